@@ -1,0 +1,58 @@
+# Helpers shared by every folder.
+#
+# qv_library(<name> [COMPONENT] SOURCES ... [LIBS ...])
+#   A shared library in the build's bin folder. COMPONENT marks an in-process component or
+#   plug-in loaded by CoCreateInstance: it binds its own symbols to itself (-Bsymbolic), so the
+#   modules compiled into several components never call into another component's copy.
+# qv_program(<name> SOURCES ... [LIBS ...])
+#   A program in the build's bin folder.
+# qv_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+#   A GoogleTest program; every test case is its own CTest test, run in its own process.
+#   LABELS: "unit" (also run under the sanitizers) or "integration" (real peers).
+
+function(qv_library name)
+    cmake_parse_arguments(A "COMPONENT;STATIC" "" "SOURCES;LIBS" ${ARGN})
+    if(A_STATIC)
+        add_library(${name} STATIC ${A_SOURCES})
+    else()
+        add_library(${name} SHARED ${A_SOURCES})
+    endif()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+    if(A_COMPONENT)
+        target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+    elseif(NOT A_STATIC)
+        target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
+endfunction()
+
+function(qv_program name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+function(qv_test name)
+    if(NOT QV_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    if(NOT A_LABELS)
+        set(A_LABELS unit)
+    endif()
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "${QV_BIN_DIR}")
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PRIVATE QuorvexTestSupport ${A_LIBS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BIN_DIR="${QV_BIN_DIR}")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,50 @@
+#pragma once
+// The fetch plug-in interface, its connection-test record and the plug-in status codes.
+// Each plug-in class has its own interface identifier; every one has this layout.
+
+#include "interfaces/IComponent.h"
+
+// How far a connection test got.
+enum TestStage : int {
+    TestStageNotConnected = 0, // not connected
+    TestStageConnected = 1,    // connected, user name being sent
+    TestStageUserAccepted = 2, // user name accepted, password being sent
+    TestStageLoggedOn = 3,     // logged on, mailbox being checked
+    TestStageDone = 4,
+};
+
+// Filled by the caller, updated by the plug-in.
+struct ConnectionTest {
+    const char* server;   // the server name (for web mail the service's host)
+    const char* user;
+    const char* password;
+    int stage;            // a TestStage value, the furthest point reached
+    int result;           // 1 success, 0 failure
+};
+
+// The value of GetStatus, and the failure byte of the account record.
+enum ServerStatus : int {
+    ServerStatusNoError = 0,
+    ServerStatusCancelled = 1,
+    ServerStatusUnreachable = 2,  // the server cannot be found or reached
+    ServerStatusLogonRefused = 3,
+    ServerStatusNetworkError = 4, // network or socket error
+    ServerStatusOther = 5,
+};
+
+// Maps a Win32 error number to the status every fetch plug-in reports.
+ServerStatus ServerStatusFromWin32(DWORD error);
+
+struct IPullEngine : IComponent {
+    // Fetches and stores the account's new messages. *newMail is set to 0 first and to 1 when
+    // anything was stored. 0 on success; failure 0x80070000 | Win32 error (1223: cancelled).
+    virtual HRESULT GetMessages(const char* server, const char* user, const char* password,
+                                int* newMail, long userId) = 0;
+    // Connects and logs on only, recording progress and outcome in test.
+    virtual HRESULT TestConnection(ConnectionTest* test) = 0;
+    // *status = the ServerStatus of the last GetMessages or TestConnection.
+    virtual HRESULT GetStatus(int* status) = 0;
+
+protected:
+    ~IPullEngine() = default;
+};

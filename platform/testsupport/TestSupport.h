@@ -1,0 +1,29 @@
+#pragma once
+// Shared helpers for the tests. Every test program runs in an environment of its own: before
+// any test starts, main() makes a fresh temporary folder and points QUORVEX_REGISTRY,
+// QUORVEX_RUNTIME_DIR and XDG_CONFIG_HOME into it, so no test sees another's settings. The
+// folder is removed when the program ends (kept when QV_KEEP_TEST_DIR is set).
+
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// The program's private temporary folder (no trailing "/").
+const std::string& TestDir();
+// A new empty folder inside TestDir().
+std::string MakeTempDir(const std::string& prefix = "dir");
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// The folder of the built programs and libraries, and of the source tree.
+std::string BinDir();
+std::string SourceDir();
+
+// Runs a program (no shell) with extra environment entries ("NAME=value"); returns its exit
+// status (-1 when it could not run, 128 + signal when killed). Output goes to *output when given.
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+               std::string* output = nullptr);
+
+} // namespace qv::test
