@@ -6,9 +6,11 @@
 #   modules compiled into several components never call into another component's copy.
 # qv_program(<name> SOURCES ... [LIBS ...])
 #   A program in the build's bin folder.
-# qv_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# qv_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [RESOURCE_LOCK ...])
 #   A GoogleTest program; every test case is its own CTest test, run in its own process.
 #   LABELS: "unit" (also run under the sanitizers) or "integration" (real peers).
+#   RESOURCE_LOCK: names of shared resources (e.g. "cups", the test printer); tests that name
+#   the same resource never run at the same time.
 
 function(qv_library name)
     cmake_parse_arguments(A "COMPONENT;STATIC" "" "SOURCES;LIBS" ${ARGN})
@@ -37,7 +39,7 @@ function(qv_test name)
     if(NOT QV_TESTS)
         return()
     endif()
-    cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
     if(NOT A_LABELS)
         set(A_LABELS unit)
     endif()
@@ -51,8 +53,13 @@ function(qv_test name)
     target_link_libraries(${name} PRIVATE QuorvexTestSupport ${A_LIBS} GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BIN_DIR="${QV_BIN_DIR}")
+    set(extra_properties)
+    if(A_RESOURCE_LOCK)
+        set(extra_properties RESOURCE_LOCK "${A_RESOURCE_LOCK}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENVIRONMENT}")
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENVIRONMENT}"
+                   ${extra_properties})
 endfunction()

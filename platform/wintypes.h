@@ -94,6 +94,8 @@ constexpr HRESULT HRESULT_FROM_WIN32(LONG code)
                      : static_cast<HRESULT>((static_cast<DWORD>(code) & 0xFFFFu) | 0x80070000u);
 }
 constexpr WORD HRESULT_CODE(HRESULT hr) { return static_cast<WORD>(static_cast<DWORD>(hr) & 0xFFFFu); }
+// Two bytes into a WORD, the low byte first (a Winsock version: MAKEWORD(1, 1)).
+constexpr WORD MAKEWORD(BYTE low, BYTE high) { return static_cast<WORD>(low | (high << 8)); }
 
 // The calling thread's last error, as the layer's functions set it.
 DWORD GetLastError();

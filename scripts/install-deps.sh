@@ -17,5 +17,5 @@ apt-get install -y -q --no-install-recommends \
     unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql \
     libcurl4-openssl-dev libssl-dev openssl \
     dovecot-pop3d \
-    cups cups-client cups-bsd poppler-utils qpdf \
+    cups cups-client cups-bsd poppler-utils qpdf libcups2-dev libqpdf-dev fonts-ipafont-gothic \
     python3 curl fetchmail mpack iproute2 procps psmisc file mime-support

@@ -61,14 +61,36 @@ constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC | CLSCTX_LOCAL_SERVER;
 constexpr DWORD REGCLS_SINGLEUSE = 0;
 constexpr DWORD REGCLS_MULTIPLEUSE = 1;
 
+// Counted per thread: S_OK for a thread's first call, S_FALSE for the further ones. Activation
+// works without it too (there are no apartments here); libraries stay loaded after the last
+// CoUninitialize.
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 
+// The class object of clsid, asked for riid. A class object registered in the process with a
+// matching context comes first; then the library of InprocServer32 (CLSCTX_INPROC_SERVER only).
+// REGDB_E_CLASSNOTREG when the key, its value or the library is missing or does not load;
+// CO_E_ERRORINDLL when the library does not export DllGetClassObject; otherwise the result of
+// the library's DllGetClassObject. *object is null on failure.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID riid, void** object);
+// The class object's IClassFactory::CreateInstance(outer, riid), then the factory's Release.
+// A registered class object that is no IClassFactory is itself the instance (asked for riid;
+// CLASS_E_NOAGGREGATION with an outer object): so a service object registered as its own class
+// object is what every creation of its class gives.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object);
+// Registers classObject (AddRef'd until revoked) for clsid; *cookie identifies the registration.
+// REGCLS_MULTIPLEUSE serves every creation; REGCLS_SINGLEUSE serves one and is then hidden
+// (it stays registered until revoked). The newest registration of a class wins.
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags,
                               DWORD* cookie);
+// Releases the registration; CO_E_OBJNOTREG for an unknown cookie.
 HRESULT CoRevokeClassObject(DWORD cookie);
+
+// Activation results beyond those of wintypes.h.
+// The library named by InprocServer32 loads but does not export DllGetClassObject.
+constexpr HRESULT CO_E_ERRORINDLL = static_cast<HRESULT>(0x800401F9u);
+// CLSIDFromProgID: no such ProgID, or its CLSID value is not a GUID text.
+constexpr HRESULT CO_E_CLASSSTRING = static_cast<HRESULT>(0x800401F3u);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hex, 38 characters plus terminator).
 // size counts characters of text, including the terminator; returns the characters written

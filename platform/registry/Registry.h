@@ -12,12 +12,13 @@
 // Key and value names compare without regard to case and keep the case they were created with.
 // Subkeys enumerate in case-insensitive name order; values in the order they were created.
 // The empty value name (or null) is the key's default value ("@" in the file).
+// The four roots are separate trees (HKEY_CLASSES_ROOT is no view of another root's keys).
 
 #include "platform/wintypes.h"
 
 #include <string>
 
-// Predefined roots.
+// Predefined roots. RegCloseKey accepts them and leaves them usable.
 extern const HKEY HKEY_CLASSES_ROOT;
 extern const HKEY HKEY_CURRENT_USER;
 extern const HKEY HKEY_LOCAL_MACHINE;
@@ -51,7 +52,10 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER, ERROR_MORE_DATA (buffer too small; the size
 // is set to what is needed), ERROR_NO_MORE_ITEMS (enumeration index past the end),
 // ERROR_KEY_DELETED (the handle's key was deleted), ERROR_BADDB (the store file is malformed:
-// RegistryStoreError() names the file and line; nothing is written to it), ERROR_CANTWRITE.
+// qv::registry::StoreError() names the file and line; nothing is written to it), ERROR_CANTREAD,
+// ERROR_CANTWRITE (the store file or its folder cannot be read or written; StoreError() says why).
+// Key and value names with a line break cannot be stored and are refused with
+// ERROR_INVALID_PARAMETER; empty names in a key path ("A\\\\B", a trailing "\\") are skipped.
 
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* className, DWORD options,
@@ -66,6 +70,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
                     DWORD dataSize);
 LONG RegDeleteValueA(HKEY key, const char* valueName);
 
+// Deleting needs a key handle opened with KEY_SET_VALUE or KEY_CREATE_SUB_KEY.
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED otherwise).
 LONG RegDeleteKeyA(HKEY key, const char* subKey);
 // Deletes subKey with everything below it; with an empty or null subKey, deletes everything
@@ -73,6 +78,9 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey);
 LONG RegDeleteTreeA(HKEY key, const char* subKey);
 
 // nameSize: in, the buffer size in characters; out, the name's length without terminator.
+// With ERROR_MORE_DATA it is set to the size needed, terminator included (RegEnumValueA's
+// valueNameSize likewise). Keys have no class (className comes back empty, classSize 0) and no
+// time: lastWriteTime, when given, points to a FILETIME (8 bytes) that is set to zero.
 LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
                    char* className, DWORD* classSize, void* lastWriteTime);
 LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD* reserved,
@@ -113,11 +121,15 @@ std::string StoreError();
 
 // Imports a REGEDIT4 (or "Windows Registry Editor Version 5.00") text into the store in one
 // change: keys and values are created or replaced; "[-KEY]" deletes a key tree and
-// "name"=- deletes a value. On a syntax error nothing is changed and error names the line.
+// "name"=- deletes a value. On a syntax error nothing is changed, error names the line
+// ("line 12: ...") and the result is ERROR_INVALID_PARAMETER; when the store cannot be used,
+// error is StoreError().
 LONG ImportText(const std::string& text, std::string* error);
 
 // Exports the key (e.g. "HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex") with everything below
-// it as REGEDIT4 text, or the whole store when keyPath is empty.
+// it as REGEDIT4 text, or the whole store when keyPath is empty (the store file's own text).
+// A key path may use the short root names HKLM, HKCU, HKCR and HKU; one that starts with no
+// root's name gives ERROR_INVALID_PARAMETER, a missing key ERROR_FILE_NOT_FOUND.
 LONG ExportText(const std::string& keyPath, std::string* text);
 
 // Opens a key by its full path ("HKEY_LOCAL_MACHINE\\Software\\...").
