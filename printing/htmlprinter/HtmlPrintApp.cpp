@@ -1,0 +1,63 @@
+#include "printing/htmlprinter/HtmlPrintApp.h"
+
+#include "printing/htmlprinter/HtmlPrintDialog.h"
+#include "printing/htmlprinter/HtmlPrinterLaunch.h"
+#include "printing/htmlprinter/PageSetupText.h"
+#include "printing/htmlprinter/ServicesIni.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace qv::htmlprinter;
+
+namespace {
+
+bool HasDisplay()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// The variable's value, or the default when it is not set (set but empty stays empty).
+QString PageSetupValue(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    return QString::fromUtf8(value ? value : fallback);
+}
+
+} // namespace
+
+void HtmlPrintApp::PrepareEnvironment()
+{
+    // The browser's sandbox refuses to run as root; the page is trusted to nothing anyway
+    // (scripts off, requests limited).
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    if (!HasDisplay())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+int HtmlPrintApp::Run(int argc, char** argv)
+{
+    PrepareEnvironment();
+    // Taken before Qt reads its own options out of the arguments.
+    HtmlPrintOptions options;
+    options.address = CommandLineTail(argc, argv);
+    options.header = PageSetupValue(kPageHeaderVariable, kDefaultPageHeader);
+    options.footer = PageSetupValue(kPageFooterVariable, kDefaultPageFooter);
+    options.showWindow = ReadShowHtml() != 0;
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    // The browser's start-up report is not of interest to whoever reads our output (rules in
+    // QT_LOGGING_RULES still come first).
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    HtmlPrintDialog dialog(options);
+    if (const std::optional<int> status = dialog.Start())
+        return *status;
+    return app.exec();
+}

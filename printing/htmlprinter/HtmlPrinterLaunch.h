@@ -1,0 +1,69 @@
+#pragma once
+// How a program starts HtmlPrinter, the HTML printing program, and what its exit status means.
+//
+// Command line: HtmlPrinter <address>. All arguments after the program name, joined with
+// blanks, are the address, so a caller may pass it as one argument even when it holds blanks:
+//   "file://" followed by a local path, exactly as it is on disk (not percent-encoded):
+//       file:///opt/quorvex/Messages/Body/part.html; the page may load only files inside the
+//       folder of that file (the stored part's own images) and nothing from the network;
+//   an "http://" or "https://" address (an Internet shortcut's page), loaded from the network;
+//   any other address is refused (exit status kHtmlPrinterRefused).
+// JavaScript is off for every page. The page is printed on the default printer of the printing
+// layer (platform/print/Print.h, which also follows QUORVEX_PRINTER and QUORVEX_PRINT_TO_PDF).
+//
+// Page setup: the header and footer come from two environment variables that the caller sets
+// for HtmlPrinter's process only, so no other program's settings change:
+//   QUORVEX_PAGE_HEADER   printed at the top of every page
+//   QUORVEX_PAGE_FOOTER   printed at the foot of every page
+// Each is one line with the browser's page-setup codes:
+//   &b  separates sections: "left", "left&bright", or "left&bcentre&bright"
+//   &p  the page number            &P  the number of pages
+//   &u  the page's address         &w  the page's title
+//   &d  the date, short form       &D  the date, long form (the locale's forms)
+//   &t  the time, locale form      &T  the time, 24-hour form
+//   &&  one "&"
+// An unset variable means the browser's own default ("&w&bPage &p of &P" for the header,
+// "&u&b&d" for the footer); a variable set to "" means no header or footer.
+// The print job's title is the address when the footer begins with "&u", else the footer's
+// first section (e.g. the part name), or the address when that is empty.
+//
+// HtmlPrinter runs without a display (Qt's offscreen platform when none is set) and, run as
+// root, sets QTWEBENGINE_DISABLE_SANDBOX=1 for itself: the browser sandbox cannot run as root.
+// A page that has not finished loading after 180 seconds is given up.
+
+#include <string>
+#include <vector>
+
+namespace qv::htmlprinter {
+
+// The program's file name; it lies beside the host program.
+inline constexpr char kHtmlPrinterProgram[] = "HtmlPrinter";
+
+inline constexpr char kPageHeaderVariable[] = "QUORVEX_PAGE_HEADER";
+inline constexpr char kPageFooterVariable[] = "QUORVEX_PAGE_FOOTER";
+
+// Exit statuses: 0 when the page was handed to the printer; anything else is a failure.
+enum HtmlPrinterExitStatus : int {
+    kHtmlPrinterPrinted = 0,
+    kHtmlPrinterFailed = 1,      // an unexpected failure (the browser could not start, ...)
+    kHtmlPrinterNoAddress = 2,   // the command line holds no address
+    kHtmlPrinterRefused = 3,     // the address is neither a local file nor http/https
+    kHtmlPrinterLoadFailed = 4,  // the page could not be loaded (a missing file, no server)
+    kHtmlPrinterTimedOut = 5,    // the page did not finish loading, or printing did not finish
+    kHtmlPrinterNoPrinter = 6,   // there is no default printer
+    kHtmlPrinterPrintFailed = 7, // the printer or the print system refused the job
+};
+
+// The address of a stored file.
+inline std::string HtmlPrinterFileAddress(const std::string& path)
+{
+    return "file://" + path;
+}
+
+// The environment entries ("NAME=value") that hand a header and footer to HtmlPrinter.
+inline std::vector<std::string> HtmlPrinterPageSetup(const std::string& header, const std::string& footer)
+{
+    return {std::string(kPageHeaderVariable) + "=" + header, std::string(kPageFooterVariable) + "=" + footer};
+}
+
+} // namespace qv::htmlprinter

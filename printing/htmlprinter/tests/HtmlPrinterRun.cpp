@@ -1,0 +1,116 @@
+#include "printing/htmlprinter/tests/HtmlPrinterRun.h"
+
+#include "platform/testsupport/TestSupport.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace qv::test::htmlprinter {
+
+RunResult RunHtmlPrinter(const std::vector<std::string>& arguments, const std::vector<std::string>& env)
+{
+    std::vector<std::string> argv{BinDir() + "/HtmlPrinter"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    RunResult result;
+    result.status = RunProgram(argv, env, &result.output);
+    return result;
+}
+
+LocalHttpServer::LocalHttpServer(const std::string& folder) : log_(MakeTempDir("http") + "/server.log")
+{
+    const std::vector<std::string> args{"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                                        "--directory", folder};
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::runtime_error("cannot start python3 -m http.server");
+    static const std::regex serving(R"(Serving HTTP on \S+ port (\d+))");
+    for (int i = 0; i < 100 && port_ == 0; ++i) {
+        std::smatch m;
+        const std::string text = ReadFile(log_);
+        if (std::regex_search(text, m, serving))
+            port_ = std::stoi(m[1].str());
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (port_ == 0)
+        throw std::runtime_error("python3 -m http.server did not start: " + ReadFile(log_));
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status;
+        waitpid(pid_, &status, 0);
+    }
+}
+
+std::string LocalHttpServer::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> LocalHttpServer::Requests() const
+{
+    static const std::regex request("\"([A-Z]+ [^\"]*)\"");
+    std::vector<std::string> lines;
+    std::istringstream log(ReadFile(log_));
+    std::string line;
+    while (std::getline(log, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, request))
+            lines.push_back(m[1].str());
+    }
+    return lines;
+}
+
+void WritePng(const std::string& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    if (!image.save(QString::fromStdString(path), "PNG"))
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::pair<int, int>> PdfImageSizes(const std::string& path)
+{
+    std::string out;
+    std::vector<std::pair<int, int>> sizes;
+    if (RunProgram({"pdfimages", "-list", path}, {}, &out) != 0)
+        return sizes;
+    // page num type width height ...: only the pictures themselves, not their masks.
+    static const std::regex row(R"(^\s*\d+\s+\d+\s+image\s+(\d+)\s+(\d+))");
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, row))
+            sizes.emplace_back(std::stoi(m[1].str()), std::stoi(m[2].str()));
+    }
+    return sizes;
+}
+
+} // namespace qv::test::htmlprinter
