@@ -1,0 +1,59 @@
+#pragma once
+// Whole-file reads and safe replacement of the small text files the fetchers keep
+// ("UidList.dat", the hosts file). A file is never written in place: the new text goes to a work
+// file beside it, which is synced and renamed over the old one, so a crash leaves the old file or
+// the new one, never a part. Read-modify-write cycles hold a FolderLock.
+//
+// Every function answers a Win32 error number, ERROR_SUCCESS when it worked.
+
+#include "platform/wintypes.h"
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace qv::files {
+
+// The whole file into *content. A missing file gives ERROR_FILE_NOT_FOUND and empty content.
+[[nodiscard]] DWORD ReadWholeFile(const std::string& path, std::string* content);
+
+// Creates folder and its missing parents with mode (existing folders are left as they are).
+[[nodiscard]] DWORD MakeFolders(const std::string& folder, mode_t mode = 0700);
+
+// Replaces the file at path with content through the work file path + workSuffix. The new file
+// keeps the mode (and, for root, the owner) of the file it replaces, or has newMode. A path that
+// is a symbolic link keeps the link: the file it points to is replaced. A file that cannot be
+// renamed over (a file mounted on its own, as /etc/hosts is in a container) is rewritten in place
+// from the synced work file instead.
+[[nodiscard]] DWORD ReplaceFile(const std::string& path, std::string_view content, std::string_view workSuffix,
+                                mode_t newMode);
+
+// Deletes the file; a missing file is no error.
+[[nodiscard]] DWORD RemoveFile(const std::string& path);
+
+// An exclusive advisory lock on a folder, held from Acquire until destruction. It keeps two
+// writers (threads or processes, in whichever library) from reading and replacing the same file
+// of that folder at once.
+class FolderLock {
+public:
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+    // Waits for the lock on folder, which must exist.
+    [[nodiscard]] DWORD Acquire(const std::string& folder);
+
+private:
+    int m_fd = -1;
+};
+
+// The line of text that starts at pos, without its line break (LF, or CR LF); *next is where the
+// following line starts (the end of text after a last line without a line break).
+std::string_view LineAt(std::string_view text, std::size_t pos, std::size_t* next);
+
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path);
+
+} // namespace qv::files
