@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers for the tests. Every test program runs in an environment of its own: before
 // any test starts, main() makes a fresh temporary folder and points QUORVEX_REGISTRY,
-// QUORVEX_RUNTIME_DIR and XDG_CONFIG_HOME into it, so no test sees another's settings. The
+// QUORVEX_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_RUNTIME_DIR into it, so no test sees another's settings. The
 // folder is removed when the program ends (kept when QV_KEEP_TEST_DIR is set).
 
 #include <string>

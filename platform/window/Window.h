@@ -10,13 +10,23 @@
 // runtime folder: $QUORVEX_RUNTIME_DIR, else $XDG_RUNTIME_DIR/quorvex, else
 // /tmp/quorvex-<uid> (created with mode 0700). Only one window per class and title is
 // published at a time: when another process already has it, CreateWindowExA still creates the
-// window but sets the last error to ERROR_ALREADY_EXISTS.
+// window but sets the last error to ERROR_ALREADY_EXISTS. Messages whose lParam is a pointer in
+// the receiving process (WM_CREATE, WM_TIMER) are not accepted from other processes.
+//
+// DestroyWindow, SetTimer and KillTimer called on another thread than the window's run on the
+// window's thread while the caller waits, as SendMessageA does. A thread that waits in
+// SendMessageA meanwhile handles the messages other threads send to its own windows.
 //
 // A Qt application object must exist on the thread that creates windows and runs the loop
 // (QCoreApplication, or QApplication where there is a user interface); when none exists, the
 // first window creates a QCoreApplication.
 
 #include "platform/wintypes.h"
+
+// Error numbers of this layer beyond those in wintypes.h.
+constexpr LONG ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr LONG ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr LONG ERROR_INVALID_INDEX = 1413;
 
 using ATOM = WORD;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

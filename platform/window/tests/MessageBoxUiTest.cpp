@@ -1,0 +1,92 @@
+// Message boxes shown with Qt Widgets (on the offscreen platform here).
+
+#include "platform/resources/Resources.h"
+#include "platform/window/MessageBoxUi.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class MessageBoxUi : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "window_messagebox_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv);  // for the rest of the process
+    }
+};
+
+TEST_F(MessageBoxUi, OffscreenIsNoDisplay)
+{
+    EXPECT_FALSE(qv::window::HasDisplay());
+    EXPECT_FALSE(qv::window::InstallMessageBoxPresenter());
+}
+
+TEST_F(MessageBoxUi, UnansweredBoxClosesItselfWithTheDefaultAnswer)
+{
+    struct Case {
+        UINT type;
+        int expected;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONQUESTION, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_RETRYCANCEL, IDRETRY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(qv::window::ShowMessageBox(nullptr, "text", "caption", c.type, 20), c.expected);
+    }
+}
+
+TEST_F(MessageBoxUi, BoxAskedForOnAnotherThreadIsShownOnTheGuiThread)
+{
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answerer.start(10);
+
+    std::atomic<int> answer{-1};
+    std::thread asker([&] {
+        answer = qv::window::ShowMessageBox(nullptr, "Are you sure you want to exit?", "Please confirm",
+                                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, INFINITE);
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer == -1 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    asker.join();
+
+    EXPECT_EQ(answer, IDYES);
+    EXPECT_EQ(text, "Are you sure you want to exit?");
+    EXPECT_EQ(title, "Please confirm");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttons, 2);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// Windows published to other processes: finding them, messages in both directions, one
+// publisher per class and title.
+
+#include "platform/testsupport/TestSupport.h"
+#include "platform/window/RemoteWindow.h"
+#include "platform/window/RuntimeFolder.h"
+#include "platform/window/Window.h"
+#include "platform/window/tests/WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace qv::window::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kClass = "ZQ.Test.Remote";
+constexpr const char* kTitle = "Quorvex Test Window";
+constexpr UINT kQuit = WM_USER + 9;
+constexpr UINT kMultiply = WM_USER + 1;  // as the peer's window does
+
+std::mutex g_mutex;
+std::vector<std::pair<UINT, WPARAM>> g_seen;
+
+LRESULT TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        g_seen.emplace_back(message, wParam);
+    }
+    if (message == kQuit)
+        PostQuitMessage(0);
+    if (message == kMultiply)
+        return static_cast<LRESULT>(wParam) * lParam;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool Saw(UINT message, WPARAM wParam)
+{
+    std::lock_guard lock(g_mutex);
+    for (const auto& [m, w] : g_seen)
+        if (m == message && w == wParam)
+            return true;
+    return false;
+}
+
+std::string RunPeer(const std::vector<std::string>& args, int* status)
+{
+    std::vector<std::string> argv{PeerProgram()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    *status = qv::test::RunProgram(argv, {}, &output);
+    return output;
+}
+
+class RemoteWindows : public testing::Test {
+protected:
+    void SetUp() override { RegisterTestClass(kClass, TargetProc); }
+};
+
+TEST_F(RemoteWindows, AnotherProcessFindsTheWindowAndItsMessagesArrive)
+{
+    HWND window = MakeWindow(kClass, kTitle);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    int posted = -1, sent = -1, refused = -1, missing = -1;
+    std::string sendOutput, refusedOutput;
+    std::thread peer([&] {
+        RunPeer({"post", kClass, kTitle, "0x111", "40002", "0"}, &posted);  // WM_COMMAND
+        sendOutput = RunPeer({"send", "zq.test.remote", "QUORVEX TEST WINDOW", "0x401", "6", "7"}, &sent);
+        refusedOutput = RunPeer({"send", kClass, kTitle, "1", "0", "4096"}, &refused);  // WM_CREATE
+        RunPeer({"post", kClass, "Another Title", "0x111", "40002", "0"}, &missing);
+        PostMessageA(window, kQuit, 0, 0);
+    });
+    EXPECT_EQ(RunLoopWithin(60s), 0);
+    peer.join();
+    EXPECT_EQ(posted, 0);
+    EXPECT_TRUE(Saw(WM_COMMAND, 40002));
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(sendOutput, "result=42\n");
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(refusedOutput, "result=0\n");
+    {
+        std::lock_guard lock(g_mutex);
+        int creates = 0;
+        for (const auto& [m, w] : g_seen)
+            creates += m == WM_CREATE;
+        EXPECT_EQ(creates, 1);  // only its own
+    }
+    EXPECT_EQ(missing, 2);
+    DestroyWindow(window);
+}
+
+TEST_F(RemoteWindows, OnlyOneProcessPublishesAClassAndTitle)
+{
+    HWND window = MakeWindow(kClass, kTitle);
+    int status = -1;
+    EXPECT_EQ(RunPeer({"create", kClass, kTitle}, &status), "error=183\n");
+    EXPECT_EQ(status, 0);
+    DestroyWindow(window);
+    EXPECT_EQ(RunPeer({"create", kClass, kTitle}, &status), "error=0\n");
+
+    struct stat st {};
+    ASSERT_EQ(stat(qv::window::detail::RuntimeFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(RemoteWindows, SocketLeftByAnEndedProcessIsReplaced)
+{
+    std::string socketPath = qv::window::detail::PublicationBase(kClass, kTitle) + ".sock";
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);  // the file stays, nobody listens
+    EXPECT_FALSE(qv::window::detail::RemoteWindow::Accepts(socketPath, 100ms));
+
+    HWND window = MakeWindow(kClass, kTitle);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(qv::window::detail::RemoteWindow::Accepts(socketPath, 1s));
+    DestroyWindow(window);
+    EXPECT_FALSE(qv::window::detail::RemoteWindow::Accepts(socketPath, 100ms));
+}
+
+TEST_F(RemoteWindows, StandInForAWindowOfAnotherProcess)
+{
+    int status = -1;
+    std::string output;
+    std::thread peer([&] { output = RunPeer({"serve", kClass, kTitle}, &status); });
+    HWND remote = nullptr;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         !remote && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms))
+        remote = FindWindowA(kClass, kTitle);
+    ASSERT_NE(remote, nullptr);
+
+    EXPECT_TRUE(IsWindow(remote));
+    EXPECT_EQ(FindWindowA(kClass, kTitle), remote);
+    EXPECT_EQ(SendMessageA(remote, kMultiply, 6, 7), 42);
+    EXPECT_TRUE(PostMessageA(remote, WM_USER + 2, 5, 0));
+    EXPECT_EQ(SetWindowLongPtrA(remote, GWLP_USERDATA, 1), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(PostMessageA(remote, WM_CLOSE, 0x1234, 0));
+    peer.join();
+
+    EXPECT_EQ(status, 0);  // closed without asking
+    EXPECT_EQ(output, "posted=5\n");
+    EXPECT_FALSE(IsWindow(remote));
+    EXPECT_FALSE(PostMessageA(remote, WM_USER + 2, 6, 0));
+    EXPECT_EQ(SendMessageA(remote, kMultiply, 6, 7), 0);
+    EXPECT_EQ(FindWindowA(kClass, kTitle), nullptr);
+}
+
+} // namespace
