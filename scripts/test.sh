@@ -2,7 +2,8 @@
 # Sets up everything the tests need and runs every test:
 #   1. installs the Debian packages and starts the services the tests talk to;
 #   2. builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them;
-#   3. builds the normal tree and runs the whole suite (unit and integration tests).
+#   3. fuzzes the MIME parser for a bounded time;
+#   4. builds the normal tree and runs the whole suite (unit and integration tests).
 # Run as root on Debian 12. Ends with CTest's summary line.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,14 @@ echo "== Sanitizer build: unit tests"
     exit 1
 }
 tail -n 3 "$top/build-asan/ctest.log"
+
+echo "== Fuzzing the MIME parser (bounded time)"
+"$top/scripts/fuzz-parser.sh" 60 "$top/build-fuzz" >"$top/build-fuzz.log" 2>&1 || {
+    tail -n 60 "$top/build-fuzz.log"
+    echo "Fuzzing found a fault" >&2
+    exit 1
+}
+tail -n 1 "$top/build-fuzz.log"
 
 echo "== Build and the whole suite"
 "$top/scripts/build.sh" "$top/build"

@@ -1,0 +1,11 @@
+#pragma once
+// Files in the "Body" folder of the "Messages" folder of the installation: the decoded parts and
+// the message/partial fragments.
+
+class CharString;
+
+// Creates a new empty file in the Body folder (and the folders when they are missing) named "~DB",
+// six random characters and extension (".txt"; "" for none), and returns its path; the null
+// string when none can be made. The name is taken by creating the file exclusively (mode 0600),
+// so no other writer can have or get the same file; the caller reopens it to write.
+CharString MakeBodyFileName(const char* extension);

@@ -1,0 +1,25 @@
+#pragma once
+// CMessageContent: an embedded message (message/rfc822 and every message subtype other than
+// partial and news). Owns the embedded CMessage.
+
+#include "parser/CContent.h"
+
+class CMessage;
+
+class CMessageContent : public CContent {
+public:
+    explicit CMessageContent(CContentInfo* info);
+    ~CMessageContent() override;
+
+    using CContent::Parse;
+    // Copies the part to a temporary stream and parses it as a message of its own. Beyond the
+    // nesting limit the part is skipped and no message is kept.
+    PartEnd Parse(std::istream& in, const PartBounds& bounds) override;
+    void CheckForExtraHTMLSection(int flag) override;
+
+    // Null when the part lay beyond the nesting limit. Valid while the content lives.
+    CMessage* GetEmbeddedMessage() const { return m_message; }
+
+private:
+    CMessage* m_message = nullptr;
+};

@@ -1,0 +1,163 @@
+#include "parser/HeaderActions_private.h"
+
+#include "charstring/CharString.h"
+#include "charstring/DLinkedList.h"
+#include "parser/CAddress.h"
+#include "parser/CContentInfo.h"
+#include "parser/CDateTime.h"
+#include "parser/CHeader.h"
+#include "parser/CParameter.h"
+#include "parser/EncodedWord.h"
+#include "parser/HeaderParse_private.h"
+#include "parser/OwnedList.h"
+#include "parser/ParserText.h"
+
+#include <string>
+
+namespace {
+
+template <typename T>
+DLinkedList* Append(DLinkedList* list, T* item)
+{
+    if (!item)
+        return list;
+    if (!list)
+        list = new DLinkedList;
+    if (!list || !list->InsertLast(item))
+        delete item;
+    return list;
+}
+
+CharString* Replaced(CharString* text, const std::string& bytes)
+{
+    if (text)
+        text->CopyBytesFrom(bytes.data(), bytes.size());
+    return text;
+}
+
+} // namespace
+
+CharString* JoinTexts(CharString* a, const char* separator, CharString* b)
+{
+    if (!a)
+        return b;
+    std::string joined(TextOf(a));
+    joined += separator;
+    joined += TextOf(b);
+    delete b;
+    return Replaced(a, joined);
+}
+
+CharString* PrefixText(const char* prefix, CharString* text)
+{
+    if (!text)
+        return nullptr;
+    return Replaced(text, prefix + std::string(TextOf(text)));
+}
+
+CharString* DomainLiteralText(CharString* literal)
+{
+    std::string text;
+    for (char c : TextOf(literal)) {
+        if (c != '\\')
+            text.push_back(c);
+    }
+    return Replaced(literal, text);
+}
+
+CharString* UnfoldText(CharString* text)
+{
+    std::string_view in = TextOf(text);
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') {
+            if (i > 0)
+                out.push_back(' ');
+            i += 1;
+            if (i + 1 < in.size() && (in[i + 1] == ' ' || in[i + 1] == '\t'))
+                i += 1;
+            continue;
+        }
+        out.push_back(in[i]);
+    }
+    return Replaced(text, out);
+}
+
+CharString* DecodeWord(CharString* charset, CharString* encoding, CharString* text)
+{
+    std::string decoded = DecodeEncodedWord(TextOf(charset), TextOf(encoding), TextOf(text));
+    delete charset;
+    delete encoding;
+    delete text;
+    return NewText(decoded);
+}
+
+DLinkedList* AppendAddress(DLinkedList* list, CAddress* address)
+{
+    return Append(list, address);
+}
+
+DLinkedList* AppendParameter(DLinkedList* list, CParameter* parameter)
+{
+    return Append(list, parameter);
+}
+
+DLinkedList* AppendText(DLinkedList* list, CharString* text)
+{
+    return Append(list, text);
+}
+
+void DeleteTextList(DLinkedList* list)
+{
+    DeleteOwnedList<CharString>(list);
+}
+
+CAddress* MakeMailbox(CharString* phrase, CharString* address)
+{
+    return CInternetAddress::FindOrMake(phrase, address);
+}
+
+CAddress* MakeGroup(CharString* phrase, DLinkedList* members)
+{
+    return CGroup::FindOrMake(phrase, members);
+}
+
+CParameter* MakeParameter(CharString* attribute, CharString* value)
+{
+    CParameter::eAttribute which = CParameter::AttributeFromName(attribute ? attribute->GetSafeBufferPtr() : nullptr);
+    delete attribute;
+    return new CParameter(which, value);
+}
+
+void SetContentType(HeaderParseContext* context, CharString* type, CharString* subtype, DLinkedList* parameters)
+{
+    context->info->SetType(type, subtype, parameters);
+}
+
+void SetContentDisposition(HeaderParseContext* context, CharString* disposition, DLinkedList* parameters)
+{
+    context->info->SetDisposition(
+        CContentInfo::DispositionFromName(disposition ? disposition->GetSafeBufferPtr() : nullptr), parameters);
+    delete disposition;
+}
+
+void SetContentEncoding(HeaderParseContext* context, CharString* encoding)
+{
+    context->info->SetEncoding(CContentInfo::EncodingFromName(encoding ? encoding->GetSafeBufferPtr() : nullptr));
+    delete encoding;
+}
+
+void SetContentBase(HeaderParseContext* context, CharString* base, bool messageLevel)
+{
+    if (messageLevel)
+        context->header->SetContentBase(base);
+    else
+        context->info->SetBase(base);
+}
+
+void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second, int zone)
+{
+    auto s = [](int value) { return static_cast<short>(value); };
+    context->header->SetDateTime(
+        new CDateTime(s(day), s(month), s(year), s(hour), s(minute), s(second), s(zone)));
+}

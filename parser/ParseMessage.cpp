@@ -1,0 +1,52 @@
+#include "parser/ParseMessage.h"
+
+#include "charstring/CharString.h"
+#include "parser/CContent.h"
+#include "parser/CContentInfo.h"
+#include "parser/CHeader.h"
+#include "parser/CMessage.h"
+#include "parser/HeaderParse_private.h"
+#include "parser/MessageTextStream.h"
+#include "parser/ParserLog.h"
+#include "parser/ParserText.h"
+
+#include <memory>
+
+CMessage* ParseMessage(std::istream* stream)
+{
+    if (!stream || stream->fail() || stream->bad())
+        throw "Invalid Parameter(s).";
+    MessageTextStream text(*stream);
+    CMessage* message = ParseMessageText(text, 0);
+    // Once over the whole tree: an embedded message is covered by its enclosing message.
+    message->CheckForExtraHTMLSection();
+    return message;
+}
+
+CMessage* ParseMessageText(std::istream& text, int depth)
+{
+    auto header = std::make_unique<CHeader>();
+    CContentInfo* info = nullptr;
+    try {
+        info = header->Parse(text, eMimeText, eMimePlain, HeaderKind::Message);
+    } catch (...) {
+        ParserLog(kLogError, "msgHeader->Parse failed!");
+        throw;
+    }
+    bool partial = info->GetType() == eMimeMessage && info->GetSubType() == eMimePartial;
+    std::unique_ptr<CContent> content(info->CreateContentFromType());
+    if (partial) {
+        CharString path = content->Parse(text);
+        header->SetPartialFilename(NewText(TextOf(&path)));
+        header->SetSubType(NewText("partial"));
+    } else {
+        content->Parse(text, PartBounds{std::string(), depth});
+    }
+    return new CMessage(header.release(), content.release(), NewText("???"));
+}
+
+int SetParserOptions(int flags)
+{
+    SetHeaderScannerTrace((flags & 1) != 0);
+    return flags & 1;
+}

@@ -1,0 +1,158 @@
+// The decodings: quoted-printable and base64 (lenient), ISO-2022-JP to Shift-JIS, encoded words.
+// The streaming decoders run every row whole and fed one byte at a time.
+
+#include "parser/EncodedWord.h"
+#include "parser/TextConversion.h"
+#include "parser/TransferDecoders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct DecodeRow {
+    const char* label;
+    std::string in;
+    std::string out;
+    std::size_t irregular;
+};
+
+template <typename Decoder>
+std::string DecodeAll(const std::string& in, bool byteByByte, std::size_t* irregular)
+{
+    Decoder decoder;
+    std::string out;
+    if (byteByByte) {
+        for (char c : in)
+            decoder.Put(std::string_view(&c, 1), &out);
+    } else {
+        decoder.Put(in, &out);
+    }
+    if constexpr (requires { decoder.Finish(&out); })
+        decoder.Finish(&out);
+    *irregular = decoder.Irregularities();
+    return out;
+}
+
+template <typename Decoder, std::size_t N>
+void CheckRows(const DecodeRow (&rows)[N])
+{
+    for (const DecodeRow& row : rows) {
+        for (bool byteByByte : {false, true}) {
+            SCOPED_TRACE(std::string(row.label) + (byteByByte ? ", one byte at a time" : ", whole"));
+            std::size_t irregular = 0;
+            EXPECT_EQ(DecodeAll<Decoder>(row.in, byteByByte, &irregular), row.out);
+            EXPECT_EQ(irregular, row.irregular);
+        }
+    }
+}
+
+// RFC 2045 section 6.7, and the leniency real mail needs.
+const DecodeRow kQuotedPrintable[] = {
+    {"escapes in either case", "caf=E9 caf=e9", "caf\xE9 caf\xE9", 0},
+    {"stray 8-bit byte is kept", "caf\xE9\r\n", "caf\xE9\r\n", 0},
+    {"control bytes are kept", "a\x01" "b\x7F", "a\x01" "b\x7F", 0},
+    {"soft line break", "long=\r\nline\r\n", "longline\r\n", 0},
+    {"soft line break after blanks", "long= \t\r\nline", "longline", 0},
+    {"soft line break with a bare LF", "long=\nline", "longline", 0},
+    {"equals sign at the very end", "end=", "end", 0},
+    {"malformed escape kept as written", "a=4x b=ZZ", "a=4x b=ZZ", 2},
+    {"equals with blanks inside a line kept", "a= b", "a= b", 1},
+    {"half escape at the end kept", "a=4", "a=4", 1},
+    {"line breaks and blanks kept", "a \t\r\nb\r\n", "a \t\r\nb\r\n", 0},
+};
+
+// RFC 2045 section 6.8.
+const DecodeRow kBase64[] = {
+    {"lines", "QUJD\r\nREVG\r\n", "ABCDEF", 0},
+    {"padding", "QUI=\r\n", "AB", 0},
+    {"invalid characters are skipped", "QUJD-REVG\xFF", "ABCDEF", 2},
+    {"final dot line is ignored", "QUJD\r\n.\r\n", "ABC", 0},
+    {"padded pieces one after another", "QQ==\r\nQg==\r\n", "AB", 0},
+    {"text after the padding on its line is skipped", "QUI=garbage\r\nQw==", "ABC", 0},
+};
+
+TEST(TransferDecoding, QuotedPrintable)
+{
+    CheckRows<QuotedPrintableDecoder>(kQuotedPrintable);
+}
+
+TEST(TransferDecoding, Base64)
+{
+    CheckRows<Base64Decoder>(kBase64);
+}
+
+TEST(TransferDecoding, Base64OfAllByteValues)
+{
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(static_cast<char>(i));
+    // Made with: python3 -c "import base64; print(base64.encodebytes(bytes(range(256))))"
+    std::string encoded =
+        "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\n"
+        "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3Bx\n"
+        "cnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmq\n"
+        "q6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj\n"
+        "5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==\n";
+    std::size_t irregular = 0;
+    EXPECT_EQ(DecodeAll<Base64Decoder>(encoded, true, &irregular), all);
+    EXPECT_EQ(irregular, 0u);
+}
+
+TEST(TextConversion, Iso2022JpToShiftJis)
+{
+    struct Row {
+        const char* label;
+        std::string in;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"JIS X 0208 pair", "\x1b$B0!\x1b(B", "\x88\x9F"},
+        {"kana, odd and even rows", "\x1b$B$3$s$K$A$O\x1b(B", "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD"},
+        {"old JIS escape and Roman", "\x1b$@4A\x1b(Jx", "\x8A\xBFx"},
+        {"line break returns to ASCII", "\x1b$B0!\r\nab", "\x88\x9F\r\nab"},
+        {"unknown escape is dropped", "a\x1bxb", "axb"},
+        {"single-byte text unchanged", "caf\xE9 \xFF", "caf\xE9 \xFF"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(ConvertText(TextConverter::JisToShiftJis, row.in), row.out);
+        JisToShiftJisConverter pieces;
+        std::string out;
+        for (char c : row.in)
+            pieces.Put(std::string_view(&c, 1), &out);
+        EXPECT_EQ(out, row.out);
+    }
+}
+
+TEST(TextConversion, Iso8859TextIsCopied)
+{
+    EXPECT_EQ(ConvertText(TextConverter::ByteCopy, "a\xFF" "b"), "a\xFF" "b");
+}
+
+TEST(EncodedWords, Decoding)
+{
+    struct Row {
+        const char* charset;
+        const char* encoding;
+        const char* text;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"ISO-8859-1", "Q", "caf=E9_au_lait", "caf\xE9 au lait"},
+        {"iso-8859-1", "q", "a=4x=", "ax"},
+        {"ISO-8859-2", "B", "vg==", "\xBE"},
+        {"us-ascii", "b", "SGk=", "Hi"},
+        {"ISO-2022-JP", "B", "GyRCMCEbKEI=", "\x88\x9F"},
+        {"windows-1252", "Q", "caf=E9", "caf=E9"},
+        {"utf-8", "B", "w6k=", "w6k="},
+        {"iso-8859-1", "X", "abc", "abc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.charset) + " " + row.encoding + " " + row.text);
+        EXPECT_EQ(DecodeEncodedWord(row.charset, row.encoding, row.text), row.out);
+    }
+}
+
+} // namespace

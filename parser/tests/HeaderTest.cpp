@@ -1,0 +1,174 @@
+// The header reader: each field form of the scanner and the grammar, dropped fields, and where
+// the stream stands afterwards. Every row runs twice: the stream whole and one byte at a time.
+
+#include "parser/CContentInfo.h"
+#include "parser/CHeader.h"
+#include "parser/ParseMessage.h"
+#include "parser/tests/ParserTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using parser_test::DescribeHeader;
+using parser_test::DescribeInfo;
+using parser_test::Feed;
+using parser_test::TestStream;
+
+namespace {
+
+struct HeaderRow {
+    const char* label;
+    std::string fields;     // header lines, each ended by CR LF (the empty line is added)
+    std::string header;     // DescribeHeader of the result
+    std::string info = kPlainInfo; // DescribeInfo of the result
+    static inline const std::string kPlainInfo = "type: text/plain (20/21)\n";
+};
+
+const std::string kLong(17 * 1024, 'a');     // one token over the scanner's 16 KB
+const std::string kLongest(16 * 1024, 'a');  // the longest token kept
+
+const HeaderRow kRows[] = {
+    // Addresses.
+    {"quoted display name", "From: \"John Q. Smith\" <john@example.com>\r\n",
+     "from: [John Q. Smith <john@example.com>]\n"},
+    {"plain and bracketed addresses", "To: a@b.example, <c@d.example>\r\n",
+     "to: [<null> <a@b.example>] [<null> <c@d.example>]\n"},
+    {"group with no members", "Cc: Two Words:;\r\n", "cc: [group Two Words]\n"},
+    {"group with members", "To: Friends: a@b, C <c@d>;, e@f\r\n",
+     "to: [group Friends [<null> <a@b>] [C <c@d>]] [<null> <e@f>]\n"},
+    {"route with bare further domains", "Sender: <@a,b:joe@c>\r\n", "sender: [<null> <@a,bjoe@c>]\n"},
+    {"route as RFC 822 writes it", "Sender: Joe <@a.example,@b.example:joe@c.example>\r\n",
+     "sender: [Joe <@a.example,@b.examplejoe@c.example>]\n"},
+    {"folded field", "To: a@b,\r\n c@d\r\n", "to: [<null> <a@b>] [<null> <c@d>]\n"},
+    {"comments are skipped", "From: joe@x (Joe (the) Sender)\r\n", "from: [<null> <joe@x>]\n"},
+    {"domain literal loses its backslashes", "To: joe@[1.2.3\\.4]\r\n", "to: [<null> <joe@[1.2.3.4]>]\n"},
+    {"adjacent encoded words in a phrase join without a space",
+     "From: =?iso-8859-1?q?J=F6rg?= =?iso-8859-1?q?_M=FCller?= Jr <jm@x>\r\n",
+     "from: [J\xF6rg M\xFCller Jr <jm@x>]\n"},
+    {"empty quoted display name drops the field", "From: \"\" <a@b>\r\nSubject: after\r\n", "subject: after\n"},
+    {"keywords", "Keywords: first one, second\r\n", "keywords: [first one] [second]\n"},
+
+    // Subject: encoded words, folds.
+    {"encoded word in a subject", "Subject: Hello =?ISO-8859-1?Q?w=F6rld?= again\r\n",
+     "subject: Hello w\xF6rld again\n"},
+    {"folded subject keeps its white space", "Subject: Hello\r\n  world\r\n", "subject: Hello  world\n"},
+    {"encoded words on consecutive lines join", "Subject: =?iso-8859-1?q?ab?=\r\n =?iso-8859-1?B?Y2Q=?=\r\n",
+     "subject: abcd\n"},
+    {"encoded word of an unknown charset stays encoded", "Subject: =?windows-1252?Q?caf=E9?=\r\n",
+     "subject: caf=E9\n"},
+    {"ISO-2022-JP subject becomes Shift-JIS", "Subject: \x1b$B0!\x1b(B\r\n", "subject: \x88\x9F\n"},
+    {"ISO-2022-JP encoded word", "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\r\n", "subject: \x88\x9F\n"},
+    {"empty subject", "Subject:\r\n", "subject: \n"},
+
+    // Dates, converted with their zone.
+    {"date with numeric zone", "Date: Tue, 1 Jul 2003 10:52:37 +0200\r\n", "date: 1057049557\n"},
+    {"date with two-digit year and named zone", "Date: 1 Jul 03 10:52 EST\r\n", "date: 1057074720\n"},
+    {"date with a comment after the zone", "Date: Tue, 1 Jul 2003 08:52:37 GMT (UTC)\r\n", "date: 1057049557\n"},
+    {"full month name drops the date", "Date: Tue, 1 July 2003 10:52:37 +0200\r\nSubject: s\r\n", "subject: s\n"},
+    {"unclosed comment ends with its field", "Date: 1 Jul 2003 08:52:37 (open\r\nSubject: s\r\n",
+     "subject: s\ndate: 1057049557\n"},
+
+    // Dropped fields; the fields after them are read.
+    {"field without a colon", "From joe@x\r\nSubject: ok\r\n", "subject: ok\n"},
+    {"unknown field without a colon", "Garbage line\r\nSubject: ok\r\n", "subject: ok\n"},
+    {"unbalanced quote", "From: \"Joe <joe@x>\r\nSubject: ok\r\n", "subject: ok\n"},
+    {"token over 16 KB in an unknown field", "X-Long: " + kLong + "\r\nSubject: after\r\n", "subject: after\n"},
+    {"token over 16 KB in an address", "From: <" + kLong + "@x>\r\nSubject: after\r\n", "subject: after\n"},
+    {"token of 16 KB is kept", "X-Mailer: " + kLongest + "\r\n", "x-mailer: " + kLongest + "\n"},
+
+    // Unstructured and one-value fields.
+    {"X-Mailer unfolded", "X-Mailer: Mozilla 4.7\r\n [en]\r\n", "x-mailer: Mozilla 4.7 [en]\n"},
+    {"message Content-Base without spaces", "Content-Base: \"http://a.example/ b/\"\r\n",
+     "content-base: http://a.example/b/\n"},
+    {"extension fields", "x-QorlaContentVector: v 1\r\nx-qorlacontentprovider: \"p\"\r\n", "vector: v 1\n"},
+
+    // Content-* fields.
+    {"multipart with quoted boundary and charset",
+     "Content-Type: multipart/mixed; boundary=\"a b=c\"; charset=us-ascii\r\n", "",
+     "type: multipart/mixed (14/16)\nparams: boundary=a b=c charset=us-ascii\n"},
+    {"parameters with a trailing semicolon", "Content-Type: text/html;\r\n\tcharset=iso-8859-1;\r\n", "",
+     "type: text/html (20/24)\nparams: charset=iso-8859-1\n"},
+    {"unknown text subtype reads as plain", "Content-Type: text/x-foo\r\n", "", "type: text/x-foo (20/21)\n"},
+    {"unknown charset makes octet-stream", "Content-Type: text/plain; charset=windows-1252\r\n", "",
+     "type: text/plain (0/1)\nparams: charset=windows-1252\n"},
+    {"unknown image subtype makes octet-stream", "Content-Type: image/x-bar\r\n", "",
+     "type: image/x-bar (0/1)\n"},
+    {"unknown type", "Content-Type: x-world/vrml\r\n", "", "type: x-world/vrml (27/27)\n"},
+    {"transfer encoding, id, description, disposition",
+     "Content-Transfer-Encoding: BASE64\r\nContent-ID: <part1.abc@example.com>\r\n"
+     "Content-Description: A =?iso-8859-1?q?b=E4r?=\r\nContent-Disposition: attachment; filename=\"a b.txt\"\r\n",
+     "",
+     "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: filename=a b.txt\n"
+     "encoding: base64\ndescription: A b\xE4r\nid: part1.abc@example.com\n"},
+    {"folded Content-Location keeps its first line",
+     "Content-Location: http://a.example/x\r\n y\r\nSubject: s\r\n", "subject: s\n",
+     "type: text/plain (20/21)\nlocation: http://a.example/x\n"},
+    {"Content-MD5 is not kept", "Content-MD5: Q2hlY2sgSW50ZWdyaXR5IQ==\r\n", ""},
+};
+
+TEST(HeaderReader, EveryFieldFormWholeAndByteByByte)
+{
+    for (const HeaderRow& row : kRows) {
+        for (Feed feed : parser_test::kFeeds) {
+            SCOPED_TRACE(std::string(row.label) + ", " + parser_test::FeedName(feed));
+            TestStream in(row.fields + "\r\nBody\r\n", feed);
+            CHeader header;
+            std::unique_ptr<CContentInfo> info(header.Parse(in, eMimeText, eMimePlain));
+            EXPECT_EQ(DescribeHeader(header), row.header);
+            EXPECT_EQ(DescribeInfo(*info), row.info);
+            std::string rest(std::istreambuf_iterator<char>(in), {});
+            EXPECT_EQ(rest, "Body\r\n"); // the stream stands on the body's first byte
+        }
+    }
+}
+
+TEST(HeaderReader, PartHeaderKeepsContentBaseInTheContentInformation)
+{
+    TestStream in("Content-Base: \"file:/// x\"\r\n\r\n", Feed::Whole);
+    CHeader header;
+    std::unique_ptr<CContentInfo> info(header.Parse(in, eMimeMessage, eMimeRfc822, HeaderKind::Part));
+    EXPECT_EQ(DescribeHeader(header), "");
+    EXPECT_EQ(DescribeInfo(*info), "type: message/rfc822 (9/10)\nbase: file:///x\n");
+}
+
+TEST(HeaderReader, HeaderWithoutEmptyLineEndsAtTheEndOfInput)
+{
+    for (Feed feed : parser_test::kFeeds) {
+        TestStream in("Subject: last field\r\nTo: a@b", feed);
+        CHeader header;
+        std::unique_ptr<CContentInfo> info(header.Parse(in, eMimeText, eMimePlain));
+        EXPECT_EQ(DescribeHeader(header), "to: [<null> <a@b>]\nsubject: last field\n") << parser_test::FeedName(feed);
+    }
+}
+
+TEST(HeaderReader, FieldsPastTheHeaderLimitAreDroppedAndTheBodyStillFound)
+{
+    std::string fields;
+    std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+    while (fields.size() < 1100 * 1024)
+        fields += line;
+    TestStream in("Subject: first\r\n" + fields + "To: late@x\r\n\r\nBody", Feed::Whole);
+    CHeader header;
+    std::unique_ptr<CContentInfo> info(header.Parse(in, eMimeText, eMimePlain));
+    EXPECT_EQ(DescribeHeader(header), "subject: first\n");
+    std::string rest(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(rest, "Body");
+}
+
+TEST(HeaderReader, TraceShowsRulesAndTheConditionStack)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SetParserOptions(3), 1);
+    TestStream in("Subject: s\r\n\r\n", Feed::Whole);
+    CHeader header;
+    std::unique_ptr<CContentInfo> info(header.Parse(in, eMimeText, eMimePlain));
+    EXPECT_EQ(SetParserOptions(0), 0);
+    std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_NE(trace.find("--accepting rule at line "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("yy_push_state: "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("yy_pop_state: "), std::string::npos) << trace;
+}
+
+} // namespace
