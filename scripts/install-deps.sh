@@ -14,7 +14,7 @@ apt-get install -y -q --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang libclang-rt-14-dev \
     qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev \
-    unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql \
+    unixodbc unixodbc-dev libsqliteodbc sqlite3 odbc-postgresql postgresql \
     libcurl4-openssl-dev libssl-dev openssl \
     dovecot-pop3d \
     cups cups-client cups-bsd poppler-utils qpdf libcups2-dev libqpdf-dev fonts-ipafont-gothic \

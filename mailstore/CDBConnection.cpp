@@ -1,0 +1,234 @@
+// CDBConnection: connecting, running statements with values, inserts with their new IDs, and
+// transactions. The plain ODBC wrappers are in CDBConnectionCalls.cpp.
+#include "mailstore/CDBConnection.h"
+
+#include "mailstore/CDBStatement.h"
+#include "mailstore/CDBsql.h"
+#include "mailstore/DBLog_private.h"
+#include "mailstore/Environment_private.h"
+#include "mailstore/Odbc_private.h"
+#include "mailstore/TextFields_private.h"
+
+namespace odbc = qv::odbc;
+
+CDBConnection::CDBConnection()
+{
+    Connect();
+}
+
+void CDBConnection::Connect()
+{
+    qv::db::Logon logon = qv::db::CurrentLogon();
+    m_env = logon.env;
+    m_password = logon.password;
+    if (!m_env) {
+        qv::db::LogError("No database connection: the database environment has not been started");
+        return;
+    }
+    if (!odbc::Succeeded(odbc::AllocConnect(m_env, &m_dbc))) {
+        qv::db::LogError("Cannot allocate a database connection " + odbc::DiagText(odbc::HandleKind::Env, m_env));
+        m_dbc = nullptr;
+        return;
+    }
+    short rc = odbc::Connect(m_dbc, logon.dataSource.c_str(), logon.user.c_str(), logon.password.c_str());
+    if (!odbc::Succeeded(rc)) {
+        qv::db::LogError(HidePassword("Cannot connect to the data source \"" + logon.dataSource + "\" as \"" +
+                                      logon.user + "\": " + odbc::DiagText(odbc::HandleKind::Dbc, m_dbc)));
+        return;
+    }
+    m_connected = true;
+    m_dbms = odbc::DbmsName(m_dbc);
+    m_defaultIsolation = odbc::GetIsolation(m_dbc);
+    // SQLite keeps foreign keys off unless each connection asks; the schema's cascading
+    // deletes need them.
+    if (m_dbms == "SQLite")
+        DBExecute("PRAGMA foreign_keys = ON");
+}
+
+CDBConnection::~CDBConnection()
+{
+    if (!m_dbc)
+        return;
+    if (m_inTransaction)
+        DBRollbackTransaction();
+    if (m_connected && !odbc::Succeeded(odbc::Disconnect(m_dbc))) {
+        qv::db::LogError("Cannot disconnect from the database " + odbc::DiagText(odbc::HandleKind::Dbc, m_dbc));
+        return; // a connection that is still connected cannot be freed
+    }
+    odbc::FreeHandle(odbc::HandleKind::Dbc, m_dbc);
+}
+
+std::string CDBConnection::HidePassword(std::string text) const
+{
+    if (m_password.empty())
+        return text;
+    for (std::size_t at = text.find(m_password); at != std::string::npos; at = text.find(m_password, at))
+        text.replace(at, m_password.size(), "*****");
+    return text;
+}
+
+int CDBConnection::CheckResult(short rc, const char* call, void* statement, const char* sql)
+{
+    if (rc >= 0)
+        return 1;
+    std::string text = std::string(call) + " failed: ";
+    if (statement)
+        text += odbc::DiagText(odbc::HandleKind::Stmt, statement);
+    else if (m_dbc)
+        text += odbc::DiagText(odbc::HandleKind::Dbc, m_dbc);
+    if (sql && *sql)
+        text += std::string(" in \"") + sql + "\"";
+    qv::db::LogError(HidePassword(text));
+    return 0;
+}
+
+int CDBConnection::RequireConnection(const char* what)
+{
+    if (m_connected)
+        return 1;
+    qv::db::LogError(std::string("No database connection for ") + what);
+    return 0;
+}
+
+// ---- Statements with values ----
+
+int CDBConnection::DBExecute(const char* sql, std::initializer_list<DBValue> values, long* rowsAffected)
+{
+    return DBExecute(sql, std::span<const DBValue>(values.begin(), values.size()), rowsAffected);
+}
+
+int CDBConnection::DBExecute(const char* sql, std::span<const DBValue> values, long* rowsAffected)
+{
+    if (rowsAffected)
+        *rowsAffected = -1;
+    if (!RequireConnection("a statement"))
+        return 0;
+    CDBStatement statement(this);
+    if (!statement.Execute(sql, values))
+        return 0;
+    if (rowsAffected)
+        *rowsAffected = statement.RowCount();
+    return 1;
+}
+
+int CDBConnection::DBExecute(const CharString& sql, const CDBsql& builder, long* rowsAffected)
+{
+    if (builder.IsRefused())
+        return 0;
+    return DBExecute(qv::db::CStr(sql), builder.GetValues(), rowsAffected);
+}
+
+int CDBConnection::DBInsert(const char* sql, std::initializer_list<DBValue> values, const char* table,
+                            const char* idColumn, long* newID)
+{
+    return DBInsert(sql, std::span<const DBValue>(values.begin(), values.size()), table, idColumn, newID);
+}
+
+int CDBConnection::DBInsert(const CharString& sql, const CDBsql& builder, const char* table, const char* idColumn,
+                            long* newID)
+{
+    if (builder.IsRefused())
+        return 0;
+    return DBInsert(qv::db::CStr(sql), builder.GetValues(), table, idColumn, newID);
+}
+
+int CDBConnection::DBInsert(const char* sql, std::span<const DBValue> values, const char* table,
+                            const char* idColumn, long* newID)
+{
+    if (!RequireConnection("an insert"))
+        return 0;
+    bool ownTransaction = !m_inTransaction;
+    if (ownTransaction && !DBBeginTransaction(DBIsolation::Snapshot))
+        return 0;
+    long id = 0;
+    bool ok = DBExecute(sql, values) && ReadNewID(table, idColumn, &id);
+    if (ownTransaction) {
+        if (ok)
+            ok = DBCommitTransaction();
+        else
+            DBRollbackTransaction();
+    }
+    if (ok && newID)
+        *newID = id;
+    return ok ? 1 : 0;
+}
+
+int CDBConnection::ReadNewID(const char* table, const char* idColumn, long* id)
+{
+    CharString sql;
+    CDBsql builder;
+    builder.DBSelectMaxQuery(sql, table, idColumn);
+    CDBStatement query(this);
+    std::int32_t value = 0;
+    bool isNull = true;
+    if (query.Execute(sql, builder) && query.Fetch() && query.GetInt32(1, &value, &isNull) && !isNull &&
+        value > 0) {
+        *id = value;
+        return 1;
+    }
+    qv::db::LogError(std::string("Cannot read the ID of the row just inserted into ") + table +
+                     "; the insert is undone");
+    return 0;
+}
+
+// ---- Transactions ----
+
+int CDBConnection::DBBeginTransaction(DBIsolation isolation)
+{
+    if (!RequireConnection("a transaction"))
+        return 0;
+    if (m_inTransaction) {
+        qv::db::LogError("A transaction is already open on this connection");
+        return 0;
+    }
+    m_isolationChanged = false;
+    if (isolation == DBIsolation::Snapshot && m_defaultIsolation != odbc::kIsolationRepeatableRead &&
+        m_defaultIsolation != odbc::kIsolationSerializable) {
+        // Drivers that offer only serializable transactions refuse repeatable read.
+        if (odbc::Succeeded(odbc::SetIsolation(m_dbc, odbc::kIsolationRepeatableRead)) ||
+            odbc::Succeeded(odbc::SetIsolation(m_dbc, odbc::kIsolationSerializable))) {
+            m_isolationChanged = true;
+        } else {
+            qv::db::LogError("The database driver offers no snapshot isolation " +
+                             odbc::DiagText(odbc::HandleKind::Dbc, m_dbc));
+            return 0;
+        }
+    }
+    if (!CheckResult(odbc::SetAutoCommit(m_dbc, false), "SQLSetConnectAttr(AUTOCOMMIT off)", nullptr)) {
+        if (m_isolationChanged)
+            odbc::SetIsolation(m_dbc, m_defaultIsolation);
+        return 0;
+    }
+    m_inTransaction = true;
+    return 1;
+}
+
+int CDBConnection::DBCommitTransaction()
+{
+    return EndTransaction(true);
+}
+
+int CDBConnection::DBRollbackTransaction()
+{
+    return EndTransaction(false);
+}
+
+int CDBConnection::EndTransaction(bool commit)
+{
+    if (!m_inTransaction) {
+        qv::db::LogError("No transaction is open on this connection");
+        return 0;
+    }
+    int ok = CheckResult(odbc::EndTransaction(m_dbc, commit), commit ? "SQLEndTran(COMMIT)" : "SQLEndTran(ROLLBACK)",
+                         nullptr);
+    if (!ok && commit)
+        odbc::EndTransaction(m_dbc, false);
+    m_inTransaction = false;
+    if (!CheckResult(odbc::SetAutoCommit(m_dbc, true), "SQLSetConnectAttr(AUTOCOMMIT on)", nullptr))
+        ok = 0;
+    if (m_isolationChanged) {
+        m_isolationChanged = false;
+        CheckResult(odbc::SetIsolation(m_dbc, m_defaultIsolation), "SQLSetConnectAttr(TXN_ISOLATION)", nullptr);
+    }
+    return ok;
+}

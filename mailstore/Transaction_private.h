@@ -1,0 +1,27 @@
+#pragma once
+// Several statements as one unit.
+
+#include "mailstore/CDBConnection.h"
+
+namespace qv::db {
+
+// Runs work inside a transaction of its own (or the caller's open one): commits when work
+// returns non-zero, else rolls back. Its result, or 0 when the transaction fails.
+template <typename Work>
+int InTransaction(CDBConnection* connection, Work work, DBIsolation isolation = DBIsolation::Default);
+
+} // namespace qv::db
+
+template <typename Work>
+int qv::db::InTransaction(CDBConnection* connection, Work work, DBIsolation isolation)
+{
+    if (connection->IsInTransaction())
+        return work() ? 1 : 0;
+    if (!connection->DBBeginTransaction(isolation))
+        return 0;
+    if (!work()) {
+        connection->DBRollbackTransaction();
+        return 0;
+    }
+    return connection->DBCommitTransaction();
+}

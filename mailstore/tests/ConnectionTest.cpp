@@ -1,0 +1,138 @@
+// CDBConnection and CDBStatement against a real database: values bound, never pasted into SQL;
+// long texts read whole; failures logged once; inserts that either store the row and name it,
+// or store nothing.
+#include "StoreTest.h"
+
+#include "mailstore/CDBStatement.h"
+#include "mailstore/DBTypes.h"
+#include "mailstore/DBValue.h"
+
+#include <cstring>
+
+namespace storetest {
+namespace {
+
+class ConnectionTest : public StoreTest {};
+
+TEST_P(ConnectionTest, BoundValuesKeepEveryByte)
+{
+    ASSERT_TRUE(Conn().DBExecute(
+        "INSERT INTO Message (userID, type, data, MessageDateTime, state) VALUES (?, ?, ?, ?, ?)",
+        {1, 1, kAwkwardText, 0, 1}));
+    EXPECT_EQ(Text("SELECT data FROM Message WHERE data = ?", {kAwkwardText}), kAwkwardText);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Message WHERE data LIKE ?", {"%|quoted|%"}), 1);
+    EXPECT_TRUE(DatabaseErrors().empty());
+}
+
+TEST_P(ConnectionTest, LongTextsAreReadWhole)
+{
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'x', 1)"));
+    long msg = Number("SELECT MAX(ID) FROM Message");
+    std::string subject;
+    for (int i = 0; subject.size() < 100000; ++i)
+        subject += "part " + std::to_string(i) + " of a very long subject|'; ";
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO EMailHeader (msgID, subject) VALUES (?, ?)", {msg, subject}));
+    EXPECT_EQ(Text("SELECT subject FROM EMailHeader WHERE msgID = ?", {msg}), subject);
+}
+
+TEST_P(ConnectionTest, AFailedStatementWritesOneErrorLineWithTheDriversText)
+{
+    EXPECT_EQ(Conn().DBExecute("SELEKT nothing FROM Message"), 0);
+    auto errors = DatabaseErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("SQLExecDirect failed: ["), std::string::npos) << errors[0];
+
+    EXPECT_EQ(Conn().DBGetRowCount("NoSuchTable"), 0);
+    EXPECT_EQ(DatabaseErrors().size(), 2u);
+}
+
+TEST_P(ConnectionTest, TheEndOfTheRowsIsNoFailure)
+{
+    CDBStatement query(&Conn());
+    ASSERT_TRUE(query.Execute("SELECT ID FROM Message WHERE state = ?", {4}));
+    EXPECT_EQ(query.Fetch(), 0);
+    EXPECT_EQ(query.Fetch(), 0);
+    long rows = 99;
+    EXPECT_EQ(Conn().DBExecute("UPDATE Message SET state = 5 WHERE ID = ?", {12345}, &rows), 1);
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(DatabaseErrors().empty());
+}
+
+TEST_P(ConnectionTest, InsertNamesTheRowItStored)
+{
+    long first = 0, second = 0;
+    ASSERT_TRUE(Conn().DBInsert("INSERT INTO Message (userID, type, data, state) VALUES (?, ?, ?, ?)",
+                                {1, 1, "first", 1}, "Message", "ID", &first));
+    ASSERT_TRUE(Conn().DBInsert("INSERT INTO Message (userID, type, data, state) VALUES (?, ?, ?, ?)",
+                                {1, 1, "second", 1}, "Message", "ID", &second));
+    EXPECT_GT(second, first);
+    EXPECT_EQ(Text("SELECT data FROM Message WHERE ID = ?", {first}), "first");
+    EXPECT_EQ(Text("SELECT data FROM Message WHERE ID = ?", {second}), "second");
+    EXPECT_FALSE(Conn().IsInTransaction());
+}
+
+TEST_P(ConnectionTest, AnInsertWhoseIDCannotBeReadLeavesNoRow)
+{
+    // A table whose ID column stays empty: the new row's ID cannot be read.
+    ASSERT_TRUE(Conn().DBExecute("CREATE TABLE scratch (ID INTEGER, v TEXT)"));
+    long id = -7;
+    EXPECT_EQ(Conn().DBInsert("INSERT INTO scratch (v) VALUES (?)", {"lost?"}, "scratch", "ID", &id), 0);
+    EXPECT_EQ(id, -7);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM scratch"), 0);
+    EXPECT_FALSE(Conn().IsInTransaction());
+    EXPECT_EQ(DatabaseErrors().size(), 1u);
+    // The connection works as before.
+    EXPECT_TRUE(Conn().DBExecute("INSERT INTO scratch (ID, v) VALUES (1, 'kept')"));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM scratch"), 1);
+}
+
+TEST_P(ConnectionTest, TransactionsCommitOrLeaveNothing)
+{
+    ASSERT_TRUE(Conn().DBBeginTransaction());
+    EXPECT_EQ(Conn().DBBeginTransaction(), 0);
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'gone', 1)"));
+    ASSERT_TRUE(Conn().DBRollbackTransaction());
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Message"), 0);
+
+    ASSERT_TRUE(Conn().DBBeginTransaction(DBIsolation::Snapshot));
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'kept', 1)"));
+    ASSERT_TRUE(Conn().DBCommitTransaction());
+    CDBConnection other;
+    CDBStatement query(&other);
+    long count = 0;
+    ASSERT_TRUE(query.Execute("SELECT COUNT(*) FROM Message") && query.Fetch() && query.GetLong(1, &count));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_P(ConnectionTest, IntegerColumnsFillTheCallersBufferExactly)
+{
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'x', 1)"));
+    const long id = Number("SELECT MAX(ID) FROM Message");
+    for (int cType : {eDBCLong, eDBCSLong, eDBCDefault}) {
+        SCOPED_TRACE(cType);
+        long wide = -1; // every bit set: a 4-byte write would leave the upper half
+        std::int32_t narrow = -1;
+        CDBStatement query(&Conn());
+        ASSERT_TRUE(query.Execute("SELECT ID, ID FROM Message WHERE ID = ?", {id}));
+        ASSERT_TRUE(Conn().DBGet(query.GetHandle(), 1, cType, &wide, sizeof wide));
+        ASSERT_TRUE(Conn().GetData(query.GetHandle(), 2, eDBCSLong, &narrow, sizeof narrow, nullptr, 1));
+        EXPECT_EQ(wide, id);
+        EXPECT_EQ(narrow, id);
+    }
+}
+
+TEST_P(ConnectionTest, ForeignKeysCascadeOnEveryConnection)
+{
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'x', 1)"));
+    const long msg = Number("SELECT MAX(ID) FROM Message");
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO EMailHeader (msgID, subject) VALUES (?, 's')", {msg}));
+    // A header of a message that does not exist is refused.
+    EXPECT_EQ(Conn().DBExecute("INSERT INTO EMailHeader (msgID, subject) VALUES (?, 's')", {msg + 100}), 0);
+    ASSERT_TRUE(Conn().DBExecute("DELETE FROM Message WHERE ID = ?", {msg}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader"), 0);
+}
+
+QV_INSTANTIATE_STORE_TEST(ConnectionTest);
+
+} // namespace
+} // namespace storetest

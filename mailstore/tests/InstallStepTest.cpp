@@ -1,0 +1,93 @@
+// scripts/install.d/database.sh: makes the installed database and its data source, keeps the
+// data and the other data sources when it runs again.
+#include "TestDatabase.h"
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBEnvironment.h"
+#include "mailstore/CMsg.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+class InstallStep : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(qv::test::UseTestOdbcDrivers());
+        m_install = qv::test::MakeTempDir("install");
+        m_ini = qv::test::MakeTempDir("odbc") + "/odbc.ini";
+        setenv("ODBCINI", m_ini.c_str(), 1);
+    }
+
+    void RunStep()
+    {
+        std::string output;
+        int rc = qv::test::RunProgram({"/bin/sh", qv::test::SourceDir() + "/scripts/install.d/database.sh"},
+                                      {"QV_INSTALL_DIR=" + m_install, "ODBCINI=" + m_ini}, &output);
+        ASSERT_EQ(rc, 0) << output;
+    }
+
+    // Stores a message through the data source and returns how many there are.
+    long StoreAndCount(bool store)
+    {
+        EXPECT_TRUE(CDBEnvironment::DBStartup("Quorvex", "username", "Brevicolum"));
+        long count = -1;
+        {
+            CDBConnection connection;
+            EXPECT_TRUE(connection.IsConnected());
+            CMsg msg;
+            if (store) {
+                EXPECT_TRUE(msg.DBCreate(1, eTypeFetched, "/m/1", 0, eStateNew, &connection));
+            }
+            count = msg.DBGetMsgCount(&connection);
+        }
+        CDBEnvironment::DBShutdown();
+        return count;
+    }
+
+    std::string m_install;
+    std::string m_ini;
+};
+
+TEST_F(InstallStep, MakesTheDatabaseAndItsDataSourceAndKeepsBothOnTheNextRun)
+{
+    qv::test::WriteFile(m_ini, "; the user's own sources\n[Other]\nDriver=SQLite3\nDatabase=/x/y.db\n\n"
+                               "[quorvex]\nDriver=PostgreSQL Unicode\nStale=1\n[Last]\nDriver=SQLite3\n");
+    RunStep();
+    ASSERT_FALSE(HasFatalFailure());
+    struct stat info{};
+    ASSERT_EQ(stat((m_install + "/quorvex.db").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u); // the mail store is the owner's alone
+    EXPECT_EQ(qv::test::ReadFile(m_install + "/schema/sqlite.sql"),
+              qv::test::ReadFile(qv::test::SourceDir() + "/mailstore/schema/sqlite.sql"));
+    EXPECT_EQ(StoreAndCount(true), 1);
+
+    RunStep();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(StoreAndCount(false), 1);
+    EXPECT_EQ(qv::test::ReadFile(m_ini), "; the user's own sources\n[Other]\nDriver=SQLite3\nDatabase=/x/y.db\n\n"
+                                         "[Last]\nDriver=SQLite3\n\n"
+                                         "[Quorvex]\nDescription=Quorvex mail store\nDriver=SQLite3\nDatabase=" +
+                                             m_install + "/quorvex.db\nFKSupport=1\nTimeout=30000\nNoCreat=1\n");
+}
+
+TEST_F(InstallStep, TheDataSourceNeverMakesAnEmptyDatabase)
+{
+    RunStep();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(std::remove((m_install + "/quorvex.db").c_str()), 0);
+    ASSERT_TRUE(CDBEnvironment::DBStartup("Quorvex", "username", "Brevicolum"));
+    {
+        CDBConnection connection;
+        EXPECT_FALSE(connection.IsConnected());
+    }
+    CDBEnvironment::DBShutdown();
+    struct stat info{};
+    EXPECT_NE(stat((m_install + "/quorvex.db").c_str(), &info), 0);
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+// This program runs the store tests on SQLite.
+#include "StoreTest.h"
+
+std::vector<qv::test::Backend> storetest::StoreBackends()
+{
+    return {qv::test::Backend::Sqlite};
+}

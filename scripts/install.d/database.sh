@@ -1,0 +1,69 @@
+#!/bin/sh
+# The mail store's part of the install step (run by scripts/install-quorvex.sh with
+# QV_INSTALL_DIR set):
+# - copies the schema files into "$QV_INSTALL_DIR/schema";
+# - makes the SQLite database "$QV_INSTALL_DIR/quorvex.db" from the schema when there is none
+#   (an existing database, and the mail in it, is kept);
+# - writes the data source "Quorvex" into the odbc.ini the system uses (the file ODBCINI names,
+#   else ~/.odbc.ini), replacing only an earlier "Quorvex" section and keeping every other
+#   line of the file as it was.
+# Safe to run again.
+set -eu
+: "${QV_INSTALL_DIR:?QV_INSTALL_DIR must name the installation folder}"
+top=$(cd "$(dirname "$0")/../.." && pwd)
+dir=$(cd "$QV_INSTALL_DIR" && pwd)
+db="$dir/quorvex.db"
+dsn=Quorvex
+
+install -d -m 0755 "$dir/schema"
+install -m 0644 "$top/mailstore/schema/sqlite.sql" "$top/mailstore/schema/postgresql.sql" "$dir/schema/"
+
+if [ ! -s "$db" ]; then
+    if ! command -v sqlite3 >/dev/null 2>&1; then
+        echo "database.sh: sqlite3 is not installed (run scripts/install-deps.sh)" >&2
+        exit 1
+    fi
+    rm -f "$db.new"
+    (umask 077 && sqlite3 -bail "$db.new" <"$dir/schema/sqlite.sql")
+    mv -f "$db.new" "$db"
+    echo "database.sh: made the mail store $db"
+fi
+
+if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
+    echo "database.sh: warning: the ODBC driver \"SQLite3\" is not registered (package libsqliteodbc)" >&2
+fi
+
+ini=${ODBCINI:-${HOME:?HOME or ODBCINI must be set}/.odbc.ini}
+tmp=$(mktemp "$ini.XXXXXX")
+trap 'rm -f "$tmp"' EXIT
+if [ -e "$ini" ]; then
+    chmod --reference="$ini" "$tmp"
+    # Everything but an earlier section of this data source (names compare without case).
+    awk -v name="$dsn" '
+        /^[ \t]*\[/ {
+            section = $0
+            sub(/^[ \t]*\[/, "", section)
+            sub(/\][ \t\r]*$/, "", section)
+            skip = (tolower(section) == tolower(name))
+        }
+        !skip { print }
+    ' "$ini" >"$tmp"
+    # A blank line between the last section and ours.
+    if [ -s "$tmp" ] && [ -n "$(tail -n 1 "$tmp")" ]; then
+        echo >>"$tmp"
+    fi
+else
+    chmod 0600 "$tmp"
+fi
+cat >>"$tmp" <<EOF
+[$dsn]
+Description=Quorvex mail store
+Driver=SQLite3
+Database=$db
+FKSupport=1
+Timeout=30000
+NoCreat=1
+EOF
+mv -f "$tmp" "$ini"
+trap - EXIT
+echo "database.sh: data source \"$dsn\" written to $ini"
