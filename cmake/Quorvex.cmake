@@ -6,6 +6,14 @@
 #   modules compiled into several components never call into another component's copy.
 # qv_program(<name> SOURCES ... [LIBS ...])
 #   A program in the build's bin folder.
+# qv_version_record(<target>)
+#   Builds the module's version record into a program or shared library (qv_program and
+#   qv_library call it for every module they make): an ELF note that GetFileVersionInfoA
+#   (platform/version/VersionInfo.h) reads from the file without loading it. Product "Quorvex",
+#   company "Zantor", the original file name is the target's; set these target properties (at any
+#   point of the configure step) to change the rest: QV_FILE_VERSION ("a.b.c.d", default the
+#   project's version with ".0"), QV_PRODUCT_VERSION (default the project's version) and
+#   QV_FILE_DESCRIPTION (default the target's name). Values may not hold '"' or '\'.
 # qv_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [RESOURCE_LOCK ...])
 #   A GoogleTest program; every test case is its own CTest test, run in its own process.
 #   LABELS: "unit" (also run under the sanitizers) or "integration" (real peers).
@@ -26,6 +34,9 @@ function(qv_library name)
     elseif(NOT A_STATIC)
         target_link_options(${name} PRIVATE -Wl,--no-undefined)
     endif()
+    if(NOT A_STATIC)
+        qv_version_record(${name})
+    endif()
 endfunction()
 
 function(qv_program name)
@@ -33,6 +44,24 @@ function(qv_program name)
     add_executable(${name} ${A_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    qv_version_record(${name})
+endfunction()
+
+set(QV_VERSION_RECORD_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionRecord.cpp.in)
+
+function(qv_version_record target)
+    get_target_property(done ${target} QV_HAS_VERSION_RECORD)
+    if(done)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES QV_HAS_VERSION_RECORD ON)
+    set(default_version ${PROJECT_VERSION})
+    file(READ ${QV_VERSION_RECORD_TEMPLATE} template)
+    string(CONFIGURE "${template}" content @ONLY)
+    set(out ${PROJECT_BINARY_DIR}/generated/version/${target}.version.cpp)
+    file(GENERATE OUTPUT ${out} CONTENT "${content}")
+    set_source_files_properties(${out} PROPERTIES GENERATED TRUE)
+    target_sources(${target} PRIVATE ${out})
 endfunction()
 
 function(qv_test name)
