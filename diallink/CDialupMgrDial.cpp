@@ -335,12 +335,13 @@ int CDialupMgr::Hangup()
 
 void CDialupMgr::CancelDial()
 {
+    // The text comes first, so that the dialling thread's "Cancelled" always follows it.
+    ShowStatus("Cancelling...");
     {
         std::lock_guard lock(g_lock);
         m_bCancel = 1;
     }
     g_changed.notify_all();
-    ShowStatus("Cancelling...");
 }
 
 void CDialupMgr::ClearCancel()
