@@ -12,6 +12,8 @@ struct IComponent : IUnknown {
     // The component keeps host without adding a reference. 0 success; 1223 (ERROR_CANCELLED)
     // the user cancelled; negative failure.
     virtual long Startup(IUtility* host) = 0;
+    // PopProxy answers the plain number 1053 when its threads did not stop in time; like every
+    // result that is not negative, it counts as success.
     virtual HRESULT Shutdown() = 0;
     // Stops the running step as soon as possible; may be called from any thread.
     virtual HRESULT CancelOperation() = 0;

@@ -1,0 +1,46 @@
+#include "host/CPrintStepMessages.h"
+
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBStatement.h"
+#include "mailstore/CMsg.h"
+
+bool CPrintStepMessages::Take(CDBConnection* connection, long userID)
+{
+    m_rows.clear();
+    CDBStatement query(connection);
+    m_taken = query.Execute("SELECT ID, TYPE, STATE FROM MESSAGE WHERE USERID = ? AND "
+                            "(STATE = ? OR STATE = ? OR (TYPE = ? AND STATE = ?)) ORDER BY ID",
+                            {userID, eStateParsed, eStateToPrint, eTypeReassembled, eStateProcessed}) != 0;
+    while (m_taken && query.Fetch()) {
+        Row row{};
+        if (query.GetLong(1, &row.id) && query.GetLong(2, &row.type) && query.GetLong(3, &row.state))
+            m_rows.push_back(row);
+    }
+    return m_taken;
+}
+
+std::size_t CPrintStepMessages::ToPrintCount() const
+{
+    std::size_t count = 0;
+    for (const Row& row : m_rows)
+        count += row.state == eStateToPrint ? 1 : 0;
+    return count;
+}
+
+long CPrintStepMessages::MoveOn(CDBConnection* connection, std::size_t printedCount) const
+{
+    long moved = 0;
+    std::size_t toPrintSeen = 0;
+    for (const Row& row : m_rows) {
+        if (row.state == eStateToPrint && toPrintSeen++ >= printedCount)
+            continue; // not reached: prints next time
+        const long target = row.type == eTypeReassembled ? eStateRetired : eStateProcessed;
+        if (target == row.state)
+            continue;
+        long changed = 0;
+        if (connection->DBExecute("UPDATE MESSAGE SET STATE = ? WHERE ID = ? AND STATE = ?",
+                                  {target, row.id, row.state}, &changed) && changed > 0)
+            moved += changed;
+    }
+    return moved;
+}

@@ -1,0 +1,129 @@
+// The PullEmail schedule: its record, the guarded runs and the on-demand thread.
+
+#include "host/CPullMailSchedule.h"
+
+#include "host/CWebUpgrade.h"
+#include "platform/sync/Sync.h"
+
+namespace {
+
+const CSchedule::Defaults kPullDefaults{8, 0, 17, 0, 60, 0x7F, 1};
+
+} // namespace
+
+CPullMailSchedule::CPullMailSchedule(CComponentManager* manager, Clock clock)
+    : CSchedule("PullEmail", kPullDefaults, std::move(clock)), m_manager(manager)
+{
+    m_onDemandEnded = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    LoadAll();
+    StartPolling();
+}
+
+CPullMailSchedule::~CPullMailSchedule()
+{
+    Stop(INFINITE);
+    Save();
+    CloseHandle(m_onDemandEnded);
+}
+
+void CPullMailSchedule::LoadExtra(HKEY key)
+{
+    DWORD pullFailed = 0;
+    if (ReadDword(key, "PullFailed", &pullFailed))
+        m_pullFailed = pullFailed != 0 ? 1 : 0;
+}
+
+void CPullMailSchedule::SaveExtra(HKEY key)
+{
+    WriteDword(key, "PullFailed", static_cast<DWORD>(m_pullFailed.load()));
+}
+
+void CPullMailSchedule::Cancel()
+{
+    m_cancel = 1;
+    std::lock_guard lock(m_upgradeLock);
+    if (m_upgrade)
+        m_upgrade->Cancel();
+}
+
+bool CPullMailSchedule::IsRunning()
+{
+    std::lock_guard lock(m_lock);
+    return m_running;
+}
+
+bool CPullMailSchedule::TryBeginRun()
+{
+    std::lock_guard lock(m_lock);
+    if (m_running)
+        return false;
+    m_running = true;
+    return true;
+}
+
+void CPullMailSchedule::EndRun()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_running = false;
+    }
+    m_cancel = 0;
+}
+
+void CPullMailSchedule::Run()
+{
+    if (!TryBeginRun())
+        return;
+    m_cancel = 0;
+    RunMailTransaction();
+    EndRun();
+}
+
+void CPullMailSchedule::OnDemandThread()
+{
+    m_cancel = 0;
+    RunMailTransaction();
+    EndRun();
+    SetEvent(m_onDemandEnded);
+}
+
+void CPullMailSchedule::StartOnDemand()
+{
+    if (!TryBeginRun())
+        return;
+    std::lock_guard threads(m_threadLock);
+    if (IsStopRequested()) {
+        EndRun();
+        return;
+    }
+    // The previous on-demand thread has finished its transaction (the running flag was clear);
+    // it only has to leave.
+    if (m_onDemand.joinable())
+        m_onDemand.join();
+    ResetEvent(m_onDemandEnded);
+    try {
+        m_onDemand = std::thread([this] { OnDemandThread(); });
+    } catch (const std::system_error&) {
+        SetEvent(m_onDemandEnded);
+        EndRun();
+    }
+}
+
+bool CPullMailSchedule::Stop(DWORD timeoutMs)
+{
+    RequestStop();
+    Cancel();
+    const DWORD start = GetTickCount();
+    {
+        std::lock_guard threads(m_threadLock);
+        if (m_onDemand.joinable()) {
+            if (WaitForSingleObject(m_onDemandEnded, timeoutMs) != WAIT_OBJECT_0)
+                return false;
+            m_onDemand.join();
+        }
+    }
+    DWORD spent = GetTickCount() - start;
+    if (timeoutMs != INFINITE)
+        timeoutMs = spent < timeoutMs ? timeoutMs - spent : 0;
+    return JoinPolling(timeoutMs);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// CPullMailSchedule: the PullEmail schedule and the mail transaction it runs (RunMailTransaction):
+// resume the components, dial when needed, look for a web upgrade, pull every enabled account
+// through its fetch plug-in, then the parse, rule and print steps and the state moves.
+//
+// A transaction runs on the polling thread when the schedule is due, or on an on-demand thread
+// (StartOnDemand, the "check mail now" command); the running flag, under the schedule's lock,
+// keeps two from running at once. Cancel (IUtility::CancelAll) makes the transaction skip its
+// remaining steps; Stop (the host's close) also ends it at its next check point. Stop waits for
+// both threads within its time-out.
+//
+// Defaults: 08:00 to 17:00, every 60 minutes, every day, suspended (mail is then checked only on
+// request). The key also holds "PullFailed" (REG_DWORD): 1 after an account was disabled or a
+// dial-up error ended the transaction, until the console clears it.
+
+#include "host/CSchedule.h"
+#include "interfaces/IComponent.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CAccountRecord;
+class CComponentManager;
+class CServerEnumerator;
+class CWebUpgrade;
+
+class CPullMailSchedule final : public CSchedule {
+public:
+    CPullMailSchedule(CComponentManager* manager, Clock clock = {});
+    // Stops both threads (waiting as long as they take), then saves the schedule.
+    ~CPullMailSchedule() override;
+
+    // Sets the cancel request (and stops a running web-upgrade check).
+    void Cancel() override;
+    // The guarded transaction on the calling (polling) thread.
+    void Run() override;
+    // Starts a transaction on a new thread unless one is running.
+    void StartOnDemand();
+    bool IsRunning();
+
+    // One transaction on the calling thread.
+    void RunMailTransaction();
+    // Pulls one account through the running fetch plug-in: 0, or the Win32 error of the failure
+    // (1223 when cancelled). *newMail becomes 1 when the account stored mail.
+    long PullAccount(const char* server, CAccountRecord* record, int* newMail);
+
+    int GetPullFailed() const { return m_pullFailed; }
+    void ClearPullFailed() { m_pullFailed = 0; }
+    bool IsCancelRequested() const { return m_cancel != 0; }
+    long GetUserID() const { return m_userID; }
+
+    bool Stop(DWORD timeoutMs) override;
+
+protected:
+    void LoadExtra(HKEY key) override;
+    void SaveExtra(HKEY key) override;
+
+private:
+    struct Transaction;
+
+    bool TryBeginRun();
+    void EndRun();
+    void OnDemandThread();
+
+    // MailTransaction.cpp: the steps.
+    bool BeginTransaction(Transaction& tx);
+    void EndTransaction(Transaction& tx);
+    void RunSteps(Transaction& tx);
+    void CheckForUpgrade();
+    void PullAllAccounts(Transaction& tx);
+    void PullOneAccount(Transaction& tx, CServerEnumerator& walker);
+    void RecordPullResult(CServerEnumerator& walker, long result);
+    void OfferSelfTest(Transaction& tx);
+    void ProcessMessages(Transaction& tx);
+    void RunPrintStep(Transaction& tx);
+    void HandleWin32Error(Transaction& tx, long code);
+    void Status(Transaction& tx, UINT id);
+    // Ends the transaction (to its last step) when the schedule is being stopped.
+    void Checkpoint();
+    bool ShouldStop() const { return IsCancelRequested() || IsStopRequested(); }
+
+    CComponentManager* m_manager;
+    const long m_userID = 1;
+
+    std::mutex m_lock; // guards m_running
+    bool m_running = false;
+    std::atomic<int> m_cancel{0};
+    std::atomic<int> m_pullFailed{0};
+
+    std::mutex m_threadLock; // guards the on-demand thread's creation and joining
+    std::thread m_onDemand;
+    HANDLE m_onDemandEnded = nullptr; // manual reset: set as the on-demand thread ends
+
+    std::mutex m_upgradeLock;
+    CWebUpgrade* m_upgrade = nullptr; // the check under way, for Cancel
+};

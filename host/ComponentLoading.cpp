@@ -1,0 +1,81 @@
+// Creating and starting the components and the schedules.
+
+#include "host/CComponentManager.h"
+
+#include "host/CDeleteMailSchedule.h"
+#include "host/CPullMailSchedule.h"
+#include "host/CUtility.h"
+#include "host/ComResultBox.h"
+
+namespace {
+
+// Both identifiers as FormatGuid writes them.
+constexpr int kGuidTextSize = 50;
+
+} // namespace
+
+HRESULT CComponentManager::CreateComponent(REFCLSID clsid, REFIID iid, void** out, std::string* names)
+{
+    char clsidText[kGuidTextSize] = {};
+    char iidText[kGuidTextSize] = {};
+    if (m_utility) {
+        m_utility->FormatGuid(clsid, clsidText, sizeof clsidText);
+        m_utility->FormatGuid(iid, iidText, sizeof iidText);
+    }
+    *names = std::string("CLSID ") + clsidText + ", IID " + iidText;
+    *out = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out);
+    if (!qv::host::CheckResultTimed(hr, m_options.boxTimeoutMs) || !*out) {
+        Log(4, "CoCreateInstance failed for CLSID %s, IID %s\n", clsidText, iidText);
+        return FAILED(hr) ? hr : E_NOINTERFACE;
+    }
+    return hr;
+}
+
+BOOL CComponentManager::StartComponent(IComponent* component, const std::string& names)
+{
+    long result = component->Startup(m_utility);
+    if (result == ERROR_CANCELLED) {
+        m_askBeforeClosing = FALSE; // the user cancelled: the host closes without asking
+        return FALSE;
+    }
+    if (!qv::host::CheckResultTimed(static_cast<HRESULT>(result), m_options.boxTimeoutMs)) {
+        Log(4, "Startup call failed for %s\n", names.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CComponentManager::CreateSchedules()
+{
+    m_pullSchedule = new CPullMailSchedule(this, m_options.clock);
+    m_deleteSchedule = new CDeleteMailSchedule(m_utility, m_options.clock);
+}
+
+template <class Interface>
+BOOL CComponentManager::LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, REFIID iid, const char* loaded)
+{
+    Interface* component = nullptr;
+    BOOL ok = LoadComponent(clsid, iid, &component);
+    slot = component; // also a component whose Startup failed: the shutdown releases it
+    if (ok)
+        Log(1, "%s", loaded);
+    return ok;
+}
+
+BOOL CComponentManager::LoadComponents()
+{
+    if (!LoadInto(m_database, CLSID_Database, IID_IDatabase, "Database Loaded\r\n") ||
+        !LoadInto(m_ruleEngine, CLSID_RuleEngine, IID_IRuleEngine, "Rule Engine Loaded\r\n") ||
+        !LoadInto(m_messageDriver, CLSID_MessageDriver, IID_IMessageDriver, "Message Driver Loaded\r\n") ||
+        !LoadInto(m_printWorker, CLSID_PrintWorker, IID_IPrintWorker, "PrintWorker Loaded\r\n") ||
+        !LoadInto(m_popProxy, CLSID_PopProxy, IID_IPopProxy, "PopProxy Loaded\r\n"))
+        return FALSE;
+    // The schedules exist before the console starts: its set-up wizard edits the PullEmail
+    // schedule and may check mail.
+    CreateSchedules();
+    if (!LoadInto(m_console, CLSID_SetupConsole, IID_Istartup, "SetupConsole Loaded\r\n"))
+        return FALSE;
+    Log(1, "All components loaded and initialized.\r\n");
+    return TRUE;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Exit codes of the host program and the limits of its waits.
+
+#include "platform/wintypes.h"
+
+namespace qv::host {
+
+// The program ended normally, another instance already runs, or the user cancelled the set-up
+// wizard (the console's Startup returned 1223).
+inline constexpr int kExitNormal = 0;
+// Start-up failed: the service object, the window or a component could not be made or started.
+inline constexpr int kExitStartupFailed = 1;
+// The user was asked about an upgrade whose set-up was cancelled.
+inline constexpr int kExitUpgradeQuestion = 2;
+// The close went on although a mail transaction or a deletion did not stop in time.
+inline constexpr int kExitShutdownForced = 3;
+
+// How long a close waits for a running transaction or deletion to stop once it is cancelled.
+inline constexpr DWORD kShutdownWaitMs = 60'000;
+// A box shown from a transaction closes itself (with its default answer) after this time, so a
+// relay with nobody at the keyboard goes on.
+inline constexpr DWORD kTransactionBoxTimeoutMs = 600'000;
+
+} // namespace qv::host

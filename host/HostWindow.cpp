@@ -1,0 +1,166 @@
+// The window procedure of the hidden background window and the host's start-up.
+
+#include "host/HostWindow.h"
+
+#include "host/CComponentManager.h"
+#include "host/CUtility.h"
+#include "host/CWebUpgrade.h"
+#include "host/HostLimits.h"
+#include "host/HostLog.h"
+#include "host/HostSettings.h"
+#include "host/HostStrings.h"
+#include "platform/resources/Resources.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv::host {
+
+namespace {
+
+// The component manager: null before the start-up and after the window's destruction.
+CComponentManager* g_manager = nullptr;
+int g_exitCode = kExitNormal;
+
+constexpr DWORD kLongestStartupDelay = 86400; // seconds; keeps the timer's milliseconds in range
+
+void Log(int level, const char* text)
+{
+    HostLogText(CUtility::GetProcessUtility(), level, text);
+}
+
+void RemoveUpgradeLeftovers(CUtility* utility)
+{
+    try {
+        CWebUpgrade upgrade(utility);
+        (void)upgrade.RemoveUpgradeBinaries();
+    } catch (...) {
+        Log(4, "Cannot use RemoveUpgradeBinaries method!");
+    }
+}
+
+void StartUp(HWND window)
+{
+    CUtility* utility = CUtility::GetProcessUtility();
+    Log(2, "Pendrix started.");
+    CComponentManager::Options options;
+    options.splash = ReadShowSplashScreen();
+    options.shutdownWaitMs = kShutdownWaitMs;
+    options.boxTimeoutMs = kTransactionBoxTimeoutMs;
+    g_manager = new CComponentManager(window, utility, options);
+    Log(1, "Pendrix created, initializing components...");
+    if (g_manager->LoadComponents()) {
+        RemoveUpgradeLeftovers(utility);
+        g_manager->HideSplash();
+        ShowWindow(window, SW_HIDE);
+        const DWORD seconds = std::min(ReadStartupDelaySeconds(), kLongestStartupDelay);
+        SetTimer(window, kStartupTimer, seconds * 1000, nullptr);
+        return;
+    }
+    if (g_manager->GetAskBeforeClosing()) {
+        Log(4, "Initialization failed. Exiting.");
+        g_exitCode = kExitStartupFailed;
+        DestroyWindow(window);
+        return;
+    }
+    // A component's Startup returned 1223: the user cancelled the set-up wizard.
+    Log(4, "User cancelled. Exiting.");
+    g_exitCode = kExitNormal;
+    if (utility)
+        utility->Close(FALSE);
+    if (IsWindow(window))
+        DestroyWindow(window);
+}
+
+LRESULT OnClose(HWND window, WPARAM wParam)
+{
+    CUtility* utility = CUtility::GetProcessUtility();
+    if (g_manager && g_manager->GetAskBeforeClosing() && wParam != kCloseWithoutAsking && utility) {
+        utility->CountUnread();
+        const bool unread = utility->GetUnreadCount() > 0;
+        const std::string text = LoadHostString(unread ? kStrUnreadConfirmClose : kStrConfirmClose);
+        const UINT type = MB_YESNO | (unread ? MB_ICONWARNING : 0);
+        if (MessageBoxA(nullptr, text.c_str(), LoadHostString(kStrConfirmCaption).c_str(), type) != IDYES)
+            return 0;
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
+void OnDestroy()
+{
+    if (g_manager) {
+        if (!g_manager->ShutdownComponents()) {
+            // A transaction or deletion did not stop although it was cancelled: its thread still
+            // uses the components and the service object, so nothing may be torn down. The close
+            // must not hang on it: the process ends here.
+            Log(4, "Background work did not stop in time; Quorvex ends without shutting its components down.");
+            std::_Exit(kExitShutdownForced);
+        }
+        delete g_manager;
+        g_manager = nullptr;
+    }
+    PostQuitMessage(g_exitCode);
+}
+
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        PostMessageA(window, kMsgStartUp, 0, 0);
+        return 0;
+    case kMsgStartUp:
+        if (!g_manager)
+            StartUp(window);
+        return 0;
+    case WM_PAINT:
+        return 0; // the splash picture paints itself
+    case WM_CLOSE:
+        return OnClose(window, wParam);
+    case WM_DESTROY:
+    case WM_ENDSESSION:
+        OnDestroy();
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kCmdCheckMailNow && g_manager)
+            g_manager->CheckMailNow();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kStartupTimer) {
+            KillTimer(window, kStartupTimer);
+            if (g_manager)
+                g_manager->Arm();
+            Log(1, "All components loaded and initialized.\r\n");
+        }
+        return 0;
+    case kMsgPopTest:
+        if (g_manager)
+            g_manager->ShowPopTest();
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return HandleMessage(window, message, wParam, lParam);
+    } catch (short code) {
+        if (CUtility* utility = CUtility::GetProcessUtility())
+            HostLog(utility, 4, "Pendrix: Uncaught RETCODE in MainWndProc: %08x\n", static_cast<unsigned>(static_cast<unsigned short>(code)));
+        else
+            std::fprintf(stderr, "Pendrix: didn't get far enough to initialize g_pUtil\n");
+        return 0;
+    }
+}
+
+int HostExitCode()
+{
+    return g_exitCode;
+}
+
+} // namespace qv::host

@@ -1,0 +1,250 @@
+// The mail transaction of the PullEmail schedule: its frame, its error handling and the steps
+// after the pull.
+
+#include "host/CPullMailSchedule.h"
+#include "host/PullTransaction_private.h"
+
+#include "host/CComponentManager.h"
+#include "host/CDialGuard.h"
+#include "host/CPrintStepMessages.h"
+#include "host/CUtility.h"
+#include "host/CWebUpgrade.h"
+#include "host/HostLog.h"
+#include "host/HostStrings.h"
+#include "host/PrintProgress.h"
+#include "host/SystemMessageText.h"
+#include "host/TransactionErrors.h"
+#include "mailstore/CDBConnection.h"
+#include "platform/resources/Resources.h"
+
+#include <ctime>
+
+using qv::host::HostLog;
+using qv::host::HostLogText;
+using qv::host::LoadHostString;
+
+namespace {
+
+constexpr long kErrorDiskFull = ERROR_DISK_FULL;
+constexpr long kFirstDialError = 600;
+constexpr long kLastDialError = 753;
+
+// "%c. Checking for new messages..." with the local date and time.
+std::string CheckingLine()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[256] = {};
+    std::strftime(text, sizeof text, LoadHostString(qv::host::kStrCheckingLog).c_str(), &local);
+    return text;
+}
+
+} // namespace
+
+void CPullMailSchedule::Status(Transaction& tx, UINT id)
+{
+    if (tx.console)
+        tx.console->SetStatus(LoadHostString(id).c_str());
+}
+
+void CPullMailSchedule::Checkpoint()
+{
+    if (IsStopRequested())
+        throw qv::host::TransactionStopped{};
+}
+
+bool CPullMailSchedule::BeginTransaction(Transaction& tx)
+{
+    m_manager->TransactionStarted();
+    tx.utility = m_manager->GetUtility();
+    tx.ruleEngine = m_manager->GetRuleEngine();
+    tx.messageDriver = m_manager->GetMessageDriver();
+    tx.printWorker = m_manager->GetPrintWorker();
+    tx.console = m_manager->GetConsole();
+    if (!tx.utility || !tx.ruleEngine || !tx.messageDriver || !tx.printWorker || !tx.console) {
+        m_manager->TransactionEnded();
+        return false;
+    }
+    // Only a cancel made after this point stops this transaction's dial.
+    if (CDialupMgr* dialup = tx.utility->GetDialupMgr())
+        dialup->ClearCancel();
+    return true;
+}
+
+void CPullMailSchedule::EndTransaction(Transaction& tx)
+{
+    tx.console->ShowStatus(FALSE);
+    HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrTransactionDoneLog));
+    Save(); // PullFailed reaches the registry
+    m_manager->TransactionEnded();
+}
+
+void CPullMailSchedule::RunMailTransaction()
+{
+    Transaction tx;
+    if (!m_manager || !BeginTransaction(tx))
+        return;
+    try {
+        RunSteps(tx);
+    } catch (const qv::host::TransactionStopped&) {
+        // The host closes: straight to the end.
+    } catch (const qv::host::Win32Error& error) {
+        HandleWin32Error(tx, error.code);
+    } catch (short code) {
+        Status(tx, qv::host::kStrDatabaseErrorStatus);
+        HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrDatabaseErrorLog));
+        (void)code;
+    } catch (const char* text) {
+        Status(tx, qv::host::kStrInternalErrorStatus);
+        HostLogText(tx.utility, 3, text ? text : "");
+    } catch (...) {
+        Status(tx, qv::host::kStrUnexpectedErrorStatus);
+        HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrUnknownExceptionLog));
+    }
+    EndTransaction(tx);
+}
+
+void CPullMailSchedule::RunSteps(Transaction& tx)
+{
+    tx.utility->ResumeAll();
+    Checkpoint();
+    tx.console->ShowStatus(TRUE);
+    Status(tx, qv::host::kStrCheckingStatus);
+    HostLogText(tx.utility, 2, CheckingLine());
+    m_pullFailed = 0;
+
+    CDialGuard dial(tx.utility);
+    if (!ShouldStop())
+        CheckForUpgrade();
+    PullAllAccounts(tx);
+    OfferSelfTest(tx);
+    ProcessMessages(tx);
+    tx.utility->CountUnread();
+    if (tx.newMail == 0 && !IsCancelRequested())
+        HostLogText(tx.utility, 2, LoadHostString(qv::host::kStrNoNewMessagesLog));
+    dial.End();
+}
+
+void CPullMailSchedule::CheckForUpgrade()
+{
+    CWebUpgrade upgrade(m_manager->GetUtility());
+    {
+        std::lock_guard lock(m_upgradeLock);
+        m_upgrade = &upgrade;
+    }
+    if (ShouldStop())
+        upgrade.Cancel();
+    int mustShutDown = 0;
+    try {
+        upgrade.HandleUpgradeNotification(&mustShutDown);
+    } catch (...) {
+        std::lock_guard lock(m_upgradeLock);
+        m_upgrade = nullptr;
+        throw;
+    }
+    {
+        std::lock_guard lock(m_upgradeLock);
+        m_upgrade = nullptr;
+    }
+    if (mustShutDown)
+        throw qv::host::Win32Error{0}; // the set-up program takes over
+}
+
+void CPullMailSchedule::OfferSelfTest(Transaction& tx)
+{
+    if (!m_pullFailed)
+        return;
+    if (tx.lastResult == kErrorDiskFull)
+        throw qv::host::Win32Error{kErrorDiskFull};
+    if (ShouldStop())
+        return; // nobody is to be asked while the work is being stopped
+    // No (the default) and the time-out go on with the parse step.
+    int answer = MessageBoxTimeoutA(nullptr, LoadHostString(qv::host::kStrSelfTestQuestion).c_str(),
+                                    LoadHostString(qv::host::kStrErrorCaption).c_str(),
+                                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, m_manager->GetBoxTimeout());
+    if (answer == IDYES) {
+        m_manager->RequestPopTest();
+        throw qv::host::Win32Error{0};
+    }
+}
+
+void CPullMailSchedule::ProcessMessages(Transaction& tx)
+{
+    Checkpoint();
+    if (!IsCancelRequested()) {
+        Status(tx, qv::host::kStrParsingStatus);
+        HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrParsingLog));
+        tx.messageDriver->Run();
+    }
+    Checkpoint();
+    if (!IsCancelRequested()) {
+        Status(tx, qv::host::kStrRulesStatus);
+        HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrRulesLog));
+        tx.ruleEngine->Run();
+    }
+    Checkpoint();
+    if (!IsCancelRequested())
+        RunPrintStep(tx);
+}
+
+namespace {
+
+// Watches the status texts for as long as the print step runs, whatever way it ends.
+class StatusWatch {
+public:
+    StatusWatch(CComponentManager* manager, qv::host::IStatusWatcher* watcher) : m_manager(manager)
+    {
+        m_manager->WatchStatus(watcher);
+    }
+    ~StatusWatch() { m_manager->WatchStatus(nullptr); }
+    StatusWatch(const StatusWatch&) = delete;
+    StatusWatch& operator=(const StatusWatch&) = delete;
+
+private:
+    CComponentManager* m_manager;
+};
+
+} // namespace
+
+void CPullMailSchedule::RunPrintStep(Transaction& tx)
+{
+    CDBConnection connection;
+    CPrintStepMessages messages;
+    messages.Take(&connection, m_userID);
+    Status(tx, qv::host::kStrPrintStatus);
+    HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrPrintLog));
+    PrintProgress progress;
+    {
+        StatusWatch watch(m_manager, &progress);
+        tx.printWorker->Run();
+    }
+    // The moves follow every print step that ran, also when a cancel came meanwhile: what was
+    // printed must not print again, and what was not reached prints next time.
+    const std::size_t printed = progress.Started(messages.ToPrintCount(), ShouldStop());
+    HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrProcessedLog));
+    messages.MoveOn(&connection, printed);
+    HostLogText(tx.utility, 2, LoadHostString(qv::host::kStrFinishedLog));
+}
+
+void CPullMailSchedule::HandleWin32Error(Transaction& tx, long code)
+{
+    if (code == 0 || code == ERROR_CANCELLED)
+        return; // a quiet end, or cancelled
+    if (code >= kFirstDialError && code <= kLastDialError) {
+        m_pullFailed = 1; // shown by the console, no box
+        return;
+    }
+    if (code == kErrorDiskFull) {
+        if (!ShouldStop())
+            MessageBoxTimeoutA(nullptr, LoadHostString(qv::host::kStrDiskFull).c_str(),
+                               LoadHostString(qv::host::kStrErrorCaption).c_str(), MB_OK | MB_ICONWARNING,
+                               m_manager->GetBoxTimeout());
+        return;
+    }
+    std::string text = qv::SystemMessageText(static_cast<HRESULT>(code));
+    if (text.empty())
+        HostLog(tx.utility, 4, "An unknown type of error has occurred. The error code is %ld", code);
+    else
+        HostLogText(tx.utility, 4, text);
+}

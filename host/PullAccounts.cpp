@@ -1,0 +1,138 @@
+// The account walk of the mail transaction: each enabled account is pulled through a fetch
+// plug-in created for it, and its failure count is kept.
+
+#include "host/CPullMailSchedule.h"
+#include "host/PullTransaction_private.h"
+
+#include "host/CComponentManager.h"
+#include "host/CServerEnumerator.h"
+#include "host/CUtility.h"
+#include "host/HostLog.h"
+#include "host/HostStrings.h"
+#include "host/LastCheck.h"
+#include "platform/com/Com.h"
+
+using qv::host::HostLogText;
+using qv::host::LoadHostString;
+
+namespace {
+
+// COM for the calling thread while the walk runs.
+class ComScope {
+public:
+    ComScope() { CoInitialize(nullptr); }
+    ~ComScope() { CoUninitialize(); }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+};
+
+// The plug-in of one account: the running fetch plug-in while it lives, shut down and released
+// as it goes (also when the pull throws).
+class RunningPluginScope {
+public:
+    RunningPluginScope(CComponentManager* manager, IPullEngine* plugin) : m_manager(manager), m_plugin(plugin)
+    {
+        m_manager->SetRunningPlugin(m_plugin);
+    }
+    ~RunningPluginScope() { Close(); }
+    RunningPluginScope(const RunningPluginScope&) = delete;
+    RunningPluginScope& operator=(const RunningPluginScope&) = delete;
+
+    void Close()
+    {
+        if (!m_plugin)
+            return;
+        m_manager->SetRunningPlugin(nullptr); // no cancel reaches it from here on
+        m_manager->CloseComponent(&m_plugin);
+        m_plugin = nullptr;
+    }
+
+private:
+    CComponentManager* m_manager;
+    IPullEngine* m_plugin;
+};
+
+// A failure whose number part is 0 still counts as a failure.
+constexpr long kUnknownFailure = 0x4005;
+
+} // namespace
+
+void CPullMailSchedule::PullAllAccounts(Transaction& tx)
+{
+    CServerEnumerator walker;
+    ComScope com;
+    while (!ShouldStop() && walker.Next(true))
+        PullOneAccount(tx, walker);
+}
+
+void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walker)
+{
+    GUID clsid{};
+    GUID iid{};
+    if (!walker.GetClassID(&clsid) || !walker.GetInterfaceID(&iid))
+        return;
+    IPullEngine* plugin = nullptr;
+    if (!m_manager->LoadComponent(clsid, iid, &plugin)) {
+        if (plugin)
+            m_manager->CloseComponent(&plugin); // created, but its Startup failed
+        return;
+    }
+    RunningPluginScope scope(m_manager, plugin);
+    HostLogText(tx.utility, 1, "Pull Engine Loaded");
+    qv::host::WriteLastCheck();
+
+    int accountNewMail = 0;
+    const long result = PullAccount(walker.GetServerName(), walker.GetAccountRecord(), &accountNewMail);
+    if (accountNewMail)
+        tx.newMail = 1;
+    tx.lastResult = result;
+    scope.Close();
+    if (ShouldStop())
+        return;
+    RecordPullResult(walker, result);
+}
+
+void CPullMailSchedule::RecordPullResult(CServerEnumerator& walker, long result)
+{
+    CAccountRecord* record = walker.GetAccountRecord();
+    if (!record)
+        return;
+    if (result == 0) {
+        // A successful pull ends a run of failures: only consecutive failures disable an account.
+        if (record->GetFailureCount() != 0 || record->GetFailureStatus() != 0) {
+            record->UpdateFailure(0);
+            (void)walker.SaveAccountRecord();
+        }
+        return;
+    }
+    (void)walker.SaveAccountRecord(); // the failure count persists
+    if (record->IsFailed()) {
+        walker.SetEnabled(0);
+        (void)walker.SaveAccountRecord();
+        m_pullFailed = 1;
+    }
+}
+
+long CPullMailSchedule::PullAccount(const char* server, CAccountRecord* record, int* newMail)
+{
+    if (ShouldStop())
+        return ERROR_CANCELLED;
+    Checkpoint();
+    IPullEngine* plugin = m_manager->GetRunningPlugin();
+    if (!plugin || !record)
+        return ERROR_CANCELLED;
+    const HRESULT r = plugin->GetMessages(server, record->GetName(), record->GetPassword(), newMail, m_userID);
+    if (ShouldStop())
+        return ERROR_CANCELLED;
+    if (r >= 0)
+        return 0;
+    const long code = HRESULT_CODE(r) != 0 ? HRESULT_CODE(r) : kUnknownFailure;
+    if (code != ERROR_DISK_FULL) {
+        m_manager->SetStatus(LoadHostString(qv::host::kStrPullFailedStatus).c_str());
+        HostLogText(m_manager->GetUtility(), 3, LoadHostString(qv::host::kStrPullFailedLog));
+    }
+    int status = 0;
+    if (SUCCEEDED(plugin->GetStatus(&status)))
+        record->UpdateFailure(status);
+    return code;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The state of one mail transaction, shared by the sources of CPullMailSchedule.
+
+#include "host/CPullMailSchedule.h"
+
+class CUtility;
+
+struct CPullMailSchedule::Transaction {
+    CUtility* utility = nullptr;
+    // The step components, copied from the component manager at the start.
+    IRuleEngine* ruleEngine = nullptr;
+    IMessageDriver* messageDriver = nullptr;
+    IPrintWorker* printWorker = nullptr;
+    Istartup* console = nullptr;
+    int newMail = 0;     // set when any account stored mail
+    long lastResult = 0; // of the last account pulled
+};

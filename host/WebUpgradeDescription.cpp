@@ -1,0 +1,84 @@
+// CWebUpgrade: WebUpgrade.ini (downloaded, verified, put in place) and the signature checks.
+
+#include "host/CWebUpgrade.h"
+
+#include "host/UpgradeFiles.h"
+#include "platform/trust/VerifyFileSignature.h"
+
+using namespace qv::upgrade;
+
+bool CWebUpgrade::Verify(const std::string& file, const std::string& signature)
+{
+    std::string error;
+    if (VerifyFileSignature(file, signature, m_key.GetPublicKeyPath(), &error))
+        return true;
+    Log(4, "Signature check failed: %s", error.c_str());
+    return false;
+}
+
+bool CWebUpgrade::DownloadVerified(const std::string& url, const std::string& file, const std::string& signature)
+{
+    if (Download(url, file) && Download(SignatureUrl(url), signature) && Verify(file, signature))
+        return true;
+    DWORD error = GetLastError();
+    (void)DeleteFileIfAny(file);
+    (void)DeleteFileIfAny(signature);
+    SetLastError(error);
+    return false;
+}
+
+bool CWebUpgrade::LocalIniVerifies()
+{
+    const std::string& path = m_ini.GetPath();
+    return FileExists(path) && Verify(path, path + ".sig");
+}
+
+void CWebUpgrade::CopyGlobalInfo()
+{
+    if (!FileExists(m_ini.GetPath()))
+        return;
+    if (!LocalIniVerifies()) {
+        Log(4, "%s is not signed by the upgrade key; it is not used", m_ini.GetPath().c_str());
+        return;
+    }
+    std::vector<qv::upgrade::ProfileFile::Entry> lines;
+    if (!m_ini.Init() || !m_ini.ReadGlobalInfo(&lines))
+        return;
+    std::vector<std::string> refused;
+    if (!m_key.CopyGlobalInfo(lines, &refused))
+        Log(4, "Cannot copy the GlobalInfo section into the Upgrade key");
+    for (const std::string& name : refused)
+        Log(3, "The GlobalInfo value %s is not taken into the Upgrade key", name.c_str());
+}
+
+bool CWebUpgrade::GetDescription()
+{
+    CopyGlobalInfo();
+    if (m_key.GetDword("DebugSkipIniDownload") != 0) {
+        Log(1, "Found DebugSkipIniDownload reg entry. Skipping ini download...");
+        return LocalIniVerifies();
+    }
+    const std::string url = GetUrl("IniUrl");
+    if (url.empty() || url.find('/') == std::string::npos) {
+        Log(4, "The address of %s (IniUrl) is not set", CUpgradeIni::kFileName);
+        return false;
+    }
+    // Downloaded beside the file in use and put in place only once its signature verified.
+    const std::string& local = m_ini.GetPath();
+    const std::string work = BesidePath(local, ".download");
+    const std::string workSignature = BesidePath(local, ".sig.download");
+    if (!DownloadVerified(url, work, workSignature))
+        return false;
+    DWORD rc = RenameFile(workSignature, local + ".sig");
+    if (rc == ERROR_SUCCESS)
+        rc = RenameFile(work, local);
+    if (rc != ERROR_SUCCESS) {
+        Log(4, "Cannot copy the file to %s. Error code: %u", local.c_str(), rc);
+        (void)DeleteFileIfAny(work);
+        (void)DeleteFileIfAny(workSignature);
+        return false;
+    }
+    m_key.SetFileTime("LastUpdateCheck", LocalFileTimeNow());
+    CopyGlobalInfo();
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A program started in the background by a test, with the test's environment (its registry
+// store, runtime folder, ODBC settings and so on).
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+namespace hosttest {
+
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::string& program);
+    // Kills the program when it still runs.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // The exit status (128 + signal when killed); -1 when it still runs after timeout.
+    int WaitExit(std::chrono::milliseconds timeout);
+    void Signal(int signal);
+
+private:
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = -1;
+};
+
+} // namespace hosttest

@@ -1,0 +1,174 @@
+// The host program Quorvex itself, with the stand-in components: one relay per user, requests
+// from another process (qvctl), start-ups that fail or are cancelled, and the close on a
+// termination signal.
+
+#include "HostTestSupport.h"
+#include "ChildProcess.h"
+#include "StandIns.h"
+
+#include "platform/testsupport/TestSupport.h"
+#include "mailstore/tests/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace hosttest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kCloseOrder = {"PopProxy Shutdown", "PrintWorker Shutdown", "MessageDriver Shutdown",
+                                              "RuleEngine Shutdown", "Console Shutdown", "Database Shutdown"};
+
+class HostProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QV_START_TEST_DATABASE(m_db);
+        m_install = qv::test::UseNewInstallFolder();
+        RegisterStandIns();
+        AddAccount("mail.example", "alice", "secret");
+    }
+    void TearDown() override { m_db.Stop(); }
+
+    static std::string Quorvex() { return qv::test::BinDir() + "/Quorvex"; }
+    static int Qvctl(const std::string& command) { return qv::test::RunProgram({qv::test::BinDir() + "/qvctl", command}); }
+    // Waits until the relay's components are up (the console is the last to start).
+    static bool WaitUntilRunning() { return WaitForJournal("Console Startup") && WaitForRelay(); }
+    static bool WaitForRelay()
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (Qvctl("running") == 0)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    // The components' shutdowns (a fetch plug-in's own belongs to its transaction).
+    static std::vector<std::string> Shutdowns()
+    {
+        std::vector<std::string> lines = Filter(" Shutdown");
+        std::erase(lines, "Fetch Shutdown");
+        return lines;
+    }
+    static std::vector<std::string> Filter(const std::string& suffix)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : Journal())
+            if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    qv::test::TestDatabase m_db{qv::test::Backend::Sqlite};
+    std::string m_install;
+};
+
+TEST_F(HostProgramTest, SecondStartEndsAtOnceAndRequestsReachTheRunningRelay)
+{
+    ChildProcess relay(Quorvex());
+    ASSERT_TRUE(relay.Started());
+    ASSERT_TRUE(WaitUntilRunning());
+
+    ChildProcess second(Quorvex());
+    EXPECT_EQ(second.WaitExit(10s), 0);
+    EXPECT_EQ(JournalStartingWith("Database Startup").size(), 1u) << "one relay";
+
+    EXPECT_EQ(Qvctl("checkmail"), 0);
+    EXPECT_TRUE(WaitForJournal("Fetch GetMessages mail.example alice"));
+    EXPECT_TRUE(WaitForJournal("Console ShowStatus 0"));
+
+    EXPECT_EQ(Qvctl("close"), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+    EXPECT_EQ(Shutdowns(), kCloseOrder);
+    EXPECT_TRUE(LogLinesWith(m_install, "Please confirm").empty()) << "the close did not ask";
+    EXPECT_EQ(Qvctl("running"), 1);
+    EXPECT_EQ(Qvctl("close"), 1);
+}
+
+TEST_F(HostProgramTest, TwoStartsAtNearlyTheSameMomentGiveOneRelay)
+{
+    ChildProcess first(Quorvex());
+    ChildProcess second(Quorvex());
+    ASSERT_TRUE(first.Started() && second.Started());
+    // One of them gives up at once; the other runs the relay.
+    int firstExit = -1;
+    int secondExit = -1;
+    for (auto deadline = std::chrono::steady_clock::now() + 15s;
+         firstExit == -1 && secondExit == -1 && std::chrono::steady_clock::now() < deadline;) {
+        firstExit = first.WaitExit(0ms);
+        secondExit = second.WaitExit(0ms);
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE((firstExit == 0) != (secondExit == 0)) << firstExit << " " << secondExit;
+    ChildProcess& relay = firstExit == 0 ? second : first;
+    ASSERT_TRUE(WaitUntilRunning());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(relay.WaitExit(0ms), -1) << "the relay runs on";
+    EXPECT_EQ(JournalStartingWith("Database Startup").size(), 1u);
+    EXPECT_EQ(Qvctl("close"), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+}
+
+TEST_F(HostProgramTest, AFailingStartupEndsWithAnErrorAfterShuttingDownWhatStarted)
+{
+    SetControl("RuleEngine", "Startup", 0x80004005u);
+    ChildProcess relay(Quorvex());
+    EXPECT_EQ(relay.WaitExit(30s), 1);
+    EXPECT_EQ(Filter(" Startup"), (std::vector<std::string>{"Database Startup", "RuleEngine Startup"}));
+    EXPECT_EQ(Shutdowns(), (std::vector<std::string>{"RuleEngine Shutdown", "Database Shutdown"}));
+    EXPECT_EQ(LogLinesWith(m_install, "Initialization failed. Exiting.").size(), 1u);
+    EXPECT_EQ(LogLinesWith(m_install, "Quorvex COM Error").size(), 1u) << "the box nobody sees is logged";
+}
+
+TEST_F(HostProgramTest, CancelledSetupWizardEndsNormallyAfterShuttingEverythingDown)
+{
+    SetControl("Console", "Startup", ERROR_CANCELLED);
+    ChildProcess relay(Quorvex());
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+    EXPECT_EQ(Shutdowns(), kCloseOrder);
+    EXPECT_EQ(LogLinesWith(m_install, "User cancelled. Exiting.").size(), 1u);
+    EXPECT_TRUE(LogLinesWith(m_install, "Please confirm").empty());
+}
+
+TEST_F(HostProgramTest, AnInterruptedUpgradeIsAskedAboutBeforeAnythingStarts)
+{
+    qv::test::SetMachineDword("Software\\Zantor\\Quorvex\\Upgrade", "SetupCancelled", 1);
+    ChildProcess relay(Quorvex());
+    EXPECT_EQ(relay.WaitExit(30s), 2);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(LogLinesWith(m_install, "The Quorvex upgrade was not completely installed.").size(), 1u);
+}
+
+TEST_F(HostProgramTest, TerminationSignalClosesWithoutAsking)
+{
+    ChildProcess relay(Quorvex());
+    ASSERT_TRUE(WaitUntilRunning());
+    relay.Signal(SIGTERM);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+    EXPECT_EQ(Shutdowns(), kCloseOrder);
+    EXPECT_TRUE(LogLinesWith(m_install, "Please confirm").empty());
+}
+
+TEST_F(HostProgramTest, SchedulesAreArmedAfterTheStartupDelay)
+{
+    qv::test::SetMachineDword("Software\\Zantor\\Quorvex", "StartupDelay", 1);
+    // Due every minute of the whole day, not suspended.
+    const char* key = "Software\\Zantor\\Quorvex\\Schedule\\PullEmail";
+    qv::test::SetMachineBinary(key, "Period", std::string("\0\0\0\0\0\0\0\0\x17\0\0\0\x3b\0\0\0", 16));
+    qv::test::SetMachineBinary(key, "Interval", std::string("\0\0", 2));
+    qv::test::SetMachineBinary(key, "Days", std::string("\x7f", 1));
+    qv::test::SetMachineDword(key, "Suspend", 0);
+    qv::test::SetMachineDword(key, "LastEvent", 0);
+    ChildProcess relay(Quorvex());
+    ASSERT_TRUE(WaitUntilRunning());
+    EXPECT_TRUE(WaitForJournal("Fetch GetMessages mail.example alice", 15000)) << "the schedule ran when armed";
+    EXPECT_EQ(Qvctl("close"), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+}
+
+} // namespace
+} // namespace hosttest

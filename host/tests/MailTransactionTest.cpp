@@ -1,0 +1,386 @@
+// The mail transaction against the stand-in fetch plug-in and step components, on a SQLite mail
+// store: failure counting, the state moves, cancels, the dial guard and LastCheck.
+
+#include "HostFixture.h"
+#include "HostTestSupport.h"
+
+#include "host/LastCheck.h"
+#include "host/ProductRegistry.h"
+#include "platform/resources/Resources.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+namespace hosttest {
+namespace {
+
+constexpr DWORD kLogonRefused = 0x80070525u; // 1317
+constexpr DWORD kDiskFull = 0x80070070u;     // 112
+
+class MailTransactionTest : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qv::resources::SetMessageBoxLogger([this](const std::string& caption, const std::string& text) {
+            std::lock_guard lock(m_boxLock);
+            m_boxes.push_back(caption + ": " + text);
+        });
+        StartHost();
+    }
+    void TearDown() override
+    {
+        HostFixture::TearDown();
+        qv::resources::SetMessageBoxLogger(nullptr);
+    }
+
+    CPullMailSchedule* Pull() { return m_manager->GetPullSchedule(); }
+    // One transaction as the polling thread runs it when due (the cancel request is cleared at
+    // its start and end).
+    void Transaction() { Pull()->Run(); }
+    // A thread that cancels (IUtility::CancelAll) once the stand-in fetcher blocks.
+    std::thread CancelWhenPullBlocks()
+    {
+        return std::thread([this] {
+            EXPECT_TRUE(WaitForJournal("Fetch blocking"));
+            m_utility->CancelAll();
+        });
+    }
+    std::vector<std::string> Boxes()
+    {
+        std::lock_guard lock(m_boxLock);
+        return m_boxes;
+    }
+    DWORD StoredPullFailed()
+    {
+        HKEY key = nullptr;
+        DWORD value = 99, size = sizeof value;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\Schedule\\PullEmail", 0, KEY_QUERY_VALUE,
+                          &key) == ERROR_SUCCESS) {
+            RegQueryValueExA(key, "PullFailed", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+            RegCloseKey(key);
+        }
+        return value;
+    }
+
+    std::mutex m_boxLock;
+    std::vector<std::string> m_boxes;
+};
+
+TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersTheSelfTest)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "GetMessages", kLogonRefused);
+    SetControl("Fetch", "Status", 3);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        Transaction();
+        CAccountRecord record = ReadAccount("mail.example", "alice");
+        EXPECT_EQ(record.GetFailureCount(), round);
+        EXPECT_TRUE(record.IsEnabled());
+        EXPECT_FALSE(record.IsFailed());
+        EXPECT_EQ(Pull()->GetPullFailed(), 0);
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(JournalStartingWith("Console SetStatus Unable to communicate with mail server.").size(), 3u);
+
+    Transaction();
+    CAccountRecord record = ReadAccount("mail.example", "alice");
+    EXPECT_FALSE(record.IsEnabled());
+    EXPECT_TRUE(record.IsFailed());
+    EXPECT_EQ(record.GetFailureStatus(), 3);
+    EXPECT_EQ(Pull()->GetPullFailed(), 1);
+    EXPECT_EQ(m_utility->GetPullFailed(), 1);
+    EXPECT_EQ(StoredPullFailed(), 1u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Quorvex Error: Quorvex could not get the mail from the server. Would you like to run "
+                          "the self test?");
+    // No (the default, and the answer nobody gives) goes on with the parse step.
+    EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 4u);
+    EXPECT_TRUE(JournalStartingWith("Console BringUpPopTestUI").empty());
+
+    // Disabled: not pulled again; PullFailed starts clear in every transaction.
+    Transaction();
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 4u);
+    EXPECT_EQ(Pull()->GetPullFailed(), 0);
+}
+
+TEST_F(MailTransactionTest, ASuccessfulPullEndsARunOfFailures)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "Status", 3);
+    const DWORD results[] = {kLogonRefused, kLogonRefused, kLogonRefused, 0, kLogonRefused, kLogonRefused, kLogonRefused};
+    for (DWORD result : results) {
+        SetControl("Fetch", "GetMessages", result);
+        Transaction();
+    }
+    CAccountRecord record = ReadAccount("mail.example", "alice");
+    EXPECT_TRUE(record.IsEnabled());
+    EXPECT_EQ(record.GetFailureCount(), 3);
+    EXPECT_EQ(Pull()->GetPullFailed(), 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MailTransactionTest, DiskFullShowsItsOwnBoxInsteadOfTheSelfTest)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "GetMessages", kDiskFull);
+    SetControl("Fetch", "Status", 5);
+    for (int round = 0; round < 4; ++round)
+        Transaction();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Quorvex Error: There is not enough space on your hard drive", 0), 0u);
+    EXPECT_TRUE(JournalStartingWith("Console SetStatus Unable to communicate").empty());
+    EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 3u) << "the disk-full end skips the steps";
+}
+
+TEST_F(MailTransactionTest, StateMovesByTypeAndState)
+{
+    struct Row {
+        const char* name;
+        long type;
+        long state;
+        long expected;
+    };
+    const Row rows[] = {
+        {"fetched, printed: a.print", 1, 1, 4},
+        {"fetched, not chosen: b", 1, 1, 4},
+        {"reassembled, printed: c.print", 2, 1, 5},
+        {"reassembled, not chosen: d", 2, 1, 5},
+        {"reassembled, not parsed: e.unparsable", 2, 1, 1},
+        {"fetched, not parsed: f.unparsable", 1, 1, 1},
+        {"fetched, ready for the mail program: g", 1, 4, 4},
+        {"fetched, delivered: h", 1, 5, 5},
+        {"reassembled, could not be stored: i", 2, 4, 5},
+    };
+    std::vector<long> ids;
+    for (const Row& row : rows)
+        ids.push_back(AddMessage(row.type, row.state, row.name));
+    Transaction();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(StateOf(ids[i]), rows[i].expected);
+    }
+    EXPECT_EQ(Printed(), (std::vector<long>{ids[0], ids[2]}));
+
+    // Nothing prints twice, and what was not parsed is still waiting.
+    ClearJournal();
+    Transaction();
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_EQ(StateOf(ids[4]), 1);
+}
+
+TEST_F(MailTransactionTest, CancelWhilePrintingMovesOnOnlyWhatWasPrinted)
+{
+    const long p1 = AddMessage(1, 3, "p1.print");
+    const long r1 = AddMessage(2, 3, "r1.print");
+    const long p2 = AddMessage(1, 3, "p2.print");
+    const long r2 = AddMessage(2, 3, "r2.print");
+    const long n1 = AddMessage(1, 2, "n1");
+    SetControl("PrintWorker", "CancelAfter", 2);
+    Transaction();
+    EXPECT_EQ(Printed(), (std::vector<long>{p1, r1}));
+    EXPECT_EQ(StateOf(p1), 4);
+    EXPECT_EQ(StateOf(r1), 5);
+    EXPECT_EQ(StateOf(p2), 3) << "not reached: prints next time";
+    EXPECT_EQ(StateOf(r2), 3) << "a reassembled message that was not printed is not retired";
+    EXPECT_EQ(StateOf(n1), 4);
+
+    SetControl("PrintWorker", "CancelAfter", 0);
+    ClearJournal();
+    Transaction();
+    EXPECT_EQ(Printed(), (std::vector<long>{p2, r2})) << "the printed ones do not print again";
+    EXPECT_EQ(StateOf(p2), 4);
+    EXPECT_EQ(StateOf(r2), 5);
+}
+
+TEST_F(MailTransactionTest, CancelBeforeThePrintStepMovesNothing)
+{
+    const long id = AddMessage(1, 1, "x.print");
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "Block", 1);
+    std::thread canceller = CancelWhenPullBlocks();
+    Transaction();
+    canceller.join();
+    EXPECT_EQ(StateOf(id), 1);
+    EXPECT_TRUE(JournalStartingWith("MessageDriver Run").empty());
+    EXPECT_TRUE(JournalStartingWith("PrintWorker Run").empty());
+    std::vector<std::string> lines = Journal();
+    EXPECT_EQ(lines.back(), "Console ShowStatus 0");
+    EXPECT_EQ(LogLinesWith(m_install, "---- Pop transaction and mail processing complete").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("Fetch Released").size(), 1u);
+
+    // The cancel is over once the transaction ends: the next one runs every step.
+    SetControl("Fetch", "Block", 0);
+    Transaction();
+    EXPECT_EQ(StateOf(id), 4);
+}
+
+TEST_F(MailTransactionTest, CancelDuringTheAccountLoopPullsNoFurtherAccount)
+{
+    AddAccount("one.example", "alice", "secret");
+    AddAccount("two.example", "bob", "secret");
+    SetControl("Fetch", "Block", 1);
+    std::thread canceller = CancelWhenPullBlocks();
+    Transaction();
+    canceller.join();
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u);
+    CAccountRecord first = ReadAccount("one.example", "alice");
+    EXPECT_EQ(first.GetFailureCount(), 0) << "a cancelled pull is no failure";
+}
+
+TEST_F(MailTransactionTest, NoEnabledAccountStillRunsTheSteps)
+{
+    AddAccount("mail.example", "alice", "secret", false);
+    Transaction();
+    EXPECT_TRUE(JournalStartingWith("Fetch").empty());
+    EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("RuleEngine Run").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 1u);
+    EXPECT_EQ(LogLinesWith(m_install, "No new messages").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("Console SetStatus Checking for new messages...").size(), 1u);
+    EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheck"), "<none>")
+        << "LastCheck tells when a plug-in last pulled";
+}
+
+TEST_F(MailTransactionTest, NewMailIsNotReportedAsNoNewMessagesAndLastCheckIsWritten)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "NewMail", 1);
+    Transaction();
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 1u);
+    EXPECT_TRUE(LogLinesWith(m_install, "No new messages").empty());
+    HKEY key = nullptr;
+    char text[64] = {};
+    DWORD size = sizeof text - 1;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\Services", 0, KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key, "LastCheck", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d:\d\d:\d\d [AP]M \d\d-[A-Z][a-z]{2}-\d{4})"))) << text;
+}
+
+TEST(LastCheckFormatTest, EnglishNamesAndTwelveHourClock)
+{
+    struct Case {
+        int hour, minute, second, day, month, year;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {8, 5, 12, 15, 11, 2026, "08:05:12 AM 15-Dec-2026"},
+        {0, 0, 0, 1, 0, 2027, "12:00:00 AM 01-Jan-2027"},
+        {12, 30, 0, 29, 1, 2028, "12:30:00 PM 29-Feb-2028"},
+        {23, 59, 59, 31, 6, 2026, "11:59:59 PM 31-Jul-2026"},
+    };
+    for (const Case& c : cases) {
+        std::tm tm{};
+        tm.tm_hour = c.hour;
+        tm.tm_min = c.minute;
+        tm.tm_sec = c.second;
+        tm.tm_mday = c.day;
+        tm.tm_mon = c.month;
+        tm.tm_year = c.year - 1900;
+        EXPECT_EQ(qv::host::FormatLastCheck(tm), c.expected);
+    }
+}
+
+// ---- The dial guard, over the scripted Remote Access library ----
+
+class DialTransactionTest : public MailTransactionTest {
+protected:
+    void SetUp() override
+    {
+        // The service object's dial-up manager loads Remote Access when it is made.
+        HostFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CUtility::DestroyProcessUtility();
+        m_script = qv::test::MakeTempDir("ras") + "/script";
+        setenv("QUORVEX_RAS_SCRIPT", m_script.c_str(), 1);
+        SetDun("RasLibrary", QV_SCRIPTED_RAS);
+        SetDunDword("RedialSeconds", 0);
+        SetDunDword("RedialAttempts", 0);
+        AddAccount("mail.example", "alice", "secret");
+    }
+    // Writes the script, makes the service object and starts the host.
+    void Start(const std::string& script)
+    {
+        qv::test::WriteFile(m_script, script);
+        m_utility = CUtility::CreateProcessUtility();
+        ASSERT_TRUE(m_utility->GetDialupMgr()->IsInstalled());
+        ASSERT_EQ(m_utility->GetDialupMgr()->put_ChosenProfile("Office", "dialpw"), 1);
+        qv::resources::SetMessageBoxLogger([this](const std::string& caption, const std::string& text) {
+            std::lock_guard lock(m_boxLock);
+            m_boxes.push_back(caption + ": " + text);
+        });
+        StartHost();
+    }
+    std::string Calls() { return qv::test::ReadFile(m_script + ".calls"); }
+    static void SetDun(const char* name, const std::string& value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\DUN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+        RegCloseKey(key);
+    }
+    static void SetDunDword(const char* name, DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\DUN", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+
+    std::string m_script;
+};
+
+TEST_F(DialTransactionTest, DialsPullsAndHangsUp)
+{
+    Start("entry Office\npassword dialpw\ndial connected\n");
+    Transaction();
+    EXPECT_EQ(Calls(), "dial Office\nhangup Office\n");
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u);
+    EXPECT_EQ(Pull()->GetPullFailed(), 0);
+}
+
+TEST_F(DialTransactionTest, ADialUpErrorSetsPullFailedAndPullsNothing)
+{
+    Start("entry Office\npassword dialpw\ndial fail:678\n");
+    Transaction();
+    EXPECT_TRUE(JournalStartingWith("Fetch").empty());
+    EXPECT_EQ(Pull()->GetPullFailed(), 1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(JournalStartingWith("MessageDriver Run").empty());
+}
+
+TEST_F(DialTransactionTest, ACancelledDialEndsQuietlyAndDoesNotStopTheNextTransaction)
+{
+    Start("entry Office\npassword dialpw\ndial pending connected\n");
+    std::thread canceller([this] {
+        for (int i = 0; i < 500 && Calls().find("dial Office") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_utility->CancelAll();
+    });
+    Transaction();
+    canceller.join();
+    EXPECT_TRUE(JournalStartingWith("Fetch").empty());
+    EXPECT_EQ(Pull()->GetPullFailed(), 0);
+    EXPECT_TRUE(Boxes().empty());
+
+    Transaction();
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u) << "a cancel left over stops nothing";
+}
+
+} // namespace
+} // namespace hosttest

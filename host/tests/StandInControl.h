@@ -1,0 +1,33 @@
+#pragma once
+// How the tests steer the stand-in components (StandInComponents.cpp) and read what they did.
+// The stand-ins are registered under the real class identifiers in the test's own registry
+// store; they read their behaviour from it at every call and write one journal line per event
+// to the file named there, so the same stand-ins serve tests in this process and in the host
+// program started by a test.
+//
+// HKEY_LOCAL_MACHINE "Software\QuorvexTests\StandIns":
+//   "Journal"  REG_SZ   the journal file (lines "<Name> <event>[ <detail>]")
+// and one subkey per stand-in ("Database", "RuleEngine", "MessageDriver", "PrintWorker",
+// "PopProxy", "Console", "Fetch"), all REG_DWORD:
+//   "Startup"      the result of Startup (default 0)
+//   "Shutdown"     the result of Shutdown (default 0)
+// Fetch only:
+//   "GetMessages"  the result of GetMessages (default 0)
+//   "Status"       what GetStatus reports (default 0)
+//   "NewMail"      1: GetMessages reports new mail
+//   "Block"        1: GetMessages waits until CancelOperation, then fails with 1223;
+//                  2: it waits, ignoring cancels, until "Release" is 1, then succeeds
+// PrintWorker only:
+//   "CancelAfter"  n: calls IUtility::CancelAll while printing its n-th message
+//
+// The step stand-ins move messages as the real steps would, by the message file's path: the
+// Message Driver parses (1 -> 2) every message whose path does not contain "unparsable"; the Rule
+// Engine chooses for printing (2 -> 3) every message whose path contains "print"; the
+// PrintWorker "prints" the messages in state 3 (journal "PrintWorker print <id>"), reporting
+// "Printing message n of N." before each, and changes no state.
+
+namespace standin {
+
+inline constexpr const char* kControlKey = "Software\\QuorvexTests\\StandIns";
+
+} // namespace standin

@@ -1,0 +1,405 @@
+// The web upgrade against a file server on loopback (upgrade_http_server.py): a signed upgrade
+// is downloaded, verified, swapped in and registered, once a day; every file that is unsigned,
+// tampered with, cut short or missing leaves the installation as it was.
+
+#include "HostTestSupport.h"
+#include "UpgradeHttpServer.h"
+#include "UpgradeTestSupport.h"
+
+#include "host/CUpgradeKey.h"
+#include "host/CWebUpgrade.h"
+#include "host/UpgradeFiles.h"
+#include "platform/sync/Sync.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/version/VersionRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr const char* kUpgradeKey = "Software\\Zantor\\Quorvex\\Upgrade";
+constexpr const char* kRegistrationKey = "Software\\Zantor\\Quorvex\\UpgradeTest";
+constexpr const char* kComponent = "UpgradeTestComponent.so";
+
+const qv::test::TestSigner& Signer()
+{
+    static const qv::test::TestSigner signer;
+    return signer;
+}
+
+std::string Registered(const std::string& file)
+{
+    return qv::test::MachineString(kRegistrationKey, ("Registered " + file).c_str());
+}
+
+// One section of WebUpgrade.ini.
+struct Section {
+    std::string name;
+    std::string version;
+    std::string filename;
+    int hotSwap = 1;
+};
+
+class WebUpgradeHttp : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        m_install = qv::test::UseNewInstallFolder();
+        qv::test::EnableVerboseLog();
+        m_www = qv::test::MakeTempDir("www");
+        m_requests = m_www + ".requests";
+        std::filesystem::create_directories(m_www + "/files");
+        m_server = std::make_unique<qv::test::UpgradeHttpServer>(m_www, m_requests);
+        ASSERT_NE(m_server->Port(), 0);
+        // The installed key and the installed component, registered as version 1.0.0.1.
+        qv::test::WriteFile(m_install + "/upgrade-key.pub.pem", qv::test::ReadFile(Signer().PublicKey()));
+        Install(kComponent, QV_UPGRADE_COMPONENT_V1);
+        qv::test::SetMachineString(kRegistrationKey, ("Registered " + std::string(kComponent)).c_str(), "1.0.0.1");
+        qv::test::SetMachineString(kUpgradeKey, "IniUrl", m_server->BaseUrl() + "/WebUpgrade.ini");
+    }
+
+    void Install(const std::string& name, const std::string& from)
+    {
+        qv::test::WriteFile(m_install + "/" + name, qv::test::ReadFile(from));
+    }
+
+    // Puts a file on the server, signed unless told otherwise.
+    std::string Serve(const std::string& name, const std::string& content, bool sign = true)
+    {
+        std::string path = m_www + "/" + name;
+        qv::test::WriteFile(path, content);
+        if (sign)
+            Signer().Sign(path);
+        return path;
+    }
+
+    std::string IniText(const std::vector<Section>& sections, const std::string& globalExtra = "")
+    {
+        std::string text = "[GlobalInfo]\nDescription=Test upgrade\nIniUrl=" + m_server->BaseUrl() +
+                           "/WebUpgrade.ini\nBaseUrl=" + m_server->BaseUrl() + "/files\n" + globalExtra;
+        for (const Section& s : sections)
+            text += "[" + s.name + "]\nVersion=" + s.version + "\nSize=50000\nHotSwap=" + std::to_string(s.hotSwap) +
+                    "\nDeferUpdate=0\nLocation=\nFilename=" + s.filename + "\n";
+        return text;
+    }
+
+    void ServeIni(const std::vector<Section>& sections, const std::string& globalExtra = "")
+    {
+        Serve("WebUpgrade.ini", IniText(sections, globalExtra));
+    }
+
+    // Runs one check; the result of mustShutDown.
+    int Check(qv::test::RecordingUtility* utility)
+    {
+        CWebUpgrade upgrade(utility);
+        int mustShutDown = -1;
+        EXPECT_EQ(upgrade.HandleUpgradeNotification(&mustShutDown), 0);
+        return mustShutDown;
+    }
+
+    std::size_t RequestCount() { return Requests().size(); }
+    std::vector<std::string> Requests()
+    {
+        std::vector<std::string> lines;
+        std::string text = qv::upgrade::FileExists(m_requests) ? qv::test::ReadFile(m_requests) : "";
+        for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+            lines.push_back(text.substr(pos, end - pos));
+        return lines;
+    }
+
+    // The installation's files apart from the log, the description the check keeps and the
+    // Upgrades folder.
+    std::vector<std::string> InstalledFiles()
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : qv::test::FilesIn(m_install)) {
+            if (name != "Quorvex log.txt" && name != "WebUpgrade.ini" && name != "WebUpgrade.ini.sig" &&
+                name != "Upgrades")
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    std::string ComponentVersion(const std::string& name)
+    {
+        qv::version::VersionRecord record;
+        if (qv::version::ReadVersionRecord(m_install + "/" + name, &record) != ERROR_SUCCESS)
+            return "<none>";
+        return *record.Find("FileVersion");
+    }
+
+    std::string m_install;
+    std::string m_www;
+    std::string m_requests;
+    std::unique_ptr<qv::test::UpgradeHttpServer> m_server;
+};
+
+} // namespace
+
+TEST_F(WebUpgradeHttp, SignedUpgradeIsSwappedInAndRegisteredOnceADay)
+{
+    ServeIni({{"Component", "1.0.0.2", kComponent}}, "SetupCancelled=1\nPublicKeyFile=/tmp/other.pem\n");
+    Serve(std::string("files/") + kComponent, qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
+
+    qv::test::RecordingUtility utility;
+    EXPECT_EQ(Check(&utility), 0);
+    EXPECT_EQ(ComponentVersion(kComponent), "1.0.0.2");
+    EXPECT_EQ(qv::test::ReadFile(m_install + "/" + kComponent), qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
+    EXPECT_EQ(Registered(kComponent), "1.0.0.2");
+    EXPECT_EQ(utility.Statuses(), (std::vector<std::string>{"Upgrading Quorvex", "Upgrading UpgradeTestComponent.so. "
+                                                            "File 1 of 1", "Quorvex has been upgraded"}));
+    EXPECT_TRUE(utility.Logged("2 Quorvex Main: Applied upgrade to Quorvex"));
+    // Nothing left behind: no work files, no backups.
+    EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{kComponent, "upgrade-key.pub.pem"}));
+    EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades/Backup").empty());
+    // The description is kept with its signature; only the listed GlobalInfo names were taken.
+    EXPECT_TRUE(qv::upgrade::FileExists(m_install + "/WebUpgrade.ini.sig"));
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "BaseUrl"), m_server->BaseUrl() + "/files");
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, ""), "Test upgrade");
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "PublicKeyFile"), "<none>");
+    EXPECT_FALSE(CWebUpgrade(nullptr).IsSetupCancelled());
+    // HTTP/1.0 requests to the URL's own port.
+    const std::vector<std::string> requests = Requests();
+    EXPECT_EQ(requests, (std::vector<std::string>{"GET /WebUpgrade.ini HTTP/1.0", "GET /WebUpgrade.ini.sig HTTP/1.0",
+                                                   "GET /files/UpgradeTestComponent.so HTTP/1.0",
+                                                   "GET /files/UpgradeTestComponent.so.sig HTTP/1.0"}));
+
+    // The same day: no request at all, nothing changes.
+    qv::test::RecordingUtility second;
+    EXPECT_EQ(Check(&second), 0);
+    EXPECT_EQ(RequestCount(), requests.size());
+    EXPECT_FALSE(second.Logged("1 Quorvex Main: It's time to get the ini file"));
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Not okay to check. It's been less than 24 hours."));
+    EXPECT_EQ(ComponentVersion(kComponent), "1.0.0.2");
+}
+
+TEST_F(WebUpgradeHttp, UpToDateInstallationIsLeftAlone)
+{
+    ServeIni({{"Component", "1.0.0.1", kComponent}});
+    qv::test::RecordingUtility utility;
+    EXPECT_EQ(Check(&utility), 0);
+    EXPECT_TRUE(utility.Logged("1 Quorvex Main: Quorvex is up to date"));
+    EXPECT_EQ(RequestCount(), 2u); // the description and its signature
+    EXPECT_TRUE(utility.Statuses().empty());
+}
+
+TEST_F(WebUpgradeHttp, EveryBadDownloadLeavesTheInstallationAsItWas)
+{
+    const std::string v1 = qv::test::ReadFile(QV_UPGRADE_COMPONENT_V1);
+    const std::string v2 = qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2);
+    const std::string component = std::string("files/") + kComponent;
+    struct Case {
+        const char* label;
+        std::function<void(WebUpgradeHttp*)> serve;
+        bool iniAccepted; // the description itself verified
+    };
+    const Case cases[] = {
+        {"unsigned component",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve(component, v2, false);
+         },
+         true},
+        {"tampered component",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             std::string path = t->Serve(component, v2);
+             Signer().Sign(QV_UPGRADE_COMPONENT_V1, path + ".sig"); // a signature of other bytes
+         },
+         true},
+        {"truncated component",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve(component + ".truncate", "", false);
+             // The signature would match the whole file: only the cut transfer is at fault.
+             t->Serve(component, v2);
+         },
+         true},
+        {"missing component (404)", [&](WebUpgradeHttp* t) { t->ServeIni({{"C", "1.0.0.2", kComponent}}); }, true},
+        {"component whose registration fails",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.3", kComponent}});
+             t->Serve(component, qv::test::ReadFile(QV_UPGRADE_COMPONENT_BAD));
+         },
+         true},
+        {"unsigned description",
+         [&](WebUpgradeHttp* t) {
+             t->Serve("WebUpgrade.ini", t->IniText({{"C", "1.0.0.2", kComponent}}), false);
+             t->Serve(component, v2);
+         },
+         false},
+        {"tampered description",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve("WebUpgrade.ini", t->IniText({{"C", "1.0.0.2", "other.so"}}), false);
+             t->Serve(component, v2);
+         },
+         false},
+        {"truncated description",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve("WebUpgrade.ini.truncate", "", false);
+             t->Serve(component, v2);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(m_www);
+        std::filesystem::create_directories(m_www + "/files");
+        qv::test::SetMachineBinary(kUpgradeKey, "LastUpdateCheck", std::string(8, '\0'));
+        c.serve(this);
+
+        qv::test::RecordingUtility utility;
+        EXPECT_EQ(Check(&utility), 0);
+        EXPECT_EQ(qv::test::ReadFile(m_install + "/" + kComponent), v1);
+        EXPECT_EQ(Registered(kComponent), "1.0.0.1");
+        EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{kComponent, "upgrade-key.pub.pem"}))
+            << "files: " << ::testing::PrintToString(qv::test::FilesIn(m_install));
+        EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades/Backup").empty());
+        if (c.iniAccepted) {
+            EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+            EXPECT_EQ(utility.Statuses().back(), "Cannot upgrade (see log).");
+        } else {
+            // Refused before any file was looked at; retried at the next transaction.
+            std::vector<std::string> statuses = utility.Statuses();
+            EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Upgrading Quorvex"), 0);
+            EXPECT_FALSE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+            std::uint64_t last = 1;
+            CUpgradeKey key;
+            EXPECT_TRUE(key.GetFileTime("LastUpdateCheck", &last));
+            EXPECT_EQ(last, 0u);
+        }
+    }
+}
+
+TEST_F(WebUpgradeHttp, NotFoundIsLoggedWithTheServersWords)
+{
+    ServeIni({{"C", "1.0.0.2", kComponent}});
+    qv::test::RecordingUtility utility;
+    Check(&utility);
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Verbose Status code: 404"));
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Error Not Found"));
+    std::vector<std::string> statuses = utility.Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "Error. Cannot retrieve " + m_server->BaseUrl() +
+                            "/files/UpgradeTestComponent.so for the following reason: Not Found"),
+              statuses.end());
+}
+
+TEST_F(WebUpgradeHttp, FailedUpgradeRemovesTheFilesItAdded)
+{
+    const std::string v2 = qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2);
+    ServeIni({{"Added", "1.0.0.2", "Added.so"}, {"C", "1.0.0.2", kComponent}});
+    Serve("files/Added.so", v2);
+    Serve(std::string("files/") + kComponent, v2, false); // unsigned: the second file fails
+
+    qv::test::RecordingUtility utility;
+    Check(&utility);
+    EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+    EXPECT_TRUE(qv::upgrade::FileExists(m_install + "/" + kComponent));
+    EXPECT_FALSE(qv::upgrade::FileExists(m_install + "/Added.so"));
+    EXPECT_EQ(Registered("Added.so"), "<none>"); // registered, then unregistered by the roll-back
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Successful download and install: " + m_install + "/Added.so"));
+}
+
+TEST_F(WebUpgradeHttp, TargetsOutsideTheInstallationAreRefused)
+{
+    std::string outside = qv::test::TestDir() + "/escape.so";
+    std::string ini = IniText({{"Climb", "9.0.0.0", "../escape.so"}}) +
+                      "[System]\nVersion=9.0.0.0\nSize=10\nHotSwap=1\nLocation=%SYSTEM%\nFilename=system.so\n";
+    Serve("WebUpgrade.ini", ini);
+    Serve("escape.so", qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
+
+    qv::test::RecordingUtility utility;
+    Check(&utility);
+    EXPECT_TRUE(utility.Logged("1 Quorvex Main: Quorvex is up to date"));
+    EXPECT_FALSE(qv::upgrade::FileExists(outside));
+    EXPECT_EQ(RequestCount(), 2u);
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "The section Climb is not used"));
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "The section System is not used"));
+}
+
+TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
+{
+    const std::string marker = qv::test::TestDir() + "/setup-ran";
+    ServeIni({{"Other", "1.0.0.1", "Other.dat", 0}}, "WebSetupUrl=" + m_server->BaseUrl() + "/setup/setup.sh\n");
+    std::filesystem::create_directories(m_www + "/setup");
+    Serve("setup/setup.sh", "#!/bin/sh\necho ran >> '" + marker + "'\n");
+
+    qv::test::RecordingUtility utility;
+    EXPECT_EQ(Check(&utility), 1);
+    EXPECT_TRUE(utility.Logged("2 Quorvex Main: Need to shut down Quorvex and apply the upgrade"));
+    const std::string setup = m_install + "/Upgrades/setup.sh";
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupPath"), setup);
+    for (int i = 0; i < 200 && !qv::upgrade::FileExists(marker); ++i)
+        Sleep(50);
+    EXPECT_EQ(qv::test::ReadFile(marker), "ran\n");
+
+    // A cancelled set-up: asked again at start-up, the program runs again once verified.
+    qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 1);
+    CWebUpgrade start(nullptr);
+    EXPECT_TRUE(start.IsSetupCancelled());
+    EXPECT_TRUE(start.RemoveUpgradeBinaries());
+    ASSERT_TRUE(start.RestartSetupProgram());
+    for (int i = 0; i < 200 && qv::test::ReadFile(marker) != "ran\nran\n"; ++i)
+        Sleep(50);
+    EXPECT_EQ(qv::test::ReadFile(marker), "ran\nran\n");
+    // A program changed since its download is not started.
+    qv::test::WriteFile(setup, "#!/bin/sh\necho changed >> '" + marker + "'\n");
+    EXPECT_FALSE(start.RestartSetupProgram());
+
+    qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 0);
+    EXPECT_TRUE(CWebUpgrade(nullptr).RemoveUpgradeBinaries());
+    EXPECT_FALSE(qv::upgrade::FileExists(setup));
+}
+
+TEST_F(WebUpgradeHttp, UnsignedSetUpProgramIsNeverStarted)
+{
+    const std::string marker = qv::test::TestDir() + "/unsigned-ran";
+    ServeIni({{"Other", "1.0.0.1", "Other.dat", 0}}, "WebSetupUrl=" + m_server->BaseUrl() + "/setup.sh\n");
+    Serve("setup.sh", "#!/bin/sh\necho ran > '" + marker + "'\n", false);
+
+    qv::test::RecordingUtility utility;
+    EXPECT_EQ(Check(&utility), 0);
+    EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+    Sleep(300);
+    EXPECT_FALSE(qv::upgrade::FileExists(marker));
+    EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades").empty());
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupPath"), "<none>");
+}
+
+TEST_F(WebUpgradeHttp, SetupCancelledStopsADownload)
+{
+    Serve("big.bin", std::string(200000, 'x'));
+    qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 1);
+    CWebUpgrade upgrade(nullptr);
+    std::string local = m_install + "/big.bin";
+    EXPECT_FALSE(upgrade.Download(m_server->BaseUrl() + "/big.bin", local));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_FALSE(qv::upgrade::FileExists(local));
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Download cancelled"));
+}
+
+TEST_F(WebUpgradeHttp, ALibraryInUseIsNeverReplaced)
+{
+    ServeIni({{"C", "1.0.0.2", kComponent}});
+    Serve(std::string("files/") + kComponent, qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
+    const std::string installed = m_install + "/" + kComponent;
+    void* inUse = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(inUse, nullptr);
+
+    qv::test::RecordingUtility utility;
+    Check(&utility);
+    EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Error Cannot create " + installed + ". Error Code: 32"));
+    EXPECT_EQ(qv::test::ReadFile(installed), qv::test::ReadFile(QV_UPGRADE_COMPONENT_V1));
+    EXPECT_EQ(Registered(kComponent), "1.0.0.1");
+    dlclose(inUse);
+}

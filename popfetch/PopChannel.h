@@ -1,0 +1,114 @@
+#pragma once
+// PopChannel: one POP3 connection as the fetcher sees it: commands out, replies in, and the
+// conversation in the log.
+//
+// Replies are read line by line from a buffer of whatever the socket delivered, so a reply split
+// over any number of segments, or several replies in one segment, read the same. Every reply has
+// a size limit (below) and every socket call the socket's time-out; Cancel from another thread
+// ends a waiting call at once.
+//
+// What is sent and what is logged are two texts: "PASS" is logged as "PASS ********", the secret
+// given to SetSecret never reaches the log even when a server echoes it, and text received from
+// the server is cut and stripped of control characters before it is logged.
+//
+// After a reply that could not be read whole (a socket error, a closed connection, a reply over
+// its limit) the channel is out of step with the server: InStep() turns false and the caller
+// must not send anything more.
+
+#include "popfetch/MessageFileWriter.h"
+#include "popfetch/WinsockSocket.h"
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class CNamedLogFile;
+
+namespace qv::pop {
+
+// ERROR_BAD_NET_RESP: the server refused a command or answered something that is no POP3 reply.
+inline constexpr DWORD kErrorServerRefused = 58;
+
+// A status line, greeting included (RFC 1939 allows 512 bytes; this leaves room for wordy
+// servers).
+inline constexpr std::size_t kMaxStatusLine = 4096;
+// A UIDL listing: about 80 bytes per message, so room for several hundred thousand messages.
+inline constexpr std::size_t kMaxListingBytes = 64u << 20;
+// The header of one message as TOP n 0 gives it.
+inline constexpr std::size_t kMaxHeaderBytes = 4u << 20;
+// One receive; what a message file gets per write.
+inline constexpr int kReceiveBlock = 4096;
+
+enum class Reply {
+    Ok,     // "+..."
+    Err,    // "-ERR ..." or anything else that does not begin with "+"
+    Broken, // no reply could be read (Error() says why); the channel is out of step
+};
+
+class PopChannel {
+public:
+    PopChannel(WinsockSocket& socket, CNamedLogFile& log);
+
+    // Masked in every logged text (the account's password).
+    void SetSecret(std::string secret) { m_secret = std::move(secret); }
+
+    // Makes the socket, resolves server (a dotted address as it is, else the name service's first
+    // IPv4 address) and connects to port. Off loopback the machine must be on a network
+    // (WSAENETDOWN otherwise). False with Error() set.
+    bool Connect(const char* server, WORD port, DWORD timeoutMs);
+    // Reads and logs the greeting.
+    Reply ReadGreeting();
+    // Sends one command line (CR LF is added) and reads its status line. A command that holds a
+    // line break is not sent (ERROR_INVALID_PARAMETER).
+    Reply Command(std::string_view command);
+    // The last status line read, without its line break.
+    const std::string& StatusLine() const { return m_status; }
+
+    // The lines of a multi-line reply after its status line, each without its line break and with
+    // its stuffing dot removed, up to the line "." (which is not handed on). onLine answers false
+    // to stop the reading at once (the channel is then out of step). A reply over maxBytes is
+    // broken off (kErrorServerRefused).
+    bool ReadLines(std::size_t maxBytes, const std::function<bool(std::string_view)>& onLine);
+    // The rest of a RETR reply, as it came, into writer, up to and including the end line.
+    // False when the connection fails or closes first (the writer's file is then incomplete),
+    // or when a write fails (Error() is the file error and FileFailed() is true).
+    bool ReceiveMessage(qv::msg::RawMessageWriter& writer);
+
+    // From any thread.
+    void Cancel() { m_socket.Cancel(); }
+    bool Cancelled() const { return m_socket.Cancelled(); }
+
+    bool InStep() const { return m_inStep; }
+    // The caller stopped reading a reply half-way (its message could not be stored): nothing
+    // more may be sent.
+    void Abandon() { m_inStep = false; }
+    bool FileFailed() const { return m_fileFailed; }
+    // The Win32 or Winsock error of the last failure, 0 for none.
+    DWORD Error() const { return m_error; }
+
+    // The text as it may be logged: control characters as "?", at most maxLength bytes, and the
+    // secret (when not empty) replaced by "********".
+    static std::string LoggableText(std::string_view text, std::string_view secret, std::size_t maxLength = 170);
+
+private:
+    // Reads the next line into *line (without CR LF; a lone LF also ends a line).
+    bool ReadLine(std::string* line, std::size_t maxLength);
+    bool ReceiveMore();
+    bool Broken(DWORD error);
+    void LogEvent(std::string_view prefix, std::string_view text);
+
+    WinsockSocket& m_socket;
+    CNamedLogFile& m_log;
+    std::string m_secret;
+    std::string m_pending;     // received, not yet read
+    std::size_t m_scanned = 0; // bytes of m_pending known to hold no line break
+    std::string m_status;
+    DWORD m_error = 0;
+    bool m_inStep = true;
+    bool m_fileFailed = false;
+};
+
+} // namespace qv::pop

@@ -1,0 +1,209 @@
+// The pull's state machine, the log-on and log-off steps, and the steps of a connection test.
+// The listing steps are in PopSessionList.cpp, the fetching steps in PopSessionFetch.cpp.
+
+#include "popfetch/PopSession.h"
+
+#include "interfaces/IUtility.h"
+#include "mailstore/CNamedLogFile.h"
+#include "popfetch/PopFetcherStrings.h"
+#include "popfetch/PopUniqueIds.h"
+#include "popfetch/ResourceString.h"
+
+using qv::pop::Reply;
+
+PopSession::PopSession(const PopSessionOptions& options, const std::atomic<bool>& cancelFlag, IUtility* host,
+                       CNamedLogFile& log)
+    : m_options(options), m_cancelFlag(cancelFlag), m_host(host), m_log(log), m_channel(m_socket, log)
+{
+    qv::pop::RegisterPopFetcherStrings();
+}
+
+PopSession::~PopSession()
+{
+    m_socket.Close();
+}
+
+DWORD PopSession::Pull(const char* server, const char* user, const char* password, long userId, long* storedCount)
+{
+    m_serverArg = server;
+    m_userArg = user;
+    m_password = password;
+    m_userId = userId;
+    m_channel.SetSecret(password);
+    m_log.Verbose("Inside GetMessages method");
+    ShowStatus(qv::pop::kStringLoggingOn);
+    PopState state = PopState::Connect;
+    while (state != PopState::Done)
+        state = Step(state);
+    m_socket.Close();
+    if (storedCount)
+        *storedCount = m_stored;
+    return m_error;
+}
+
+PopState PopSession::Step(PopState state)
+{
+    // A cancel is seen between steps; QUIT is still sent so that the server keeps its word on
+    // the DELEs of the messages already stored.
+    if (state != PopState::Quit && state != PopState::Done && CancelSeen())
+        return Fail(ERROR_CANCELLED, state == PopState::Connect ? PopState::Done : PopState::Quit);
+    switch (state) {
+    case PopState::Connect: return DoConnect();
+    case PopState::User: return DoUser();
+    case PopState::Pass: return DoPass();
+    case PopState::OpenIds: return DoOpenIds();
+    case PopState::Stat: return DoStat();
+    case PopState::Uidl: return DoUidl();
+    case PopState::TopProbe: return DoTopProbe();
+    case PopState::TopWalk: return DoTopWalk();
+    case PopState::PlanFetch: return DoPlanFetch();
+    case PopState::DeleteStored: return DoDeleteStored();
+    case PopState::NextMessage: return DoNextMessage();
+    case PopState::Retrieve: return DoRetrieve();
+    case PopState::Delete: return DoDelete();
+    case PopState::Quit: return DoQuit();
+    case PopState::Done: break;
+    }
+    return PopState::Done;
+}
+
+bool PopSession::CancelSeen()
+{
+    if (!m_cancelled && (m_cancelFlag.load() || m_channel.Cancelled())) {
+        m_cancelled = true;
+        ShowStatus(qv::pop::kStringCancelling);
+    }
+    return m_cancelled;
+}
+
+PopState PopSession::Fail(DWORD error, PopState next)
+{
+    if (m_error == 0)
+        m_error = CancelSeen() ? static_cast<DWORD>(ERROR_CANCELLED) : error;
+    return next;
+}
+
+void PopSession::ShowStatus(unsigned id, unsigned place, unsigned count)
+{
+    if (!m_host)
+        return;
+    ResourceString text;
+    if (!text.LoadString(id))
+        return;
+    if (id == qv::pop::kStringGetting) {
+        ResourceString format(text);
+        if (!text.Format(format, place, count))
+            return;
+    }
+    if (!text.IsEmpty())
+        m_host->SetStatus(text);
+}
+
+// ---- Primitive steps (also the connection test's) ----------------------------------------------
+
+bool PopSession::Open(const char* server)
+{
+    if (!m_channel.Connect(server, m_options.port, m_options.timeoutMs)) {
+        m_stepError = m_channel.Error();
+        return false;
+    }
+    Reply reply = m_channel.ReadGreeting();
+    if (reply != Reply::Ok) {
+        m_stepError = reply == Reply::Broken ? m_channel.Error() : qv::pop::kErrorServerRefused;
+        return false;
+    }
+    m_server = server;
+    return true;
+}
+
+bool PopSession::Simple(const std::string& command, DWORD refusedError)
+{
+    Reply reply = m_channel.Command(command);
+    if (reply == Reply::Ok)
+        return true;
+    m_stepError = reply == Reply::Broken ? m_channel.Error() : refusedError;
+    return false;
+}
+
+bool PopSession::SendUser(const char* user)
+{
+    return Simple(std::string("USER ") + user, ERROR_NO_SUCH_USER);
+}
+
+bool PopSession::SendPass(const char* password)
+{
+    m_channel.SetSecret(password);
+    return Simple(std::string("PASS ") + password, ERROR_INVALID_PASSWORD);
+}
+
+bool PopSession::SendStat(long* count)
+{
+    if (!Simple("STAT", qv::pop::kErrorServerRefused))
+        return false;
+    if (qv::pop::ParseStatReply(m_channel.StatusLine(), count))
+        return true;
+    m_log.Error("The server's STAT reply gives no message count.");
+    m_stepError = qv::pop::kErrorServerRefused;
+    return false;
+}
+
+bool PopSession::SendQuit()
+{
+    return Simple("QUIT", qv::pop::kErrorServerRefused);
+}
+
+// ---- Log-on and log-off ------------------------------------------------------------------------
+
+PopState PopSession::DoConnect()
+{
+    if (Open(m_serverArg))
+        return PopState::User;
+    // Nothing to say good-bye to: no connection, or a server that did not want one.
+    return FailStep(PopState::Done);
+}
+
+PopState PopSession::DoUser()
+{
+    return SendUser(m_userArg) ? PopState::Pass : FailStep();
+}
+
+PopState PopSession::DoPass()
+{
+    if (!SendPass(m_password))
+        return FailStep();
+    m_user = m_userArg;
+    return PopState::OpenIds;
+}
+
+PopState PopSession::DoOpenIds()
+{
+    m_tracker = std::make_unique<PopUidTracker>();
+    if (m_tracker->Open(m_server, m_user))
+        return PopState::Stat;
+    DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_CANTREAD);
+    m_log.Error("Cannot read the unique IDs of the stored messages (UidList.dat).");
+    return Fail(error);
+}
+
+// QUIT whenever the server can still hear it, then the stored messages' IDs: all of this pull's
+// DELEs took effect only when QUIT was accepted.
+PopState PopSession::DoQuit()
+{
+    bool quitAccepted = false;
+    if (m_channel.InStep()) {
+        if (m_error == 0 && !m_cancelled)
+            ShowStatus(qv::pop::kStringLoggingOff);
+        quitAccepted = SendQuit();
+        if (!quitAccepted)
+            Fail(m_stepError, PopState::Done);
+    }
+    if (m_tracker && m_tracker->HasServerList()) {
+        bool saved = quitAccepted && !m_listIncomplete ? m_tracker->Save() : m_tracker->SaveUncommitted();
+        if (!saved) {
+            DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_CANTWRITE);
+            m_log.Error("Cannot save the unique IDs of the stored messages (UidList.dat).");
+            Fail(error, PopState::Done);
+        }
+    }
+    return PopState::Done;
+}

@@ -1,0 +1,451 @@
+// The POP3 client against the scripted peer: what a pull stores and deletes, the servers
+// Dovecot is not (no UIDL, no TOP, IDs missing or repeated, replies in pieces), and every way a
+// pull can fail or be cancelled, always without a message stored twice or lost.
+
+#include "mailstore/CDBConnection.h"
+#include "mailstore/tests/TestDatabase.h"
+#include "platform/testsupport/TestSupport.h"
+#include "popfetch/tests/PopTestHelpers.h"
+#include "popfetch/tests/ScriptedPopPeer.h"
+#include "popfetch/tests/TestSettings.h"
+
+#include "host/CMessageFolders.h"
+#include "popfetch/PopChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+using qv::test::DepotPtr;
+using qv::test::MakeDepot;
+using qv::test::Pull;
+using qv::test::Sorted;
+using qv::test::PullResult;
+using qv::test::ScriptedPopPeer;
+using qv::test::StoredContents;
+using qv::test::StoredPaths;
+
+namespace {
+
+const std::string kPlain = "From: ann@example.com\r\nTo: bob@example.com\r\nSubject: one\r\n"
+                           "Message-ID: <one@example.com>\r\n\r\nHello Bob.\r\n.\r\n";
+const std::string kDotted = "From: ann@example.com\r\nSubject: two\r\nMessage-ID: <two@example.com>\r\n\r\n"
+                            "..a line that starts with a dot\r\n...\r\nlast line\r\n.\r\n";
+const std::string kNoMessageId = "From: carl@example.com\r\nSubject: three\r\n\r\nNo Message-ID here.\r\n.\r\n";
+const std::string kRepeatedId = "From: dora@example.com\r\nSubject: four\r\nMessage-ID: <one@example.com>\r\n\r\n"
+                                "Another message with the first one's ID.\r\n.\r\n";
+
+const std::string kServer = "127.0.0.1";
+const std::string kPassword = "secret";
+
+HRESULT Win32(DWORD error)
+{
+    return HRESULT_FROM_WIN32(static_cast<LONG>(error));
+}
+
+long CountOf(const std::vector<std::string>& commands, const std::string& command)
+{
+    return std::count(commands.begin(), commands.end(), command);
+}
+
+class PopClientTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QV_START_TEST_DATABASE(m_db);
+        qv::test::SetLeaveOnServer(false);
+    }
+
+    // A peer with the messages, each with its ID ("" for none).
+    static std::unique_ptr<ScriptedPopPeer> Peer(const std::vector<std::pair<std::string, std::string>>& messages,
+                                                 ScriptedPopPeer::Options options = {})
+    {
+        auto peer = std::make_unique<ScriptedPopPeer>(options);
+        for (const auto& [wire, uid] : messages)
+            peer->AddMessage(wire, uid);
+        return peer;
+    }
+
+    PullResult PullFrom(const ScriptedPopPeer& peer, const std::string& user = "alice", long userId = 1,
+                        DWORD timeoutMs = PopSessionOptions::kDefaultTimeoutMs)
+    {
+        DepotPtr depot = MakeDepot(peer.Port(), timeoutMs);
+        return Pull(depot.get(), kServer, user, kPassword, userId);
+    }
+
+    qv::test::TestDatabase m_db;
+};
+
+} // namespace
+
+TEST_F(PopClientTest, PullStoresEachMessageAsSentWhateverTheReplySegments)
+{
+    for (std::size_t piece : {0, 1, 7}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        const long userId = static_cast<long>(piece) + 10;
+        const std::string user = "alice" + std::to_string(piece);
+        ScriptedPopPeer::Options options;
+        options.piece = piece;
+        auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}}, options);
+
+        PullResult first = PullFrom(*peer, user, userId);
+        EXPECT_EQ(first.hr, S_OK);
+        EXPECT_EQ(first.newMail, 1);
+        EXPECT_EQ(first.status, 0);
+        EXPECT_EQ(Sorted(StoredContents(userId)), Sorted({kPlain, kDotted}));
+        EXPECT_TRUE(peer->Remaining().empty());
+        const auto commands = peer->Commands();
+        EXPECT_EQ(CountOf(commands, "DELE 1") + CountOf(commands, "DELE 2"), 2);
+        EXPECT_FALSE(peer->Received("RSET"));
+        EXPECT_EQ(commands.back(), "QUIT");
+
+        peer->AddMessage(kNoMessageId, "uid-3");
+        PullResult second = PullFrom(*peer, user, userId);
+        EXPECT_EQ(second.hr, S_OK);
+        EXPECT_EQ(Sorted(StoredContents(userId)), Sorted({kPlain, kDotted, kNoMessageId}));
+    }
+    EXPECT_EQ(qv::test::IncomingFiles().size(), 9u); // every file under a name of its own
+}
+
+TEST_F(PopClientTest, ServerWithoutUidlIsKnownByMessageIdOrHeader)
+{
+    qv::test::SetLeaveOnServer(true);
+    ScriptedPopPeer::Options options;
+    options.uidl = false;
+    auto peer = Peer({{kPlain, ""}, {kNoMessageId, ""}, {kRepeatedId, ""}, {kDotted, ""}}, options);
+
+    PullResult first = PullFrom(*peer);
+    EXPECT_EQ(first.hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kNoMessageId, kRepeatedId, kDotted}));
+    EXPECT_EQ(peer->Remaining().size(), 4u);
+    EXPECT_TRUE(peer->Received("TOP"));
+
+    const std::size_t before = peer->Commands().size();
+    PullResult second = PullFrom(*peer);
+    EXPECT_EQ(second.hr, S_OK);
+    EXPECT_EQ(second.newMail, 0);
+    EXPECT_EQ(StoredPaths(1).size(), 4u);
+    const auto commands = peer->Commands();
+    EXPECT_TRUE(std::none_of(commands.begin() + long(before), commands.end(),
+                             [](const std::string& c) { return c.starts_with("RETR"); }));
+}
+
+TEST_F(PopClientTest, ListingWithMissingOrRepeatedIdsFallsBackToTheHeader)
+{
+    qv::test::SetLeaveOnServer(true);
+    auto peer = Peer({{kPlain, "A"}, {kDotted, ""}, {kNoMessageId, "A"}});
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted, kNoMessageId}));
+    EXPECT_EQ(PullFrom(*peer).newMail, 0);
+    EXPECT_EQ(StoredPaths(1).size(), 3u);
+}
+
+TEST_F(PopClientTest, ServerWithNeitherUidlNorTopIsFetchedByNumber)
+{
+    ScriptedPopPeer::Options options;
+    options.uidl = false;
+    options.top = false;
+    qv::test::SetLeaveOnServer(true);
+    auto peer = Peer({{kPlain, ""}, {kDotted, ""}}, options);
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(StoredPaths(1).size(), 4u); // nothing tells the messages apart: fetched again
+    EXPECT_EQ(peer->Remaining().size(), 2u);
+
+    qv::test::SetLeaveOnServer(false);
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(StoredPaths(1).size(), 6u);
+    EXPECT_TRUE(peer->Remaining().empty());
+}
+
+TEST_F(PopClientTest, EmptyMailboxIsNothingToFetch)
+{
+    auto peer = Peer({});
+    PullResult result = PullFrom(*peer);
+    EXPECT_EQ(result.hr, S_OK);
+    EXPECT_EQ(result.newMail, 0);
+    EXPECT_FALSE(peer->Received("RETR"));
+    EXPECT_TRUE(StoredPaths(1).empty());
+}
+
+TEST_F(PopClientTest, TurningLeaveOnServerOffDeletesWithoutFetchingAgain)
+{
+    qv::test::SetLeaveOnServer(true);
+    auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}});
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(peer->Remaining().size(), 2u);
+
+    qv::test::SetLeaveOnServer(false);
+    const std::size_t before = peer->Commands().size();
+    PullResult result = PullFrom(*peer);
+    EXPECT_EQ(result.hr, S_OK);
+    EXPECT_EQ(result.newMail, 0);
+    EXPECT_EQ(StoredPaths(1).size(), 2u);
+    EXPECT_TRUE(peer->Remaining().empty());
+    const std::vector<std::string> all = peer->Commands();
+    const std::vector<std::string> second(all.begin() + long(before), all.end());
+    EXPECT_EQ(CountOf(second, "DELE 1") + CountOf(second, "DELE 2"), 2);
+    EXPECT_EQ(CountOf(second, "RETR 1") + CountOf(second, "RETR 2"), 0);
+}
+
+TEST_F(PopClientTest, ConnectionClosedMidMessageLeavesNoFileAndNothingIsFetchedTwice)
+{
+    ScriptedPopPeer::Options options;
+    options.dropInRetr = 2;
+    auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}}, options);
+
+    PullResult first = PullFrom(*peer);
+    EXPECT_EQ(first.hr, Win32(WSAECONNRESET));
+    EXPECT_EQ(first.status, ServerStatusNetworkError);
+    EXPECT_EQ(first.newMail, 1); // message 1 is stored
+    EXPECT_EQ(StoredContents(1), std::vector<std::string>{kPlain});
+    EXPECT_EQ(qv::test::IncomingFiles().size(), 1u); // no part of message 2
+    EXPECT_EQ(peer->Remaining().size(), 2u);         // no QUIT: the DELE did not take effect
+
+    PullResult second = PullFrom(*peer);
+    EXPECT_EQ(second.hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted}));
+    EXPECT_EQ(CountOf(peer->Commands(), "RETR 1"), 1);
+    EXPECT_TRUE(peer->Remaining().empty());
+}
+
+TEST_F(PopClientTest, RefusedCommandsFailThePullAndNothingIsStoredTwice)
+{
+    struct Row {
+        const char* refuse;
+        DWORD error;
+        int status;
+        std::size_t storedByFirstPull;
+    };
+    const Row rows[] = {
+        {"USER", ERROR_NO_SUCH_USER, ServerStatusLogonRefused, 0},
+        {"PASS", ERROR_INVALID_PASSWORD, ServerStatusLogonRefused, 0},
+        {"STAT", qv::pop::kErrorServerRefused, ServerStatusOther, 0},
+        {"RETR", qv::pop::kErrorServerRefused, ServerStatusOther, 0},
+        {"DELE", qv::pop::kErrorServerRefused, ServerStatusOther, 1},
+        {"QUIT", qv::pop::kErrorServerRefused, ServerStatusOther, 2},
+    };
+    long userId = 100;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refuse);
+        const std::string user = std::string("user-") + row.refuse;
+        ScriptedPopPeer::Options options;
+        options.refuse = row.refuse;
+        auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}}, options);
+
+        PullResult first = PullFrom(*peer, user, ++userId);
+        EXPECT_EQ(first.hr, Win32(row.error));
+        EXPECT_EQ(first.status, row.status);
+        EXPECT_EQ(StoredPaths(userId).size(), row.storedByFirstPull);
+        EXPECT_FALSE(peer->Received("RSET"));
+
+        peer->SetRefuse("");
+        EXPECT_EQ(PullFrom(*peer, user, userId).hr, S_OK);
+        EXPECT_EQ(Sorted(StoredContents(userId)), Sorted({kPlain, kDotted}));
+        EXPECT_TRUE(peer->Remaining().empty());
+    }
+}
+
+TEST_F(PopClientTest, DatabaseFailureFailsThePullAndKeepsTheMessageOnTheServer)
+{
+    {
+        CDBConnection connection;
+        ASSERT_EQ(connection.DBExecute("ALTER TABLE Message RENAME TO MessageGone"), 1);
+    }
+    auto peer = Peer({{kPlain, "uid-1"}});
+    PullResult result = PullFrom(*peer);
+    EXPECT_EQ(result.hr, Win32(ERROR_CANTWRITE));
+    EXPECT_EQ(result.status, ServerStatusOther);
+    EXPECT_EQ(result.newMail, 0);
+    EXPECT_TRUE(qv::test::IncomingFiles().empty());
+    EXPECT_FALSE(peer->Received("DELE"));
+    EXPECT_EQ(peer->Remaining().size(), 1u);
+}
+
+TEST_F(PopClientTest, CancelFromAnotherThreadEndsAWaitingRetrWithinASecond)
+{
+    ScriptedPopPeer::Options options;
+    options.stallInRetr = 2;
+    auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}}, options);
+    DepotPtr depot = MakeDepot(peer->Port());
+    auto pull = std::async(std::launch::async, [&] { return Pull(depot.get(), kServer, "alice", kPassword, 1); });
+    for (int i = 0; i < 500 && !peer->Stalled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(peer->Stalled());
+
+    const auto cancelled = std::chrono::steady_clock::now();
+    EXPECT_EQ(depot->CancelOperation(), S_OK);
+    ASSERT_EQ(pull.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+    PullResult result = pull.get();
+    EXPECT_EQ(result.hr, Win32(ERROR_CANCELLED));
+    EXPECT_EQ(result.status, ServerStatusCancelled);
+    EXPECT_EQ(result.newMail, 1);
+    EXPECT_EQ(StoredContents(1), std::vector<std::string>{kPlain});
+    EXPECT_EQ(qv::test::IncomingFiles().size(), 1u);
+
+    // The stored message's ID was kept: the next pull deletes it without fetching it again.
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted}));
+    EXPECT_TRUE(peer->Remaining().empty());
+}
+
+TEST_F(PopClientTest, SilentServerTimesOut)
+{
+    ScriptedPopPeer::Options options;
+    options.stallInRetr = 1;
+    auto peer = Peer({{kPlain, "uid-1"}}, options);
+    PullResult result = PullFrom(*peer, "alice", 1, 300);
+    EXPECT_EQ(result.hr, Win32(WSAETIMEDOUT));
+    EXPECT_EQ(result.status, ServerStatusNetworkError);
+    EXPECT_TRUE(qv::test::IncomingFiles().empty());
+}
+
+TEST_F(PopClientTest, RefusedGreetingAndOverlongRepliesFail)
+{
+    for (const std::string& greeting : {std::string("-ERR too busy"), "+OK " + std::string(5000, 'x')}) {
+        SCOPED_TRACE(greeting.substr(0, 20));
+        ScriptedPopPeer::Options options;
+        options.greeting = greeting;
+        auto peer = Peer({{kPlain, "uid-1"}}, options);
+        PullResult result = PullFrom(*peer);
+        EXPECT_EQ(result.hr, Win32(qv::pop::kErrorServerRefused));
+        EXPECT_EQ(result.status, ServerStatusOther);
+        EXPECT_FALSE(peer->Received("USER"));
+    }
+
+    // A header (TOP n 0) beyond its limit: the pull ends instead of reading on without end.
+    ScriptedPopPeer::Options options;
+    options.uidl = false;
+    const std::string hugeHeader = "X-Filler: " + std::string(qv::pop::kMaxHeaderBytes, 'f') + "\r\n";
+    auto peer = Peer({{hugeHeader + kPlain, ""}}, options);
+    PullResult result = PullFrom(*peer);
+    EXPECT_EQ(result.hr, Win32(qv::pop::kErrorServerRefused));
+    EXPECT_FALSE(peer->Received("RETR"));
+    EXPECT_TRUE(StoredPaths(1).empty());
+}
+
+TEST_F(PopClientTest, UnreadableUidFileFailsThePullInsteadOfFetching)
+{
+    std::filesystem::create_directories(CMessageFolders().GetMessagesFolder() + "/UidList.dat");
+    auto peer = Peer({{kPlain, "uid-1"}});
+    PullResult result = PullFrom(*peer);
+    EXPECT_TRUE(FAILED(result.hr));
+    EXPECT_NE(result.status, ServerStatusNoError);
+    EXPECT_FALSE(peer->Received("RETR"));
+    EXPECT_TRUE(peer->Received("QUIT"));
+    EXPECT_EQ(peer->Remaining().size(), 1u);
+}
+
+TEST_F(PopClientTest, MissingOrMultiLineArgumentsAreRefusedBeforeConnecting)
+{
+    struct Row {
+        const char* server;
+        const char* user;
+        const char* password;
+        DWORD error;
+        int status;
+    };
+    const Row rows[] = {
+        {"", "alice", "pw", WSAHOST_NOT_FOUND, ServerStatusUnreachable},
+        {nullptr, "alice", "pw", WSAHOST_NOT_FOUND, ServerStatusUnreachable},
+        {"127.0.0.1", "", "pw", ERROR_NO_SUCH_USER, ServerStatusLogonRefused},
+        {"127.0.0.1", "alice", "", ERROR_INVALID_PASSWORD, ServerStatusLogonRefused},
+        {"127.0.0.1", "alice\r\nDELE 1", "pw", ERROR_NO_SUCH_USER, ServerStatusLogonRefused},
+        {"127.0.0.1", "alice", "pw\r\nDELE 1", ERROR_INVALID_PASSWORD, ServerStatusLogonRefused},
+    };
+    auto peer = Peer({{kPlain, "uid-1"}});
+    DepotPtr depot = MakeDepot(peer->Port());
+    for (const Row& row : rows) {
+        int newMail = -1, status = -1;
+        EXPECT_EQ(depot->GetMessages(row.server, row.user, row.password, &newMail, 1), Win32(row.error));
+        EXPECT_EQ(newMail, 0);
+        EXPECT_EQ(depot->GetStatus(&status), S_OK);
+        EXPECT_EQ(status, row.status);
+    }
+    EXPECT_TRUE(peer->Commands().empty());
+    EXPECT_EQ(depot->GetStatus(nullptr), E_INVALIDARG);
+}
+
+TEST_F(PopClientTest, PasswordNeverReachesTheLogAndStatusTextsShowTheProgress)
+{
+    qv::test::RecordingHost host;
+    auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}});
+    DepotPtr depot = MakeDepot(peer->Port());
+    EXPECT_EQ(depot->Startup(&host), 0);
+    EXPECT_EQ(Pull(depot.get(), kServer, "alice", kPassword, 1).hr, S_OK);
+    EXPECT_EQ(host.texts, (std::vector<std::string>{"Logging onto POP3 server", "Getting message 1 of 2.",
+                                                    "Getting message 2 of 2.", "Logging off."}));
+    EXPECT_EQ(Pull(depot.get(), kServer, "alice", "wrong-" + kPassword, 1).status, ServerStatusLogonRefused);
+
+    const std::string log = qv::test::ReadFile(m_db.LogPath());
+    EXPECT_NE(log.find("Sending: PASS ********"), std::string::npos);
+    EXPECT_NE(log.find("Sending: USER alice"), std::string::npos);
+    EXPECT_EQ(log.find(kPassword), std::string::npos) << "the password is in the log";
+}
+
+TEST_F(PopClientTest, ConnectionTestReportsTheStageReached)
+{
+    struct Row {
+        const char* refuse;
+        int stage;
+        int result;
+    };
+    const Row rows[] = {
+        {"", TestStageDone, 1},
+        {"USER", TestStageConnected, 0},
+        {"PASS", TestStageUserAccepted, 0},
+        {"STAT", TestStageLoggedOn, 0},
+        {"QUIT", TestStageDone, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refuse);
+        ScriptedPopPeer::Options options;
+        options.refuse = row.refuse;
+        auto peer = Peer({{kPlain, "uid-1"}}, options);
+        DepotPtr depot = MakeDepot(peer->Port());
+        ConnectionTest info{kServer.c_str(), "alice", kPassword.c_str(), -1, -1};
+        EXPECT_EQ(depot->TestConnection(&info), S_OK);
+        EXPECT_EQ(info.stage, row.stage);
+        EXPECT_EQ(info.result, row.result);
+        EXPECT_FALSE(peer->Received("RETR"));
+    }
+
+    const WORD closedPort = [] {
+        ScriptedPopPeer gone({});
+        return gone.Port();
+    }();
+    DepotPtr depot = MakeDepot(closedPort);
+    ConnectionTest info{kServer.c_str(), "alice", kPassword.c_str(), -1, -1};
+    EXPECT_EQ(depot->TestConnection(&info), S_OK);
+    EXPECT_EQ(info.stage, TestStageNotConnected);
+    EXPECT_EQ(info.result, 0);
+}
+
+TEST(PopChannel, LoggedTextIsCleanedCutAndMasked)
+{
+    using qv::pop::PopChannel;
+    EXPECT_EQ(PopChannel::LoggableText("+OK ready\x01\x7f", ""), "+OK ready??");
+    EXPECT_EQ(PopChannel::LoggableText("-ERR bad password hunter2 for you", "hunter2"),
+              "-ERR bad password ******** for you");
+    EXPECT_EQ(PopChannel::LoggableText(std::string(300, 'a'), "").size(), 170u);
+    EXPECT_EQ(PopChannel::LoggableText("pwpw", "pw"), "****************");
+}
+
+TEST_F(PopClientTest, ServerNameIsPinnedInTheHostsFileAndADottedAddressIsNot)
+{
+    auto peer = Peer({{kPlain, "uid-1"}});
+    DepotPtr depot = MakeDepot(peer->Port());
+    EXPECT_EQ(Pull(depot.get(), kServer, "alice", kPassword, 1).hr, S_OK);
+    EXPECT_FALSE(std::filesystem::exists(HostsPinner::ConfiguredPath()));
+
+    peer->AddMessage(kDotted, "uid-2");
+    EXPECT_EQ(Pull(depot.get(), "localhost", "alice", kPassword, 1).hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted}));
+    const std::string hosts = qv::test::ReadFile(HostsPinner::ConfiguredPath());
+    EXPECT_NE(hosts.find("127.0.0.1 localhost"), std::string::npos) << hosts;
+}

@@ -1,0 +1,285 @@
+// The scripted POP3 server. Plain POSIX sockets: this file does not see the Winsock layer.
+
+#include "popfetch/tests/ScriptedPopPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+
+namespace qv::test {
+
+namespace {
+
+bool SendAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The next command line without CR LF; false when the connection ended.
+bool ReadLine(int fd, std::string* pending, std::string* line)
+{
+    for (;;) {
+        std::size_t end = pending->find("\r\n");
+        if (end != std::string::npos) {
+            *line = pending->substr(0, end);
+            pending->erase(0, end + 2);
+            return true;
+        }
+        char buffer[512];
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        pending->append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string Word(const std::string& line)
+{
+    std::string word = line.substr(0, line.find(' '));
+    for (char& c : word)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return word;
+}
+
+// The message number of "CMD n ...", 0 when there is none.
+std::size_t Argument(const std::string& line)
+{
+    std::size_t blank = line.find(' ');
+    return blank == std::string::npos ? 0 : std::strtoul(line.c_str() + blank + 1, nullptr, 10);
+}
+
+std::string HeaderOf(const std::string& wire)
+{
+    std::size_t end = wire.find("\r\n\r\n");
+    return end == std::string::npos ? wire : wire.substr(0, end + 4) + ".\r\n";
+}
+
+} // namespace
+
+ScriptedPopPeer::ScriptedPopPeer(Options options)
+    : m_options(std::move(options))
+{
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        throw std::runtime_error("the scripted POP3 peer cannot listen");
+    m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+ScriptedPopPeer::~ScriptedPopPeer()
+{
+    m_stopping = true;
+    shutdown(m_listener, SHUT_RDWR);
+    int connection = m_connection.load();
+    if (connection >= 0)
+        shutdown(connection, SHUT_RDWR);
+    m_thread.join();
+    close(m_listener);
+}
+
+void ScriptedPopPeer::SetRefuse(const std::string& word)
+{
+    std::lock_guard lock(m_mutex);
+    m_options.refuse = word;
+}
+
+void ScriptedPopPeer::AddMessage(const std::string& wire, const std::string& uid)
+{
+    std::lock_guard lock(m_mutex);
+    m_messages.push_back({wire, uid});
+}
+
+std::vector<std::string> ScriptedPopPeer::Commands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_commands;
+}
+
+bool ScriptedPopPeer::Received(const std::string& word) const
+{
+    for (const std::string& c : Commands())
+        if (Word(c) == word)
+            return true;
+    return false;
+}
+
+std::vector<std::string> ScriptedPopPeer::Remaining() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> left;
+    for (const Message& m : m_messages)
+        if (!m.deleted)
+            left.push_back(m.wire);
+    return left;
+}
+
+void ScriptedPopPeer::Serve()
+{
+    while (!m_stopping) {
+        int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        m_connection = fd;
+        if (!m_stopping)
+            Converse(fd);
+        m_connection = -1;
+        close(fd);
+    }
+}
+
+bool ScriptedPopPeer::SendReply(int fd, const std::string& text)
+{
+    if (m_options.piece == 0)
+        return SendAll(fd, text.data(), text.size());
+    for (std::size_t at = 0; at < text.size(); at += m_options.piece) {
+        if (!SendAll(fd, text.data() + at, std::min(m_options.piece, text.size() - at)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void ScriptedPopPeer::Converse(int fd)
+{
+    Session session;
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < m_messages.size(); ++i)
+            if (!m_messages[i].deleted)
+                session.box.push_back(i);
+        session.marked.assign(session.box.size(), false);
+    }
+    bool loggedOn = false;
+    std::string pending, line;
+    if (!SendReply(fd, m_options.greeting + "\r\n"))
+        return;
+    while (!m_stopping && ReadLine(fd, &pending, &line)) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_commands.push_back(line);
+        }
+        if (!Answer(fd, line, &session, &loggedOn))
+            return;
+    }
+}
+
+bool ScriptedPopPeer::Answer(int fd, const std::string& line, Session* session, bool* loggedOn)
+{
+    Outcome outcome;
+    {
+        std::lock_guard lock(m_mutex);
+        outcome = Reply(line, session, loggedOn);
+    }
+    if (outcome.retrieve != 0)
+        return SendMessage(fd, session->box[outcome.retrieve - 1], outcome.retrieve);
+    return SendReply(fd, outcome.reply) && !outcome.end;
+}
+
+// Message numbers are those of the mailbox when the connection began.
+ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session* session, bool* loggedOn)
+{
+    std::vector<bool>* marked = &session->marked;
+    auto message = [&](std::size_t i) -> Message& { return m_messages[session->box[i]]; };
+    const std::string word = Word(line);
+    const std::size_t n = Argument(line);
+    const bool exists = n >= 1 && n <= marked->size() && !(*marked)[n - 1];
+    if (word == m_options.refuse)
+        return {"-ERR refused\r\n"};
+    if (word == "USER")
+        return {"+OK\r\n"};
+    if (word == "PASS") {
+        *loggedOn = line == "PASS " + m_options.password;
+        return {*loggedOn ? "+OK logged on\r\n" : "-ERR wrong password\r\n"};
+    }
+    if (word == "QUIT") {
+        if (*loggedOn)
+            for (std::size_t i = 0; i < marked->size(); ++i)
+                message(i).deleted = message(i).deleted || (*marked)[i];
+        return {"+OK bye\r\n", true};
+    }
+    if (!*loggedOn)
+        return {"-ERR log on first\r\n"};
+    if (word == "STAT") {
+        std::size_t count = 0, size = 0;
+        for (std::size_t i = 0; i < marked->size(); ++i) {
+            if (!(*marked)[i]) {
+                ++count;
+                size += message(i).wire.size();
+            }
+        }
+        return {"+OK " + std::to_string(count) + " " + std::to_string(size) + "\r\n"};
+    }
+    if (word == "UIDL" && m_options.uidl) {
+        std::string reply = "+OK\r\n";
+        for (std::size_t i = 0; i < marked->size(); ++i)
+            if (!(*marked)[i])
+                reply += std::to_string(i + 1) + (message(i).uid.empty() ? "" : " " + message(i).uid) + "\r\n";
+        return {reply + ".\r\n"};
+    }
+    if (word == "TOP" && m_options.top && exists)
+        return {"+OK\r\n" + HeaderOf(message(n - 1).wire)};
+    if (word == "RETR" && exists)
+        return {"", false, n};
+    if (word == "DELE" && exists) {
+        (*marked)[n - 1] = true;
+        return {"+OK deleted\r\n"};
+    }
+    if (word == "RSET") {
+        marked->assign(marked->size(), false);
+        return {"+OK\r\n"};
+    }
+    if (word == "NOOP")
+        return {"+OK\r\n"};
+    return {"-ERR no such command or message\r\n"};
+}
+
+bool ScriptedPopPeer::SendMessage(int fd, std::size_t index, std::size_t number)
+{
+    std::string wire;
+    {
+        std::lock_guard lock(m_mutex);
+        wire = m_messages[index].wire;
+    }
+    bool drop = false, stall = false;
+    {
+        std::lock_guard lock(m_mutex);
+        drop = std::exchange(m_dropPending, m_dropPending && static_cast<int>(number) != m_options.dropInRetr) &&
+               static_cast<int>(number) == m_options.dropInRetr;
+        stall = std::exchange(m_stallPending, m_stallPending && static_cast<int>(number) != m_options.stallInRetr) &&
+                static_cast<int>(number) == m_options.stallInRetr;
+    }
+    if (!drop && !stall)
+        return SendReply(fd, "+OK " + std::to_string(wire.size()) + " octets\r\n" + wire);
+    if (!SendReply(fd, "+OK\r\n" + wire.substr(0, wire.size() / 2)))
+        return false;
+    if (drop)
+        return false; // the caller closes the connection
+    // Stalled: nothing more comes; wait for the client (or the test's end) to close.
+    m_stalled = true;
+    char buffer[64];
+    while (!m_stopping && recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    return false;
+}
+
+} // namespace qv::test

@@ -1,0 +1,105 @@
+#pragma once
+// A scripted POP3 server inside the test process (127.0.0.1, a free port), for what Dovecot
+// never does: no UIDL or no TOP, a listing without IDs or with repeated ones, replies split into
+// pieces of any size, a connection that closes or stalls in the middle of a message, "-ERR" for
+// a chosen command, and commands it records for the test to check.
+//
+// Its mailbox follows RFC 1939: DELE marks, QUIT commits; a connection that ends without QUIT
+// deletes nothing. Connections are served one after the other, so one peer serves several pulls.
+//
+// Messages are given in the form the server sends after "+OK" of RETR: CR LF lines, stuffed
+// dots, the end line "\r\n.\r\n" included.
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+
+class ScriptedPopPeer {
+public:
+    struct Options {
+        std::string user = "alice";
+        std::string password = "secret";
+        bool uidl = true;
+        bool top = true;
+        // Replies go out in pieces of this many bytes with a pause between them (0: whole).
+        std::size_t piece = 0;
+        // The greeting line (CR LF is added).
+        std::string greeting = "+OK scripted POP3 peer ready";
+        // A command word ("RETR", "DELE", "QUIT", ...) answered with "-ERR".
+        std::string refuse;
+        // The first RETR of message n (1-based) stops half-way: the connection closes (drop), or
+        // the server sends no more and waits for the client to go (stall).
+        int dropInRetr = 0;
+        int stallInRetr = 0;
+    };
+
+    explicit ScriptedPopPeer(Options options);
+    ~ScriptedPopPeer();
+    ScriptedPopPeer(const ScriptedPopPeer&) = delete;
+    ScriptedPopPeer& operator=(const ScriptedPopPeer&) = delete;
+
+    // Changes the command answered with "-ERR" ("": none) for the next commands.
+    void SetRefuse(const std::string& word);
+    // A message with its unique ID ("" lists the message without one).
+    void AddMessage(const std::string& wire, const std::string& uid);
+    unsigned short Port() const { return m_port; }
+
+    // Every command line received, of every connection, in order.
+    std::vector<std::string> Commands() const;
+    // Whether some command began with word.
+    bool Received(const std::string& word) const;
+    // The messages still in the mailbox (not deleted by a committed QUIT), as given.
+    std::vector<std::string> Remaining() const;
+    // True once a stalled RETR is waiting for the client to go.
+    bool Stalled() const { return m_stalled.load(); }
+
+private:
+    struct Message {
+        std::string wire;
+        std::string uid;
+        bool deleted = false;
+    };
+
+    // What one command gets: a reply (and perhaps the end of the connection), or a message.
+    struct Outcome {
+        std::string reply;
+        bool end = false;
+        std::size_t retrieve = 0; // RETR of this message number
+    };
+
+    // One connection's mailbox: the messages not deleted when it began, numbered from 1.
+    struct Session {
+        std::vector<std::size_t> box; // indexes into m_messages
+        std::vector<bool> marked;     // DELE'd in this connection
+    };
+
+    void Serve();
+    void Converse(int fd);
+    // Answers one command; false when the connection must end (QUIT, or a RETR broken off).
+    bool Answer(int fd, const std::string& line, Session* session, bool* loggedOn);
+    // Under m_mutex.
+    Outcome Reply(const std::string& line, Session* session, bool* loggedOn);
+    bool SendReply(int fd, const std::string& text);
+    // Message index of m_messages, number number in the connection.
+    bool SendMessage(int fd, std::size_t index, std::size_t number);
+
+    Options m_options;
+    int m_listener = -1;
+    unsigned short m_port = 0;
+    std::atomic<int> m_connection{-1};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_stalled{false};
+    bool m_dropPending = true;  // the drop (stall) of dropInRetr (stallInRetr) is still to come
+    bool m_stallPending = true;
+    mutable std::mutex m_mutex; // the mailbox and the command list
+    std::vector<Message> m_messages;
+    std::vector<std::string> m_commands;
+    std::thread m_thread;
+};
+
+} // namespace qv::test
