@@ -6,6 +6,7 @@
 #include "parser/ParserText.h"
 #include "popfetch/MessageCodec.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -45,8 +46,10 @@ CharString CPartialContent::Parse(std::istream& in) const
     if (path.IsNull())
         return path;
     std::ofstream file(path.GetSafeBufferPtr(), std::ios::binary | std::ios::trunc);
-    if (!file)
-        return path;
+    if (!file) {
+        std::remove(path.GetSafeBufferPtr());
+        return CharString();
+    }
     qv::msg::DotStuffer stuffer;
     m_file = &file;
     m_stuffer = &stuffer;
@@ -61,6 +64,12 @@ CharString CPartialContent::Parse(std::istream& in) const
     SaveLines(in);
     m_file = nullptr;
     m_stuffer = nullptr;
+    // A fragment file that was not written whole must never be joined into a message.
+    file.close();
+    if (!file) {
+        std::remove(path.GetSafeBufferPtr());
+        return CharString();
+    }
     return path;
 }
 

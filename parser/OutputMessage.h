@@ -1,0 +1,26 @@
+#pragma once
+// Storing a parsed message in the mail store: one EMailHeader row for the message (and one for
+// every message embedded in it), its addresses, one EMailContent row with its parameter rows
+// for every stored part, and the decoded bytes of every stored part as a file in the Body
+// folder. Then the message moves on: state 2 (parsed) when everything was stored, else state 4,
+// so that it still reaches the user's mail program.
+//
+// Which parts are stored: every leaf part (application, audio, image, text, video,
+// message/news) that has data; of a multipart/alternative only the best alternative; the parts
+// of an embedded message under that message's own header row. message/partial and
+// message/external-body bodies and types the parser does not know store nothing. Parts that
+// follow the first part of a multipart/related also keep their Content-ID and
+// Content-Location, and record the HTML part stored before them as their parent HTML file;
+// after a multipart/related, the first HTML part stored within it has its picture links
+// rewritten (HtmlLinkRewriter).
+//
+// Rows already written stay when a later step fails; a part whose file could not be written
+// gets no row, and its message counts as not stored.
+
+class CDBConnection;
+class CEMailMessage;
+class CMessage;
+
+// 1 when the message was stored (state 2), 0 when not: state 4, or untouched when the parsed
+// message lacks its header or body.
+int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed);

@@ -1,0 +1,153 @@
+#include "parser/ParseLoop.h"
+
+#include "charstring/CharString.h"
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBEMailMsgIDIterator.h"
+#include "mailstore/CEMailMessage.h"
+#include "parser/CMessage.h"
+#include "parser/CombinePartialMessages.h"
+#include "parser/DriverHost.h"
+#include "parser/OutputMessage.h"
+#include "parser/ParseMessage.h"
+#include "parser/ParserLog.h"
+
+#include <cstdio>
+#include <exception>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::mime {
+
+namespace {
+
+// The text of whatever the parser threw.
+std::string ExceptionText()
+{
+    try {
+        throw;
+    } catch (const char* text) {
+        return text ? text : "";
+    } catch (const CharString& text) {
+        return text.GetSafeBufferPtr();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown exception!";
+    }
+}
+
+std::string Formatted(const std::string& format, unsigned a, unsigned b)
+{
+    if (format.empty())
+        return {};
+    char text[256];
+    std::snprintf(text, sizeof text, format.c_str(), a, b);
+    return text;
+}
+
+// The IDs are read before any message is handled, so the pass never reads while it writes.
+std::vector<long> MessageIDs(CDBConnection* connection, eMessageType type)
+{
+    std::vector<long> ids;
+    CDBEMailMsgIDIterator walk(connection, 1, type, eStateNew);
+    long id = 0;
+    while (walk.Next(id))
+        ids.push_back(id);
+    return ids;
+}
+
+void ReportParseFailure(const std::string& text, const RunControl& control)
+{
+    std::string line = "Message Could not be parsed. (" + text + ")";
+    if (control.errorsToStdout)
+        std::printf("%s\n", line.c_str());
+    else
+        DriverLog(kLogError, line);
+}
+
+// 1 when the message was stored.
+unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& control)
+{
+    CEMailMessage message(id, 1);
+    if (!message.DBGet(connection))
+        return 0;
+    std::istream* stream = message.GetDataStream();
+    if (!stream) {
+        DriverLog(kLogWarning, "Message " + std::to_string(id) + " cannot be read now; it waits for the next transaction.");
+        return 0;
+    }
+    DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
+    try {
+        int stored = ParseOneMessage(connection, &message, stream);
+        DriverLog(kLogVerbose, "Processed Message");
+        return stored == 1 ? 1 : 0;
+    } catch (...) {
+        std::string text = ExceptionText();
+        ReportParseFailure(text, control);
+        if (stream->bad()) {
+            DriverLog(kLogWarning, "Message " + std::to_string(id) + " could not be read; it waits for the next transaction.");
+            return 0;
+        }
+        // It would fail the same way every time: it goes on to the mail program unprinted.
+        message.DBUpdateState(eStateProcessed, connection);
+        return 0;
+    }
+}
+
+} // namespace
+
+int ParseOneMessage(CDBConnection* connection, CEMailMessage* message, std::istream* stream)
+{
+    std::unique_ptr<CMessage> parsed(ParseMessage(stream));
+    if (!parsed)
+        return 0;
+    ParserLog(kLogVerbose, "Calling OutputMessage()");
+    int stored = OutputMessage(connection, message, parsed.get());
+    if (!stored)
+        ParserLog(kLogVerbose, "OutputMessage failed!");
+    return stored;
+}
+
+unsigned RunParsePass(CDBConnection* connection, eMessageType type, const RunControl& control)
+{
+    std::unique_ptr<CDBConnection> own;
+    if (!connection) {
+        own = std::make_unique<CDBConnection>();
+        connection = own.get();
+    }
+    long count = 0;
+    if (control.interactive) {
+        count = CMsg().DBGetMsgCount(1, eStateNew, connection);
+        if (count <= 0)
+            return 0;
+        if (type == eTypeReassembled) {
+            DriverStatus(DriverString(kStringCombining));
+            DriverLog(kLogEvent, "Combining partials...");
+        }
+    }
+    unsigned stored = 0;
+    unsigned number = 0;
+    for (long id : MessageIDs(connection, type)) {
+        if (control.runFlag && control.runFlag->load() == 0)
+            break;
+        ++number;
+        if (control.interactive && type == eTypeFetched)
+            DriverStatus(Formatted(DriverString(kStringParsing), number, static_cast<unsigned>(count)));
+        stored += HandleMessage(connection, id, control);
+    }
+    return stored;
+}
+
+unsigned RunMessageDriver(CDBConnection* connection, const RunControl& control)
+{
+    unsigned stored = RunParsePass(connection, eTypeFetched, control);
+    {
+        CDBConnection own;
+        CombinePartialMessages(&own);
+    }
+    return stored + RunParsePass(connection, eTypeReassembled, control);
+}
+
+} // namespace qv::mime

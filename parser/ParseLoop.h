@@ -1,0 +1,44 @@
+#pragma once
+// The Message Driver's step in a mail transaction: every message a fetcher stored (state 1) is
+// parsed and stored (OutputMessage), the message/partial sets are joined
+// (CombinePartialMessages), and the joined messages are parsed in turn.
+//
+// Where a message goes: stored, state 2; parsed but not storable, state 4; not parseable,
+// logged and state 4 too, so it reaches the user's mail program unprinted instead of being
+// parsed again in every transaction. Only a message whose file cannot be read at the moment
+// (it cannot be opened, or reading it fails) stays in state 1 and waits for the next
+// transaction.
+
+#include "mailstore/CMsg.h"
+
+#include <atomic>
+#include <iosfwd>
+
+class CDBConnection;
+class CEMailMessage;
+
+namespace qv::mime {
+
+// How one run is watched and reported.
+struct RunControl {
+    // Read before each message; the run stops at the first message it finds clear. Null: never.
+    const std::atomic<int>* runFlag = nullptr;
+    // Counts first (a pass with nothing to do ends at once) and shows status texts.
+    bool interactive = true;
+    // Failures of a message's parse go to standard output instead of the log.
+    bool errorsToStdout = false;
+};
+
+// Parses one message file and stores the result: 1 stored, 0 not. Throws what the parser
+// throws.
+int ParseOneMessage(CDBConnection* connection, CEMailMessage* message, std::istream* stream);
+
+// One pass over the state-1 messages of one type; the number of messages stored.
+unsigned RunParsePass(CDBConnection* connection, eMessageType type, const RunControl& control);
+
+// Both passes with the reassembly between them. connection: the passes' connection (null: each
+// pass opens one of its own); the reassembly always opens its own. The number of messages
+// stored.
+unsigned RunMessageDriver(CDBConnection* connection, const RunControl& control);
+
+} // namespace qv::mime

@@ -1,0 +1,172 @@
+#include "parser/tests/DriverTestSupport.h"
+
+#include "host/CMessageFolders.h"
+#include "mailstore/CDBStatement.h"
+#include "parser/DriverHost.h"
+#include "parser/ParseLoop.h"
+#include "popfetch/MessageFileWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+namespace driver_test {
+
+std::vector<std::string> RecordingUtility::Logged(int level) const
+{
+    std::vector<std::string> texts;
+    for (const Line& line : lines) {
+        if (level == 0 || line.level == level)
+            texts.push_back(line.text);
+    }
+    return texts;
+}
+
+HRESULT RecordingUtility::QueryInterface(REFIID, void** object)
+{
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT RecordingUtility::Log(int level, const char* source, const char* text)
+{
+    lines.push_back({level, source ? source : "", text ? text : ""});
+    return S_OK;
+}
+
+HRESULT RecordingUtility::SetStatus(const char* text)
+{
+    statuses.emplace_back(text ? text : "");
+    return S_OK;
+}
+
+HRESULT RecordingUtility::IsTransactionRunning(int* running)
+{
+    *running = 0;
+    return S_OK;
+}
+
+std::string Crlf(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+void DriverTest::SetUp()
+{
+    m_database = std::make_unique<qv::test::TestDatabase>(qv::test::Backend::Sqlite);
+    QV_START_TEST_DATABASE(*m_database);
+    m_connection = std::make_unique<CDBConnection>();
+    ASSERT_TRUE(m_connection->IsConnected());
+    qv::mime::SetDriverHost(&m_host);
+}
+
+void DriverTest::TearDown()
+{
+    qv::mime::SetDriverHost(nullptr);
+    m_connection.reset();
+    m_database.reset();
+}
+
+long DriverTest::AddMessage(const std::string& text, eMessageType type)
+{
+    CMessageFolders folders;
+    qv::msg::MessageTextWriter writer;
+    EXPECT_TRUE(writer.Create(folders.GetIncomingFolder()));
+    EXPECT_TRUE(writer.WriteText(text));
+    EXPECT_TRUE(writer.Finish());
+    CMsg row;
+    EXPECT_EQ(row.DBCreate(1, type, writer.Path().c_str(), 0, eStateNew, m_connection.get()), 1);
+    return row.GetID();
+}
+
+void DriverTest::RunDriver()
+{
+    std::atomic<int> run{1};
+    qv::mime::RunControl control;
+    control.runFlag = &run;
+    qv::mime::RunMessageDriver(nullptr, control);
+}
+
+long DriverTest::State(long msgID)
+{
+    return Number("SELECT state FROM Message WHERE ID = ?", {msgID});
+}
+
+std::vector<Row> DriverTest::Rows(const char* sql, std::initializer_list<DBValue> values)
+{
+    std::vector<Row> rows;
+    CDBStatement query(m_connection.get());
+    EXPECT_EQ(query.Execute(sql, values), 1) << sql;
+    short columns = 0;
+    EXPECT_EQ(m_connection->NumResultCols(query.GetHandle(), &columns), 1);
+    while (query.Fetch()) {
+        Row row;
+        for (unsigned short column = 1; column <= static_cast<unsigned short>(columns); ++column) {
+            std::string text;
+            query.GetText(column, &text);
+            row.push_back(text);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+long DriverTest::Number(const char* sql, std::initializer_list<DBValue> values)
+{
+    std::vector<Row> rows = Rows(sql, values);
+    return rows.empty() || rows[0].empty() ? -1 : std::stol(rows[0][0]);
+}
+
+std::vector<long> DriverTest::HeaderIDs(long msgID)
+{
+    std::vector<long> ids;
+    for (const Row& row : Rows("SELECT ID FROM EMailHeader WHERE msgID = ? ORDER BY ID", {msgID}))
+        ids.push_back(std::stol(row[0]));
+    return ids;
+}
+
+std::vector<Row> DriverTest::Parts(long headerID)
+{
+    return Rows("SELECT type, subtype, encoding, contentid, contentlocation, parentHTMLfile, data FROM EMailContent "
+                "WHERE hdrID = ? ORDER BY ID",
+                {headerID});
+}
+
+std::vector<Row> DriverTest::Addresses(long headerID)
+{
+    return Rows("SELECT t.type, a.address, a.name FROM EMailAddressType t JOIN EMailAddress a ON a.ID = t.addressID "
+                "WHERE t.hdrID = ? ORDER BY a.ID",
+                {headerID});
+}
+
+std::vector<long> DriverTest::MessagesOfType(eMessageType type)
+{
+    std::vector<long> ids;
+    for (const Row& row : Rows("SELECT ID FROM Message WHERE type = ? ORDER BY ID", {static_cast<long>(type)}))
+        ids.push_back(std::stol(row[0]));
+    return ids;
+}
+
+std::string DriverTest::InstallFolder() const
+{
+    CInstallFolder folder;
+    return folder.GetInstallFolder();
+}
+
+std::vector<std::string> DriverTest::BodyFiles() const
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(BodyFolder(), error))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace driver_test

@@ -1,0 +1,102 @@
+#pragma once
+// The fixture of the Message Driver's tests against a real mail store (SQLite through ODBC):
+// each test gets a fresh database and installation folder, a host that records what the driver
+// logs and shows, and functions that store fetched messages and read the rows back.
+
+#include "interfaces/IUtility.h"
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CMsg.h"
+#include "mailstore/DBValue.h"
+#include "mailstore/tests/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace driver_test {
+
+// Records log lines and status texts; everything else does nothing.
+class RecordingUtility final : public IUtility {
+public:
+    struct Line {
+        int level;
+        std::string source;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    std::vector<std::string> statuses;
+
+    // The texts logged at level (any level for 0).
+    std::vector<std::string> Logged(int level = 0) const;
+
+    HRESULT QueryInterface(REFIID, void** object) override;
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
+    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
+    HRESULT Log(int level, const char* source, const char* text) override;
+    long GetUserID() override { return 1; }
+    HWND GetMainWindow() override { return nullptr; }
+    HRESULT SetStatus(const char* text) override;
+    HRESULT CancelAll() override { return S_OK; }
+    HRESULT CheckMailNow() override { return S_OK; }
+    void SuspendAll() override {}
+    void ResumeAll() override {}
+    LRESULT Close(BOOL) override { return 0; }
+    CDialupMgr* GetDialupMgr() override { return nullptr; }
+    HRESULT IsTransactionRunning(int* running) override;
+    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
+    int GetPullFailed() override { return 0; }
+    void ClearPullFailed() override {}
+    void CountUnread() override {}
+    long GetUnreadCount() override { return 0; }
+    CDBConnection* GetDBConnection() override { return nullptr; }
+    BOOL CreateGreetingMessage() override { return FALSE; }
+};
+
+// One row of a query, its columns as texts.
+using Row = std::vector<std::string>;
+
+class DriverTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stores message text (LF or CR LF lines) as a fetcher does: a message file in the Incoming
+    // folder and a Message row of user 1 in state 1. The row's ID.
+    long AddMessage(const std::string& text, eMessageType type = eTypeFetched);
+    // The driver's step, as the component runs it.
+    void RunDriver();
+
+    long State(long msgID);
+    // Every row of a query, each column read as text.
+    std::vector<Row> Rows(const char* sql, std::initializer_list<DBValue> values = {});
+    // The single number of a query; -1 when it gives none.
+    long Number(const char* sql, std::initializer_list<DBValue> values = {});
+    // The header rows of a message, in order.
+    std::vector<long> HeaderIDs(long msgID);
+    // The parts of a header: type, subtype, encoding, contentid, contentlocation, parentHTMLfile,
+    // data.
+    std::vector<Row> Parts(long headerID);
+    // The addresses of a header: kind, address, name, in order.
+    std::vector<Row> Addresses(long headerID);
+    // The messages in the Message table of a type.
+    std::vector<long> MessagesOfType(eMessageType type);
+
+    std::string InstallFolder() const;
+    std::string BodyFolder() const { return InstallFolder() + "/Messages/Body"; }
+    // The files in the Body folder.
+    std::vector<std::string> BodyFiles() const;
+
+    RecordingUtility m_host;
+    std::unique_ptr<qv::test::TestDatabase> m_database;
+    std::unique_ptr<CDBConnection> m_connection;
+};
+
+// Message text with CR LF line breaks.
+std::string Crlf(const std::string& text);
+
+} // namespace driver_test

@@ -1,0 +1,242 @@
+// Storing parsed messages: the rows and body files that the driver's step leaves in a real
+// mail store (SQLite through ODBC), and where each message goes.
+
+#include "parser/tests/DriverTestSupport.h"
+
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace driver_test {
+namespace {
+
+using StoreMessage = DriverTest;
+
+const char* const kGif = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+const char* const kPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+
+bool IsInFolder(const std::string& path, const std::string& folder)
+{
+    return std::filesystem::path(path).parent_path() == std::filesystem::path(folder);
+}
+
+TEST_F(StoreMessage, PlainTextMessageGivesItsRowsAndTxtFile)
+{
+    long id = AddMessage("From: John Smith <john@example.com>\n"
+                         "To: Alice <alice@example.org>, bob@example.net\n"
+                         "Subject: Hello\n"
+                         "Date: Tue, 1 Jul 2003 10:52:37 +0200\n"
+                         "MIME-Version: 1.0\n"
+                         "Content-Type: text/plain; charset=us-ascii\n"
+                         "\n"
+                         "Hello Alice,\n"
+                         ".a line with a dot\n");
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateParsed);
+    std::vector<long> headers = HeaderIDs(id);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(Rows("SELECT subject, headerDateTime, subtype, partialnumber FROM EMailHeader WHERE ID = ?", {headers[0]}),
+              (std::vector<Row>{{"Hello", "1057049557", "", "0"}}));
+    EXPECT_EQ(Addresses(headers[0]), (std::vector<Row>{{"2", "john@example.com", "John Smith"},
+                                                       {"5", "alice@example.org", "Alice"},
+                                                       {"5", "bob@example.net", ""}}));
+
+    std::vector<Row> parts = Parts(headers[0]);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(Row(parts[0].begin(), parts[0].end() - 1), (Row{"text", "plain", "Sevenbit", "", "", ""}));
+    const std::string path = parts[0][6];
+    EXPECT_TRUE(IsInFolder(path, BodyFolder())) << path;
+    EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with("~DB")) << path;
+    EXPECT_EQ(std::filesystem::path(path).extension(), ".txt");
+    EXPECT_EQ(qv::test::ReadFile(path), "Hello Alice,\r\n.a line with a dot\r\n");
+    EXPECT_EQ(Rows("SELECT p.parameterType, p.attributeType, p.data FROM EMailContentParameter p "
+                   "JOIN EMailContent c ON c.ID = p.contentID WHERE c.hdrID = ?",
+                   {headers[0]}),
+              (std::vector<Row>{{"0", "16", "us-ascii"}}));
+}
+
+TEST_F(StoreMessage, RelatedHtmlWithTwoImagesPointsAtTheStoredImages)
+{
+    long id = AddMessage(std::string("From: a@example.com\nSubject: Related\nMIME-Version: 1.0\n"
+                                     "Content-Type: multipart/related; boundary=\"rel\"; type=\"text/html\"\n\n"
+                                     "--rel\nContent-Type: text/html; charset=us-ascii\n\n"
+                                     "<html><BODY background=bg.png><p>Hi</p>\n"
+                                     "<IMG SRC=\"cid:logo.gif@x\" ALT='Logo'></BODY></html>\n"
+                                     "--rel\nContent-Type: image/gif\nContent-ID: <logo.gif@x>\n"
+                                     "Content-Transfer-Encoding: base64\n\n") +
+                         kGif +
+                         "\n--rel\nContent-Type: image/png\nContent-Location: bg.png\n"
+                         "Content-Transfer-Encoding: base64\n\n" +
+                         kPng + "\n--rel--\n");
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateParsed);
+    std::vector<long> headers = HeaderIDs(id);
+    ASSERT_EQ(headers.size(), 1u);
+    std::vector<Row> parts = Parts(headers[0]);
+    ASSERT_EQ(parts.size(), 3u);
+    const std::string html = parts[0][6], gif = parts[1][6], png = parts[2][6];
+    EXPECT_EQ(Row(parts[0].begin(), parts[0].end() - 1), (Row{"text", "html", "Sevenbit", "", "", ""}));
+    EXPECT_EQ(Row(parts[1].begin(), parts[1].end() - 1), (Row{"image", "gif", "BaseSixtyFour", "logo.gif@x", "", html}));
+    EXPECT_EQ(Row(parts[2].begin(), parts[2].end() - 1), (Row{"image", "png", "BaseSixtyFour", "", "bg.png", html}));
+    EXPECT_EQ(std::filesystem::path(html).extension(), ".html");
+    EXPECT_EQ(std::filesystem::path(gif).extension(), ".gif");
+    EXPECT_EQ(std::filesystem::path(png).extension(), ".png");
+    EXPECT_TRUE(qv::test::ReadFile(gif).starts_with("GIF89a"));
+    EXPECT_TRUE(qv::test::ReadFile(png).starts_with("\x89PNG"));
+
+    // The page shows the stored pictures: its links name the files that exist.
+    EXPECT_EQ(qv::test::ReadFile(html), "<html><BODY background=\"file:" + png + "\"><p>Hi</p>\r\n"
+                                        "<IMG SRC=\"file:" + gif + "\" ALT='Logo'></BODY></html>");
+    EXPECT_TRUE(std::filesystem::exists(gif));
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+TEST_F(StoreMessage, GroupStoresItsMembersWithTheGroupsKind)
+{
+    long id = AddMessage("From: a@example.com\nTo: Friends: carol@example.com, Dave <dave@example.net>;, "
+                         "eve@example.org\nSubject: Group\n\nbody\n");
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateParsed);
+    std::vector<long> headers = HeaderIDs(id);
+    ASSERT_EQ(headers.size(), 1u);
+    std::vector<Row> to;
+    for (const Row& row : Addresses(headers[0])) {
+        if (row[0] == "5")
+            to.push_back(row);
+    }
+    // The mail store keeps only addresses that have an address text: the group's own name row
+    // (no address) is not among them.
+    EXPECT_EQ(to, (std::vector<Row>{{"5", "carol@example.com", ""},
+                                    {"5", "dave@example.net", "Dave"},
+                                    {"5", "eve@example.org", ""}}));
+}
+
+TEST_F(StoreMessage, AttachedMessageGetsAHeaderRowOfItsOwn)
+{
+    long id = AddMessage("From: outer@example.com\nSubject: Outer\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=b\n\n"
+                         "--b\nContent-Type: text/plain\n\nSee the attached message.\n"
+                         "--b\nContent-Type: message/rfc822\n\n"
+                         "From: Inner Sender <inner@example.org>\nSubject: Inner\n"
+                         "Content-Type: text/plain\n\nThe inner text.\n"
+                         "--b--\n");
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateParsed);
+    std::vector<long> headers = HeaderIDs(id);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(Rows("SELECT subject FROM EMailHeader WHERE msgID = ? ORDER BY ID", {id}),
+              (std::vector<Row>{{"Outer"}, {"Inner"}}));
+    EXPECT_EQ(Addresses(headers[1]), (std::vector<Row>{{"2", "inner@example.org", "Inner Sender"}}));
+    ASSERT_EQ(Parts(headers[0]).size(), 1u);
+    ASSERT_EQ(Parts(headers[1]).size(), 1u);
+    EXPECT_EQ(qv::test::ReadFile(Parts(headers[0])[0][6]), "See the attached message.");
+    EXPECT_EQ(qv::test::ReadFile(Parts(headers[1])[0][6]), "The inner text.");
+}
+
+TEST_F(StoreMessage, WhichPartsAreStored)
+{
+    const struct {
+        const char* label;
+        const char* body; // after "MIME-Version: 1.0\n"
+        std::vector<Row> parts; // type, subtype
+    } cases[] = {
+        {"alternative stores only the best part",
+         "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nplain\n"
+         "--a\nContent-Type: text/html\n\n<p>html</p>\n--a--\n",
+         {{"text", "html"}}},
+        {"a type the parser does not know stores nothing",
+         "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\ntext\n"
+         "--m\nContent-Type: x-world/x-vrml\n\n#VRML V1.0 ascii\n--m--\n",
+         {{"text", "plain"}}},
+        {"an empty part stores nothing",
+         "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\n--m\n"
+         "Content-Type: application/octet-stream\n\nxyz\n--m--\n",
+         {{"application", "octet-stream"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        long id = AddMessage(std::string("From: a@example.com\nSubject: Parts\nMIME-Version: 1.0\n") + c.body);
+        RunDriver();
+        EXPECT_EQ(State(id), eStateParsed);
+        std::vector<Row> parts = Rows("SELECT c.type, c.subtype FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
+                                      "WHERE h.msgID = ? ORDER BY c.ID",
+                                      {id});
+        EXPECT_EQ(parts, c.parts);
+    }
+}
+
+TEST_F(StoreMessage, MessageThatCannotBeParsedGoesOnUnprinted)
+{
+    // A multipart without a single delimiter line.
+    long bad = AddMessage("From: a@example.com\nSubject: Broken\nMIME-Version: 1.0\n"
+                          "Content-Type: multipart/mixed; boundary=never\n\nno delimiter here\n");
+    long good = AddMessage("From: a@example.com\nSubject: Fine\n\ntext\n");
+    RunDriver();
+
+    EXPECT_EQ(State(bad), eStateProcessed);
+    EXPECT_EQ(State(good), eStateParsed);
+    EXPECT_TRUE(HeaderIDs(bad).empty());
+    std::vector<std::string> errors = m_host.Logged(4);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors[0].starts_with("Message Could not be parsed. (")) << errors[0];
+    for (const auto& line : m_host.lines)
+        EXPECT_EQ(line.source, "Msg Parse");
+}
+
+TEST_F(StoreMessage, UnreadableFileWaitsForTheNextTransaction)
+{
+    const std::string text = "From: a@example.com\nSubject: Later\n\ntext\n";
+    long id = AddMessage(text);
+    std::string path = Rows("SELECT data FROM Message WHERE ID = ?", {id})[0][0];
+    std::string stored = qv::test::ReadFile(path);
+    std::filesystem::rename(path, path + ".away");
+    RunDriver();
+    EXPECT_EQ(State(id), eStateNew);
+    EXPECT_TRUE(HeaderIDs(id).empty());
+
+    std::filesystem::rename(path + ".away", path);
+    RunDriver();
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(HeaderIDs(id).size(), 1u);
+}
+
+TEST_F(StoreMessage, PartWhoseFileCannotBeWrittenIsAFailure)
+{
+    // A file where the Body folder should be: no body file can be made.
+    std::filesystem::create_directories(InstallFolder() + "/Messages");
+    qv::test::WriteFile(BodyFolder(), "not a folder");
+    long id = AddMessage("From: a@example.com\nSubject: No room\n\ntext\n");
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateProcessed);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailContent"), 0);
+    std::vector<std::string> errors = m_host.Logged(4);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Could not create a temporary file"), errors.end());
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Can't store the parsed message. Setting it to state 4."),
+              errors.end());
+}
+
+TEST_F(StoreMessage, BodyFileNamesNeverRepeat)
+{
+    std::string body = "From: a@example.com\nSubject: Many\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n";
+    for (int i = 0; i < 300; ++i)
+        body += "--m\nContent-Type: text/plain\n\npart " + std::to_string(i) + "\n";
+    body += "--m--\n";
+    long id = AddMessage(body);
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(Number("SELECT COUNT(DISTINCT data) FROM EMailContent"), 300);
+    EXPECT_EQ(BodyFiles().size(), 300u);
+    EXPECT_EQ(qv::test::ReadFile(Rows("SELECT data FROM EMailContent ORDER BY ID")[299][0]), "part 299");
+}
+
+} // namespace
+} // namespace driver_test
