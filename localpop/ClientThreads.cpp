@@ -1,0 +1,75 @@
+#include "localpop/ClientThreads.h"
+
+#include <system_error>
+
+namespace qv::popdepot {
+
+bool ClientThreads::Start(SOCKET handle, std::chrono::milliseconds idleTimeout, const Body& body)
+{
+    auto client = std::make_unique<Client>();
+    client->socket = std::make_unique<PopClientSocket>(idleTimeout);
+    if (!client->socket->Attach(handle)) {
+        closesocket(handle);
+        return false;
+    }
+    Client* running = client.get();
+    std::lock_guard lock(m_lock);
+    try {
+        running->thread = std::thread([running, body] {
+            body(*running->socket);
+            running->done.store(true);
+        });
+    } catch (const std::system_error&) {
+        return false; // the socket closes with the entry
+    }
+    m_clients.push_back(std::move(client));
+    return true;
+}
+
+void ClientThreads::Reap()
+{
+    std::list<std::unique_ptr<Client>> ended;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto it = m_clients.begin(); it != m_clients.end();) {
+            auto next = std::next(it);
+            if ((*it)->done.load())
+                ended.splice(ended.end(), m_clients, it);
+            it = next;
+        }
+    }
+    for (auto& client : ended)
+        client->thread.join();
+}
+
+void ClientThreads::CancelAll()
+{
+    std::lock_guard lock(m_lock);
+    for (auto& client : m_clients)
+        client->socket->Cancel();
+}
+
+void ClientThreads::JoinAll()
+{
+    for (;;) {
+        Client* first = nullptr;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_clients.empty())
+                return;
+            first = m_clients.front().get();
+        }
+        // Joined outside the lock, so that CancelAll still reaches the entries.
+        first->thread.join();
+        std::lock_guard lock(m_lock);
+        m_clients.pop_front();
+    }
+}
+
+std::size_t ClientThreads::Count() const
+{
+    std::lock_guard lock(m_lock);
+    return m_clients.size();
+}
+
+} // namespace qv::popdepot

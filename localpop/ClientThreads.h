@@ -1,0 +1,51 @@
+#pragma once
+// ClientThreads: the server's live connections, each with its thread and its socket.
+//
+// Ownership: each entry owns its PopClientSocket, which lives until its thread has been joined,
+// so Cancel from another thread never reaches a freed socket. The server thread adds entries and
+// joins them; CancelAll may come from any thread.
+
+#include "localpop/PopClientSocket.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace qv::popdepot {
+
+class ClientThreads {
+public:
+    using Body = std::function<void(PopClientSocket&)>;
+
+    ClientThreads() = default;
+    ~ClientThreads() { JoinAll(); }
+    ClientThreads(const ClientThreads&) = delete;
+    ClientThreads& operator=(const ClientThreads&) = delete;
+
+    // Takes over the accepted handle and runs body on a thread of its own. False (the handle
+    // closed) when the socket or the thread cannot be had.
+    bool Start(SOCKET handle, std::chrono::milliseconds idleTimeout, const Body& body);
+    // Joins the threads that have ended.
+    void Reap();
+    // Ends every connection's waiting call (at a stop).
+    void CancelAll();
+    // Waits for every thread to end.
+    void JoinAll();
+    std::size_t Count() const;
+
+private:
+    struct Client {
+        std::unique_ptr<PopClientSocket> socket;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    mutable std::mutex m_lock;
+    std::list<std::unique_ptr<Client>> m_clients;
+};
+
+} // namespace qv::popdepot

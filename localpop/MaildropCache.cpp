@@ -1,0 +1,162 @@
+#include "localpop/MaildropCache.h"
+
+#include "interfaces/IUtility.h"
+#include "localpop/AccountLogon.h"
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CMsg.h"
+#include "platform/sync/Sync.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace qv::popdepot {
+
+MaildropCache::MaildropCache(IUtility* host)
+    : m_host(host), m_lastUse(Clock::now())
+{
+    m_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (m_stopEvent)
+        m_thread = std::thread([this] { ThreadMain(); });
+}
+
+MaildropCache::~MaildropCache()
+{
+    if (m_thread.joinable()) {
+        SetEvent(m_stopEvent);
+        m_thread.join();
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_nodes.clear();
+        CommitLocked();
+        m_connection.reset();
+    }
+    if (m_stopEvent)
+        CloseHandle(m_stopEvent);
+}
+
+void MaildropCache::ThreadMain()
+{
+    SetCurrentThreadPriority(THREAD_PRIORITY_LOWEST);
+    do {
+        try {
+            Pass();
+        } catch (const std::exception&) {
+            // Out of memory in the middle of a reload: start again empty at the next pass.
+            std::lock_guard lock(m_lock);
+            m_nodes.clear();
+            m_sizeSum = 0;
+        }
+        {
+            std::lock_guard lock(m_lock);
+            m_firstPassDone = true;
+        }
+        m_firstPass.notify_all();
+    } while (WaitForSingleObject(m_stopEvent, kPassIntervalMs) == WAIT_TIMEOUT);
+}
+
+void MaildropCache::Pass()
+{
+    std::lock_guard lock(m_lock);
+    if (IsStaleLocked())
+        ReloadLocked();
+    // Not only when the cache was fresh: a file that stays unreadable keeps the cache stale,
+    // and the messages deleted meanwhile must still be retired.
+    if (Clock::now() - m_lastUse > kIdleCommitDelay) {
+        CommitLocked();
+        m_lastUse = Clock::now();
+    }
+}
+
+bool MaildropCache::IsStaleLocked() const
+{
+    if (!m_host)
+        return false;
+    return m_host->GetUnreadCount() != static_cast<long>(m_nodes.size() + m_deleted.size());
+}
+
+void MaildropCache::Reload()
+{
+    std::lock_guard lock(m_lock);
+    ReloadLocked();
+}
+
+void MaildropCache::Commit()
+{
+    std::lock_guard lock(m_lock);
+    CommitLocked();
+}
+
+bool MaildropCache::ConnectLocked()
+{
+    if (!m_connection)
+        m_connection = std::make_unique<CDBConnection>();
+    if (!m_connection->IsConnected()) {
+        m_connection.reset(); // tried again at the next need
+        return false;
+    }
+    return true;
+}
+
+void MaildropCache::CommitLocked()
+{
+    if (!m_deleted.empty() && ConnectLocked()) {
+        std::erase_if(m_deleted, [this](const MaildropEntry& node) {
+            CMsg message(node.messageId, node.userId);
+            return message.DBUpdateState(eStateRetired, m_connection.get()) != 0;
+        });
+    }
+    if (m_host)
+        m_host->CountUnread();
+}
+
+bool MaildropCache::CheckLogon(const std::string& user, const std::string& password)
+{
+    return CheckAccountLogon(user, password);
+}
+
+std::vector<MaildropEntry> MaildropCache::TakeEntries()
+{
+    std::lock_guard lock(m_lock);
+    m_lastUse = Clock::now();
+    return m_nodes;
+}
+
+void MaildropCache::CommitDeleted(std::span<const long> messageIds)
+{
+    std::lock_guard lock(m_lock);
+    for (long id : messageIds)
+        RemoveById(id, true);
+}
+
+void MaildropCache::RemoveById(long messageId, bool toDeleted)
+{
+    auto node = std::find_if(m_nodes.begin(), m_nodes.end(),
+                             [messageId](const MaildropEntry& entry) { return entry.messageId == messageId; });
+    if (node == m_nodes.end())
+        return;
+    m_sizeSum -= node->size;
+    if (toDeleted)
+        m_deleted.push_back(std::move(*node));
+    m_nodes.erase(node);
+}
+
+bool MaildropCache::WaitFirstPass(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_lock);
+    return m_thread.joinable() && m_firstPass.wait_for(lock, limit, [this] { return m_firstPassDone; });
+}
+
+std::size_t MaildropCache::NodeCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_nodes.size();
+}
+
+std::size_t MaildropCache::DeletedCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_deleted.size();
+}
+
+} // namespace qv::popdepot

@@ -1,0 +1,96 @@
+#pragma once
+// MaildropCache: the server's one copy of the messages that are ready for the user's mail
+// program (the user's Message rows in state 4 whose files can be read), shared by every
+// connection. A thread of its own, at the lowest priority, looks every 5 seconds:
+//   - when the host's count of ready messages differs from what the cache holds (its messages
+//     and those waiting on the deleted list), it reads the ready messages again;
+//   - when nobody has used the cache for 30 seconds, it commits the deleted list: each message
+//     that a QUIT deleted is set to state 5 (retired).
+// Use is taking a snapshot (log-on) and a reload that adds or drops a message.
+//
+// A message whose file is missing or empty is retired when it is read. A file that cannot be
+// opened for another reason (it may be held or unreachable for a moment) is left out and tried
+// again at the next reload. A message whose state change fails stays on the deleted list and is
+// retired at a later commit; it is never offered again meanwhile.
+//
+// Locking: everything below is guarded by one lock; the database connection is used only by
+// the cache thread and the destructor. Snapshots hold copies, so they never look into the cache.
+
+#include "localpop/MaildropSource.h"
+#include "platform/wintypes.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CDBConnection;
+struct IUtility;
+
+namespace qv::popdepot {
+
+class MaildropCache final : public MaildropSource {
+public:
+    using Clock = std::chrono::steady_clock;
+    // How long the cache must be unused before deleted messages are retired.
+    static constexpr std::chrono::seconds kIdleCommitDelay{30};
+    // The cache thread's pause between two passes.
+    static constexpr DWORD kPassIntervalMs = 5000;
+
+    // Starts the cache thread (none when its stop event cannot be made: the cache then stays
+    // empty). host may be null: the cache then never reads the database.
+    explicit MaildropCache(IUtility* host);
+    // Stops the thread, retires what is on the deleted list and frees the connection.
+    ~MaildropCache() override;
+    MaildropCache(const MaildropCache&) = delete;
+    MaildropCache& operator=(const MaildropCache&) = delete;
+
+    bool CheckLogon(const std::string& user, const std::string& password) override;
+    std::vector<MaildropEntry> TakeEntries() override;
+    void CommitDeleted(std::span<const long> messageIds) override;
+
+    // One pass of the cache thread: a reload when the cache is stale, then a commit when it has
+    // been unused for kIdleCommitDelay.
+    void Pass();
+    // Reads the ready messages again.
+    void Reload();
+    // Retires the deleted list and asks the host to count the ready messages again.
+    void Commit();
+
+    // Waits until the cache thread has made its first pass (at most limit); false when it has
+    // not (or there is no thread).
+    bool WaitFirstPass(std::chrono::milliseconds limit);
+
+    std::size_t NodeCount() const;
+    std::size_t DeletedCount() const;
+    bool HasThread() const { return m_thread.joinable(); }
+
+private:
+    enum class NodeResult { Made, Retired, Unavailable };
+
+    void ThreadMain();
+    bool IsStaleLocked() const;
+    void ReloadLocked();
+    void CommitLocked();
+    bool ConnectLocked();
+    NodeResult MakeNode(long messageId, long userId, MaildropEntry* node);
+    void InsertNode(MaildropEntry node);
+    void RemoveById(long messageId, bool toDeleted);
+
+    IUtility* m_host;
+    std::unique_ptr<CDBConnection> m_connection;
+    std::vector<MaildropEntry> m_nodes; // in ascending order of message ID
+    long long m_sizeSum = 0;
+    std::vector<MaildropEntry> m_deleted;
+    Clock::time_point m_lastUse;
+    mutable std::mutex m_lock;
+    bool m_firstPassDone = false;
+    std::condition_variable m_firstPass;
+    HANDLE m_stopEvent = nullptr;
+    std::thread m_thread;
+};
+
+} // namespace qv::popdepot

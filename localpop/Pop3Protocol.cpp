@@ -1,0 +1,106 @@
+#include "localpop/Pop3Protocol.h"
+
+#include "localpop/PopDepotStrings.h"
+
+namespace qv::popdepot {
+
+namespace {
+
+std::string Line(std::string text)
+{
+    return text + "\r\n";
+}
+
+} // namespace
+
+Pop3Protocol::Pop3Protocol(MaildropSource& source)
+    : m_snapshot(source)
+{
+}
+
+const Pop3Protocol::CommandRule* Pop3Protocol::RuleFor(Pop3Command code)
+{
+    for (const CommandRule* rule = kRules; rule->handler; ++rule) {
+        if (rule->code == code)
+            return rule;
+    }
+    return nullptr;
+}
+
+int Pop3Protocol::ArgCount(const CommandRule& rule) const
+{
+    if (rule.takesRest)
+        return m_command.Rest().empty() ? 0 : 1;
+    return m_command.ArgCount();
+}
+
+std::string Pop3Protocol::Handle(std::string_view line)
+{
+    m_line.assign(line);
+    m_command.Parse(m_line);
+    const CommandRule* rule = RuleFor(m_command.Code());
+    if (!rule)
+        return Line(FormatPopString(kStrUnknownCommand, std::string(m_command.Word()).c_str()));
+    if ((rule->states & (1u << m_state)) == 0)
+        return WrongStateReply();
+    int args = ArgCount(*rule);
+    if (args < rule->minArgs || args > rule->maxArgs)
+        return ArgsRefusal(rule->argsReply);
+    return (this->*rule->handler)();
+}
+
+std::string Pop3Protocol::WrongStateReply() const
+{
+    switch (m_state) {
+    case kAuthorization:
+        return Line(PopString(m_command.Code() == Pop3Command::User ? kStrUnknownUser : kStrNeedUser));
+    case kUserGiven:
+        return Line(PopString(m_command.Code() == Pop3Command::Pass ? kStrBadLogon : kStrNeedPass));
+    default:
+        return Line(PopString(kStrTransaction));
+    }
+}
+
+std::string Pop3Protocol::ArgsRefusal(ArgsReply kind) const
+{
+    std::string word(m_command.Word());
+    switch (kind) {
+    case ArgsReply::TooMany:
+        return Line(PopString(kStrTooManyArgs) + word);
+    case ArgsReply::NumberRequired:
+        return Line(FormatPopString(kStrNumberRequired, word.c_str()));
+    case ArgsReply::ApopArgs:
+        return Line(PopString(kStrApopArgs));
+    case ArgsReply::TopArgs:
+        return Line(PopString(kStrTopArgs));
+    case ArgsReply::WrongState:
+        break;
+    }
+    return WrongStateReply();
+}
+
+bool Pop3Protocol::MessageNumber(std::string_view text, int* n, std::string* reply, bool allowMarked) const
+{
+    std::string written(text);
+    if (text.empty()) {
+        *reply = Line(PopString(kStrEmptyNumber));
+        return false;
+    }
+    Pop3Number number = ParsePop3Number(text);
+    if (!number.valid) {
+        *reply = Line(FormatPopString(kStrNotANumber, written.c_str()));
+        return false;
+    }
+    if (number.value < 1 || number.value > m_snapshot.EntryCount()) {
+        *reply = Line(FormatPopString(kStrOutOfRange, written.c_str()));
+        return false;
+    }
+    if (!allowMarked && m_snapshot.IsMarked(number.value)) {
+        *reply = Line(FormatPopString(kStrIsDeleted, written.c_str()));
+        return false;
+    }
+    *n = number.value;
+    return true;
+}
+
+} // namespace qv::popdepot

@@ -1,0 +1,84 @@
+#pragma once
+// Pop3Protocol: the server side of one POP3 conversation (RFC 1939: USER, PASS, STAT, LIST,
+// RETR, DELE, NOOP, RSET, TOP, UIDL, QUIT; APOP is recognised and refused). The connection hands
+// it each command line and sends back the reply it answers.
+//
+// The commands are a table (Pop3Commands.cpp): the word's code, the states in which it is
+// allowed, how many arguments it takes and the reply when it gets another number, and its
+// handler. Handle checks the state and the arguments once; each handler does only its command.
+// DELE marks, RSET clears the marks, QUIT commits them; a conversation that ends without QUIT
+// deletes nothing.
+//
+// States: 0 before log-on, 1 after USER, 2 logged on (transaction). Every refusal is a single
+// "-ERR" line and leaves the state as it was.
+
+#include "localpop/MaildropSnapshot.h"
+#include "localpop/Pop3CommandLine.h"
+
+#include <string>
+#include <string_view>
+
+namespace qv::popdepot {
+
+class Pop3Protocol {
+public:
+    enum State { kAuthorization = 0, kUserGiven = 1, kTransaction = 2 };
+
+    explicit Pop3Protocol(MaildropSource& source);
+    Pop3Protocol(const Pop3Protocol&) = delete;
+    Pop3Protocol& operator=(const Pop3Protocol&) = delete;
+
+    // Handles one command line (without its line break) and answers the whole reply, each of
+    // its lines ending with CR LF. A multi-line reply ends with the line ".".
+    std::string Handle(std::string_view line);
+
+    // True after QUIT.
+    bool IsOver() const { return m_over; }
+    int GetState() const { return m_state; }
+    // The line last handled, taken apart (valid until the next Handle).
+    const Pop3CommandLine& Command() const { return m_command; }
+
+private:
+    enum class ArgsReply { WrongState, TooMany, NumberRequired, ApopArgs, TopArgs };
+    using Handler = std::string (Pop3Protocol::*)();
+    struct CommandRule {
+        Pop3Command code;
+        unsigned states; // bit (1 << state) for each state in which the command is allowed
+        int minArgs;
+        int maxArgs;
+        ArgsReply argsReply; // the reply when the argument count is outside minArgs..maxArgs
+        bool takesRest;      // the one argument is the rest of the line (PASS)
+        Handler handler;
+    };
+    static const CommandRule kRules[];
+
+    static const CommandRule* RuleFor(Pop3Command code);
+    int ArgCount(const CommandRule& rule) const;
+    std::string WrongStateReply() const;
+    std::string ArgsRefusal(ArgsReply kind) const;
+    // Argument text as a message number of the snapshot: valid, in range and, unless the caller
+    // handles marked messages itself, not marked. False with the refusal in *reply.
+    bool MessageNumber(std::string_view text, int* n, std::string* reply, bool allowMarked = false) const;
+
+    std::string OnUser();
+    std::string OnPass();
+    std::string OnQuit();
+    std::string OnStat();
+    std::string OnList();
+    std::string OnRetr();
+    std::string OnDele();
+    std::string OnNoop();
+    std::string OnRset();
+    std::string OnApop();
+    std::string OnTop();
+    std::string OnUidl();
+
+    std::string m_line;
+    Pop3CommandLine m_command;
+    int m_state = kAuthorization;
+    std::string m_user;
+    MaildropSnapshot m_snapshot;
+    bool m_over = false;
+};
+
+} // namespace qv::popdepot

@@ -1,0 +1,101 @@
+#include "localpop/PopClientSocket.h"
+
+namespace qv::popdepot {
+
+PopClientSocket::PopClientSocket(std::chrono::milliseconds idleTimeout)
+    : m_idleTimeout(idleTimeout)
+{
+    ResetDeadline();
+}
+
+bool PopClientSocket::Attach(SOCKET handle)
+{
+    m_socket.SetTimeout(static_cast<DWORD>(m_idleTimeout.count()));
+    return m_socket.Attach(handle);
+}
+
+PopClientSocket::Input PopClientSocket::ReadLine(std::string* line, DWORD waitMs)
+{
+    Input got = Input::None;
+    if (TakeLine(line, &got))
+        return got;
+    int ready = WaitReadable(waitMs);
+    if (ready < 0)
+        return Input::Failed;
+    if (ready == 0)
+        return Input::None;
+    char chunk[kReceiveChunk];
+    int n = m_socket.Receive(chunk, sizeof chunk);
+    if (n == 0)
+        return Input::Closed;
+    if (n < 0)
+        return Input::Failed;
+    Append(std::string_view(chunk, static_cast<std::size_t>(n)));
+    return TakeLine(line, &got) ? got : Input::None;
+}
+
+bool PopClientSocket::TakeLine(std::string* line, Input* got)
+{
+    if (m_tooLongPending) {
+        m_tooLongPending = false;
+        *got = Input::TooLong;
+        return true;
+    }
+    std::size_t end = m_buffer.find('\n');
+    if (end == std::string::npos) {
+        if (m_buffer.size() >= kMaxLineLength) {
+            m_buffer.clear();
+            m_discarding = true;
+        }
+        return false;
+    }
+    if (end + 1 > kMaxLineLength) {
+        m_buffer.erase(0, end + 1);
+        *got = Input::TooLong;
+        return true;
+    }
+    std::size_t length = end > 0 && m_buffer[end - 1] == '\r' ? end - 1 : end;
+    line->assign(m_buffer, 0, length);
+    m_buffer.erase(0, end + 1);
+    *got = Input::Line;
+    return true;
+}
+
+void PopClientSocket::Append(std::string_view data)
+{
+    if (m_discarding) {
+        std::size_t end = data.find('\n');
+        if (end == std::string_view::npos)
+            return;
+        m_discarding = false;
+        m_tooLongPending = true;
+        data.remove_prefix(end + 1);
+    }
+    m_buffer.append(data);
+}
+
+int PopClientSocket::WaitReadable(DWORD waitMs)
+{
+    if (m_socket.Cancelled())
+        return -1;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(m_socket.Handle(), &readable);
+    timeval wait{static_cast<long>(waitMs / 1000), static_cast<long>((waitMs % 1000) * 1000)};
+    int ready = select(0, &readable, nullptr, nullptr, &wait);
+    return ready < 0 ? -1 : (ready > 0 ? 1 : 0);
+}
+
+bool PopClientSocket::SendText(std::string_view text)
+{
+    return m_socket.SendAll(text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+}
+
+bool PopClientSocket::SendLine(std::string_view text)
+{
+    std::string line(text);
+    line += "\r\n";
+    return SendText(line);
+}
+
+} // namespace qv::popdepot

@@ -1,0 +1,75 @@
+#pragma once
+// PopClientSocket: one accepted connection of the local POP3 server, with its input buffer and
+// its idle deadline.
+//
+// Input is read into a buffer of the connection and handed out one line at a time, so commands
+// that arrive together in one packet are all answered, in order. A line ends with LF (normally
+// CR LF; the CR is removed). A line longer than kMaxLineLength is dropped up to its end and
+// reported once as TooLong; the lines after it are read as usual.
+//
+// Threads: the connection's thread makes every call; Cancel may come from any thread and ends a
+// receive or send that is waiting.
+
+#include "popfetch/WinsockSocket.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv::popdepot {
+
+class PopClientSocket {
+public:
+    using Clock = std::chrono::steady_clock;
+    // A connection that sends no command for this long is closed.
+    static constexpr std::chrono::seconds kIdleTimeout{600};
+    // The longest command line taken, line break included. RFC 2449 allows 255 bytes; this
+    // leaves room for PASS with the longest password an account can have (255 bytes).
+    static constexpr std::size_t kMaxLineLength = 512;
+    // Bytes taken from the socket at once.
+    static constexpr std::size_t kReceiveChunk = 4096;
+
+    explicit PopClientSocket(std::chrono::milliseconds idleTimeout = kIdleTimeout);
+
+    // Takes over an accepted handle; sends are bounded by the idle time-out.
+    bool Attach(SOCKET handle);
+
+    enum class Input {
+        Line,    // a command line is in *line
+        TooLong, // a line longer than kMaxLineLength was dropped
+        None,    // nothing complete within the wait
+        Closed,  // the client closed the connection
+        Failed,  // the socket failed (LastError says why)
+    };
+    // The next line of input, waiting up to waitMs for more bytes when the buffer holds none.
+    Input ReadLine(std::string* line, DWORD waitMs);
+
+    // Sends the text as it is / followed by CR LF; every byte, or false.
+    bool SendText(std::string_view text);
+    bool SendLine(std::string_view text);
+
+    // deadline := now + the idle time-out / whether now is at or past it.
+    void ResetDeadline() { m_deadline = Clock::now() + m_idleTimeout; }
+    bool Expired() const { return Clock::now() >= m_deadline; }
+
+    int Close() { return m_socket.Close(); }
+    // From any thread: ends a waiting call and fails every later one.
+    void Cancel() { m_socket.Cancel(); }
+    int LastError() const { return m_socket.LastError(); }
+
+private:
+    bool TakeLine(std::string* line, Input* got);
+    void Append(std::string_view data);
+    // 1 readable, 0 not within waitMs, -1 failed.
+    int WaitReadable(DWORD waitMs);
+
+    WinsockSocket m_socket;
+    std::chrono::milliseconds m_idleTimeout;
+    Clock::time_point m_deadline;
+    std::string m_buffer;
+    bool m_discarding = false;    // inside a line that is too long, up to its end
+    bool m_tooLongPending = false; // a too-long line has ended and is not yet reported
+};
+
+} // namespace qv::popdepot

@@ -1,0 +1,53 @@
+#pragma once
+// PopListener: the server's listening socket on the loopback address 127.0.0.1 and the port of
+// the "POP3" socket-port setting (default 110), its accept loop, and the named event
+// "LocalPop3ServerEventName", which lives while the listener runs.
+//
+// Threads: the server thread runs Run; Cancel comes from the thread that stops the server and
+// makes a waiting accept return at once.
+
+#include "popfetch/SocketPortsSettings.h"
+#include "popfetch/WinsockSocket.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+struct IUtility;
+
+namespace qv::popdepot {
+
+inline constexpr const char* kLoopbackAddress = "127.0.0.1";
+
+class PopListener {
+public:
+    // Connections waiting to be accepted.
+    static constexpr int kBacklog = 5;
+
+    explicit PopListener(IUtility* host);
+    ~PopListener();
+    PopListener(const PopListener&) = delete;
+    PopListener& operator=(const PopListener&) = delete;
+
+    // Listens and hands every accepted connection to onConnection (which takes over the
+    // handle) until the stop flag is set. Answers 0 after a stop, else the socket error that
+    // ended it. A port that cannot be had is an Error line in the log and a status text.
+    int Run(const std::atomic<bool>& stop, const std::function<void(SOCKET)>& onConnection);
+    // From any thread: ends a waiting accept and every later one.
+    void Cancel() { m_socket.Cancel(); }
+    // The port Run listens on (0 before).
+    WORD Port() const { return m_port.load(); }
+
+private:
+    int Listen();
+    int AcceptLoop(const std::atomic<bool>& stop, const std::function<void(SOCKET)>& onConnection);
+    int Fail(const std::string& text, int error);
+
+    IUtility* m_host;
+    WinsockSocket m_socket;
+    PopDepotPorts m_ports;
+    HANDLE m_event = nullptr;
+    std::atomic<WORD> m_port{0};
+};
+
+} // namespace qv::popdepot

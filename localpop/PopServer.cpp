@@ -1,0 +1,135 @@
+#include "localpop/PopServer.h"
+
+#include "localpop/MaildropCache.h"
+#include "localpop/PopListener.h"
+#include "localpop/PopProxyLog.h"
+#include "localpop/PopProxySession.h"
+#include "mailstore/CNamedLogFile.h"
+#include "platform/sync/Sync.h"
+
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace qv::popdepot {
+
+PopServer::PopServer(IUtility* host, std::chrono::milliseconds idleTimeout)
+    : m_host(host), m_idleTimeout(idleTimeout)
+{
+}
+
+PopServer::~PopServer()
+{
+    if (m_thread.joinable()) {
+        Stop();
+        m_thread.join();
+    }
+}
+
+bool PopServer::Start()
+{
+    if (m_thread.joinable())
+        return false;
+    m_stop.store(false);
+    m_ended.store(false);
+    try {
+        m_thread = std::thread([this] { PopDepotMain(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void PopServer::SetListener(PopListener* listener)
+{
+    std::lock_guard lock(m_lock);
+    m_listener = listener;
+}
+
+WORD PopServer::ListeningPort() const
+{
+    std::lock_guard lock(m_lock);
+    return m_listener ? m_listener->Port() : 0;
+}
+
+void PopServer::PopDepotMain()
+{
+    PopProxyLog().Event("Start of PopDepotMain");
+    int rc = 0;
+    try {
+        auto listener = std::make_unique<PopListener>(m_host);
+        auto cache = std::make_unique<MaildropCache>(m_host);
+        m_cache = cache.get();
+        // A mail program that connects as soon as the server listens sees every ready message.
+        for (auto waited = std::chrono::milliseconds(0); waited < kFirstLoadWait && !m_stop.load();
+             waited += kFirstLoadSlice) {
+            if (cache->WaitFirstPass(kFirstLoadSlice) || !cache->HasThread())
+                break;
+        }
+        SetListener(listener.get());
+        if (m_stop.load())
+            listener->Cancel(); // a stop that came before the listener was there
+        rc = listener->Run(m_stop, [this](SOCKET handle) {
+            m_clients.Reap();
+            if (!m_clients.Start(handle, m_idleTimeout, [this](PopClientSocket& client) { ServeConnection(client); }))
+                PopProxyLog().Error("Out of memory");
+        });
+        SetListener(nullptr);
+        listener.reset();
+        if (m_stop.load())
+            m_clients.CancelAll();
+        m_clients.JoinAll();
+        m_cache = nullptr;
+        cache.reset();
+    } catch (const std::bad_alloc&) {
+        PopProxyLog().Error("Out of memory");
+        rc = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    m_exitCode.store(rc);
+    std::lock_guard lock(m_lock);
+    m_ended.store(true);
+    m_endSignal.notify_all();
+}
+
+void PopServer::ServeConnection(PopClientSocket& client)
+{
+    SessionContext context;
+    context.stop = &m_stop;
+    context.maildrop = m_cache;
+    context.host = m_host;
+    try {
+        PopProxySession(client, context);
+    } catch (const std::bad_alloc&) {
+        PopProxyLog().Error("Out of memory");
+        client.Close();
+    }
+}
+
+bool PopServer::Stop()
+{
+    PopProxyLog().Event("Enter Shutdown routine...");
+    if (!m_thread.joinable())
+        return true;
+    {
+        std::lock_guard lock(m_lock);
+        m_stop.store(true);
+        if (m_listener)
+            m_listener->Cancel();
+    }
+    m_clients.CancelAll();
+    for (int round = 0; round < kStopRounds; ++round) {
+        PopProxyLog().Verbose("Waiting for shutdown");
+        std::unique_lock lock(m_lock);
+        if (m_endSignal.wait_for(lock, std::chrono::seconds(1), [this] { return m_ended.load(); })) {
+            lock.unlock();
+            PopProxyLog().Event("Shutdown is complete");
+            if (m_thread.joinable())
+                m_thread.join();
+            return true;
+        }
+    }
+    PopProxyLog().Error("Did not shut down properly!");
+    return false;
+}
+
+} // namespace qv::popdepot

@@ -1,0 +1,74 @@
+#pragma once
+// PopServer: one run of the local POP3 server. Start runs the server thread (PopDepotMain): it
+// makes the listener and the maildrop cache, serves every accepted connection on a thread of its
+// own until the stop, waits for those threads, frees the cache (which retires the deleted list)
+// and then says that it has ended.
+//
+// Threads: Start and Stop come from the host's thread; the server thread owns the listener and
+// the cache; Stop reaches them only through the cancel calls.
+
+#include "localpop/ClientThreads.h"
+#include "localpop/PopClientSocket.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct IUtility;
+
+namespace qv::popdepot {
+
+class MaildropCache;
+class PopListener;
+
+class PopServer {
+public:
+    // How long Stop waits for the server thread, in rounds of one second.
+    static constexpr int kStopRounds = 5;
+    // How long the server waits for the maildrop cache's first look at the database before it
+    // listens.
+    static constexpr std::chrono::milliseconds kFirstLoadWait{10000};
+    static constexpr std::chrono::milliseconds kFirstLoadSlice{100};
+
+    // idleTimeout: how long a connection may stay silent (PopClientSocket::kIdleTimeout).
+    explicit PopServer(IUtility* host,
+                       std::chrono::milliseconds idleTimeout = PopClientSocket::kIdleTimeout);
+    // Stops the server when it still runs; waits for the server thread whatever that takes.
+    ~PopServer();
+    PopServer(const PopServer&) = delete;
+    PopServer& operator=(const PopServer&) = delete;
+
+    // Starts the server thread. False when it cannot be started.
+    bool Start();
+    // Sets the stop flag, ends a waiting accept and every connection's waiting call, and waits
+    // up to kStopRounds seconds for the server thread. True when it ended in that time (or was
+    // never started).
+    bool Stop();
+
+    bool Ended() const { return m_ended.load(); }
+    // The server thread's result (0, or the error that ended it), once Ended.
+    int ExitCode() const { return m_exitCode.load(); }
+    // The port the listener listens on; 0 while it does not listen.
+    WORD ListeningPort() const;
+
+private:
+    void PopDepotMain();
+    void ServeConnection(PopClientSocket& client);
+    void SetListener(PopListener* listener);
+
+    IUtility* m_host;
+    std::chrono::milliseconds m_idleTimeout;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_ended{false};
+    std::atomic<int> m_exitCode{0};
+    MaildropCache* m_cache = nullptr;       // the server thread's, while it runs
+    mutable std::mutex m_lock;              // guards m_listener and the end
+    std::condition_variable m_endSignal;
+    PopListener* m_listener = nullptr;
+    ClientThreads m_clients;
+    std::thread m_thread;
+};
+
+} // namespace qv::popdepot

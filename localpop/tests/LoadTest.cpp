@@ -1,0 +1,58 @@
+// Fifty mail programs (Python's poplib) at once, each logging on and retrieving all 100
+// messages of the maildrop: every client gets every message exactly, in order, with the same
+// unique IDs.
+
+#include "localpop/tests/LocalPopTestSupport.h"
+#include "localpop/tests/ServerTestSupport.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qv::test::ServerTest;
+
+constexpr int kClients = 50;
+constexpr int kMessages = 100;
+
+// Message i: its own header, a body of (i % 40) * 25 + 3 lines, among them lines that begin
+// with "." (stuffed in the stored file), and one long line in every tenth message.
+std::string MessageText(int i)
+{
+    std::string text = "From: sender" + std::to_string(i) + "@example.com\r\nSubject: Message " + std::to_string(i) +
+                       "\r\nMessage-ID: <" + std::to_string(i) + "@example.com>\r\n\r\n";
+    int lines = (i % 40) * 25 + 3;
+    for (int line = 0; line < lines; ++line) {
+        if (line % 17 == 5)
+            text += ".line " + std::to_string(line) + " of message " + std::to_string(i) + "\r\n";
+        else if (line % 31 == 7)
+            text += ".\r\n";
+        else
+            text += "Line " + std::to_string(line) + " of message " + std::to_string(i) + "\r\n";
+    }
+    if (i % 10 == 0)
+        text += std::string(1800, static_cast<char>('a' + i % 26)) + "\r\n";
+    return text;
+}
+
+TEST_F(ServerTest, FiftyClientsEachRetrieveAllHundredMessages)
+{
+    std::vector<std::string> args = {"load", std::to_string(kClients)};
+    for (int i = 0; i < kMessages; ++i) {
+        std::string text = MessageText(i);
+        StoreMessage(text);
+        std::string expected = qv::test::TestDir() + "/expected-" + std::to_string(i);
+        qv::test::WriteFile(expected, text.substr(0, text.size() - 2)); // lines without the last CR LF
+        args.push_back(expected);
+    }
+    StartServer();
+    EXPECT_EQ(Poplib(args), "load ok\n");
+    // Nobody deleted anything.
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_EQ(StateOf(i + 1), eStateProcessed);
+}
+
+} // namespace

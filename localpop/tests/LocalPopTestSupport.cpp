@@ -1,0 +1,108 @@
+#include "localpop/tests/LocalPopTestSupport.h"
+
+#include "host/CAccountRecord.h"
+#include "localpop/AccountLogon.h"
+#include "localpop/UniqueIdText.h"
+#include "platform/registry/Registry.h"
+#include "platform/testsupport/TestSupport.h"
+#include "popfetch/SocketPortsSettings.h"
+#include "popfetch/WinsockSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qv::test {
+
+namespace {
+
+const std::string kServers = "Software\\Zantor\\Quorvex\\Services\\Servers";
+
+HKEY CreateKey(const std::string& path)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    return key;
+}
+
+void SetText(HKEY key, const char* name, const char* text)
+{
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1));
+}
+
+} // namespace
+
+void AddAccount(const std::string& service, const std::string& server, const std::string& name,
+                const std::string& password, bool enabled)
+{
+    HKEY serviceKey = CreateKey(kServers + "\\" + service);
+    SetText(serviceKey, "Class", "{927800F9-7B55-45D2-BC34-DB1DD57D33B2}");
+    SetText(serviceKey, "Interface", "{4FD180F5-A94A-481D-ADBE-1320A53F3BA3}");
+    RegCloseKey(serviceKey);
+    HKEY serverKey = CreateKey(kServers + "\\" + service + "\\" + server);
+    CAccountRecord record(name.c_str(), password.c_str(), enabled ? 1 : 0);
+    EXPECT_TRUE(record.Write(serverKey));
+    RegCloseKey(serverKey);
+}
+
+void UseTestInstallFolder()
+{
+    HKEY key = CreateKey("Software\\Zantor\\Quorvex");
+    SetText(key, "Install Directory", TestDir().c_str());
+    RegCloseKey(key);
+}
+
+std::string WriteMessageFile(const std::string& name, const std::string& bytes)
+{
+    static const std::string folder = MakeTempDir("messages");
+    std::string path = folder + "/" + name;
+    WriteFile(path, bytes);
+    return path;
+}
+
+unsigned UseFreePop3Port()
+{
+    WinsockSocket probe;
+    EXPECT_TRUE(probe.Create(0, SOCK_STREAM, "127.0.0.1"));
+    sockaddr_in address{};
+    int length = sizeof address;
+    EXPECT_EQ(getsockname(probe.Handle(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    unsigned port = ntohs(address.sin_port);
+    probe.Close();
+    PopDepotPorts ports;
+    EXPECT_TRUE(ports.SetPort(port));
+    return port;
+}
+
+std::string FileMaildrop::Add(long id, const std::string& bytes)
+{
+    std::string path = WriteMessageFile("message-" + std::to_string(id), bytes);
+    qv::popdepot::MaildropEntry entry;
+    entry.messageId = id;
+    entry.userId = 1;
+    entry.path = path;
+    entry.size = static_cast<long long>(bytes.size());
+    entry.uniqueId = qv::popdepot::MakeUniqueId(path, id);
+    entries.push_back(entry);
+    return path;
+}
+
+bool FileMaildrop::CheckLogon(const std::string& user, const std::string& password)
+{
+    return qv::popdepot::CheckAccountLogon(user, password);
+}
+
+std::vector<qv::popdepot::MaildropEntry> FileMaildrop::TakeEntries()
+{
+    ++takes;
+    return entries;
+}
+
+void FileMaildrop::CommitDeleted(std::span<const long> messageIds)
+{
+    committed.insert(committed.end(), messageIds.begin(), messageIds.end());
+}
+
+} // namespace qv::test

@@ -1,0 +1,224 @@
+// The maildrop cache on a real mail-store database (SQLite through ODBC): which messages it
+// offers, which it retires, and the delayed commit of the messages deleted at QUIT. The
+// 30-second idle commit itself is shown by the server's integration test; here Commit is called
+// directly.
+
+#include "localpop/MaildropCache.h"
+#include "localpop/MaildropSnapshot.h"
+#include "localpop/tests/LocalPopTestSupport.h"
+#include "localpop/tests/TestHost.h"
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CMsg.h"
+#include "mailstore/tests/TestDatabase.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using qv::popdepot::MaildropCache;
+using qv::popdepot::MaildropEntry;
+using qv::popdepot::MaildropSnapshot;
+
+long AddMessage(const std::string& path, eMessageState state = eStateProcessed, long user = 1)
+{
+    CMsg row;
+    EXPECT_EQ(row.DBCreate(user, eTypeFetched, path.c_str(), 0, state, nullptr), 1);
+    return row.GetID();
+}
+
+eMessageState StateOf(long id)
+{
+    CMsg row(id);
+    return row.DBGetState(nullptr);
+}
+
+std::vector<long> IdsOf(const std::vector<MaildropEntry>& entries)
+{
+    std::vector<long> ids;
+    for (const MaildropEntry& entry : entries)
+        ids.push_back(entry.messageId);
+    return ids;
+}
+
+// A connection that logs on, deletes message n and says QUIT.
+void DeleteAtQuit(MaildropCache& cache, int n)
+{
+    MaildropSnapshot snapshot(cache);
+    snapshot.Take();
+    ASSERT_EQ(snapshot.Mark(n), 0);
+    snapshot.CommitMarks();
+}
+
+class MaildropCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { QV_START_TEST_DATABASE(db); }
+
+    std::string File(const std::string& name, const std::string& bytes = "Subject: x\r\n\r\nbody\r\n.\r\n")
+    {
+        return qv::test::WriteMessageFile(name, bytes);
+    }
+
+    qv::test::TestDatabase db;
+    qv::test::TestHost host;
+};
+
+TEST_F(MaildropCacheTest, OffersTheUsersReadyMessagesInRowOrder)
+{
+    long a = AddMessage(File("a", "Subject: a\r\n\r\n.\r\n"));
+    AddMessage(File("parsed"), eStateParsed);
+    AddMessage(File("other user"), eStateProcessed, 2);
+    std::string pathB = File("b");
+    long b = AddMessage(pathB);
+    host.CountUnread();
+    MaildropCache cache(&host);
+    cache.Reload();
+
+    std::vector<MaildropEntry> entries = cache.TakeEntries();
+    ASSERT_EQ(IdsOf(entries), (std::vector<long>{a, b}));
+    EXPECT_EQ(entries[0].size, 17);
+    EXPECT_EQ(entries[0].uniqueId, "a-" + std::to_string(a));
+    EXPECT_EQ(entries[1].path, pathB);
+}
+
+TEST_F(MaildropCacheTest, RetiresOnlyMissingOrEmptyFiles)
+{
+    long missing = AddMessage(qv::test::TestDir() + "/no such file");
+    long empty = AddMessage(File("empty", ""));
+    long noPath = AddMessage("");
+    // A file that cannot be opened now (here: a link that leads to itself) is not gone.
+    std::string held = qv::test::TestDir() + "/held";
+    ASSERT_EQ(symlink(held.c_str(), held.c_str()), 0);
+    long unreadable = AddMessage(held);
+    long good = AddMessage(File("good"));
+    host.CountUnread();
+    MaildropCache cache(&host);
+    cache.Reload();
+
+    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{good}));
+    EXPECT_EQ(StateOf(missing), eStateRetired);
+    EXPECT_EQ(StateOf(empty), eStateRetired);
+    EXPECT_EQ(StateOf(noPath), eStateRetired);
+    EXPECT_EQ(StateOf(unreadable), eStateProcessed);
+
+    // Once the file can be read, the next reload offers it.
+    std::remove(held.c_str());
+    qv::test::WriteFile(held, "Subject: back\r\n\r\n.\r\n");
+    cache.Reload();
+    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{unreadable, good}));
+}
+
+TEST_F(MaildropCacheTest, DeletedMessagesLeaveAtOnceAndAreRetiredAtTheCommit)
+{
+    long a = AddMessage(File("a"));
+    long b = AddMessage(File("b"));
+    host.CountUnread();
+    MaildropCache cache(&host);
+    cache.Reload();
+
+    MaildropSnapshot first(cache);
+    MaildropSnapshot second(cache);
+    first.Take();
+    second.Take();
+    ASSERT_EQ(first.Mark(1), 0);
+    first.CommitMarks();
+
+    // Gone for the next log-on at once, still in the other connection's snapshot, and still
+    // ready in the database until the commit.
+    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
+    std::string text;
+    EXPECT_TRUE(second.Content(1, &text));
+    EXPECT_EQ(StateOf(a), eStateProcessed);
+    cache.Reload();
+    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
+
+    int counts = host.CountUnreadCalls();
+    cache.Commit();
+    EXPECT_EQ(StateOf(a), eStateRetired);
+    EXPECT_EQ(StateOf(b), eStateProcessed);
+    EXPECT_EQ(cache.DeletedCount(), 0u);
+    EXPECT_GT(host.CountUnreadCalls(), counts);
+    EXPECT_EQ(host.GetUnreadCount(), 1);
+}
+
+TEST_F(MaildropCacheTest, SnapshotDroppedWithoutCommitChangesNothing)
+{
+    long a = AddMessage(File("a"));
+    host.CountUnread();
+    MaildropCache cache(&host);
+    cache.Reload();
+    {
+        MaildropSnapshot snapshot(cache);
+        snapshot.Take();
+        ASSERT_EQ(snapshot.Mark(1), 0);
+    }
+    cache.Commit();
+    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{a}));
+    EXPECT_EQ(StateOf(a), eStateProcessed);
+}
+
+TEST_F(MaildropCacheTest, FailedCommitKeepsTheMessageDeletedAndRetries)
+{
+    long a = AddMessage(File("a"));
+    long b = AddMessage(File("b"));
+    host.CountUnread();
+    MaildropCache cache(&host);
+    cache.Reload();
+    ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(cache, 1));
+
+    CDBConnection connection;
+    ASSERT_EQ(connection.DBExecute("CREATE TRIGGER hold_ready BEFORE UPDATE OF state ON Message "
+                                   "WHEN NEW.state = 5 BEGIN SELECT RAISE(ABORT, 'held'); END"),
+              1);
+    cache.Commit();
+    EXPECT_EQ(StateOf(a), eStateProcessed);
+    EXPECT_EQ(cache.DeletedCount(), 1u);
+    // Still ready in the database, yet never offered again.
+    cache.Reload();
+    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
+
+    ASSERT_EQ(connection.DBExecute("DROP TRIGGER hold_ready"), 1);
+    cache.Commit();
+    EXPECT_EQ(StateOf(a), eStateRetired);
+    EXPECT_EQ(cache.DeletedCount(), 0u);
+}
+
+TEST_F(MaildropCacheTest, DestructionRetiresTheDeletedList)
+{
+    long a = AddMessage(File("a"));
+    host.CountUnread();
+    {
+        MaildropCache cache(&host);
+        cache.Reload();
+        ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(cache, 1));
+    }
+    EXPECT_EQ(StateOf(a), eStateRetired);
+}
+
+TEST_F(MaildropCacheTest, TheCacheThreadFollowsTheHostsCount)
+{
+    MaildropCache cache(&host);
+    ASSERT_TRUE(cache.HasThread());
+    long a = AddMessage(File("a"));
+    host.CountUnread();
+    // The thread looks every 5 seconds; a new message is offered after its next look.
+    for (int i = 0; i < 80 && cache.NodeCount() == 0; ++i)
+        usleep(100 * 1000);
+    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{a}));
+
+    // A message that is no longer ready leaves the cache.
+    CMsg row(a);
+    ASSERT_EQ(row.DBUpdateState(eStateRetired, nullptr), 1);
+    host.CountUnread();
+    for (int i = 0; i < 80 && cache.NodeCount() == 1; ++i)
+        usleep(100 * 1000);
+    EXPECT_EQ(cache.NodeCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// One client connection over a real loopback socket: the input buffer (commands that arrive
+// together, lines fed byte by byte, a line that is too long), the idle time-out and the stop.
+
+#include "localpop/PopClientSocket.h"
+#include "localpop/PopProxySession.h"
+#include "localpop/tests/LocalPopTestSupport.h"
+#include "localpop/tests/LoopbackPair.h"
+#include "platform/sync/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+
+namespace {
+
+using qv::popdepot::PopClientSocket;
+
+const std::string kMessage = "Subject: hello\r\n\r\nbody line\r\n.\r\n";
+const std::string kGreeting = "+OK POP3 server ready.\r\n";
+const std::string kBye = "+OK POP3 server breaking connection.\r\n";
+
+class PopSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qv::test::UseTestInstallFolder();
+        qv::test::AddAccount("POP3", "mail.example.com", "alice", "secret word");
+        maildrop.Add(5, kMessage);
+    }
+
+    // Runs the session on the pair's server end on a thread; its result comes through the future.
+    std::future<int> StartSession(std::chrono::milliseconds idle = PopClientSocket::kIdleTimeout)
+    {
+        client = std::make_unique<PopClientSocket>(idle);
+        EXPECT_TRUE(client->Attach(pair.serverHandle));
+        context.stop = &stop;
+        context.maildrop = &maildrop;
+        return std::async(std::launch::async, [this] { return qv::popdepot::PopProxySession(*client, context); });
+    }
+
+    qv::test::LoopbackPair pair;
+    qv::test::FileMaildrop maildrop;
+    std::unique_ptr<PopClientSocket> client;
+    std::atomic<bool> stop{false};
+    qv::popdepot::SessionContext context;
+};
+
+TEST_F(PopSessionTest, AnswersEveryCommandOfOnePacket)
+{
+    auto session = StartSession();
+    pair.Send("USER alice\r\nPASS secret word\r\nSTAT\r\nNOOP\r\nQUIT\r\n");
+    EXPECT_EQ(pair.ReceiveAll(), kGreeting + "+OK Please send PASS command.\r\n+OK\r\n+OK 1 " +
+                                     std::to_string(kMessage.size()) + "\r\n+OK\r\n" + kBye);
+    EXPECT_EQ(session.get(), 0);
+}
+
+TEST_F(PopSessionTest, TakesLinesFedByteByByte)
+{
+    auto session = StartSession();
+    for (char c : std::string("user alice\r\npass secret word\nRETR 1\r\nQUIT\r\n"))
+        pair.Send(std::string(1, c));
+    EXPECT_EQ(pair.ReceiveAll(),
+              kGreeting + "+OK Please send PASS command.\r\n+OK\r\n+OK\r\n" + kMessage + kBye);
+    EXPECT_EQ(session.get(), 0);
+}
+
+TEST_F(PopSessionTest, RefusesATooLongLineAndGoesOn)
+{
+    auto session = StartSession();
+    std::string longLine = "USER " + std::string(PopClientSocket::kMaxLineLength * 5, 'a') + "\r\n";
+    std::string justTooLong = "USER " + std::string(PopClientSocket::kMaxLineLength - 6, 'b') + "\r\n";
+    std::string longest = "USER " + std::string(PopClientSocket::kMaxLineLength - 7, 'c') + "\r\n";
+    ASSERT_EQ(justTooLong.size(), PopClientSocket::kMaxLineLength + 1);
+    pair.Send(longLine + "NOOP\r\n" + justTooLong + longest + "QUIT\r\n");
+    const std::string tooLong = "-ERR Command line too long.\r\n";
+    EXPECT_EQ(pair.ReceiveAll(), kGreeting + tooLong +
+                                     "-ERR Invalid command; valid commands: USER, QUIT.\r\n" + tooLong +
+                                     "+OK Please send PASS command.\r\n" + kBye);
+    EXPECT_EQ(session.get(), 0);
+}
+
+TEST_F(PopSessionTest, IdleClientGetsTheTimeOutReply)
+{
+    auto session = StartSession(std::chrono::milliseconds(1000));
+    EXPECT_EQ(pair.ReceiveAll(),
+              kGreeting + "-ERR POP3 server abnormal shutdown: Timeout waiting for client command.\r\n");
+    EXPECT_EQ(session.get(), WSAETIMEDOUT);
+}
+
+TEST_F(PopSessionTest, EndsSoonAfterTheStopAndDeletesNothingWithoutQuit)
+{
+    auto session = StartSession();
+    pair.Send("USER alice\r\nPASS secret word\r\nDELE 1\r\n");
+    EXPECT_EQ(pair.ReceiveUntil("+OK Message 1 deleted.\r\n"),
+              kGreeting + "+OK Please send PASS command.\r\n+OK\r\n+OK Message 1 deleted.\r\n");
+    stop.store(true);
+    EXPECT_EQ(session.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(session.get(), 0);
+    EXPECT_TRUE(maildrop.committed.empty());
+}
+
+TEST_F(PopSessionTest, ClientThatGoesAwayEndsTheSession)
+{
+    auto session = StartSession();
+    pair.ReceiveUntil(kGreeting);
+    pair.client.Close();
+    EXPECT_EQ(session.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "localpop/tests/PopTestClient.h"
+
+namespace qv::test {
+
+PopTestClient::PopTestClient(unsigned port)
+{
+    m_socket.SetTimeout(10000);
+    m_connected = m_socket.Create() && m_socket.ConnectTo("127.0.0.1", static_cast<WORD>(port));
+    if (m_connected)
+        m_greeting = ReadUntil("\r\n");
+}
+
+std::string PopTestClient::ReadUntil(const std::string& ending)
+{
+    char buffer[4096];
+    std::size_t end;
+    while ((end = m_pending.find(ending)) == std::string::npos) {
+        int n = m_socket.Receive(buffer, sizeof buffer);
+        if (n <= 0) {
+            std::string rest;
+            rest.swap(m_pending);
+            return rest;
+        }
+        m_pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::string text = m_pending.substr(0, end + ending.size());
+    m_pending.erase(0, end + ending.size());
+    return text;
+}
+
+std::string PopTestClient::Command(const std::string& line, bool multiLine)
+{
+    std::string wire = line + "\r\n";
+    if (m_socket.SendAll(wire.data(), static_cast<int>(wire.size())) != static_cast<int>(wire.size()))
+        return "<send failed>";
+    std::string reply = ReadUntil("\r\n");
+    if (multiLine && reply.starts_with("+OK")) {
+        for (std::string next; next != ".\r\n";) {
+            next = ReadUntil("\r\n");
+            if (next.empty())
+                break;
+            reply += next;
+        }
+    }
+    return reply;
+}
+
+bool PopTestClient::LogOn(const std::string& user, const std::string& password)
+{
+    return Command("USER " + user).starts_with("+OK") && Command("PASS " + password).starts_with("+OK");
+}
+
+std::string PopTestClient::ReadToEnd()
+{
+    std::string text;
+    text.swap(m_pending);
+    char buffer[4096];
+    for (;;) {
+        int n = m_socket.Receive(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+} // namespace qv::test

@@ -1,0 +1,37 @@
+#pragma once
+// A bare POP3 client over a real socket, for the tests that need exact bytes or two
+// conversations held open at once.
+
+#include "popfetch/WinsockSocket.h"
+
+#include <string>
+
+namespace qv::test {
+
+class PopTestClient {
+public:
+    // Connects to 127.0.0.1:port and reads the greeting (Greeting()).
+    explicit PopTestClient(unsigned port);
+
+    bool Connected() const { return m_connected; }
+    const std::string& Greeting() const { return m_greeting; }
+
+    // Sends the line and answers the reply: its first line (with CR LF), and for a multi-line
+    // reply everything up to and including the line ".".
+    std::string Command(const std::string& line, bool multiLine = false);
+    // USER and PASS; true when both were accepted.
+    bool LogOn(const std::string& user, const std::string& password);
+    // Everything until the server closes the connection (10 s at most).
+    std::string ReadToEnd();
+    void Close() { m_socket.Close(); }
+
+private:
+    std::string ReadUntil(const std::string& ending);
+
+    WinsockSocket m_socket;
+    std::string m_pending;
+    std::string m_greeting;
+    bool m_connected = false;
+};
+
+} // namespace qv::test

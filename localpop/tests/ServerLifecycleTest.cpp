@@ -1,0 +1,213 @@
+// Starting and stopping the local POP3 server: the PopProxy component through COM, the stop
+// with a client connected, a port that is already taken, a stop that cannot finish in time, and
+// the named event "LocalPop3ServerEventName".
+
+#include "interfaces/IComponent.h"
+#include "localpop/LocalPop3Event.h"
+#include "localpop/tests/LocalPopTestSupport.h"
+#include "localpop/tests/PopTestClient.h"
+#include "localpop/tests/ServerTestSupport.h"
+#include "mailstore/CDBConnection.h"
+#include "platform/registry/Registry.h"
+#include "platform/sync/Sync.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qv::test::PopTestClient;
+using qv::test::ServerTest;
+
+std::string ReadText(HKEY root, const std::string& path, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "<no key>";
+    char text[600] = {};
+    DWORD size = sizeof text - 1;
+    DWORD type = 0;
+    LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? text : "<no value>";
+}
+
+void Regsvr(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {qv::test::BinDir() + "/regsvr"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    ASSERT_EQ(qv::test::RunProgram(argv, {}, &output), 0) << output;
+}
+
+// Connects until the server greets (it starts on a thread of its own); false after 10 s.
+bool WaitForGreeting(unsigned port)
+{
+    for (int i = 0; i < 200; ++i) {
+        PopTestClient client(port);
+        if (client.Greeting() == "+OK POP3 server ready.\r\n")
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+bool HasStatus(const qv::test::TestHost& host, const std::string& part)
+{
+    for (const std::string& text : host.StatusTexts()) {
+        if (text.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+const std::string kLibrary = qv::test::BinDir() + "/libPopDepot.so";
+
+TEST_F(ServerTest, ComponentRegistersStartsAndStops)
+{
+    ASSERT_NO_FATAL_FAILURE(Regsvr({"-q", kLibrary}));
+    const std::string clsid = qv::com::ToString(CLSID_PopProxy);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, "CLSID\\" + clsid, ""), "POP3 Server Proxy");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, "PopProxy\\CLSID", ""), clsid);
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\PopProxy", "Class"), clsid);
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\PopProxy", "Interface"),
+              qv::com::ToString(IID_IPopProxy));
+
+    CLSID byProgId{};
+    ASSERT_EQ(CLSIDFromProgID("PopProxy", &byProgId), S_OK);
+    IPopProxy* proxy = nullptr;
+    ASSERT_EQ(CoCreateInstance(byProgId, nullptr, CLSCTX_INPROC_SERVER, IID_IPopProxy, reinterpret_cast<void**>(&proxy)),
+              S_OK);
+    IUnknown* other = nullptr;
+    EXPECT_EQ(proxy->QueryInterface(IID_IComponent, reinterpret_cast<void**>(&other)), S_OK);
+    other->Release();
+    EXPECT_EQ(proxy->QueryInterface(IID_IUtility, reinterpret_cast<void**>(&other)), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    EXPECT_EQ(proxy->Startup(&host), 0);
+    ASSERT_TRUE(WaitForGreeting(port));
+    EXPECT_EQ(Poplib({"session", "stat", "quit"}),
+              "+OK POP3 server ready.\n> stat\n1 27\n> quit\n+OK POP3 server breaking connection.\n");
+    // Once per process: a second Startup starts nothing new.
+    EXPECT_EQ(proxy->Startup(&host), 0);
+    EXPECT_EQ(proxy->Shutdown(), 0);
+    EXPECT_FALSE(PopTestClient(port).Connected());
+    EXPECT_EQ(proxy->Release(), 0u);
+    EXPECT_EQ(host.LogLines(),
+              (std::vector<std::string>{"2 Pop Proxy: Initializing Pop Proxy engine",
+                                        "2 Pop Proxy: Initializing Pop Proxy engine",
+                                        "2 Pop Proxy: Shutting down Pop Proxy."}));
+
+    ASSERT_NO_FATAL_FAILURE(Regsvr({"-q", "-u", kLibrary}));
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, "CLSID\\" + clsid, ""), "<no key>");
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\PopProxy", "Class"), "<no key>");
+}
+
+TEST_F(ServerTest, StopsWithinItsLimitWhileAClientIsConnected)
+{
+    long id = StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    StartServer();
+    PopTestClient idle(port), reading(port);
+    ASSERT_TRUE(idle.LogOn(qv::test::kUser, qv::test::kPassword));
+    ASSERT_TRUE(reading.LogOn(qv::test::kUser, qv::test::kPassword));
+    EXPECT_EQ(reading.Command("DELE 1"), "+OK Message 1 deleted.\r\n");
+
+    Clock::time_point start = Clock::now();
+    EXPECT_TRUE(server->Stop());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(qv::popdepot::PopServer::kStopRounds));
+    EXPECT_TRUE(server->Ended());
+    EXPECT_EQ(idle.ReadToEnd(), "");
+    // A connection that the stop ended had not said QUIT: its mark is dropped.
+    EXPECT_EQ(StateOf(id), eStateProcessed);
+}
+
+TEST_F(ServerTest, PortInUseIsLoggedAndShown)
+{
+    WinsockSocket taken;
+    ASSERT_TRUE(taken.Create(static_cast<WORD>(port), SOCK_STREAM, "127.0.0.1"));
+    ASSERT_TRUE(taken.Listen(1));
+    server = std::make_unique<qv::popdepot::PopServer>(&host);
+    ASSERT_TRUE(server->Start());
+    for (int i = 0; i < 200 && !server->Ended(); ++i)
+        Sleep(50);
+    ASSERT_TRUE(server->Ended());
+    EXPECT_EQ(server->ExitCode(), WSAEADDRINUSE);
+    const std::string text = "Port " + std::to_string(port) + " already in use!";
+    EXPECT_TRUE(HasStatus(host, text));
+    EXPECT_NE(qv::test::ReadFile(db.LogPath()).find("Error      Pop Proxy\t" + text), std::string::npos);
+    EXPECT_TRUE(server->Stop());
+}
+
+TEST_F(ServerTest, ShutdownThatCannotFinishAnswers1053)
+{
+    long id = StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    IPopProxy* proxy = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Regsvr({"-q", kLibrary}));
+    ASSERT_EQ(CoCreateInstance(CLSID_PopProxy, nullptr, CLSCTX_INPROC_SERVER, IID_IPopProxy,
+                               reinterpret_cast<void**>(&proxy)),
+              S_OK);
+    ASSERT_EQ(proxy->Startup(&host), 0);
+    ASSERT_TRUE(WaitForGreeting(port));
+    PopTestClient client(port);
+    ASSERT_TRUE(client.LogOn(qv::test::kUser, qv::test::kPassword));
+    EXPECT_EQ(client.Command("DELE 1"), "+OK Message 1 deleted.\r\n");
+    EXPECT_EQ(client.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+
+    // Another writer holds the database: the stop's commit of the deleted message must wait.
+    CDBConnection holder;
+    ASSERT_EQ(holder.DBBeginTransaction(), 1);
+    ASSERT_EQ(holder.DBExecute("UPDATE Message SET MessageDateTime = 1 WHERE ID = ?", {id}), 1);
+    EXPECT_EQ(proxy->Shutdown(), 1053);
+    ASSERT_EQ(holder.DBRollbackTransaction(), 1);
+    // The server ends once the database is free and retires the message on its way out.
+    for (int i = 0; i < 200 && StateOf(id) != eStateRetired; ++i)
+        Sleep(50);
+    EXPECT_EQ(StateOf(id), eStateRetired);
+    proxy->Release();
+}
+
+TEST_F(ServerTest, ServerEventFollowsTheSocketHookSetting)
+{
+    using qv::popdepot::kServerEventName;
+    using qv::popdepot::kSocketHookKey;
+    // A missing key: the event starts set.
+    StartServer();
+    HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, kServerEventName);
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(IsEventSignalled(event));
+    CloseHandle(event);
+    EXPECT_TRUE(server->Stop());
+    EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, kServerEventName), nullptr); // closed with the listener
+
+    // The key without the value: the value is written as 0 and the event starts set.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSocketHookKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    server.reset();
+    StartServer();
+    DWORD value = 7, size = sizeof value, type = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "SetInitialHookSuspend", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(server->Stop());
+
+    // A non-zero value: the event starts reset.
+    value = 1;
+    ASSERT_EQ(RegSetValueExA(key, "SetInitialHookSuspend", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    server.reset();
+    StartServer();
+    event = OpenEventA(SYNCHRONIZE, FALSE, kServerEventName);
+    ASSERT_NE(event, nullptr);
+    EXPECT_FALSE(IsEventSignalled(event));
+    CloseHandle(event);
+}
+
+} // namespace

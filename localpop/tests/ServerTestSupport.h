@@ -1,0 +1,47 @@
+#pragma once
+// A running local POP3 server for the integration tests: a fresh SQLite mail store, an account,
+// the "POP3" setting on a free port, the server started on it, and stored messages.
+
+#include "localpop/PopServer.h"
+#include "localpop/tests/TestHost.h"
+#include "mailstore/CMsg.h"
+#include "mailstore/tests/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+inline constexpr const char* kUser = "alice";
+inline constexpr const char* kPassword = "secret word"; // with a blank, as PASS must take it
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stores a message: its text becomes a message file in the stored form (dot-stuffed, with
+    // the end line) and a Message row of user 1 in state 4. Its row ID.
+    long StoreMessage(const std::string& text);
+    // Starts the server and waits until it listens.
+    void StartServer();
+    // The state of a Message row.
+    long StateOf(long id);
+
+    // Runs a program (no shell); its exit status; its output (stdout and stderr) in *output.
+    int Run(const std::vector<std::string>& argv, std::string* output);
+    // tests/pop3_clients.py with the port, user and password, then args.
+    std::string Poplib(const std::vector<std::string>& args);
+
+    TestDatabase db;
+    TestHost host;
+    unsigned port = 0;
+    std::unique_ptr<qv::popdepot::PopServer> server;
+    std::vector<std::string> files; // the stored files, in row order
+    std::vector<std::string> texts; // the messages' texts, in row order
+};
+
+} // namespace qv::test

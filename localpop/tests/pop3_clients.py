@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""POP3 conversations with Python's poplib against the local POP3 server, for its tests.
+
+session PORT USER PASSWORD COMMAND...
+    Runs the commands in order on one connection and prints each answer under a line "> COMMAND".
+    Commands: stat, list, list:N, uidl, uidl:N, retr:N, top:N:K, dele:N, rset, noop, quit.
+    Lines of a multi-line answer are printed with "|" in front; a refusal as "! " and its text.
+load PORT USER PASSWORD CLIENTS EXPECTED...
+    CLIENTS connections at once; each logs on, lists the unique IDs and retrieves every message.
+    EXPECTED are files holding the messages' lines (without the last line break), in message
+    order. Prints "load ok" when
+    every client got every message exactly, else one line per fault.
+"""
+
+import poplib
+import sys
+import threading
+
+
+def text(data):
+    return data.decode("latin-1")
+
+
+def run_command(pop, command):
+    name, *args = command.split(":")
+    if name == "stat":
+        count, size = pop.stat()
+        return ["%d %d" % (count, size)]
+    if name in ("list", "uidl"):
+        method = getattr(pop, name)
+        if args:
+            return [text(method(args[0]))]
+        response, lines, _ = method()
+        return [text(response)] + ["|" + text(line) for line in lines]
+    if name in ("retr", "top"):
+        response, lines, _ = pop.retr(args[0]) if name == "retr" else pop.top(args[0], int(args[1]))
+        return [text(response)] + ["|" + text(line) for line in lines]
+    if name == "dele":
+        return [text(pop.dele(args[0]))]
+    if name == "rset":
+        return [text(pop.rset())]
+    if name == "noop":
+        return [text(pop.noop())]
+    if name == "quit":
+        return [text(pop.quit())]
+    raise ValueError("unknown command " + command)
+
+
+def session(port, user, password, commands):
+    pop = poplib.POP3("127.0.0.1", port, timeout=30)
+    print(text(pop.getwelcome()))
+    pop.user(user)
+    pop.pass_(password)
+    for command in commands:
+        print("> " + command)
+        try:
+            for line in run_command(pop, command):
+                print(line)
+        except poplib.error_proto as refusal:
+            print("! " + text(refusal.args[0]))
+
+
+def load(port, user, password, clients, expected_files):
+    expected = []
+    for name in expected_files:
+        with open(name, "rb") as f:
+            expected.append(f.read().split(b"\r\n"))
+    faults = []
+    uid_lists = [None] * clients
+    lock = threading.Lock()
+
+    def client(index):
+        try:
+            pop = poplib.POP3("127.0.0.1", port, timeout=60)
+            pop.user(user)
+            pop.pass_(password)
+            count, _ = pop.stat()
+            if count != len(expected):
+                raise RuntimeError("STAT counts %d messages" % count)
+            uid_lists[index] = pop.uidl()[1]
+            for number in range(1, count + 1):
+                _, lines, _ = pop.retr(number)
+                if lines != expected[number - 1]:
+                    raise RuntimeError("message %d differs" % number)
+            pop.quit()
+        except Exception as fault:  # every fault of every client is reported
+            with lock:
+                faults.append("client %d: %s" % (index, fault))
+
+    threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if any(uids != uid_lists[0] for uids in uid_lists):
+        faults.append("the clients got different unique IDs")
+    for fault in faults:
+        print(fault)
+    if not faults:
+        print("load ok")
+
+
+def main():
+    mode, port, user, password, *rest = sys.argv[1:]
+    if mode == "session":
+        session(int(port), user, password, rest)
+    else:
+        load(int(port), user, password, int(rest[0]), rest[1:])
+
+
+if __name__ == "__main__":
+    main()
