@@ -1,0 +1,152 @@
+#include "printing/printworker/HtmlPrinterRoute.h"
+
+#include "host/CInstallFolder.h"
+#include "host/CMessageFolders.h"
+#include "platform/com/Com.h"
+#include "printing/htmlprinter/HtmlPrinterLaunch.h"
+#include "printing/printworker/BrowserPageSetup.h"
+#include "printing/printworker/InternetShortcut.h"
+#include "printing/printworker/NoticePage.h"
+#include "printing/printworker/PrintProgram.h"
+#include "printing/printworker/PrintWorkerModule.h"
+#include "printing/printworker/PrintWorkerStrings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::printworker {
+
+namespace {
+
+using namespace qv::htmlprinter;
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool IsProgram(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// HtmlPrinter lets a page load the files beside it: a stored part is printed only from the
+// Body folder, where its own pictures are and nothing else.
+bool IsInBodyFolder(const std::string& path)
+{
+    CMessageFolders folders;
+    const std::string body = RealPath(folders.GetBodyFolder());
+    const std::string file = RealPath(path);
+    return !body.empty() && !file.empty() && file.size() > body.size() + 1 &&
+           file.compare(0, body.size() + 1, body + "/") == 0 && file.find('/', body.size() + 1) == std::string::npos;
+}
+
+PartOutcome ProgramOutcome(const ProgramResult& result, const std::string& program, const PrintPart& part)
+{
+    switch (result.kind) {
+    case ProgramResult::Exited:
+        if (result.status == kHtmlPrinterPrinted)
+            return PrintedOutcome();
+        return FailedOutcome(FormatPrintWorkerString(kStrProgramFailed, kHtmlPrinterProgram,
+                                                     HtmlPrinterExitText(result.status).c_str()),
+                             std::string(kHtmlPrinterProgram) + " could not print the page: " +
+                                 HtmlPrinterExitText(result.status) + " (exit status " +
+                                 std::to_string(result.status) + ")");
+    case ProgramResult::Killed:
+        return FailedOutcome(FormatPrintWorkerString(kStrProgramFailed, kHtmlPrinterProgram,
+                                                     DescribeProgramResult(result).c_str()),
+                             std::string(kHtmlPrinterProgram) + " " + DescribeProgramResult(result));
+    case ProgramResult::StillRunning:
+        return {result.cancelled ? PartOutcome::Stopped : PartOutcome::Abandoned, {},
+                std::string(kHtmlPrinterProgram) + " is " + DescribeProgramResult(result)};
+    case ProgramResult::NotStarted:
+        break;
+    }
+    const std::string why = DescribeProgramResult(result);
+    if (result.error == ENOENT || result.error == ENOTDIR)
+        return FailedOutcome(ProgramNotFoundReason(kHtmlPrinterProgram, part),
+                             "cannot find " + program + ": " + why);
+    return FailedOutcome(FormatPrintWorkerString(kStrProgramNotStarted, kHtmlPrinterProgram, why.c_str()),
+                         "cannot start " + program + ": " + why);
+}
+
+} // namespace
+
+std::string FindHtmlPrinter()
+{
+    const std::string module = FolderOf(qv::com::ModulePathOf(reinterpret_cast<const void*>(&FindHtmlPrinter)));
+    CInstallFolder install;
+    for (const std::string& folder : {CInstallFolder::ProgramFolder(), module, install.GetInstallFolder()}) {
+        if (folder.empty())
+            continue;
+        const std::string path = CInstallFolder::JoinPath(folder, kHtmlPrinterProgram);
+        if (IsProgram(path))
+            return path;
+    }
+    return {};
+}
+
+std::string HtmlPrinterExitText(int status)
+{
+    switch (status) {
+    case kHtmlPrinterPrinted:
+        return "printed";
+    case kHtmlPrinterNoAddress:
+        return "it was given no address";
+    case kHtmlPrinterRefused:
+        return "the address was refused";
+    case kHtmlPrinterLoadFailed:
+        return "the page could not be loaded";
+    case kHtmlPrinterTimedOut:
+        return "the page did not finish loading or printing in time";
+    case kHtmlPrinterNoPrinter:
+        return "there is no default printer";
+    case kHtmlPrinterPrintFailed:
+        return "the printer refused the job";
+    default:
+        return "an unexpected failure";
+    }
+}
+
+PartOutcome PrintThroughBrowser(const PrintPart& part, bool shortcut)
+{
+    std::string address;
+    if (shortcut) {
+        address = ReadShortcutAddress(part.dataPath);
+        if (address.empty())
+            return NoticeOutcome(NoAssociationReason(part));
+        if (!IsWebAddress(address)) {
+            Log(kLogWarning, "Message ID " + std::to_string(part.messageID) + ": the shortcut address \"" +
+                                 CleanForLog(address) + "\" is not printed: only http and https pages are printed");
+            return NoticeOutcome(FormatPrintWorkerString(kStrAddressRefused, address.c_str()));
+        }
+    } else {
+        if (!IsInBodyFolder(part.dataPath))
+            return FailedOutcome(FormatPrintWorkerString(kStrCannotReadFile, part.dataPath.c_str()),
+                                 "the HTML part " + CleanForLog(part.dataPath) + " is not a file of the Body folder");
+        address = HtmlPrinterFileAddress(part.dataPath);
+    }
+
+    const std::string program = FindHtmlPrinter();
+    if (program.empty())
+        return FailedOutcome(ProgramNotFoundReason(kHtmlPrinterProgram, part),
+                             std::string("cannot find ") + kHtmlPrinterProgram + " beside the host program");
+
+    PrintProgram run;
+    run.argv = {program, address};
+    run.extraEnvironment = PageSetupEnvironment(CurrentBrowserPageSetup(part.partName, shortcut));
+    return ProgramOutcome(RunPrintCommand(run, IsRunning), program, part);
+}
+
+} // namespace qv::printworker

@@ -1,0 +1,24 @@
+#pragma once
+// HTML parts and Internet shortcuts go to HtmlPrinter, the HTML printing program
+// (printing/htmlprinter/HtmlPrinterLaunch.h): a stored HTML part as "file://" and its path, only
+// when the file lies in the Body folder (the page may load the files beside it, its own
+// pictures, and nothing from the network),
+// a shortcut as its own http or https page. Scripts are off for both. The page setup (sender,
+// page numbers, part name, date) is handed over in HtmlPrinter's environment.
+
+#include "printing/printworker/PartOutcome.h"
+#include "printing/printworker/PrintPart.h"
+
+namespace qv::printworker {
+
+// Where HtmlPrinter lies: beside the running (host) program, else beside this module, else in
+// the installation folder. Empty when it is in none of them.
+std::string FindHtmlPrinter();
+
+// Prints the part through HtmlPrinter and waits for it (PrintProgram.h).
+PartOutcome PrintThroughBrowser(const PrintPart& part, bool shortcut);
+
+// What HtmlPrinter's exit status says, in words.
+std::string HtmlPrinterExitText(int status);
+
+} // namespace qv::printworker

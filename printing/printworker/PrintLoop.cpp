@@ -1,0 +1,129 @@
+#include "printing/printworker/PrintLoop.h"
+
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBEMailContentIDIterator.h"
+#include "mailstore/CDBEMailContentParameterIterator.h"
+#include "mailstore/CDBEMailMsgIDIterator.h"
+#include "mailstore/CDBFldIDIterator.h"
+#include "mailstore/CEMailContent.h"
+#include "mailstore/CEMailContentParameter.h"
+#include "mailstore/CEMailHeader.h"
+#include "mailstore/CEMailMessage.h"
+#include "printing/printworker/MessageContext.h"
+#include "printing/printworker/PartPrinter.h"
+#include "printing/printworker/PrintWorkerModule.h"
+#include "printing/printworker/PrintWorkerStrings.h"
+
+#include <exception>
+#include <vector>
+
+namespace qv::printworker {
+
+namespace {
+
+std::string Text(const CharString* text)
+{
+    return text ? std::string(text->GetSafeBufferPtr(), text->ByteLength()) : std::string();
+}
+
+// The IDs of the message's header rows, in database order.
+std::vector<long> HeaderIDs(CDBConnection& connection, long messageID)
+{
+    std::vector<long> ids;
+    long id = 0;
+    CDBFldIDIterator headers(&connection, 1, eDBCLong, &id, sizeof id, CEMailHeader::GetDBTableName(),
+                             CEMailHeader::GetDBColNameID(), CEMailHeader::GetDBColNameMsgID(), messageID);
+    while (headers.Next())
+        ids.push_back(id);
+    return ids;
+}
+
+// The part name (the first non-empty Content-Type "name" or Content-Disposition "filename") and
+// the Content-Type charset, from the part's parameter rows.
+void ReadParameters(CDBConnection& connection, long partID, PrintPart* part)
+{
+    CDBEMailContentParameterIterator parameters(&connection, partID);
+    for (long id = 0; parameters.Next(id);) {
+        CEMailContentParameter parameter(partID, id);
+        const enumListType list = parameter.DBGetParameterType(&connection);
+        const enumAttribute attribute = parameter.DBGetAttributeType(&connection);
+        const std::string value = Text(parameter.DBGetValue(&connection));
+        if (value.empty())
+            continue;
+        const bool isName = (list == eListContentType && attribute == eAttributeName) ||
+                            (list == eListDisposition && attribute == eAttributeFilename);
+        if (isName && part->partName.empty())
+            part->partName = value;
+        if (list == eListContentType && attribute == eAttributeCharset && part->charset.empty())
+            part->charset = value;
+    }
+}
+
+// Prints one stored part unless it belongs to an HTML page. 0 to go on, 1 to stop.
+int PrintStoredPart(CDBConnection& connection, long messageID, long headerID, long partID, PrintTally* tally)
+{
+    PrintPart part;
+    part.messageID = messageID;
+    ReadParameters(connection, partID, &part);
+    CEMailContent content(headerID, partID);
+    if (!Text(content.DBGetContentid(&connection)).empty() || !Text(content.DBGetLocation(&connection)).empty())
+        return 0;
+    if (!content.DBGet(&connection))
+        return 0;
+    part.type = Text(content.GetType());
+    part.subtype = Text(content.GetSubtype());
+    part.dataPath = Text(content.GetData());
+    return PrintContentPart(part, tally);
+}
+
+int PrintMessage(CDBConnection& connection, long messageID, PrintTally* tally)
+{
+    const std::vector<long> headers = HeaderIDs(connection, messageID);
+    // The header block shows the message's own header, the first stored; an attached message
+    // stores a header of its own after it.
+    CEMailHeader header(messageID, headers.empty() ? 0 : headers.front());
+    CurrentHeaderScope current(&header);
+    for (long headerID : headers) {
+        CDBEMailContentIDIterator parts(&connection, headerID);
+        for (long partID = 0; parts.Next(partID);) {
+            if (const int result = PrintStoredPart(connection, messageID, headerID, partID, tally))
+                return result;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int PrintAll()
+{
+    CDBConnection connection;
+    CurrentConnectionScope current(&connection);
+    CMsg counter;
+    const long count = counter.DBGetMsgCount(kPrintUserID, eStateToPrint, &connection);
+    if (count <= 0)
+        return 0;
+    CDBEMailMsgIDIterator messages(&connection, kPrintUserID, 0, eStateToPrint);
+    PrintTally tally;
+    unsigned n = 0;
+    int result = 0;
+    for (long id = 0; result == 0 && IsRunning() && messages.Next(id);) {
+        ++n;
+        SetStatus(FormatPrintWorkerString(kStrPrintingMessage, n, static_cast<unsigned>(count)));
+        Log(kLogVerbose, "Printing message ID " + std::to_string(id) + " (" + std::to_string(n) + " of " +
+                             std::to_string(count) + ")");
+        try {
+            result = PrintMessage(connection, id, &tally);
+        } catch (const std::exception& e) {
+            Log(kLogError, "Printing message ID " + std::to_string(id) + " stopped: " + e.what());
+        } catch (...) {
+            Log(kLogError, "Printing message ID " + std::to_string(id) + " stopped by an unknown error");
+        }
+    }
+    Log(kLogEvent, "Printed " + std::to_string(tally.printed) + " part(s); " + std::to_string(tally.notices) +
+                       " notice page(s) in place of parts that cannot be printed; " +
+                       std::to_string(tally.failed) + " part(s) failed");
+    return result;
+}
+
+} // namespace qv::printworker

@@ -1,0 +1,14 @@
+#pragma once
+// The print loop: every message of user 1 in state 3 (chosen for printing), and in each every
+// stored part that has neither a Content-ID nor a Content-Location (those belong to an HTML
+// page, which prints them). Message states are never changed here: the host moves the printed
+// messages on afterwards, and a message whose parts could not be printed still reaches the
+// user's mail program.
+
+namespace qv::printworker {
+
+// Runs the loop until the messages end or the run flag is cleared. 0, or 1 when a part's
+// printer stopped the loop (the run flag was cleared during a print).
+int PrintAll();
+
+} // namespace qv::printworker

@@ -1,0 +1,44 @@
+#pragma once
+// Running a print program: a new process started without a shell, with the file as an argument
+// of its own, waited for in rounds of 3 seconds while the run flag is set, for at most 400
+// rounds (20 minutes). A program that is still running when the wait ends keeps running; it is
+// reaped in the background when it ends.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv::printworker {
+
+inline constexpr int kWaitRoundMs = 3000;
+inline constexpr int kMaxWaitRounds = 400;
+
+struct PrintProgram {
+    // argv[0] is the program: a path, or a bare name looked for in PATH.
+    std::vector<std::string> argv;
+    // "NAME=value" entries set for the program only (replacing the process's own).
+    std::vector<std::string> extraEnvironment;
+    // A file read as the program's standard input; empty: /dev/null.
+    std::string standardInput;
+};
+
+struct ProgramResult {
+    enum Kind {
+        NotStarted, // error holds the errno (ENOENT: no such program)
+        Exited,     // status holds the exit status
+        Killed,     // status holds the signal
+        StillRunning, // the wait ended: the run flag was cleared (cancelled) or the rounds ran out
+    } kind = NotStarted;
+    int error = 0;
+    int status = 0;
+    bool cancelled = false; // StillRunning because the run flag was cleared
+};
+
+// keepWaiting is asked before each round; the wait ends when it says false.
+ProgramResult RunPrintCommand(const PrintProgram& program, const std::function<bool()>& keepWaiting,
+                              int roundMs = kWaitRoundMs, int maxRounds = kMaxWaitRounds);
+
+// The result in words, for log lines and notices ("exit status 3", "killed by signal 9", ...).
+std::string DescribeProgramResult(const ProgramResult& result);
+
+} // namespace qv::printworker

@@ -1,0 +1,341 @@
+// The print loop over stored mail, printing into PDF files (QUORVEX_PRINT_TO_PDF) and with a
+// stand-in HtmlPrinter in the installation folder that records how it was started (the real one
+// runs in the print-queue tests).
+#include "printing/printworker/CPrintWorker.h"
+#include "printing/printworker/PrintPart.h"
+#include "printing/printworker/PrintWorkerModule.h"
+#include "printing/printworker/tests/PrintWorkerTestSupport.h"
+#include "printing/printworker/tests/PrintedPdf.h"
+
+#include "platform/print/tests/KeptJobs.h"
+#include "platform/registry/Registry.h"
+#include "mailstore/CDBStatement.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace pw_test;
+using namespace qv::printworker::test;
+using qv::printworker::FileNameOf;
+using qv::test::print::PdfText;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class PrintLoop : public StoredMailTest {
+protected:
+    void SetUp() override
+    {
+        StoredMailTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_pdfFolder = PrintIntoPdfFolder();
+        // Only the test's own print commands.
+        m_mailcap = qv::test::MakeTempDir("mailcap") + "/mailcap";
+        qv::test::WriteFile(m_mailcap, "");
+        setenv("MAILCAPS", m_mailcap.c_str(), 1);
+        m_worker = new CPrintWorker();
+        ASSERT_EQ(m_worker->Startup(&m_host), 0);
+        ASSERT_EQ(m_worker->Resume(), 0);
+    }
+
+    void TearDown() override
+    {
+        if (m_worker) {
+            m_worker->Shutdown();
+            m_worker->Release();
+        }
+        StoredMailTest::TearDown();
+    }
+
+    // A stand-in HtmlPrinter: writes its arguments and page setup to a log and ends with status.
+    void InstallFakeHtmlPrinter(int status)
+    {
+        m_fakeLog = qv::test::MakeTempDir("fake") + "/htmlprinter.log";
+        const std::string program = InstallFolder() + "/HtmlPrinter";
+        qv::test::WriteFile(program, "#!/bin/sh\n"
+                                     "{ printf 'ARGS'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo\n"
+                                     "  echo \"HEADER [${QUORVEX_PAGE_HEADER-unset}]\"\n"
+                                     "  echo \"FOOTER [${QUORVEX_PAGE_FOOTER-unset}]\"; } >> '" +
+                                         m_fakeLog + "'\nexit " + std::to_string(status) + "\n");
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    }
+    std::string FakeLog() const { return qv::test::ReadFile(m_fakeLog); }
+
+    // The PDF of a document printed under its name.
+    std::string Pdf(const std::string& documentName) const { return m_pdfFolder + "/" + documentName + ".pdf"; }
+    // The printed lines of a part's document joined by blanks, so that wrapped text reads whole.
+    std::string PrintedText(const StoredPart& part) const
+    {
+        std::string text;
+        for (const std::string& line : BodyTextLines(Pdf(FileNameOf(part.data))))
+            text += (text.empty() ? "" : " ") + line;
+        return text;
+    }
+    std::size_t PrintedDocuments() const
+    {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_pdfFolder))
+            ++n;
+        return n;
+    }
+
+    HRESULT Run() { return m_worker->Run(); }
+
+    std::string m_pdfFolder;
+    std::string m_mailcap;
+    std::string m_fakeLog;
+    CPrintWorker* m_worker = nullptr;
+};
+
+TEST_F(PrintLoop, ATextMessagePrintsWithItsHeaderBlock)
+{
+    const long id = StoreMail(TextMail({}, "Dear Carol,\n\n\tthe figures are attached.\n"));
+    EXPECT_EQ(Run(), 0);
+
+    const StoredPart part = PartOfType(id, "text/plain");
+    const std::vector<std::string> lines = BodyTextLines(Pdf(FileNameOf(part.data)));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[0].rfind("Sent: ", 0), 0u);
+    EXPECT_GT(lines[0].size(), 8u) << "the message's date";
+    EXPECT_EQ(lines[1], "From: Ann Example (ann@example.com)");
+    EXPECT_EQ(lines[2], "bob@example.org");
+    EXPECT_EQ(lines[3], "To: carol@example.net");
+    EXPECT_EQ(lines[4], "Subject: Quarterly report");
+    EXPECT_EQ(lines[5], "Dear Carol,");
+    EXPECT_EQ(lines[6], "the figures are attached.");
+    EXPECT_TRUE(Contains(PdfText(Pdf(FileNameOf(part.data))), "Page 1"));
+
+    EXPECT_TRUE(m_host.HasLogged(1, "Printing message ID " + std::to_string(id) + " (1 of 1)"));
+    EXPECT_EQ(m_host.Statuses().front(), "Printing message 1 of 1.");
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 1 part(s); 0 notice page(s)"));
+    EXPECT_EQ(State(id), 3) << "the PrintWorker never moves a message on";
+}
+
+TEST_F(PrintLoop, JapaneseTextIsDecodedAndWrappedByTheTables)
+{
+    std::string body;
+    for (const std::string& line : JapaneseParagraphs("。"))
+        body += line + "\n";
+    MailHeader header;
+    std::string encoded = Base64(ToIso2022Jp("日本語の件名"));
+    encoded.pop_back(); // the line end
+    header.subject = "=?ISO-2022-JP?B?" + encoded + "?=";
+    const long id = StoreMail(TextMail(header, ToIso2022Jp(body), "iso-2022-jp"));
+    EXPECT_EQ(Run(), 0);
+    const std::vector<std::string> lines = BodyTextLines(Pdf(FileNameOf(PartOfType(id, "text/plain").data)));
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "Subject: 日本語の件名");
+    ExpectJapaneseWrap(lines, "。", false);
+}
+
+TEST_F(PrintLoop, ARelatedHtmlMessageGoesToHtmlPrinterOnceWithItsPageSetup)
+{
+    InstallFakeHtmlPrinter(0);
+    const long id = StoreMail(RelatedHtmlMail({}, "<html><body><p>Figures</p><img src=\"cid:logo@example.com\">"
+                                                  "<img src=\"chart.png\"></body></html>",
+                                              MakePng(40, 20)));
+    EXPECT_EQ(Run(), 0);
+    const StoredPart html = PartOfType(id, "text/html");
+    EXPECT_EQ(FakeLog(), "ARGS [file://" + html.data +
+                             "]\n"
+                             "HEADER [From: Ann Example (ann@example.com)&bPage &p of &P]\n"
+                             "FOOTER [&b&d]\n");
+    EXPECT_EQ(PrintedDocuments(), 0u) << "the pictures are not printed on their own";
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 1 part(s); 0 notice page(s)"));
+}
+
+TEST_F(PrintLoop, AFailedHtmlPrinterIsReportedAndANoticeTakesThePartsPlace)
+{
+    InstallFakeHtmlPrinter(4);
+    MailHeader header;
+    header.from = "";
+    const long id = StoreMail(RelatedHtmlMail(header, "<p>page</p>", MakePng(4, 4)));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Contains(FakeLog(), "HEADER []")) << "no From address, no header";
+
+    const std::string expected = "HtmlPrinter could not print the page: the page could not be loaded (exit status 4)";
+    EXPECT_TRUE(m_host.HasLogged(4, expected));
+    bool shown = false;
+    for (const std::string& status : m_host.Statuses())
+        shown |= Contains(status, expected);
+    EXPECT_TRUE(shown);
+    const std::string notice = PrintedText(PartOfType(id, "text/html"));
+    EXPECT_TRUE(Contains(notice, "could not print content type text/html"));
+    EXPECT_TRUE(Contains(notice, "The program HtmlPrinter could not print this part: the page could not be loaded."));
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 0 part(s); 0 notice page(s) in place of parts that cannot be printed; "
+                                    "1 part(s) failed"));
+}
+
+TEST_F(PrintLoop, AnHtmlPartOutsideTheBodyFolderIsNotHandedToHtmlPrinter)
+{
+    InstallFakeHtmlPrinter(0);
+    const long id = StoreMail(RelatedHtmlMail({}, "<p>page</p>", MakePng(4, 4)));
+    // A row that names a file elsewhere: the page could load every file beside it.
+    const std::string elsewhere = qv::test::MakeTempDir("elsewhere") + "/page.html";
+    qv::test::WriteFile(elsewhere, "<p>elsewhere</p>");
+    CDBStatement update(m_connection.get());
+    ASSERT_EQ(update.Execute("UPDATE EMailContent SET data = ? WHERE subtype = 'html'", {elsewhere.c_str()}), 1);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(FakeLog(), "") << "HtmlPrinter was not started";
+    EXPECT_TRUE(m_host.HasLogged(4, "the HTML part " + elsewhere + " is not a file of the Body folder"));
+    EXPECT_TRUE(Contains(PrintedText({"text", "html", "", "", elsewhere}), "Cannot read the file " + elsewhere));
+    (void)id;
+}
+
+TEST_F(PrintLoop, WithoutHtmlPrinterTheProgramNotFoundNoticeIsPrinted)
+{
+    const long id = StoreMail(RelatedHtmlMail({}, "<p>page</p>", MakePng(4, 4)));
+    EXPECT_EQ(Run(), 0);
+    const StoredPart html = PartOfType(id, "text/html");
+    const std::string notice = PrintedText(html);
+    EXPECT_TRUE(Contains(notice, "Cannot find the program HtmlPrinter needed to print files of extension \"" +
+                                     qv::printworker::ExtensionOf(html.data) + "\"."))
+        << notice;
+    EXPECT_TRUE(Contains(notice, "From: Ann Example (ann@example.com)")) << "a notice has the header block";
+    EXPECT_TRUE(m_host.HasLogged(4, "cannot find HtmlPrinter"));
+}
+
+TEST_F(PrintLoop, AShortcutPrintsItsWebPageAndOtherSchemesAreRefused)
+{
+    InstallFakeHtmlPrinter(0);
+    std::string classesBefore;
+    ASSERT_EQ(qv::registry::ExportText("HKEY_CLASSES_ROOT", &classesBefore), ERROR_SUCCESS);
+    const long web = StoreMail(MailWithAttachment({}, "A link.", "application/x-mswinurl", "site.url",
+                                                  "[InternetShortcut]\r\nURL=https://example.com/news?id=1\r\n"));
+    const long local = StoreMail(MailWithAttachment({}, "Another link.", "application/x-mswinurl", "passwords.url",
+                                                    "[InternetShortcut]\r\nURL=file:///etc/passwd\r\n"));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(FakeLog(), "ARGS [https://example.com/news?id=1]\n"
+                         "HEADER [From: Ann Example (ann@example.com)&bPage &p of &P]\n"
+                         "FOOTER [&u&b&d]\n")
+        << "only the web page was handed over";
+    (void)web;
+    const std::string notice = PrintedText(PartOfType(local, "application/x-mswinurl"));
+    EXPECT_TRUE(Contains(notice, "The address file:///etc/passwd is not printed: only http and https pages are "
+                                 "printed."))
+        << notice;
+    EXPECT_TRUE(Contains(notice, "(File: passwords.url)")) << notice;
+    EXPECT_TRUE(m_host.HasLogged(3, "file:///etc/passwd"));
+    std::string classesAfter;
+    ASSERT_EQ(qv::registry::ExportText("HKEY_CLASSES_ROOT", &classesAfter), ERROR_SUCCESS);
+    EXPECT_EQ(classesAfter, classesBefore) << "no file type is registered or changed";
+}
+
+TEST_F(PrintLoop, APartWithoutAWayToPrintGetsTheNoticePage)
+{
+    const long named = StoreMail(MailWithAttachment({}, "See the data.", "application/x-quorvex-test", "data.qvx",
+                                                    "binary data"));
+    const long bare = StoreMail(MailWithAttachment({}, "More data.", "application/x-quorvex-test", "data", "bytes"));
+    EXPECT_EQ(Run(), 0);
+    // The stored file has no extension: the notice names the one of the sender's file name.
+    const std::string notice = PrintedText(PartOfType(named, "application/x-quorvex-test"));
+    EXPECT_TRUE(Contains(notice, "Quorvex could not print content type application/x-quorvex-test.")) << notice;
+    EXPECT_TRUE(Contains(notice, "No print association for files of extension \".qvx\".")) << notice;
+    EXPECT_TRUE(Contains(notice, "(File: data.qvx)")) << notice;
+    EXPECT_TRUE(Contains(PrintedText(PartOfType(bare, "application/x-quorvex-test")),
+                         "No print association for files with no extension. (File: data)"));
+    EXPECT_TRUE(m_host.Logged(4).empty()) << "a notice in place of a part is no failure";
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 2 part(s); 2 notice page(s)"));
+}
+
+TEST_F(PrintLoop, PdfAndPicturePartsPrintAsPdfDocuments)
+{
+    const long id = StoreMail(MailWithAttachment({}, "The report.", "application/pdf", "report.pdf",
+                                                 MakePdf("Quorvex attachment text")));
+    const long picture = StoreMail(MailWithAttachment({}, "A picture.", "image/png", "picture.png", MakePng(300, 200)));
+    EXPECT_EQ(Run(), 0);
+    (void)id;
+    (void)picture;
+    EXPECT_TRUE(Contains(PdfText(Pdf("report.pdf")), "Quorvex attachment text"));
+    std::string images;
+    ASSERT_EQ(qv::test::RunProgram({"pdfimages", "-list", Pdf("picture.png")}, {}, &images), 0);
+    EXPECT_TRUE(Contains(images, " 300   200 ")) << images;
+    EXPECT_EQ(qv::test::print::PdfPages(Pdf("picture.png")), 1);
+    EXPECT_TRUE(m_host.Logged(4).empty());
+}
+
+TEST_F(PrintLoop, MailcapPrintCommandsRunWithoutAShell)
+{
+    const std::string out = qv::test::MakeTempDir("printed");
+    qv::test::WriteFile(out + "/not-a-program", "text\n");
+    qv::test::WriteFile(m_mailcap, "application/x-quorvex-doc; true; print=cp %s '" + out + "/copy'\n"
+                                   "application/x-quorvex-bad; true; print=false %s\n"
+                                   "application/x-quorvex-pipe; true; print=cat %s | lpr\n"
+                                   "application/x-quorvex-noexec; true; print=" + out + "/not-a-program %s\n");
+    const long id = StoreMail(MailWithAttachment({}, "Doc.", "application/x-quorvex-doc", "a.doc", "document bytes"));
+    const long bad = StoreMail(MailWithAttachment({}, "Bad.", "application/x-quorvex-bad", "b.bad", "bad bytes"));
+    const long pipe = StoreMail(MailWithAttachment({}, "Pipe.", "application/x-quorvex-pipe", "c.p", "pipe bytes"));
+    const long noexec = StoreMail(MailWithAttachment({}, "No.", "application/x-quorvex-noexec", "d.n", "bytes"));
+    EXPECT_EQ(Run(), 0);
+    (void)id;
+    EXPECT_EQ(qv::test::ReadFile(out + "/copy"), "document bytes");
+
+    EXPECT_TRUE(m_host.HasLogged(4, "the print command \"false %s\" failed: exit status 1"));
+    EXPECT_TRUE(Contains(PrintedText(PartOfType(bad, "application/x-quorvex-bad")),
+                         "The program false could not print this part: exit status 1."));
+    // A command that needs a shell is not run: the part has no way to print.
+    EXPECT_TRUE(Contains(PrintedText(PartOfType(pipe, "application/x-quorvex-pipe")), "No print association"));
+    // A program that cannot be started is a failure too.
+    EXPECT_TRUE(m_host.HasLogged(4, "cannot start the print program " + out + "/not-a-program: Permission denied"));
+    EXPECT_TRUE(Contains(PrintedText(PartOfType(noexec, "application/x-quorvex-noexec")),
+                         "Cannot start the program " + out + "/not-a-program: Permission denied."));
+    // The four text bodies and the copied document printed.
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 5 part(s); 1 notice page(s) in place of parts that cannot be printed; "
+                                    "2 part(s) failed"))
+        << ::testing::PrintToString(m_host.Logged(2));
+}
+
+TEST_F(PrintLoop, ADocumentThePrinterRefusesIsAFailureNotAPrint)
+{
+    // The PDF folder is gone: every document is refused when it is handed over.
+    const std::string gone = m_pdfFolder + "/gone";
+    setenv("QUORVEX_PRINT_TO_PDF", gone.c_str(), 1);
+    const long id = StoreMail(TextMail({}, "Text.\n"));
+    EXPECT_EQ(Run(), 0);
+    const std::string failure = "Could not print message ID " + std::to_string(id) +
+                                ", part text/plain: the printer \"Quorvex PDF\" did not accept the document";
+    EXPECT_TRUE(m_host.HasLogged(4, failure)) << ::testing::PrintToString(m_host.Logged(4));
+    bool shown = false;
+    for (const std::string& status : m_host.Statuses())
+        shown |= Contains(status, failure);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(m_host.HasLogged(4, "The notice page for message ID " + std::to_string(id)));
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 0 part(s); 0 notice page(s) in place of parts that cannot be printed; "
+                                    "1 part(s) failed"));
+}
+
+TEST_F(PrintLoop, WithoutADefaultPrinterEveryPartFailsAndNothingIsCountedAsPrinted)
+{
+    unsetenv("QUORVEX_PRINT_TO_PDF");
+    setenv("QUORVEX_PRINTER", "NoSuchQuorvexQueue", 1);
+    const long id = StoreMail(TextMail({}, "Text.\n"));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(m_host.HasLogged(4, "Could not print message ID " + std::to_string(id) +
+                                        ", part text/plain: there is no default printer"));
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 0 part(s); 0 notice page(s) in place of parts that cannot be printed; "
+                                    "1 part(s) failed"));
+    EXPECT_FALSE(m_host.HasLogged(4, "notice page")) << "no notice is tried without a printer";
+}
+
+TEST_F(PrintLoop, ACancelledWorkerPrintsNothing)
+{
+    const long id = StoreMail(TextMail({}, "Text.\n"));
+    m_worker->CancelOperation();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(PrintedDocuments(), 0u);
+    m_worker->Resume();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(PrintedDocuments(), 1u);
+    EXPECT_EQ(State(id), 3);
+}
+
+} // namespace
