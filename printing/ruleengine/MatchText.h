@@ -1,0 +1,40 @@
+#pragma once
+// The comparisons of the printing instructions: a text T (a sender, a subject, a part's text)
+// against a keyword K under a comparison logic.
+//
+//   1  always true; T is not examined
+//   2  T contains K, case counts
+//   3  T contains K, ignoring case
+//   4  T does not contain K, ignoring case
+//   any other: false, with the Error line "RuleEngine found invalid comparison logic\n"
+//
+// Logic 2 to 4 compare the texts squeezed (SqueezeSpaces) and, for 3 and 4, upper-cased by the
+// string class. An empty keyword is never found and an empty text contains nothing, so an empty
+// keyword never matches under 2 and 3 and always matches under 4.
+
+#include "charstring/CharString.h"
+
+namespace qv::rules {
+
+class RuleEngineHost;
+
+enum ComparisonLogic : unsigned long {
+    kLogicAlways = 1,
+    kLogicContains = 2,
+    kLogicContainsNoCase = 3,
+    kLogicLacksNoCase = 4,
+};
+
+// Every run of white space (blank, tab, LF, VT, FF, CR) becomes one blank; nothing is trimmed,
+// so a leading or trailing run becomes one blank too. Both bytes of a double-byte character of
+// the string class's code page are copied unchanged. A null text gives the empty string.
+CharString SqueezeSpaces(const char* text);
+
+// The comparison of text against keyword under logic (null texts count as empty).
+[[nodiscard]] bool MatchText(const char* text, const char* keyword, unsigned long logic, const RuleEngineHost& host);
+
+// True when byte starts a two-byte character in the string class's code page (only the
+// double-byte code page 932 has such bytes).
+bool IsDoubleByteLead(unsigned char byte);
+
+} // namespace qv::rules

@@ -1,0 +1,124 @@
+#include "printing/ruleengine/RuleRun.h"
+
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBEMailMsgIDIterator.h"
+#include "mailstore/CMsg.h"
+#include "mailstore/CRegPubIter.h"
+#include "mailstore/CRegPublication.h"
+#include "mailstore/CUserChoices.h"
+#include "printing/ruleengine/InstructionTest.h"
+#include "printing/ruleengine/MarkForPrinting.h"
+#include "printing/ruleengine/RuleView.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::rules {
+
+namespace {
+
+struct InstructionDestroyer {
+    void operator()(CRegPublication* instruction) const { instruction->Destroy(); }
+};
+
+// The IDs of the user's messages in state 2, oldest first. Read before any message is examined,
+// so that no read cursor stays open while the second connection updates states.
+std::vector<long> ParsedMessages(CDBConnection* connection, long userID)
+{
+    std::vector<long> ids;
+    CDBEMailMsgIDIterator walk(connection, userID, 0, eStateParsed);
+    for (long id = 0; walk.Next(id);)
+        ids.push_back(id);
+    return ids;
+}
+
+std::string Numbered(const char* what, unsigned n, long id)
+{
+    return std::string(what) + std::to_string(n) + " (ID: " + std::to_string(id) + ")\n";
+}
+
+} // namespace
+
+HRESULT RuleRun::Run()
+{
+    m_host.Log(kLogEvent, "beginning message processing");
+    const long userID = m_host.UserID();
+    CDBConnection first;
+    CDBConnection second;
+    m_first = &first;
+    m_second = &second;
+
+    const long count = CMsg().DBGetMsgCount(userID, eStateParsed, &first);
+    if (count <= 0) {
+        m_host.Log(kLogEvent, "No messages to print");
+        return 0;
+    }
+    CUserChoices choices(userID);
+    const unsigned char printFlag = choices.GetPrintFlag();
+    if (printFlag == CUserChoices::kPrintNothing) {
+        m_host.Log(kLogEvent, "CUserChoices::GetPrintNone returns TRUE - rule processing cancelled\n");
+        return 0;
+    }
+    CRegPublication* made = nullptr;
+    CRegPubIter maker(&made);
+    const std::unique_ptr<CRegPublication, InstructionDestroyer> instruction(made);
+    if (!instruction)
+        return E_OUTOFMEMORY;
+    if (printFlag == CUserChoices::kPrintAll)
+        m_host.Log(kLogEvent, "CUserChoices::GetPrintAllMessages returns TRUE - all messages will print\n");
+
+    unsigned n = 0;
+    for (long id : ParsedMessages(&first, userID)) {
+        if (!m_runFlag.load(std::memory_order_relaxed))
+            break;
+        ExamineCaught(id, ++n, static_cast<unsigned>(count), printFlag, instruction.get());
+    }
+    return 0;
+}
+
+void RuleRun::ExamineCaught(long messageID, unsigned n, unsigned count, unsigned char printFlag,
+                            CRegPublication* instruction)
+{
+    const std::string failed = "Message ID " + std::to_string(messageID) + " could not be examined";
+    try {
+        m_host.Log(kLogVerbose, Numbered("Processing message ", n, messageID));
+        m_host.SetStatus(RuleEngineHost::ProcessingStatus(n, count));
+        ExamineMessage(messageID, printFlag, instruction);
+    } catch (const std::exception& e) {
+        m_host.Log(kLogError, failed + " (" + e.what() + "); it stays unprinted\n");
+    } catch (...) {
+        m_host.Log(kLogError, failed + "; it stays unprinted\n");
+    }
+}
+
+void RuleRun::ExamineMessage(long messageID, unsigned char printFlag, CRegPublication* instruction)
+{
+    if (printFlag == CUserChoices::kPrintAll) {
+        m_host.Log(kLogVerbose, "Message will be printed\n");
+        (void)MarkForPrinting(messageID, eStateToPrint, m_second);
+        return;
+    }
+    ApplyInstructions(messageID, instruction);
+}
+
+void RuleRun::ApplyInstructions(long messageID, CRegPublication* instruction)
+{
+    RuleViewRow row;
+    if (!ReadRuleView(m_second, messageID, &row))
+        return;
+    CRegPubIter instructions;
+    for (unsigned ordinal = 1; instructions.Next(instruction); ++ordinal) {
+        m_host.Log(kLogVerbose, Numbered("Processing rule ", ordinal, 0));
+        if (!instruction->GetActive())
+            continue;
+        if (InstructionMatches(*instruction, messageID, row, m_first, m_host)) {
+            const int marked = MarkForPrinting(messageID, eStateToPrint, m_second);
+            m_host.Log(kLogVerbose, "SetPrintFlag return " + std::to_string(marked) + "\n");
+            return;
+        }
+    }
+}
+
+} // namespace qv::rules

@@ -1,0 +1,180 @@
+// The comparisons of the printing instructions (logic codes, squeezed blanks, case, empty
+// texts and keywords) and the text of HTML parts without their tags.
+
+#include "charstring/CharString.h"
+#include "platform/testsupport/TestSupport.h"
+#include "printing/ruleengine/HtmlTextExtractor.h"
+#include "printing/ruleengine/MatchBody.h"
+#include "printing/ruleengine/MatchText.h"
+#include "printing/ruleengine/RuleEngineHost.h"
+#include "printing/ruleengine/tests/RuleEngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qv::rules;
+using re_test::RecordingUtility;
+
+const std::string kInvalidLogic = "RuleEngine found invalid comparison logic\n";
+
+struct MatchRow {
+    const char* label;
+    const char* text;
+    const char* keyword;
+    unsigned long logic;
+    bool expected;
+};
+
+TEST(MatchText, FollowsItsLogicOverSqueezedTexts)
+{
+    const MatchRow rows[] = {
+        {"logic 1 never looks", "anything", "absent", 1, true},
+        {"logic 1 with nothing at all", nullptr, nullptr, 1, true},
+        {"two blanks and case under 3", "Quarterly Report", "quarterly  report", 3, true},
+        {"the same under 2: case counts", "Quarterly Report", "quarterly  report", 2, false},
+        {"blanks squeezed under 2", "Quarterly\t\r\n Report", "Quarterly  Report", 2, true},
+        {"a trailing blank needs white space", "Quarterly Report", "report ", 3, false},
+        {"a trailing blank meets a tab", "Quarterly Report\tdue", "report ", 3, true},
+        {"leading and trailing runs become one blank", "\r\n\tHello   World \n", " hello world ", 3, true},
+        {"an empty keyword under 2", "text", "", 2, false},
+        {"an empty keyword under 3", "text", "", 3, false},
+        {"an empty keyword under 4", "text", "", 4, true},
+        {"an empty text contains nothing (3)", "", "a", 3, false},
+        {"an empty text contains nothing (4)", "", "a", 4, true},
+        {"4 when the text holds it", "abc", "B", 4, false},
+        {"4 when it does not", "abc", "d", 4, true},
+        {"2 with exact case", "Budget figures", "Budget", 2, true},
+    };
+    for (const MatchRow& row : rows) {
+        RecordingUtility utility;
+        RuleEngineHost host(&utility);
+        EXPECT_EQ(MatchText(row.text, row.keyword, row.logic, host), row.expected) << row.label;
+        EXPECT_TRUE(utility.lines.empty()) << row.label;
+    }
+}
+
+TEST(MatchText, AnInvalidLogicFailsAndLogsAnErrorEachTime)
+{
+    for (unsigned long logic : {0UL, 5UL, 0xFFFFFFFFUL}) {
+        RecordingUtility utility;
+        RuleEngineHost host(&utility);
+        EXPECT_FALSE(MatchText("same", "same", logic, host)) << logic;
+        EXPECT_FALSE(MatchText("same", "other", logic, host)) << logic;
+        ASSERT_EQ(utility.lines.size(), 2u) << logic;
+        EXPECT_EQ(utility.lines[0].level, 4);
+        EXPECT_EQ(utility.lines[0].source, "Rule Engine");
+        EXPECT_EQ(utility.lines[0].text, kInvalidLogic);
+    }
+}
+
+TEST(SqueezeSpaces, MakesEveryRunOfWhiteSpaceOneBlank)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"  a \t\r\n b  ", " a b "},
+        {"a\vb\fc", "a b c"},
+        {"no runs", "no runs"},
+        {"", ""},
+    };
+    for (const auto& [text, squeezed] : rows)
+        EXPECT_STREQ(static_cast<const char*>(SqueezeSpaces(text)), squeezed) << text;
+    EXPECT_STREQ(static_cast<const char*>(SqueezeSpaces(nullptr)), "");
+}
+
+TEST(SqueezeSpaces, CopiesBothBytesOfADoubleByteCharacter)
+{
+    ASSERT_EQ(CharString::SetCodePage(932), 1);
+    // 0x81 leads a two-byte character, whatever its second byte: the blank after it belongs to it.
+    EXPECT_STREQ(static_cast<const char*>(SqueezeSpaces("\x81  x")), "\x81  x");
+    ASSERT_EQ(CharString::SetCodePage(1252), 1);
+    EXPECT_STREQ(static_cast<const char*>(SqueezeSpaces("\x81  x")), "\x81 x");
+}
+
+TEST(HtmlTextExtractor, KeepsTheTextOutsideTags)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"<html><body><p>Caf&eacute; <b>special</b> offer</p></body></html>", "Caf&eacute; special offer"},
+        // A ">" that closes no tag is text, and the text after it stays.
+        {"<p>3 > 2</p><p>Lunch is served</p>", "3 > 2Lunch is served"},
+        {"> at the start", "> at the start"},
+        {"a >> b <i>c</i>", "a >> b c"},
+        {"<<nested> still in a tag>after", "after"},
+        // Marks after a backslash neither open nor close a tag, and are dropped.
+        {"a \\<b\\> c", "a \\b\\ c"},
+        {"<a href='x'><img src='y'></a>", ""},
+        {"", ""},
+    };
+    for (const auto& [html, text] : rows)
+        EXPECT_EQ(HtmlTextExtractor::StripTags(html), text) << html;
+}
+
+TEST(HtmlTextExtractor, TakesADoubleByteCharacterWhole)
+{
+    ASSERT_EQ(CharString::SetCodePage(932), 1);
+    // The second byte of 0x95 0x5C is no backslash: the "<" after it opens a tag.
+    EXPECT_EQ(HtmlTextExtractor::StripTags("\x95\x5C<b>x</b>"), "\x95\x5Cx");
+    // Inside a tag the whole character is dropped, also when its second byte is ">".
+    EXPECT_EQ(HtmlTextExtractor::StripTags("<a \x81>>x"), "x");
+    ASSERT_EQ(CharString::SetCodePage(1252), 1);
+    EXPECT_EQ(HtmlTextExtractor::StripTags("\x95\x5C<b>x</b>"), "\x95\x5C" "b>x");
+}
+
+TEST(HtmlTextExtractor, ReadsEachFileIntoItsOwnText)
+{
+    const std::string folder = qv::test::MakeTempDir("html");
+    qv::test::WriteFile(folder + "/one.htm", "<p>first page</p>");
+    qv::test::WriteFile(folder + "/two.htm", "<p>second page</p>");
+    const HtmlTextExtractor one(folder + "/one.htm");
+    const HtmlTextExtractor two(folder + "/two.htm");
+    EXPECT_TRUE(one.Loaded());
+    EXPECT_EQ(one.Text(), "first page");
+    EXPECT_EQ(two.Text(), "second page");
+
+    const HtmlTextExtractor missing(folder + "/missing.htm");
+    EXPECT_FALSE(missing.Loaded());
+    EXPECT_EQ(missing.Text(), "");
+}
+
+TEST(MatchBodyFile, ComparesTextPartsWholeAndHtmlPartsWithoutTags)
+{
+    const std::string folder = qv::test::MakeTempDir("parts");
+    qv::test::WriteFile(folder + "/a.txt", "The  budget\r\nfigures");
+    qv::test::WriteFile(folder + "/b.XHTML", "<p>The <b>budget</b> figures</p>");
+    qv::test::WriteFile(folder + "/c.dat", "<p>The <b>budget</b> figures</p>");
+    RecordingUtility utility;
+    RuleEngineHost host(&utility);
+    EXPECT_TRUE(MatchBodyFile(folder + "/a.txt", "budget figures", 3, host));
+    EXPECT_TRUE(MatchBodyFile(folder + "/b.XHTML", "budget figures", 3, host)) << "an extension holding HTM";
+    EXPECT_FALSE(MatchBodyFile(folder + "/b.XHTML", "<b>", 3, host));
+    EXPECT_TRUE(MatchBodyFile(folder + "/c.dat", "<b>budget</b>", 2, host)) << "not HTML: compared as it is";
+    EXPECT_TRUE(utility.lines.empty());
+}
+
+TEST(MatchBodyFile, LogsAPartWithNothingToCompare)
+{
+    const std::string folder = qv::test::MakeTempDir("parts");
+    qv::test::WriteFile(folder + "/empty.txt", "");
+    qv::test::WriteFile(folder + "/tags.htm", "<html><body></body></html>");
+    RecordingUtility utility;
+    RuleEngineHost host(&utility);
+    EXPECT_FALSE(MatchBodyFile(folder + "/missing.txt", "", 4, host));
+    EXPECT_FALSE(MatchBodyFile(folder + "/empty.txt", "", 4, host));
+    EXPECT_FALSE(MatchBodyFile(folder + "/tags.htm", "", 4, host));
+    ASSERT_EQ(utility.lines.size(), 3u);
+    EXPECT_EQ(utility.lines[0].text, "Unable to open message body file " + folder + "/missing.txt\n");
+    EXPECT_EQ(utility.lines[1].text, "Unable to read message body file " + folder + "/empty.txt\n");
+    EXPECT_EQ(utility.lines[2].text, "Unable to open message body file " + folder + "/tags.htm\n");
+    for (const auto& line : utility.lines)
+        EXPECT_EQ(line.level, 4);
+}
+
+TEST(UpperExtension, TakesTheFileNamesExtension)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"/m/Body/~DBabc123.txt", ".TXT"}, {"/m/x.XhTmL", ".XHTML"}, {"/m.d/noext", ""}, {"noext", ""}, {"a.b.htm", ".HTM"},
+    };
+    for (const auto& [path, extension] : rows)
+        EXPECT_EQ(UpperExtension(path), extension) << path;
+}
+
+} // namespace

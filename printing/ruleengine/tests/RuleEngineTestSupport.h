@@ -1,0 +1,115 @@
+#pragma once
+// What the Rule Engine's tests share: a host that records what the engine logs and shows, and a
+// fixture with a real mail store (SQLite through ODBC) whose messages the real MIME parser
+// stored, plus the printing instructions and the print choice in the test's registry store.
+
+#include "interfaces/IUtility.h"
+#include "mailstore/CDBConnection.h"
+#include "mailstore/tests/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace re_test {
+
+// Records log lines and status texts; everything else does nothing. onStatus, when set, is
+// called with each status text after it is recorded (it may throw or suspend the engine).
+class RecordingUtility final : public IUtility {
+public:
+    struct Line {
+        int level;
+        std::string source;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    std::vector<std::string> statuses;
+    std::function<void(const std::string&)> onStatus;
+
+    // The texts logged at a level (any level for 0).
+    std::vector<std::string> Logged(int level = 0) const;
+    // How many lines of that level hold the text.
+    int CountLogged(int level, const std::string& part) const;
+
+    HRESULT QueryInterface(REFIID, void** object) override;
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
+    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
+    HRESULT Log(int level, const char* source, const char* text) override;
+    long GetUserID() override { return 1; }
+    HWND GetMainWindow() override { return nullptr; }
+    HRESULT SetStatus(const char* text) override;
+    HRESULT CancelAll() override { return S_OK; }
+    HRESULT CheckMailNow() override { return S_OK; }
+    void SuspendAll() override {}
+    void ResumeAll() override {}
+    LRESULT Close(BOOL) override { return 0; }
+    CDialupMgr* GetDialupMgr() override { return nullptr; }
+    HRESULT IsTransactionRunning(int* running) override;
+    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
+    int GetPullFailed() override { return 0; }
+    void ClearPullFailed() override {}
+    void CountUnread() override {}
+    long GetUnreadCount() override { return 0; }
+    CDBConnection* GetDBConnection() override { return nullptr; }
+    BOOL CreateGreetingMessage() override { return FALSE; }
+};
+
+// One printing instruction as the console stores it; {"sender"} is a sender-only instruction.
+struct Instruction {
+    Instruction(std::string sender, std::string subjectKeyword = "", unsigned long subjectLogic = 3,
+                std::string bodyKeyword = "", unsigned long bodyLogic = 1, bool active = true)
+        : sender(std::move(sender)), subjectKeyword(std::move(subjectKeyword)), subjectLogic(subjectLogic),
+          bodyKeyword(std::move(bodyKeyword)), bodyLogic(bodyLogic), active(active)
+    {
+    }
+    std::string sender;
+    std::string subjectKeyword;
+    unsigned long subjectLogic;
+    std::string bodyKeyword;
+    unsigned long bodyLogic;
+    bool active;
+};
+
+// Replaces the RuleEngine key: the print choice (none: the value is missing) and the
+// instructions, evaluated in the order given.
+void Configure(std::optional<unsigned char> printFlag, const std::vector<Instruction>& instructions);
+
+// Message text with CR LF line breaks.
+std::string Crlf(const std::string& text);
+
+class StoredMailTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stores message text as a fetcher does and has the MIME parser store it (state 2). The
+    // message's ID.
+    long StoreMail(const std::string& text);
+    // The same for a mail of the parser's fixtures ("plain" for parser/tests/fixtures/plain.eml).
+    long StoreFixture(const std::string& name);
+
+    long State(long messageID);
+    // Every message of these in state 3 (chosen for printing) back to state 2.
+    void ResetStates();
+    // The path and the bytes of the stored message file.
+    std::string MessageFile(long messageID);
+    std::string FileText(long messageID);
+    // The paths of the message's part files, in stored order.
+    std::vector<std::string> PartFiles(long messageID);
+
+    // One run of the engine's algorithm with this host and a set run flag.
+    HRESULT RunRules();
+
+    RecordingUtility m_host;
+    std::unique_ptr<qv::test::TestDatabase> m_database;
+    std::unique_ptr<CDBConnection> m_connection;
+};
+
+} // namespace re_test

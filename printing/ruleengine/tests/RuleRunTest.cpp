@@ -1,0 +1,246 @@
+// The Rule Engine's run against a real mail store whose messages the MIME parser stored: the
+// print choice times the printing instructions, the log and status lines, and the messages
+// whose examination fails or whose part files are gone.
+
+#include "printing/ruleengine/tests/RuleEngineTestSupport.h"
+
+#include "mailstore/CMsg.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using namespace re_test;
+
+// Three senders: a display name with a surname, a second one, and an address without a name.
+const std::string kAnnMail = "From: Ann Example <ann@corp.test>\n"
+                             "To: team@corp.test\n"
+                             "Subject: Quarterly Report\n"
+                             "Message-ID: <ann@corp.test>\n"
+                             "MIME-Version: 1.0\n"
+                             "Content-Type: text/plain; charset=us-ascii\n\n"
+                             "The budget   figures\nare attached.\n";
+// An HTML-only body with a stray ">" before its last paragraph and a character reference.
+const std::string kBobMail = "From: Bob Builder <bob@build.test>\n"
+                             "To: team@corp.test\n"
+                             "Subject: Weekly news\n"
+                             "Message-ID: <bob@build.test>\n"
+                             "MIME-Version: 1.0\n"
+                             "Content-Type: text/html; charset=us-ascii\n\n"
+                             "<html><body><p>Caf&eacute; <b>special</b> offer</p>\n"
+                             "<p>3 > 2</p><p>Lunch is served</p></body></html>\n";
+const std::string kCarolMail = "From: carol@home.test\n"
+                               "To: team@corp.test\n"
+                               "Subject: Hello\n"
+                               "Message-ID: <carol@home.test>\n"
+                               "MIME-Version: 1.0\n"
+                               "Content-Type: text/plain; charset=us-ascii\n\n"
+                               "Just saying hello.\n";
+
+using Names = std::set<std::string>;
+
+struct TableRow {
+    const char* label;
+    std::vector<Instruction> instructions;
+    Names matched; // the messages chosen under print choice 2 (and with no choice stored)
+};
+
+// Instruction{sender, subjectKeyword, subjectLogic, bodyKeyword, bodyLogic, active}
+const TableRow kTable[] = {
+    {"no instructions", {}, {}},
+    {"sender: the surname in lower case is in the display name", {{"example"}}, {"ann"}},
+    {"sender: the instruction's text holds the display name", {{"Ann  Example of Accounting"}}, {"ann"}},
+    {"sender: the address holds the text", {{"CAROL@home"}}, {"carol"}},
+    {"sender: an empty display name is never found", {{"Accounting dept"}}, {}},
+    {"subject: squeezed blanks, case ignored (3)", {{"", "quarterly  report", 3}}, {"ann"}},
+    {"subject: case counts (2)", {{"", "quarterly  report", 2}}, {}},
+    {"subject: does not contain (4)", {{"", "report", 4}}, {"bob", "carol"}},
+    {"subject: a trailing blank needs white space", {{"", "report ", 3}}, {}},
+    {"subject: an empty keyword skips an invalid logic", {{"bob", "", 0}}, {"bob"}},
+    {"subject: an invalid logic never matches", {{"", "Hello", 9}}, {}},
+    {"body: a text part, blanks squeezed (3)", {{"", "", 3, "BUDGET figures are", 3}}, {"ann"}},
+    {"body: case counts (2)", {{"", "", 3, "budget figures", 2}}, {"ann"}},
+    {"body: wrong case (2)", {{"", "", 3, "Budget figures", 2}}, {}},
+    {"body: HTML without tags, references as written", {{"", "", 3, "caf&eacute; special offer", 3}}, {"bob"}},
+    {"body: no tags in the compared text", {{"", "", 3, "<b>special", 3}}, {}},
+    {"body: the text after a stray '>'", {{"", "", 3, "lunch is served", 3}}, {"bob"}},
+    {"body: an empty keyword under 3", {{"", "", 3, "", 3}}, {}},
+    {"body: an empty keyword under 4 takes the first readable part", {{"", "", 3, "", 4}}, {"ann", "bob", "carol"}},
+    {"body: does not contain (4)", {{"", "", 3, "hello", 4}}, {"ann", "bob"}},
+    {"all three tests", {{"builder", "news", 3, "special", 3}}, {"bob"}},
+    {"one failing test ends the instruction", {{"builder", "report", 3, "special", 3}}, {}},
+    {"an inactive instruction", {{"example", "", 3, "", 1, false}}, {}},
+    {"the first matching of several", {{"nobody"}, {"", "hello", 3}, {"example"}}, {"ann", "carol"}},
+};
+
+class RuleRunTest : public StoredMailTest {
+protected:
+    void SetUp() override
+    {
+        StoredMailTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        m_ids["ann"] = StoreMail(kAnnMail);
+        m_ids["bob"] = StoreMail(kBobMail);
+        m_ids["carol"] = StoreMail(kCarolMail);
+    }
+
+    Names Chosen()
+    {
+        Names chosen;
+        for (const auto& [name, id] : m_ids) {
+            const long state = State(id);
+            EXPECT_TRUE(state == eStateParsed || state == eStateToPrint) << name << " " << state;
+            if (state == eStateToPrint)
+                chosen.insert(name);
+        }
+        return chosen;
+    }
+
+    std::map<std::string, long> m_ids;
+};
+
+std::string Describe(const Names& names)
+{
+    std::string text = "{";
+    for (const std::string& name : names)
+        text += " " + name;
+    return text + " }";
+}
+
+TEST_F(RuleRunTest, PrintChoiceTimesInstructions)
+{
+    const Names everybody{"ann", "bob", "carol"};
+    const std::pair<std::optional<unsigned char>, const char*> choices[] = {
+        {1, "1 (all)"}, {2, "2 (by the instructions)"}, {3, "3 (none)"}, {std::nullopt, "missing"}};
+    for (const TableRow& row : kTable) {
+        for (const auto& [choice, choiceName] : choices) {
+            ResetStates();
+            m_host.lines.clear();
+            ASSERT_NO_FATAL_FAILURE(Configure(choice, row.instructions));
+            ASSERT_EQ(RunRules(), S_OK);
+            const Names expected = choice == 1 ? everybody : choice == 3 ? Names{} : row.matched;
+            EXPECT_EQ(Describe(Chosen()), Describe(expected)) << row.label << ", print choice " << choiceName;
+            if (choice == 1 || choice == 3) {
+                EXPECT_EQ(m_host.CountLogged(1, "Processing rule"), 0) << row.label << ", " << choiceName;
+            }
+        }
+    }
+}
+
+TEST_F(RuleRunTest, PrintAllMarksEveryMessageWithoutReadingInstructions)
+{
+    ASSERT_NO_FATAL_FAILURE(Configure(1, {{"nobody at all"}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({"ann", "bob", "carol"}));
+    EXPECT_EQ(m_host.CountLogged(2, "CUserChoices::GetPrintAllMessages returns TRUE - all messages will print\n"), 1);
+    EXPECT_EQ(m_host.CountLogged(1, "Message will be printed\n"), 3);
+    EXPECT_EQ(m_host.CountLogged(1, "Processing rule"), 0);
+    for (const auto& [name, id] : m_ids)
+        EXPECT_NE(FileText(id).find("\r\nSubject: PRN: "), std::string::npos) << name;
+}
+
+TEST_F(RuleRunTest, PrintNoneAndNoMessagesEndTheRunAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Configure(3, {{"example"}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(m_host.Logged(2), (std::vector<std::string>{
+                                    "beginning message processing",
+                                    "CUserChoices::GetPrintNone returns TRUE - rule processing cancelled\n"}));
+    EXPECT_TRUE(m_host.statuses.empty());
+
+    ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET state = ?", {static_cast<long>(eStateProcessed)}), 1);
+    m_host.lines.clear();
+    ASSERT_NO_FATAL_FAILURE(Configure(1, {}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(m_host.Logged(), (std::vector<std::string>{"beginning message processing", "No messages to print"}));
+}
+
+TEST_F(RuleRunTest, LogsEachMessageRuleAndTestAndShowsProgress)
+{
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"nobody"}, {"builder", "news", 3, "special", 3}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(m_host.statuses, (std::vector<std::string>{"Processing message 1 of 3.", "Processing message 2 of 3.",
+                                                         "Processing message 3 of 3."}));
+    const std::vector<std::string> expected = {
+        "Processing message 2 (ID: " + std::to_string(m_ids["bob"]) + ")\n",
+        "Processing rule 1 (ID: 0)\n",
+        "Sender does not match\n",
+        "Processing rule 2 (ID: 0)\n",
+        "Sender matches\n",
+        "Subject matches\n",
+        "Body matches\n",
+        "SetPrintFlag return 1\n",
+        "Processing message 3 (ID: " + std::to_string(m_ids["carol"]) + ")\n",
+    };
+    const std::vector<std::string> logged = m_host.Logged(1);
+    const auto start = std::find(logged.begin(), logged.end(), expected.front());
+    ASSERT_NE(start, logged.end());
+    EXPECT_EQ(std::vector<std::string>(start, start + std::min<std::ptrdiff_t>(logged.end() - start, expected.size())),
+              expected);
+    for (const auto& line : m_host.lines)
+        EXPECT_EQ(line.source, "Rule Engine");
+}
+
+TEST_F(RuleRunTest, ASenderOnlyInstructionNeedsNoReadablePart)
+{
+    for (const std::string& path : PartFiles(m_ids["ann"]))
+        ASSERT_TRUE(std::filesystem::remove(path)) << path;
+    // With body logic 4 a readable part is needed, and there is none.
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"example", "", 3, "", 4}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({}));
+    EXPECT_EQ(m_host.CountLogged(4, "Unable to open message body file"), 1);
+
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"example", "", 3, "", 1}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({"ann"}));
+}
+
+TEST_F(RuleRunTest, AMessageThatFailsWhileExaminedStaysUnprinted)
+{
+    m_host.onStatus = [](const std::string& status) {
+        if (status == "Processing message 2 of 3.")
+            throw std::runtime_error("the host failed");
+    };
+    ASSERT_NO_FATAL_FAILURE(Configure(1, {}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(State(m_ids["ann"]), eStateToPrint);
+    EXPECT_EQ(State(m_ids["bob"]), eStateParsed) << "not retired: it reaches the mail program unprinted";
+    EXPECT_EQ(State(m_ids["carol"]), eStateToPrint);
+    EXPECT_EQ(m_host.CountLogged(4, "Message ID " + std::to_string(m_ids["bob"]) + " could not be examined"), 1);
+    EXPECT_EQ(m_host.CountLogged(4, "the host failed"), 1);
+    EXPECT_EQ(FileText(m_ids["bob"]).find("PRN: "), std::string::npos);
+}
+
+TEST_F(RuleRunTest, TheInstructionsAreReadAgainForEveryMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"example"}}));
+    // While message 1 is examined, the instructions change to one that takes carol.
+    m_host.onStatus = [](const std::string& status) {
+        if (status == "Processing message 2 of 3.")
+            Configure(2, {{"carol"}});
+    };
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({"ann", "carol"}));
+}
+
+TEST_F(RuleRunTest, AMessageWithoutSubjectHeaderIsChosenAndItsFileKept)
+{
+    const long id = StoreMail("From: Dora <dora@corp.test>\nTo: team@corp.test\nMIME-Version: 1.0\n"
+                              "Content-Type: text/plain\n\nSubject: this line is body text\n");
+    const std::string before = FileText(id);
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"dora", "", 3, "this line", 3}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(State(id), eStateToPrint);
+    EXPECT_EQ(FileText(id), before);
+}
+
+} // namespace
