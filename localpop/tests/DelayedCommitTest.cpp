@@ -64,7 +64,10 @@ TEST_F(ServerTest, DeletedMessageIsRetiredAfterThirtyIdleSeconds)
     // The cache looks every 5 seconds; a little more for the database and a busy machine.
     EXPECT_LE(SecondsBetween(afterLogOn, retired), 36.5);
     EXPECT_EQ(StateOf(second), eStateProcessed);
-    EXPECT_EQ(host.GetUnreadCount(), 1); // the commit had the host count again
+    // After the commit the host is asked to count again; that follows the state change.
+    for (int i = 0; i < 50 && host.GetUnreadCount() != 1; ++i)
+        Sleep(100);
+    EXPECT_EQ(host.GetUnreadCount(), 1);
 }
 
 } // namespace
