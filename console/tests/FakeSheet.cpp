@@ -1,0 +1,62 @@
+#include "console/tests/FakeSheet.h"
+
+namespace qv::console::test {
+
+namespace {
+
+std::string g_journal;
+std::function<void()> g_duringModal;
+
+} // namespace
+
+FakeSheet::FakeSheet()
+{
+    g_journal += "made;";
+}
+
+FakeSheet::~FakeSheet()
+{
+    g_journal += "gone;";
+}
+
+void FakeSheet::SelectStartPage(bool connectionTest)
+{
+    g_journal += connectionTest ? "start 1;" : "start 0;";
+}
+
+void FakeSheet::BringToForeground()
+{
+    g_journal += "raised;";
+}
+
+void FakeSheet::RunModal()
+{
+    g_journal += "modal;";
+    if (g_duringModal)
+        g_duringModal();
+}
+
+void FakeSheet::EndAsCancelled()
+{
+    g_journal += "cancelled;";
+}
+
+void FakeSheet::Install(std::function<void()> duringModal)
+{
+    g_duringModal = std::move(duringModal);
+    ConfigurationHooks hooks = GetConfigurationHooks();
+    hooks.makeSheet = []() -> std::unique_ptr<IConfigurationSheet> { return std::make_unique<FakeSheet>(); };
+    SetConfigurationHooks(hooks);
+}
+
+std::string FakeSheet::Journal()
+{
+    return g_journal;
+}
+
+void FakeSheet::Clear()
+{
+    g_journal.clear();
+}
+
+} // namespace qv::console::test
