@@ -37,6 +37,9 @@ PopState PopSession::DoRetrieve()
         return FailStep();
     ++m_stored;
     m_tracker->MarkStored(m_current);
+    // Recorded at once: a relay that dies before this session ends must not fetch the message
+    // again. A file that cannot be written is reported when the session ends and saves again.
+    (void)m_tracker->SaveUncommitted();
     return m_tracker->LeaveOnServer() ? PopState::NextMessage : PopState::Delete;
 }
 

@@ -30,7 +30,7 @@ protected:
         SetDunDword("RedialSeconds", 60);
         Start(Phonebook({"dial busy connected"}));
         DialInBackground();
-        ASSERT_TRUE(m_status.WaitFor("Waiting 60 seconds before redialing..."));
+        ASSERT_TRUE(m_status.WaitForStatus("Waiting 60 seconds before redialing..."));
     }
 
     void WaitForDial()
@@ -59,7 +59,7 @@ TEST_F(DialCancel, DuringTheRedialWaitStopsWithoutRedialling)
     EXPECT_EQ(m_result, 0);
     EXPECT_EQ(m_error, static_cast<DWORD>(ERROR_CANCELLED));
     EXPECT_EQ(StandInCalls(), Calls({"dial Office", "hangup Office"}));
-    std::vector<std::string> shown = m_status.Texts();
+    std::vector<std::string> shown = m_status.Statuses();
     EXPECT_TRUE(Contains(shown, "Cancelling..."));
     EXPECT_EQ(shown.back(), "Cancelled");
     EXPECT_FALSE(Contains(shown, "Redialing..."));
@@ -70,14 +70,14 @@ TEST_F(DialCancel, WhileConnectingHangsTheAttemptUp)
 {
     Start(Phonebook({"dial pending"}));
     DialInBackground();
-    ASSERT_TRUE(m_status.WaitFor("Dialing ..."));
+    ASSERT_TRUE(m_status.WaitForStatus("Dialing ..."));
     m_mgr->CancelDial();
     WaitForDial();
 
     EXPECT_EQ(m_result, 0);
     EXPECT_EQ(m_error, static_cast<DWORD>(ERROR_CANCELLED));
     EXPECT_EQ(StandInCalls(), Calls({"dial Office", "hangup Office"}));
-    EXPECT_EQ(m_status.Texts().back(), "Cancelled");
+    EXPECT_EQ(m_status.Statuses().back(), "Cancelled");
     EXPECT_NE(LogText().find("Event      DialLink\tUser cancelled dial."), std::string::npos);
     EXPECT_EQ(m_mgr->Hangup(), 1);
     EXPECT_EQ(StandInCalls().size(), 2u);

@@ -47,7 +47,7 @@ TEST_F(DialEntry, WithoutAnEntryNothingIsDialled)
         EXPECT_TRUE(StandInCalls().empty());
         EXPECT_NE(LogText().find(c.log), std::string::npos) << LogText();
         if (c.status) {
-            EXPECT_EQ(m_status.Texts().back(), c.status);
+            EXPECT_EQ(m_status.Statuses().back(), c.status);
         }
         EXPECT_EQ(m_mgr->Hangup(), 1);
         m_mgr.reset();
@@ -71,7 +71,7 @@ TEST_F(DialEntry, WithoutAnyPasswordTheDialStops)
     DeleteDunValue("DunPassword");
     EXPECT_EQ(m_mgr->Dial(0), 0);
     EXPECT_TRUE(StandInCalls().empty());
-    EXPECT_EQ(m_status.Texts().back(), "Error: Cannot retrieve the Dialup Networking password.");
+    EXPECT_EQ(m_status.Statuses().back(), "Error: Cannot retrieve the Dialup Networking password.");
     EXPECT_NE(LogText().find("Error      DialLink\tCannot retrieve the Dialup Networking password."),
               std::string::npos);
     EXPECT_EQ(m_mgr->Hangup(), 1);
@@ -93,7 +93,7 @@ TEST(DialWithoutRemoteAccess, IsNotInstalledAndNeverDials)
     EXPECT_EQ(mgr.Hangup(), 1);
     EXPECT_EQ(mgr.IsConnected(), 0);
     EXPECT_TRUE(StandInCalls().empty());
-    EXPECT_TRUE(status.Texts().empty());
+    EXPECT_TRUE(status.Statuses().empty());
 
     EXPECT_EQ(mgr.CreateProfileList(), 0);
     EXPECT_EQ(mgr.get_ProfileCount(), 0);

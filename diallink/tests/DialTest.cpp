@@ -23,7 +23,7 @@ TEST_F(Dial, ConnectsWithTheStoredPasswordAndHangsUp)
     EXPECT_EQ(m_mgr->Dial(0), 1);
     EXPECT_EQ(m_mgr->IsConnected(), 1);
     EXPECT_EQ(StandInCalls(), Calls({"dial Office"}));
-    std::vector<std::string> shown = m_status.Texts();
+    std::vector<std::string> shown = m_status.Statuses();
     EXPECT_TRUE(Contains(shown, "Dialing ..."));
     EXPECT_EQ(shown.back(), "Connected.");
 
@@ -53,7 +53,7 @@ TEST_F(Dial, BusyLineRedialsAndGivesUp)
     // Three dials, each failed line given up before the next.
     EXPECT_EQ(StandInCalls(), Calls({"dial Office", "hangup Office", "dial Office", "hangup Office", "dial Office",
                                      "hangup Office"}));
-    std::vector<std::string> shown = m_status.Texts();
+    std::vector<std::string> shown = m_status.Statuses();
     EXPECT_EQ(Count(shown, "Waiting 0 seconds before redialing..."), 2);
     EXPECT_EQ(Count(shown, "Redialing..."), 2);
     EXPECT_EQ(shown.back(), "Exceeded number of retries. Quitting..");
@@ -73,7 +73,7 @@ TEST_F(Dial, RedialsAfterEachRedialErrorUntilConnected)
 
     EXPECT_EQ(m_mgr->Dial(0), 1);
     EXPECT_EQ(Count(StandInCalls(), "dial Office"), 4);
-    std::vector<std::string> shown = m_status.Texts();
+    std::vector<std::string> shown = m_status.Statuses();
     EXPECT_TRUE(Contains(shown, "Error: Dial failed: The host has disconnected."));
     EXPECT_EQ(shown.back(), "Connected.");
     EXPECT_EQ(m_mgr->Hangup(), 1);
@@ -96,13 +96,13 @@ TEST_F(Dial, OtherErrorsEndTheDialWithoutRedial)
         Start(c.script);
         ASSERT_EQ(m_mgr->put_ChosenProfile("Office", c.password), 1);
         EXPECT_EQ(m_mgr->Dial(0), 0);
-        EXPECT_EQ(m_status.Texts().back(), c.status);
+        EXPECT_EQ(m_status.Statuses().back(), c.status);
         EXPECT_EQ(Count(StandInCalls(), "dial Office"), 1);
         EXPECT_EQ(m_mgr->Hangup(), 1);
         m_mgr.reset();
     }
     // RasDial's own error is shown with its text before the dial ends.
-    EXPECT_TRUE(Contains(m_status.Texts(), "The network connection service is not available."));
+    EXPECT_TRUE(Contains(m_status.Statuses(), "The network connection service is not available."));
 }
 
 TEST_F(Dial, TwoDialsAndOneHangupKeepTheLineUp)
@@ -144,7 +144,7 @@ TEST_F(Dial, ADialDuringAnotherDialWaitsForItsOutcome)
     Start(Phonebook({"dial connected"}));
     int first = -1;
     std::thread transaction([&] { first = m_mgr->Dial(0); });
-    ASSERT_TRUE(m_status.WaitFor("Dialing ..."));
+    ASSERT_TRUE(m_status.WaitForStatus("Dialing ..."));
     EXPECT_EQ(m_mgr->Dial(0), 1);
     EXPECT_EQ(m_mgr->IsConnected(), 1);
     transaction.join();
@@ -163,7 +163,7 @@ TEST_F(Dial, AFailedDialIsTheAnswerOfTheDialsThatWaitedForIt)
     Start(Phonebook({"dial busy"}));
     int first = -1;
     std::thread transaction([&] { first = m_mgr->Dial(0); });
-    ASSERT_TRUE(m_status.WaitFor("Dialing ..."));
+    ASSERT_TRUE(m_status.WaitForStatus("Dialing ..."));
     EXPECT_EQ(m_mgr->Dial(0), 0);
     EXPECT_EQ(GetLastError(), 676u);
     transaction.join();

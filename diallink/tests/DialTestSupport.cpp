@@ -41,36 +41,6 @@ std::string& ScriptPath()
 
 } // namespace
 
-HRESULT StatusRecorder::SetStatus(const char* text)
-{
-    {
-        std::lock_guard lock(m_lock);
-        m_texts.emplace_back(text ? text : "");
-    }
-    m_shown.notify_all();
-    return S_OK;
-}
-
-HRESULT StatusRecorder::IsTransactionRunning(int* running)
-{
-    *running = 0;
-    return S_OK;
-}
-
-std::vector<std::string> StatusRecorder::Texts()
-{
-    std::lock_guard lock(m_lock);
-    return m_texts;
-}
-
-bool StatusRecorder::WaitFor(const std::string& text)
-{
-    std::unique_lock lock(m_lock);
-    return m_shown.wait_for(lock, std::chrono::seconds(30), [&] {
-        return std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end();
-    });
-}
-
 void SetDunString(const char* name, const std::string& value)
 {
     Set(kDunKey, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));

@@ -3,12 +3,11 @@
 // key's values, the stand-in Remote Access library's script and the log.
 
 #include "diallink/CDialupMgr.h"
-#include "interfaces/IUtility.h"
+#include "interfaces/tests/RecordingUtility.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,42 +15,8 @@
 
 namespace dialtest {
 
-// The host's service object as far as the manager uses it: SetStatus texts are kept.
-class StatusRecorder final : public IUtility {
-public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
-    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
-    HRESULT Log(int, const char*, const char*) override { return S_OK; }
-    long GetUserID() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
-    HRESULT SetStatus(const char* text) override;
-    HRESULT CancelAll() override { return S_OK; }
-    HRESULT CheckMailNow() override { return S_OK; }
-    void SuspendAll() override {}
-    void ResumeAll() override {}
-    LRESULT Close(BOOL) override { return 0; }
-    CDialupMgr* GetDialupMgr() override { return nullptr; }
-    HRESULT IsTransactionRunning(int* running) override;
-    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
-    int GetPullFailed() override { return 0; }
-    void ClearPullFailed() override {}
-    void CountUnread() override {}
-    long GetUnreadCount() override { return 0; }
-    CDBConnection* GetDBConnection() override { return nullptr; }
-    BOOL CreateGreetingMessage() override { return FALSE; }
-
-    std::vector<std::string> Texts();
-    // Waits (up to 30 s) until text has been shown; false when it never was.
-    bool WaitFor(const std::string& text);
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_shown;
-    std::vector<std::string> m_texts;
-};
+// The host's service object as far as the manager uses it: the status texts are kept.
+using StatusRecorder = qv::test::RecordingUtility;
 
 // Values of HKEY_LOCAL_MACHINE "Software\Zantor\Quorvex\DUN".
 void SetDunString(const char* name, const std::string& value);

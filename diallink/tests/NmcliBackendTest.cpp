@@ -155,7 +155,7 @@ TEST_F(NmcliBackend, AFailedActivationIsTakenDown)
     MakeManager("secret-77");
     EXPECT_EQ(m_mgr->Dial(0), 0);
     EXPECT_EQ(GetLastError(), 619u);
-    EXPECT_EQ(m_status.Texts().back(), "Exceeded number of retries. Quitting..");
+    EXPECT_EQ(m_status.Statuses().back(), "Exceeded number of retries. Quitting..");
     EXPECT_EQ(CallsOf({"connection", "down"}).size(), 1u);
     EXPECT_EQ(m_mgr->Hangup(), 1);
 }
@@ -168,7 +168,7 @@ TEST_F(NmcliBackend, WithoutNmcliThereAreNoEntries)
     EXPECT_EQ(m_mgr->get_ProfileCount(), 0);
     SetDunString("DefaultEntry", kEntry);
     EXPECT_EQ(m_mgr->Dial(0), 0);
-    EXPECT_EQ(m_status.Texts().back(), "Error: Couldn't get the Dial-Up Networking information.");
+    EXPECT_EQ(m_status.Statuses().back(), "Error: Couldn't get the Dial-Up Networking information.");
     EXPECT_EQ(m_mgr->Hangup(), 1);
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/calls"));
 }

@@ -83,7 +83,7 @@ TEST_F(ProfileSettings, AnOverlongStoredPasswordIsNotRead)
     EXPECT_STREQ(info.szPassword, "");
     // A dial has no password then.
     EXPECT_EQ(m_mgr->Dial(0), 0);
-    EXPECT_EQ(m_status.Texts().back(), "Error: Cannot retrieve the Dialup Networking password.");
+    EXPECT_EQ(m_status.Statuses().back(), "Error: Cannot retrieve the Dialup Networking password.");
     EXPECT_EQ(m_mgr->Hangup(), 1);
 }
 

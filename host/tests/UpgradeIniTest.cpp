@@ -186,13 +186,13 @@ TEST_F(UpgradeIni, ChecksAtMostOnceADay)
         std::uint64_t last = static_cast<std::uint64_t>(now - c.hoursAgo * hour);
         qv::test::SetMachineBinary(kUpgradeKey, "LastUpdateCheck",
                                    std::string(reinterpret_cast<const char*>(&last), sizeof last));
-        qv::test::RecordingUtility utility;
+        qv::test::UpgradeUtility utility;
         CWebUpgrade upgrade(&utility);
         int mustShutDown = 7;
         EXPECT_EQ(upgrade.HandleUpgradeNotification(&mustShutDown), 0);
         EXPECT_EQ(mustShutDown, 0);
-        EXPECT_TRUE(utility.Logged("2 Quorvex Main: Looking for an upgrade"));
-        EXPECT_EQ(utility.Logged("1 Quorvex Main: It's time to get the ini file"), c.due) << c.hoursAgo;
+        EXPECT_TRUE(utility.LoggedLine("2 Quorvex Main: Looking for an upgrade"));
+        EXPECT_EQ(utility.LoggedLine("1 Quorvex Main: It's time to get the ini file"), c.due) << c.hoursAgo;
         EXPECT_TRUE(utility.Statuses().empty());
     }
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Verbose Not okay to check. It's been less than 24 hours."));
@@ -200,10 +200,10 @@ TEST_F(UpgradeIni, ChecksAtMostOnceADay)
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Error The URL is not Http!"));
 
     qv::test::SetMachineDword(kUpgradeKey, "DebugNeverUpdateTime", 1);
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     int mustShutDown = 0;
     CWebUpgrade(&utility).HandleUpgradeNotification(&mustShutDown);
-    EXPECT_FALSE(utility.Logged("1 Quorvex Main: It's time to get the ini file"));
+    EXPECT_FALSE(utility.LoggedLine("1 Quorvex Main: It's time to get the ini file"));
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Verbose DebugNeverUpdateTime reg setting is non-zero"));
 }
 

@@ -11,38 +11,6 @@
 
 namespace qv::test {
 
-HRESULT RecordingUtility::Log(int level, const char* source, const char* text)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_logs.push_back(std::to_string(level) + " " + source + ": " + text);
-    return S_OK;
-}
-
-HRESULT RecordingUtility::SetStatus(const char* text)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_statuses.push_back(text);
-    return S_OK;
-}
-
-std::vector<std::string> RecordingUtility::Logs()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_logs;
-}
-
-std::vector<std::string> RecordingUtility::Statuses()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_statuses;
-}
-
-bool RecordingUtility::Logged(const std::string& line)
-{
-    std::vector<std::string> logs = Logs();
-    return std::find(logs.begin(), logs.end(), line) != logs.end();
-}
-
 TestSigner::TestSigner()
 {
     std::string folder = MakeTempDir("keys");

@@ -2,7 +2,7 @@
 // Helpers of the web upgrade's tests: a service object that records what the upgrade tells it,
 // a key pair of the test's own with signing, and the upgrade's log.
 
-#include "interfaces/IUtility.h"
+#include "interfaces/tests/RecordingUtility.h"
 
 #include <mutex>
 #include <string>
@@ -10,45 +10,10 @@
 
 namespace qv::test {
 
-// Records Log lines ("<level> <source>: <text>") and status texts; everything else is inert.
-class RecordingUtility final : public IUtility {
+// The web upgrade runs inside the mail transaction: IsTransactionRunning answers 1.
+class UpgradeUtility final : public RecordingUtility {
 public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
-    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
-    HRESULT Log(int level, const char* source, const char* text) override;
-    long GetUserID() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
-    HRESULT SetStatus(const char* text) override;
-    HRESULT CancelAll() override { return S_OK; }
-    HRESULT CheckMailNow() override { return S_OK; }
-    void SuspendAll() override {}
-    void ResumeAll() override {}
-    LRESULT Close(BOOL) override { return 0; }
-    CDialupMgr* GetDialupMgr() override { return nullptr; }
-    HRESULT IsTransactionRunning(int* running) override
-    {
-        *running = 1;
-        return S_OK;
-    }
-    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
-    int GetPullFailed() override { return 0; }
-    void ClearPullFailed() override {}
-    void CountUnread() override {}
-    long GetUnreadCount() override { return 0; }
-    CDBConnection* GetDBConnection() override { return nullptr; }
-    BOOL CreateGreetingMessage() override { return FALSE; }
-
-    std::vector<std::string> Logs();
-    std::vector<std::string> Statuses();
-    bool Logged(const std::string& line);
-
-private:
-    std::mutex m_lock;
-    std::vector<std::string> m_logs;
-    std::vector<std::string> m_statuses;
+    UpgradeUtility() { transactionRunning = 1; }
 };
 
 // An Ed25519 key pair made for the test program (openssl), and detached signatures with it.

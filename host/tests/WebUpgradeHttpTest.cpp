@@ -95,7 +95,7 @@ public:
     }
 
     // Runs one check; the result of mustShutDown.
-    int Check(qv::test::RecordingUtility* utility)
+    int Check(qv::test::UpgradeUtility* utility)
     {
         CWebUpgrade upgrade(utility);
         int mustShutDown = -1;
@@ -147,14 +147,14 @@ TEST_F(WebUpgradeHttp, SignedUpgradeIsSwappedInAndRegisteredOnceADay)
     ServeIni({{"Component", "1.0.0.2", kComponent}}, "SetupCancelled=1\nPublicKeyFile=/tmp/other.pem\n");
     Serve(std::string("files/") + kComponent, qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
 
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     EXPECT_EQ(Check(&utility), 0);
     EXPECT_EQ(ComponentVersion(kComponent), "1.0.0.2");
     EXPECT_EQ(qv::test::ReadFile(m_install + "/" + kComponent), qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
     EXPECT_EQ(Registered(kComponent), "1.0.0.2");
     EXPECT_EQ(utility.Statuses(), (std::vector<std::string>{"Upgrading Quorvex", "Upgrading UpgradeTestComponent.so. "
                                                             "File 1 of 1", "Quorvex has been upgraded"}));
-    EXPECT_TRUE(utility.Logged("2 Quorvex Main: Applied upgrade to Quorvex"));
+    EXPECT_TRUE(utility.LoggedLine("2 Quorvex Main: Applied upgrade to Quorvex"));
     // Nothing left behind: no work files, no backups.
     EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{kComponent, "upgrade-key.pub.pem"}));
     EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades/Backup").empty());
@@ -171,10 +171,10 @@ TEST_F(WebUpgradeHttp, SignedUpgradeIsSwappedInAndRegisteredOnceADay)
                                                    "GET /files/UpgradeTestComponent.so.sig HTTP/1.0"}));
 
     // The same day: no request at all, nothing changes.
-    qv::test::RecordingUtility second;
+    qv::test::UpgradeUtility second;
     EXPECT_EQ(Check(&second), 0);
     EXPECT_EQ(RequestCount(), requests.size());
-    EXPECT_FALSE(second.Logged("1 Quorvex Main: It's time to get the ini file"));
+    EXPECT_FALSE(second.LoggedLine("1 Quorvex Main: It's time to get the ini file"));
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Not okay to check. It's been less than 24 hours."));
     EXPECT_EQ(ComponentVersion(kComponent), "1.0.0.2");
 }
@@ -182,9 +182,9 @@ TEST_F(WebUpgradeHttp, SignedUpgradeIsSwappedInAndRegisteredOnceADay)
 TEST_F(WebUpgradeHttp, UpToDateInstallationIsLeftAlone)
 {
     ServeIni({{"Component", "1.0.0.1", kComponent}});
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     EXPECT_EQ(Check(&utility), 0);
-    EXPECT_TRUE(utility.Logged("1 Quorvex Main: Quorvex is up to date"));
+    EXPECT_TRUE(utility.LoggedLine("1 Quorvex Main: Quorvex is up to date"));
     EXPECT_EQ(RequestCount(), 2u); // the description and its signature
     EXPECT_TRUE(utility.Statuses().empty());
 }
@@ -256,7 +256,7 @@ TEST_F(WebUpgradeHttp, EveryBadDownloadLeavesTheInstallationAsItWas)
         qv::test::SetMachineBinary(kUpgradeKey, "LastUpdateCheck", std::string(8, '\0'));
         c.serve(this);
 
-        qv::test::RecordingUtility utility;
+        qv::test::UpgradeUtility utility;
         EXPECT_EQ(Check(&utility), 0);
         EXPECT_EQ(qv::test::ReadFile(m_install + "/" + kComponent), v1);
         EXPECT_EQ(Registered(kComponent), "1.0.0.1");
@@ -264,13 +264,13 @@ TEST_F(WebUpgradeHttp, EveryBadDownloadLeavesTheInstallationAsItWas)
             << "files: " << ::testing::PrintToString(qv::test::FilesIn(m_install));
         EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades/Backup").empty());
         if (c.iniAccepted) {
-            EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+            EXPECT_TRUE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
             EXPECT_EQ(utility.Statuses().back(), "Cannot upgrade (see log).");
         } else {
             // Refused before any file was looked at; retried at the next transaction.
             std::vector<std::string> statuses = utility.Statuses();
             EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Upgrading Quorvex"), 0);
-            EXPECT_FALSE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+            EXPECT_FALSE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
             std::uint64_t last = 1;
             CUpgradeKey key;
             EXPECT_TRUE(key.GetFileTime("LastUpdateCheck", &last));
@@ -282,7 +282,7 @@ TEST_F(WebUpgradeHttp, EveryBadDownloadLeavesTheInstallationAsItWas)
 TEST_F(WebUpgradeHttp, NotFoundIsLoggedWithTheServersWords)
 {
     ServeIni({{"C", "1.0.0.2", kComponent}});
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     Check(&utility);
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Verbose Status code: 404"));
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Error Not Found"));
@@ -300,9 +300,9 @@ TEST_F(WebUpgradeHttp, FailedUpgradeRemovesTheFilesItAdded)
     Serve("files/Added.so", v2);
     Serve(std::string("files/") + kComponent, v2, false); // unsigned: the second file fails
 
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     Check(&utility);
-    EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+    EXPECT_TRUE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
     EXPECT_TRUE(qv::upgrade::FileExists(m_install + "/" + kComponent));
     EXPECT_FALSE(qv::upgrade::FileExists(m_install + "/Added.so"));
     EXPECT_EQ(Registered("Added.so"), "<none>"); // registered, then unregistered by the roll-back
@@ -317,9 +317,9 @@ TEST_F(WebUpgradeHttp, TargetsOutsideTheInstallationAreRefused)
     Serve("WebUpgrade.ini", ini);
     Serve("escape.so", qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
 
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     Check(&utility);
-    EXPECT_TRUE(utility.Logged("1 Quorvex Main: Quorvex is up to date"));
+    EXPECT_TRUE(utility.LoggedLine("1 Quorvex Main: Quorvex is up to date"));
     EXPECT_FALSE(qv::upgrade::FileExists(outside));
     EXPECT_EQ(RequestCount(), 2u);
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "The section Climb is not used"));
@@ -333,9 +333,9 @@ TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
     std::filesystem::create_directories(m_www + "/setup");
     Serve("setup/setup.sh", "#!/bin/sh\necho ran >> '" + marker + "'\n");
 
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     EXPECT_EQ(Check(&utility), 1);
-    EXPECT_TRUE(utility.Logged("2 Quorvex Main: Need to shut down Quorvex and apply the upgrade"));
+    EXPECT_TRUE(utility.LoggedLine("2 Quorvex Main: Need to shut down Quorvex and apply the upgrade"));
     const std::string setup = m_install + "/Upgrades/setup.sh";
     EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupPath"), setup);
     for (int i = 0; i < 200 && !qv::upgrade::FileExists(marker); ++i)
@@ -366,9 +366,9 @@ TEST_F(WebUpgradeHttp, UnsignedSetUpProgramIsNeverStarted)
     ServeIni({{"Other", "1.0.0.1", "Other.dat", 0}}, "WebSetupUrl=" + m_server->BaseUrl() + "/setup.sh\n");
     Serve("setup.sh", "#!/bin/sh\necho ran > '" + marker + "'\n", false);
 
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     EXPECT_EQ(Check(&utility), 0);
-    EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+    EXPECT_TRUE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
     Sleep(300);
     EXPECT_FALSE(qv::upgrade::FileExists(marker));
     EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades").empty());
@@ -395,9 +395,9 @@ TEST_F(WebUpgradeHttp, ALibraryInUseIsNeverReplaced)
     void* inUse = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(inUse, nullptr);
 
-    qv::test::RecordingUtility utility;
+    qv::test::UpgradeUtility utility;
     Check(&utility);
-    EXPECT_TRUE(utility.Logged("4 Quorvex Main: Upgrade failed"));
+    EXPECT_TRUE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Error Cannot create " + installed + ". Error Code: 32"));
     EXPECT_EQ(qv::test::ReadFile(installed), qv::test::ReadFile(QV_UPGRADE_COMPONENT_V1));
     EXPECT_EQ(Registered(kComponent), "1.0.0.1");

@@ -58,7 +58,7 @@ bool WaitForGreeting(unsigned port)
 
 bool HasStatus(const qv::test::TestHost& host, const std::string& part)
 {
-    for (const std::string& text : host.StatusTexts()) {
+    for (const std::string& text : host.Statuses()) {
         if (text.find(part) != std::string::npos)
             return true;
     }

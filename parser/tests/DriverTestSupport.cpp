@@ -12,40 +12,6 @@
 
 namespace driver_test {
 
-std::vector<std::string> RecordingUtility::Logged(int level) const
-{
-    std::vector<std::string> texts;
-    for (const Line& line : lines) {
-        if (level == 0 || line.level == level)
-            texts.push_back(line.text);
-    }
-    return texts;
-}
-
-HRESULT RecordingUtility::QueryInterface(REFIID, void** object)
-{
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT RecordingUtility::Log(int level, const char* source, const char* text)
-{
-    lines.push_back({level, source ? source : "", text ? text : ""});
-    return S_OK;
-}
-
-HRESULT RecordingUtility::SetStatus(const char* text)
-{
-    statuses.emplace_back(text ? text : "");
-    return S_OK;
-}
-
-HRESULT RecordingUtility::IsTransactionRunning(int* running)
-{
-    *running = 0;
-    return S_OK;
-}
-
 std::string Crlf(const std::string& text)
 {
     std::string out;

@@ -4,6 +4,7 @@
 // logs and shows, and functions that store fetched messages and read the rows back.
 
 #include "interfaces/IUtility.h"
+#include "interfaces/tests/RecordingUtility.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
 #include "mailstore/DBValue.h"
@@ -18,44 +19,7 @@
 
 namespace driver_test {
 
-// Records log lines and status texts; everything else does nothing.
-class RecordingUtility final : public IUtility {
-public:
-    struct Line {
-        int level;
-        std::string source;
-        std::string text;
-    };
-    std::vector<Line> lines;
-    std::vector<std::string> statuses;
-
-    // The texts logged at level (any level for 0).
-    std::vector<std::string> Logged(int level = 0) const;
-
-    HRESULT QueryInterface(REFIID, void** object) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
-    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
-    HRESULT Log(int level, const char* source, const char* text) override;
-    long GetUserID() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
-    HRESULT SetStatus(const char* text) override;
-    HRESULT CancelAll() override { return S_OK; }
-    HRESULT CheckMailNow() override { return S_OK; }
-    void SuspendAll() override {}
-    void ResumeAll() override {}
-    LRESULT Close(BOOL) override { return 0; }
-    CDialupMgr* GetDialupMgr() override { return nullptr; }
-    HRESULT IsTransactionRunning(int* running) override;
-    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
-    int GetPullFailed() override { return 0; }
-    void ClearPullFailed() override {}
-    void CountUnread() override {}
-    long GetUnreadCount() override { return 0; }
-    CDBConnection* GetDBConnection() override { return nullptr; }
-    BOOL CreateGreetingMessage() override { return FALSE; }
-};
+using RecordingUtility = qv::test::RecordingUtility;
 
 // One row of a query, its columns as texts.
 using Row = std::vector<std::string>;

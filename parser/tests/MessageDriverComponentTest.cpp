@@ -106,19 +106,19 @@ TEST_F(MessageDriverComponent, RunShowsItsProgressAndLogsThroughTheHost)
     ASSERT_EQ(m_driver->Startup(&m_host), 0);
     m_driver->Resume();
     ASSERT_EQ(m_driver->Run(), 0);
-    EXPECT_TRUE(m_host.statuses.empty()) << "nothing to parse, no status";
+    EXPECT_TRUE(m_host.Statuses().empty()) << "nothing to parse, no status";
 
     for (int i = 0; i < 3; ++i)
         AddMessage("Subject: " + std::to_string(i) + "\n\ntext\n");
     ASSERT_EQ(m_driver->Run(), 0);
-    EXPECT_EQ(m_host.statuses, (std::vector<std::string>{"Parsing message 1 of 3.", "Parsing message 2 of 3.",
+    EXPECT_EQ(m_host.Statuses(), (std::vector<std::string>{"Parsing message 1 of 3.", "Parsing message 2 of 3.",
                                                          "Parsing message 3 of 3."}));
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Message WHERE state = 2"), 3);
     std::vector<std::string> lines = m_host.Logged();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Initializing the MimeReader");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Calling ParseOneMessage. Msg ID 2"), lines.end());
-    for (const auto& line : m_host.lines)
+    for (const auto& line : m_host.Lines())
         EXPECT_EQ(line.source, "Msg Parse");
 }
 
@@ -148,7 +148,7 @@ TEST_F(MessageDriverComponent, PlainDriverEntryStoresOnTheGivenConnection)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(out.starts_with("Message Could not be parsed. (")) << out;
     EXPECT_EQ(State(broken), eStateProcessed);
-    EXPECT_TRUE(m_host.statuses.empty());
+    EXPECT_TRUE(m_host.Statuses().empty());
 }
 
 } // namespace

@@ -109,8 +109,8 @@ TEST_F(PartialSet, MpackSetFetchedOutOfOrderIsJoinedIntoTheOriginal)
     for (long fragment : {first, second, third})
         EXPECT_EQ(State(fragment), eStateProcessed) << "the fragments go on to the mail program";
     EXPECT_EQ(PartialRows(), 0);
-    EXPECT_NE(std::find(m_host.statuses.begin(), m_host.statuses.end(), "Combining partial messages..."),
-              m_host.statuses.end());
+    const std::vector<std::string> statuses = m_host.Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Combining partial messages..."), statuses.end());
 
     std::vector<std::string> expected = Describe(original);
     ASSERT_EQ(expected.size(), 5u) << "subject, one part, its two parameters and its bytes";

@@ -186,7 +186,7 @@ TEST_F(StoreMessage, MessageThatCannotBeParsedGoesOnUnprinted)
     std::vector<std::string> errors = m_host.Logged(4);
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors[0].starts_with("Message Could not be parsed. (")) << errors[0];
-    for (const auto& line : m_host.lines)
+    for (const auto& line : m_host.Lines())
         EXPECT_EQ(line.source, "Msg Parse");
 }
 

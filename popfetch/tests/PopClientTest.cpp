@@ -77,6 +77,16 @@ protected:
         return Pull(depot.get(), kServer, user, kPassword, userId);
     }
 
+    // Starts a pull of alice's mail on another thread and waits until the peer holds it in the
+    // middle of a RETR (options.stallInRetr). False when it never gets there.
+    static bool PullUntilStalled(const ScriptedPopPeer& peer, CPollPopDepot* depot, std::future<PullResult>* pull)
+    {
+        *pull = std::async(std::launch::async, [depot] { return Pull(depot, kServer, "alice", kPassword, 1); });
+        for (int i = 0; i < 500 && !peer.Stalled(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return peer.Stalled();
+    }
+
     qv::test::TestDatabase m_db;
 };
 
@@ -272,10 +282,8 @@ TEST_F(PopClientTest, CancelFromAnotherThreadEndsAWaitingRetrWithinASecond)
     options.stallInRetr = 2;
     auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}}, options);
     DepotPtr depot = MakeDepot(peer->Port());
-    auto pull = std::async(std::launch::async, [&] { return Pull(depot.get(), kServer, "alice", kPassword, 1); });
-    for (int i = 0; i < 500 && !peer->Stalled(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(peer->Stalled());
+    std::future<PullResult> pull;
+    ASSERT_TRUE(PullUntilStalled(*peer, depot.get(), &pull));
 
     const auto cancelled = std::chrono::steady_clock::now();
     EXPECT_EQ(depot->CancelOperation(), S_OK);
@@ -292,6 +300,24 @@ TEST_F(PopClientTest, CancelFromAnotherThreadEndsAWaitingRetrWithinASecond)
     EXPECT_EQ(PullFrom(*peer).hr, S_OK);
     EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted}));
     EXPECT_TRUE(peer->Remaining().empty());
+}
+
+TEST_F(PopClientTest, AStoredMessageIsRecordedAtOnceSoThatACrashDoesNotFetchItAgain)
+{
+    ScriptedPopPeer::Options options;
+    options.stallInRetr = 2;
+    auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}}, options);
+    DepotPtr depot = MakeDepot(peer->Port());
+    std::future<PullResult> pull;
+    ASSERT_TRUE(PullUntilStalled(*peer, depot.get(), &pull));
+
+    // Message 1 is stored and message 2 on its way: a relay killed now has already recorded
+    // message 1, so its next pull deletes it on the server instead of storing it twice.
+    const std::string recorded = qv::test::UidListText();
+    EXPECT_NE(recorded.find("uid-1"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("uid-2"), std::string::npos) << recorded;
+    EXPECT_EQ(depot->CancelOperation(), S_OK);
+    EXPECT_EQ(pull.get().hr, Win32(ERROR_CANCELLED));
 }
 
 TEST_F(PopClientTest, SilentServerTimesOut)
@@ -378,7 +404,7 @@ TEST_F(PopClientTest, PasswordNeverReachesTheLogAndStatusTextsShowTheProgress)
     DepotPtr depot = MakeDepot(peer->Port());
     EXPECT_EQ(depot->Startup(&host), 0);
     EXPECT_EQ(Pull(depot.get(), kServer, "alice", kPassword, 1).hr, S_OK);
-    EXPECT_EQ(host.texts, (std::vector<std::string>{"Logging onto POP3 server", "Getting message 1 of 2.",
+    EXPECT_EQ(host.Statuses(), (std::vector<std::string>{"Logging onto POP3 server", "Getting message 1 of 2.",
                                                     "Getting message 2 of 2.", "Logging off."}));
     EXPECT_EQ(Pull(depot.get(), kServer, "alice", "wrong-" + kPassword, 1).status, ServerStatusLogonRefused);
 

@@ -191,5 +191,5 @@ TEST_F(PopDovecotTest, RegisteredPluginPullsThroughCom)
     engine->Release();
     EXPECT_EQ(result.hr, S_OK);
     EXPECT_EQ(Sorted(StoredContents(1)), Sorted(m_sent));
-    EXPECT_EQ(host.texts.back(), "Logging off.");
+    EXPECT_EQ(host.Statuses().back(), "Logging off.");
 }

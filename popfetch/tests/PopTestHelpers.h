@@ -4,7 +4,7 @@
 // in state 1 and their files), and a host that records the status texts.
 
 #include "interfaces/IPullEngine.h"
-#include "interfaces/IUtility.h"
+#include "interfaces/tests/RecordingUtility.h"
 #include "popfetch/CPollPopDepot.h"
 
 #include <memory>
@@ -42,46 +42,7 @@ std::vector<std::string> IncomingFiles();
 // The stored IDs of the file "UidList.dat" of the installation ("" when there is none).
 std::string UidListText();
 
-// Records the status texts; everything else does nothing.
-class RecordingHost final : public IUtility {
-public:
-    std::vector<std::string> texts;
-
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
-    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
-    HRESULT Log(int, const char*, const char*) override { return S_OK; }
-    long GetUserID() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
-    HRESULT SetStatus(const char* text) override
-    {
-        texts.emplace_back(text);
-        return S_OK;
-    }
-    HRESULT CancelAll() override { return S_OK; }
-    HRESULT CheckMailNow() override { return S_OK; }
-    void SuspendAll() override {}
-    void ResumeAll() override {}
-    LRESULT Close(BOOL) override { return 0; }
-    CDialupMgr* GetDialupMgr() override { return nullptr; }
-    HRESULT IsTransactionRunning(int* running) override
-    {
-        *running = 0;
-        return S_OK;
-    }
-    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
-    int GetPullFailed() override { return 0; }
-    void ClearPullFailed() override {}
-    void CountUnread() override {}
-    long GetUnreadCount() override { return 0; }
-    CDBConnection* GetDBConnection() override { return nullptr; }
-    BOOL CreateGreetingMessage() override { return FALSE; }
-};
+// A host that keeps the status texts it is shown.
+using RecordingHost = RecordingUtility;
 
 } // namespace qv::test

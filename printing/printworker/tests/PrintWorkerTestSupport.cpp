@@ -22,61 +22,6 @@
 
 namespace pw_test {
 
-std::vector<RecordingUtility::Line> RecordingUtility::Lines() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lines;
-}
-
-std::vector<std::string> RecordingUtility::Statuses() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_statuses;
-}
-
-std::vector<std::string> RecordingUtility::Logged(int level) const
-{
-    std::vector<std::string> texts;
-    for (const Line& line : Lines())
-        if (level == 0 || line.level == level)
-            texts.push_back(line.text);
-    return texts;
-}
-
-bool RecordingUtility::HasLogged(int level, const std::string& part) const
-{
-    for (const std::string& text : Logged(level))
-        if (text.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-HRESULT RecordingUtility::QueryInterface(REFIID, void** object)
-{
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT RecordingUtility::Log(int level, const char* source, const char* text)
-{
-    std::lock_guard lock(m_mutex);
-    m_lines.push_back({level, source ? source : "", text ? text : ""});
-    return S_OK;
-}
-
-HRESULT RecordingUtility::SetStatus(const char* text)
-{
-    std::lock_guard lock(m_mutex);
-    m_statuses.push_back(text ? text : "");
-    return S_OK;
-}
-
-HRESULT RecordingUtility::IsTransactionRunning(int* running)
-{
-    *running = 1;
-    return S_OK;
-}
-
 void StoredMailTest::SetUp()
 {
     qv::printworker::SetRunning(true);

@@ -5,6 +5,7 @@
 // shows.
 
 #include "interfaces/IUtility.h"
+#include "interfaces/tests/RecordingUtility.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/tests/TestDatabase.h"
 
@@ -17,49 +18,10 @@
 
 namespace pw_test {
 
-// Records log lines and status texts (from any thread); everything else does nothing.
-class RecordingUtility final : public IUtility {
+// Answers that a mail transaction is running, as the host does while it runs the component.
+class RecordingUtility final : public qv::test::RecordingUtility {
 public:
-    struct Line {
-        int level;
-        std::string source;
-        std::string text;
-    };
-    std::vector<Line> Lines() const;
-    std::vector<std::string> Statuses() const;
-    // The texts logged at a level (any level for 0).
-    std::vector<std::string> Logged(int level = 0) const;
-    // True when a line of that level holds the text.
-    bool HasLogged(int level, const std::string& part) const;
-
-    HRESULT QueryInterface(REFIID, void** object) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
-    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
-    HRESULT Log(int level, const char* source, const char* text) override;
-    long GetUserID() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
-    HRESULT SetStatus(const char* text) override;
-    HRESULT CancelAll() override { return S_OK; }
-    HRESULT CheckMailNow() override { return S_OK; }
-    void SuspendAll() override {}
-    void ResumeAll() override {}
-    LRESULT Close(BOOL) override { return 0; }
-    CDialupMgr* GetDialupMgr() override { return nullptr; }
-    HRESULT IsTransactionRunning(int* running) override;
-    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
-    int GetPullFailed() override { return 0; }
-    void ClearPullFailed() override {}
-    void CountUnread() override {}
-    long GetUnreadCount() override { return 0; }
-    CDBConnection* GetDBConnection() override { return nullptr; }
-    BOOL CreateGreetingMessage() override { return FALSE; }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Line> m_lines;
-    std::vector<std::string> m_statuses;
+    RecordingUtility() { transactionRunning = 1; }
 };
 
 // A stored part as the PrintWorker reads it.

@@ -50,7 +50,7 @@ TEST(MatchText, FollowsItsLogicOverSqueezedTexts)
         RecordingUtility utility;
         RuleEngineHost host(&utility);
         EXPECT_EQ(MatchText(row.text, row.keyword, row.logic, host), row.expected) << row.label;
-        EXPECT_TRUE(utility.lines.empty()) << row.label;
+        EXPECT_TRUE(utility.Lines().empty()) << row.label;
     }
 }
 
@@ -61,10 +61,10 @@ TEST(MatchText, AnInvalidLogicFailsAndLogsAnErrorEachTime)
         RuleEngineHost host(&utility);
         EXPECT_FALSE(MatchText("same", "same", logic, host)) << logic;
         EXPECT_FALSE(MatchText("same", "other", logic, host)) << logic;
-        ASSERT_EQ(utility.lines.size(), 2u) << logic;
-        EXPECT_EQ(utility.lines[0].level, 4);
-        EXPECT_EQ(utility.lines[0].source, "Rule Engine");
-        EXPECT_EQ(utility.lines[0].text, kInvalidLogic);
+        ASSERT_EQ(utility.Lines().size(), 2u) << logic;
+        EXPECT_EQ(utility.Lines()[0].level, 4);
+        EXPECT_EQ(utility.Lines()[0].source, "Rule Engine");
+        EXPECT_EQ(utility.Lines()[0].text, kInvalidLogic);
     }
 }
 
@@ -147,7 +147,7 @@ TEST(MatchBodyFile, ComparesTextPartsWholeAndHtmlPartsWithoutTags)
     EXPECT_TRUE(MatchBodyFile(folder + "/b.XHTML", "budget figures", 3, host)) << "an extension holding HTM";
     EXPECT_FALSE(MatchBodyFile(folder + "/b.XHTML", "<b>", 3, host));
     EXPECT_TRUE(MatchBodyFile(folder + "/c.dat", "<b>budget</b>", 2, host)) << "not HTML: compared as it is";
-    EXPECT_TRUE(utility.lines.empty());
+    EXPECT_TRUE(utility.Lines().empty());
 }
 
 TEST(MatchBodyFile, LogsAPartWithNothingToCompare)
@@ -160,11 +160,11 @@ TEST(MatchBodyFile, LogsAPartWithNothingToCompare)
     EXPECT_FALSE(MatchBodyFile(folder + "/missing.txt", "", 4, host));
     EXPECT_FALSE(MatchBodyFile(folder + "/empty.txt", "", 4, host));
     EXPECT_FALSE(MatchBodyFile(folder + "/tags.htm", "", 4, host));
-    ASSERT_EQ(utility.lines.size(), 3u);
-    EXPECT_EQ(utility.lines[0].text, "Unable to open message body file " + folder + "/missing.txt\n");
-    EXPECT_EQ(utility.lines[1].text, "Unable to read message body file " + folder + "/empty.txt\n");
-    EXPECT_EQ(utility.lines[2].text, "Unable to open message body file " + folder + "/tags.htm\n");
-    for (const auto& line : utility.lines)
+    ASSERT_EQ(utility.Lines().size(), 3u);
+    EXPECT_EQ(utility.Lines()[0].text, "Unable to open message body file " + folder + "/missing.txt\n");
+    EXPECT_EQ(utility.Lines()[1].text, "Unable to read message body file " + folder + "/empty.txt\n");
+    EXPECT_EQ(utility.Lines()[2].text, "Unable to open message body file " + folder + "/tags.htm\n");
+    for (const auto& line : utility.Lines())
         EXPECT_EQ(line.level, 4);
 }
 

@@ -15,49 +15,6 @@
 
 namespace re_test {
 
-std::vector<std::string> RecordingUtility::Logged(int level) const
-{
-    std::vector<std::string> texts;
-    for (const Line& line : lines)
-        if (level == 0 || line.level == level)
-            texts.push_back(line.text);
-    return texts;
-}
-
-int RecordingUtility::CountLogged(int level, const std::string& part) const
-{
-    int count = 0;
-    for (const std::string& text : Logged(level))
-        count += text.find(part) != std::string::npos;
-    return count;
-}
-
-HRESULT RecordingUtility::QueryInterface(REFIID, void** object)
-{
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT RecordingUtility::Log(int level, const char* source, const char* text)
-{
-    lines.push_back({level, source ? source : "", text ? text : ""});
-    return S_OK;
-}
-
-HRESULT RecordingUtility::SetStatus(const char* text)
-{
-    statuses.emplace_back(text ? text : "");
-    if (onStatus)
-        onStatus(statuses.back());
-    return S_OK;
-}
-
-HRESULT RecordingUtility::IsTransactionRunning(int* running)
-{
-    *running = 1;
-    return S_OK;
-}
-
 void Configure(std::optional<unsigned char> printFlag, const std::vector<Instruction>& instructions)
 {
     const LONG deleted = RegDeleteTreeA(HKEY_LOCAL_MACHINE, CRegPublication::s_pszRuleEngineKey);

@@ -4,6 +4,7 @@
 // stored, plus the printing instructions and the print choice in the test's registry store.
 
 #include "interfaces/IUtility.h"
+#include "interfaces/tests/RecordingUtility.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/tests/TestDatabase.h"
 
@@ -18,47 +19,10 @@
 
 namespace re_test {
 
-// Records log lines and status texts; everything else does nothing. onStatus, when set, is
-// called with each status text after it is recorded (it may throw or suspend the engine).
-class RecordingUtility final : public IUtility {
+// Answers that a mail transaction is running, as the host does while it runs the component.
+class RecordingUtility final : public qv::test::RecordingUtility {
 public:
-    struct Line {
-        int level;
-        std::string source;
-        std::string text;
-    };
-    std::vector<Line> lines;
-    std::vector<std::string> statuses;
-    std::function<void(const std::string&)> onStatus;
-
-    // The texts logged at a level (any level for 0).
-    std::vector<std::string> Logged(int level = 0) const;
-    // How many lines of that level hold the text.
-    int CountLogged(int level, const std::string& part) const;
-
-    HRESULT QueryInterface(REFIID, void** object) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
-    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
-    HRESULT Log(int level, const char* source, const char* text) override;
-    long GetUserID() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
-    HRESULT SetStatus(const char* text) override;
-    HRESULT CancelAll() override { return S_OK; }
-    HRESULT CheckMailNow() override { return S_OK; }
-    void SuspendAll() override {}
-    void ResumeAll() override {}
-    LRESULT Close(BOOL) override { return 0; }
-    CDialupMgr* GetDialupMgr() override { return nullptr; }
-    HRESULT IsTransactionRunning(int* running) override;
-    CPullMailSchedule* GetPullSchedule() override { return nullptr; }
-    int GetPullFailed() override { return 0; }
-    void ClearPullFailed() override {}
-    void CountUnread() override {}
-    long GetUnreadCount() override { return 0; }
-    CDBConnection* GetDBConnection() override { return nullptr; }
-    BOOL CreateGreetingMessage() override { return FALSE; }
+    RecordingUtility() { transactionRunning = 1; }
 };
 
 // One printing instruction as the console stores it; {"sender"} is a sender-only instruction.

@@ -123,7 +123,7 @@ TEST_F(RuleRunTest, PrintChoiceTimesInstructions)
     for (const TableRow& row : kTable) {
         for (const auto& [choice, choiceName] : choices) {
             ResetStates();
-            m_host.lines.clear();
+            m_host.Clear();
             ASSERT_NO_FATAL_FAILURE(Configure(choice, row.instructions));
             ASSERT_EQ(RunRules(), S_OK);
             const Names expected = choice == 1 ? everybody : choice == 3 ? Names{} : row.matched;
@@ -154,10 +154,10 @@ TEST_F(RuleRunTest, PrintNoneAndNoMessagesEndTheRunAtOnce)
     EXPECT_EQ(m_host.Logged(2), (std::vector<std::string>{
                                     "beginning message processing",
                                     "CUserChoices::GetPrintNone returns TRUE - rule processing cancelled\n"}));
-    EXPECT_TRUE(m_host.statuses.empty());
+    EXPECT_TRUE(m_host.Statuses().empty());
 
     ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET state = ?", {static_cast<long>(eStateProcessed)}), 1);
-    m_host.lines.clear();
+    m_host.Clear();
     ASSERT_NO_FATAL_FAILURE(Configure(1, {}));
     ASSERT_EQ(RunRules(), S_OK);
     EXPECT_EQ(m_host.Logged(), (std::vector<std::string>{"beginning message processing", "No messages to print"}));
@@ -167,7 +167,7 @@ TEST_F(RuleRunTest, LogsEachMessageRuleAndTestAndShowsProgress)
 {
     ASSERT_NO_FATAL_FAILURE(Configure(2, {{"nobody"}, {"builder", "news", 3, "special", 3}}));
     ASSERT_EQ(RunRules(), S_OK);
-    EXPECT_EQ(m_host.statuses, (std::vector<std::string>{"Processing message 1 of 3.", "Processing message 2 of 3.",
+    EXPECT_EQ(m_host.Statuses(), (std::vector<std::string>{"Processing message 1 of 3.", "Processing message 2 of 3.",
                                                          "Processing message 3 of 3."}));
     const std::vector<std::string> expected = {
         "Processing message 2 (ID: " + std::to_string(m_ids["bob"]) + ")\n",
@@ -185,7 +185,7 @@ TEST_F(RuleRunTest, LogsEachMessageRuleAndTestAndShowsProgress)
     ASSERT_NE(start, logged.end());
     EXPECT_EQ(std::vector<std::string>(start, start + std::min<std::ptrdiff_t>(logged.end() - start, expected.size())),
               expected);
-    for (const auto& line : m_host.lines)
+    for (const auto& line : m_host.Lines())
         EXPECT_EQ(line.source, "Rule Engine");
 }
 
