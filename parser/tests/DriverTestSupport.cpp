@@ -1,27 +1,15 @@
 #include "parser/tests/DriverTestSupport.h"
 
-#include "host/CMessageFolders.h"
+#include "host/CInstallFolder.h"
 #include "mailstore/CDBStatement.h"
 #include "parser/DriverHost.h"
 #include "parser/ParseLoop.h"
-#include "popfetch/MessageFileWriter.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 
 namespace driver_test {
-
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
-}
 
 void DriverTest::SetUp()
 {
@@ -41,14 +29,7 @@ void DriverTest::TearDown()
 
 long DriverTest::AddMessage(const std::string& text, eMessageType type)
 {
-    CMessageFolders folders;
-    qv::msg::MessageTextWriter writer;
-    EXPECT_TRUE(writer.Create(folders.GetIncomingFolder()));
-    EXPECT_TRUE(writer.WriteText(text));
-    EXPECT_TRUE(writer.Finish());
-    CMsg row;
-    EXPECT_EQ(row.DBCreate(1, type, writer.Path().c_str(), 0, eStateNew, m_connection.get()), 1);
-    return row.GetID();
+    return qv::test::StoreFetchedMail(text, m_connection.get(), type);
 }
 
 void DriverTest::RunDriver()

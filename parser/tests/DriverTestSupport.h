@@ -9,6 +9,7 @@
 #include "mailstore/CMsg.h"
 #include "mailstore/DBValue.h"
 #include "mailstore/tests/TestDatabase.h"
+#include "parser/tests/ParsedMail.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,6 @@ protected:
     std::unique_ptr<CDBConnection> m_connection;
 };
 
-// Message text with CR LF line breaks.
-std::string Crlf(const std::string& text);
+using qv::test::Crlf;
 
 } // namespace driver_test

@@ -1,14 +1,12 @@
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
 #include "host/CInstallFolder.h"
-#include "host/CMessageFolders.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
-#include "parser/ParseLoop.h"
+#include "parser/tests/ParsedMail.h"
 #include "platform/print/Print.h"
 #include "platform/print/tests/KeptJobs.h"
 #include "platform/testsupport/TestSupport.h"
-#include "popfetch/MessageFileWriter.h"
 #include "printing/printworker/PrintWorkerModule.h"
 
 #include <QBuffer>
@@ -39,21 +37,10 @@ void StoredMailTest::TearDown()
 
 long StoredMailTest::StoreMail(const std::string& text)
 {
-    CMessageFolders folders;
-    qv::msg::MessageTextWriter writer;
-    EXPECT_TRUE(writer.Create(folders.GetIncomingFolder()));
-    EXPECT_TRUE(writer.WriteText(text));
-    EXPECT_TRUE(writer.Finish());
-    CMsg row;
-    EXPECT_EQ(row.DBCreate(1, eTypeFetched, writer.Path().c_str(), 0, eStateNew, m_connection.get()), 1);
-    std::atomic<int> run{1};
-    qv::mime::RunControl control;
-    control.runFlag = &run;
-    control.interactive = false;
-    qv::mime::RunMessageDriver(nullptr, control);
-    EXPECT_EQ(State(row.GetID()), eStateParsed) << "the parser stored the message";
+    const long id = qv::test::StoreParsedMail(text, m_connection.get());
+    CMsg row(id, 1);
     EXPECT_EQ(row.DBUpdateState(eStateToPrint, m_connection.get()), 1);
-    return row.GetID();
+    return id;
 }
 
 long StoredMailTest::State(long msgID)
@@ -106,17 +93,6 @@ std::string StoredMailTest::PrintIntoPdfFolder()
     setenv("QUORVEX_PRINT_TO_PDF", folder.c_str(), 1);
     unsetenv("QUORVEX_PRINTER");
     return folder;
-}
-
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 std::string Base64(const std::string& bytes)

@@ -8,6 +8,7 @@
 #include "interfaces/tests/RecordingUtility.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/tests/TestDatabase.h"
+#include "parser/tests/ParsedMail.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ protected:
     std::unique_ptr<CDBConnection> m_connection;
 };
 
-// Message text with CR LF line breaks.
-std::string Crlf(const std::string& text);
+using qv::test::Crlf;
 // Base64 in lines of 76 characters.
 std::string Base64(const std::string& bytes);
 // A PDF document with one line of text, made by the printing layer (no printer is used).

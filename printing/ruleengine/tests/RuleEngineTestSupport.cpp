@@ -1,14 +1,12 @@
 #include "printing/ruleengine/tests/RuleEngineTestSupport.h"
 
-#include "host/CMessageFolders.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
 #include "mailstore/CRegPublication.h"
 #include "mailstore/CUserChoices.h"
-#include "parser/ParseLoop.h"
+#include "parser/tests/ParsedMail.h"
 #include "platform/registry/Registry.h"
 #include "platform/testsupport/TestSupport.h"
-#include "popfetch/MessageFileWriter.h"
 #include "printing/ruleengine/RuleRun.h"
 
 #include <atomic>
@@ -37,17 +35,6 @@ void Configure(std::optional<unsigned char> printFlag, const std::vector<Instruc
     }
 }
 
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
-}
-
 void StoredMailTest::SetUp()
 {
     m_database = std::make_unique<qv::test::TestDatabase>(qv::test::Backend::Sqlite);
@@ -64,20 +51,7 @@ void StoredMailTest::TearDown()
 
 long StoredMailTest::StoreMail(const std::string& text)
 {
-    CMessageFolders folders;
-    qv::msg::MessageTextWriter writer;
-    EXPECT_TRUE(writer.Create(folders.GetIncomingFolder()));
-    EXPECT_TRUE(writer.WriteText(text));
-    EXPECT_TRUE(writer.Finish());
-    CMsg row;
-    EXPECT_EQ(row.DBCreate(1, eTypeFetched, writer.Path().c_str(), 0, eStateNew, m_connection.get()), 1);
-    std::atomic<int> run{1};
-    qv::mime::RunControl control;
-    control.runFlag = &run;
-    control.interactive = false;
-    qv::mime::RunMessageDriver(nullptr, control);
-    EXPECT_EQ(State(row.GetID()), eStateParsed) << "the parser stored the message";
-    return row.GetID();
+    return qv::test::StoreParsedMail(text, m_connection.get());
 }
 
 long StoredMailTest::StoreFixture(const std::string& name)

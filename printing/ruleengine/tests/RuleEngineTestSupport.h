@@ -7,6 +7,7 @@
 #include "interfaces/tests/RecordingUtility.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/tests/TestDatabase.h"
+#include "parser/tests/ParsedMail.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,7 @@ struct Instruction {
 // instructions, evaluated in the order given.
 void Configure(std::optional<unsigned char> printFlag, const std::vector<Instruction>& instructions);
 
-// Message text with CR LF line breaks.
-std::string Crlf(const std::string& text);
+using qv::test::Crlf;
 
 class StoredMailTest : public testing::Test {
 protected:
