@@ -24,6 +24,20 @@ std::string InstallDirectoryValue()
     return rc == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : "<no value>";
 }
 
+// A REG_SZ value's text; "" when it cannot be read.
+std::string TextValue(HKEY root, const std::string& keyName, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "";
+    char value[4096] = {};
+    DWORD size = sizeof value - 1;
+    DWORD type = 0;
+    LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : "";
+}
+
 int RunInstall(const std::string& target, std::string* output)
 {
     const std::string odbcIni = qv::test::TestDir() + "/odbc.ini";
@@ -73,4 +87,24 @@ TEST(InstallStep, RunningItTwiceKeepsStoredMailAndSettings)
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(value, 45u);
+}
+
+TEST(InstallStep, RegistersEveryWebMailServiceThatWasBuilt)
+{
+    ASSERT_TRUE(fs::exists(qv::test::BinDir() + "/libKestrel.so")) << "the web-mail plug-ins are built first";
+    const std::string target = qv::test::TestDir() + "/webmail";
+    std::string output;
+    ASSERT_EQ(RunInstall(target, &output), 0) << output;
+
+    for (const std::string service : {"Kestrel", "Osprey", "Plover"}) {
+        if (!fs::exists(qv::test::BinDir() + "/lib" + service + ".so"))
+            continue; // a plug-in this build does not make
+        const std::string serviceKey = "Software\\Zantor\\Quorvex\\Services\\Servers\\" + service;
+        const std::string clsid = TextValue(HKEY_LOCAL_MACHINE, serviceKey, "Class");
+        ASSERT_EQ(clsid.size(), 38u) << service << ": the install step registers its mail service";
+        EXPECT_EQ(TextValue(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", nullptr),
+                  target + "/lib" + service + ".so")
+            << service << ": the installed library, not the build's";
+        EXPECT_EQ(TextValue(HKEY_CLASSES_ROOT, service + "Pull\\CLSID", nullptr), clsid) << service;
+    }
 }

@@ -39,9 +39,13 @@ unsigned short ReadPort(int fd)
 } // namespace
 
 TestHttpServer::TestHttpServer(const std::vector<std::string>& extraArgs)
+    : TestHttpServer("platform/inet/tests/http_test_server.py", extraArgs)
 {
-    std::string script = SourceDir() + "/platform/inet/tests/http_test_server.py";
-    std::vector<std::string> args{"python3", script};
+}
+
+TestHttpServer::TestHttpServer(const std::string& script, const std::vector<std::string>& extraArgs)
+{
+    std::vector<std::string> args{"python3", SourceDir() + "/" + script};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)

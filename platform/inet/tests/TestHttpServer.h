@@ -1,6 +1,7 @@
 #pragma once
-// Runs http_test_server.py for the length of a test: started on a free loopback port, stopped
-// (its standard input closed, then terminated) when the object goes away.
+// Runs http_test_server.py (or another script of its kind) for the length of a test: started on
+// a free loopback port, stopped (its standard input closed, then terminated) when the object
+// goes away.
 
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@ class TestHttpServer {
 public:
     // extraArgs: e.g. {"--tls", cert, key}.
     explicit TestHttpServer(const std::vector<std::string>& extraArgs = {});
+    // Another server script (a path below the source tree) that prints "PORT <n>" the same way.
+    TestHttpServer(const std::string& script, const std::vector<std::string>& extraArgs);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;

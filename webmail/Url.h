@@ -1,0 +1,59 @@
+#pragma once
+// Url: a URL broken into its parts as InternetCrackUrl gives them (scheme, host, port, user
+// name, password, path, extra information), with its full text. Every text part is "" when
+// missing; a cracked URL always has a path ("/" when it names none).
+//
+// A text without a scheme (a bare host name such as "mail.example.com") is taken as "http://"
+// followed by the text, and that becomes the full text.
+
+#include "platform/inet/WinInet.h"
+
+#include <string>
+
+class Url {
+public:
+    Url() = default;
+    // Cracks text (decoding escape sequences in the parts); an empty Url when it cannot.
+    explicit Url(const char* text);
+
+    // FALSE (and an empty Url) for a null or empty text, or one that cannot be cracked even with
+    // "http://" in front. The thread's last error tells why.
+    BOOL Crack(const char* text, BOOL decode);
+    // Resolves relative against this URL (InternetCombineUrl with flags; the page flows pass
+    // ICU_NO_ENCODE) and cracks the result. Without a current URL, relative is cracked alone.
+    // The thread's last error is that of the cracking.
+    BOOL Combine(const char* relative, DWORD flags);
+
+    bool IsEmpty() const { return m_text.empty(); }
+    const char* Text() const { return m_text.c_str(); }
+    const char* Scheme() const { return m_scheme.c_str(); }
+    INTERNET_SCHEME SchemeId() const { return m_schemeId; }
+    const char* Host() const { return m_host.c_str(); }
+    INTERNET_PORT Port() const { return m_port; }
+    const char* UserName() const { return m_user.c_str(); }
+    const char* Password() const { return m_password.c_str(); }
+    const char* Path() const { return m_path.c_str(); }
+    const char* ExtraInfo() const { return m_extra.c_str(); }
+    // The request's object name: the path followed by the extra information.
+    std::string ObjectName() const { return m_path + m_extra; }
+
+    // An http or https URL with a host: the only kind the page flows fetch.
+    bool IsWeb() const;
+    bool IsSecure() const { return m_schemeId == INTERNET_SCHEME_HTTPS; }
+    // The same host (without regard to case) and port.
+    bool SameSite(const Url& other) const;
+
+private:
+    void Clear();
+    BOOL CrackOnce(const std::string& text, BOOL decode);
+
+    std::string m_text;
+    std::string m_scheme;
+    INTERNET_SCHEME m_schemeId = INTERNET_SCHEME_UNKNOWN;
+    std::string m_host;
+    INTERNET_PORT m_port = 0;
+    std::string m_user;
+    std::string m_password;
+    std::string m_path;
+    std::string m_extra;
+};

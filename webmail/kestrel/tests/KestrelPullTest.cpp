@@ -1,0 +1,293 @@
+// Kestrel end to end against yahoo_fixture_site.py on loopback: log-on, the mailbox frame, the
+// message list, message pages and attachments, storing each new message once, deleting it on the
+// service, leaving mail on the server, failures and their status, the connection test, and a
+// cancel in the middle of a pull.
+
+#include "webmail/kestrel/CKestrelInterface.h"
+
+#include "mailstore/tests/TestDatabase.h"
+#include "platform/inet/tests/TestHttpServer.h"
+#include "platform/testsupport/TestSupport.h"
+#include "popfetch/tests/PopTestHelpers.h"
+#include "webmail/WebClient.h"
+#include "webmail/tests/WebMailTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr long kUser = 3;
+constexpr const char* kPassword = "p+ss w&rd"; // reaches the service as typed
+
+struct ReleasePlugin {
+    void operator()(CKestrelInterface* plugin) const { plugin->Release(); }
+};
+
+class KestrelPullTest : public testing::Test {
+protected:
+    void Start(std::vector<std::string> options = {})
+    {
+        QV_START_TEST_DATABASE(m_db);
+        options.insert(options.end(), {"--password", kPassword});
+        m_site = std::make_unique<qv::test::TestHttpServer>("webmail/kestrel/tests/yahoo_fixture_site.py", options);
+        ASSERT_NE(m_site->Port(), 0);
+        m_plugin.reset(new CKestrelInterface());
+        m_plugin->Startup(&m_host);
+    }
+
+    std::string Server() const { return "127.0.0.1:" + std::to_string(m_site->Port()); }
+    qv::test::PullResult PullWith(const char* password) { return qv::test::Pull(m_plugin.get(), Server(), "alice", password, kUser); }
+    qv::test::PullResult Pull() { return PullWith(kPassword); }
+
+    // A control page of the site ("state", "show?n=3").
+    std::string Control(const std::string& page) const
+    {
+        InternetSession session("control", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        WebClient client(&session);
+        HttpPage answer;
+        std::string url = "http://" + Server() + "/__control/" + page;
+        return client.Get(Url(url.c_str()), answer) ? std::string(answer.Body().View()) : "<no answer>";
+    }
+    bool SiteSaw(const std::string& line) const { return Control("state").find(line + "\n") != std::string::npos; }
+    // The plug-in showed that status text.
+    bool Shown(const std::string& text) const
+    {
+        std::vector<std::string> shown = m_host.Statuses();
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    }
+
+    // The stored messages of the user, by subject.
+    std::map<std::string, qv::test::ParsedMessage> StoredBySubject() const
+    {
+        std::map<std::string, qv::test::ParsedMessage> messages;
+        std::vector<std::string> paths = qv::test::StoredPaths(kUser);
+        std::vector<qv::test::ParsedMessage> parsed = qv::test::ParseMessageFiles(paths);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::vector<std::string> subject = parsed[i].Headers("Subject");
+            messages[subject.empty() ? paths[i] : subject[0]] = parsed[i];
+        }
+        return messages;
+    }
+
+    qv::test::TestDatabase m_db;
+    std::unique_ptr<qv::test::TestHttpServer> m_site;
+    qv::test::RecordingHost m_host;
+    std::unique_ptr<CKestrelInterface, ReleasePlugin> m_plugin;
+};
+
+TEST_F(KestrelPullTest, StoresEveryNewMessageOnceAndDeletesItOnTheService)
+{
+    Start();
+    qv::test::PullResult first = Pull();
+    EXPECT_EQ(first.hr, S_OK);
+    EXPECT_EQ(first.newMail, 1);
+    EXPECT_EQ(first.status, ServerStatusNoError);
+
+    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    ASSERT_EQ(stored.size(), 5u);
+    for (const auto& [subject, message] : stored) {
+        EXPECT_TRUE(message.ended) << subject;
+        EXPECT_EQ(message.type, "multipart/mixed") << subject;
+        EXPECT_EQ(message.defects, 0) << subject;
+        EXPECT_EQ(message.Headers("From"), std::vector<std::string>{"Alice Sender <alice@example.com>"}) << subject;
+        EXPECT_EQ(message.Headers("To"), std::vector<std::string>{"bob@example.com, carol@example.com"}) << subject;
+    }
+    const qv::test::ParsedMessage& files = stored["Two files"];
+    ASSERT_EQ(files.parts.size(), 3u);
+    EXPECT_EQ(files.parts[0].type, "text/html");
+    EXPECT_EQ(files.parts[1].type, "image/gif");
+    EXPECT_EQ(files.parts[1].filename, "picture.gif");
+    std::string gif;
+    for (int round = 0; round < 2; ++round) {
+        for (int b = 0; b < 256; ++b)
+            gif += static_cast<char>(b);
+    }
+    EXPECT_EQ(files.parts[1].bytes, gif);
+    EXPECT_EQ(files.parts[2].filename, "notes.txt");
+    EXPECT_EQ(files.parts[2].bytes, "Plain notes\r\nsecond line\r\n\r\n");
+    EXPECT_NE(stored["Hello"].parts.at(0).bytes.find("\r\n.a line that begins with a dot\r\n"), std::string::npos);
+    EXPECT_EQ(stored["Look at this"].parts.size(), 1u); // the mail's own table is no attachment
+
+    std::string state = Control("state");
+    for (const char* id : {"MSG-1", "MSG-2", "MSG-3", "MSG-4", "MSG-5"})
+        EXPECT_NE(state.find(std::string("deleted ") + id + "\n"), std::string::npos) << id;
+    EXPECT_NE(state.find(std::string("login alice ") + kPassword + " 1\n"), std::string::npos);
+    EXPECT_EQ(state.find("MsgId=steal"), std::string::npos);
+    std::string inbox = "http://" + Server() + "/ym/ShowFolder?box=Inbox&page=1";
+    EXPECT_TRUE(SiteSaw("request GET /ym/ShowLetter?MsgId=MSG-5&box=Inbox " + inbox));
+    for (const char* text : {"Checking Kestrel! mail", "Logging on to Kestrel! Mail.", "Looking for new Kestrel! messages.",
+                             "Getting message 5 of 5.", "Getting attachment 2 of 2.", "Kestrel session complete."})
+        EXPECT_TRUE(Shown(text)) << text;
+    EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find(kPassword), std::string::npos);
+
+    qv::test::PullResult second = Pull();
+    EXPECT_EQ(second.hr, S_OK);
+    EXPECT_EQ(second.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    EXPECT_EQ(qv::test::IncomingFiles().size(), 5u);
+}
+
+TEST_F(KestrelPullTest, LeavesMailOnTheServerAndFetchesOnlyWhatIsNew)
+{
+    qv::test::SetProductByte("LeaveOnServer", 1);
+    Start();
+    Control("show?n=3");
+    EXPECT_EQ(Pull().hr, S_OK);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 3u);
+    Control("show?n=5");
+    qv::test::PullResult second = Pull();
+    EXPECT_EQ(second.hr, S_OK);
+    EXPECT_EQ(second.newMail, 1);
+    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    EXPECT_EQ(stored.size(), 5u);
+    EXPECT_TRUE(stored.count("Fourth") && stored.count("Fifth"));
+    qv::test::PullResult third = Pull();
+    EXPECT_EQ(third.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    EXPECT_EQ(Control("state").find("deleted"), std::string::npos);
+    std::string uids = qv::test::UidListText();
+    for (const char* id : {"MSG-1", "MSG-2", "MSG-3", "MSG-4", "MSG-5"})
+        EXPECT_NE(uids.find(id), std::string::npos) << id;
+}
+
+TEST_F(KestrelPullTest, AWrongPasswordIsARefusedLogOn)
+{
+    Start();
+    qv::test::PullResult result = PullWith("Wr0ng-Pa55");
+    EXPECT_EQ(result.hr, static_cast<HRESULT>(0x80072EEF)); // 12015
+    EXPECT_EQ(result.status, ServerStatusLogonRefused);
+    EXPECT_EQ(result.newMail, 0);
+    EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
+    EXPECT_TRUE(Shown("Error! Login failed!"));
+    EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find("Wr0ng-Pa55"), std::string::npos);
+}
+
+TEST_F(KestrelPullTest, ReportsAServerThatCannotBeFoundOrReached)
+{
+    Start();
+    qv::test::PullResult unknown = qv::test::Pull(m_plugin.get(), "nonexistent.invalid", "alice", kPassword, kUser);
+    EXPECT_EQ(unknown.hr, static_cast<HRESULT>(0x80072AF9)); // 11001
+    EXPECT_EQ(unknown.status, ServerStatusUnreachable);
+
+    qv::test::PullResult refused = qv::test::Pull(m_plugin.get(), "127.0.0.1:1", "alice", kPassword, kUser);
+    EXPECT_EQ(refused.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_CANNOT_CONNECT));
+    EXPECT_EQ(refused.status, ServerStatusFromWin32(ERROR_INTERNET_CANNOT_CONNECT));
+    EXPECT_TRUE(Shown("Error! Cannot connect to http://127.0.0.1:1!"));
+
+    // A password written into the server's address is neither shown nor logged.
+    (void)qv::test::Pull(m_plugin.get(), "http://alice:Addr3ss-Pw@127.0.0.1:1", "alice", kPassword, kUser);
+    EXPECT_TRUE(Shown("Error! Cannot connect to http://***@127.0.0.1:1!"));
+    EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find("Addr3ss-Pw"), std::string::npos);
+}
+
+TEST_F(KestrelPullTest, TheConnectionTestTellsHowFarItGot)
+{
+    Start();
+    std::string server = Server();
+    struct Case {
+        const char* server;
+        const char* password;
+        int stage;
+        int result;
+    };
+    const Case cases[] = {
+        {server.c_str(), kPassword, TestStageDone, 1},
+        {server.c_str(), "Wr0ng-Pa55", TestStageConnected, 0},
+        {"127.0.0.1:1", kPassword, TestStageNotConnected, 0},
+        {"nonexistent.invalid", kPassword, TestStageNotConnected, 0},
+    };
+    for (const Case& c : cases) {
+        CKestrelInterface* plugin = new CKestrelInterface(); // as the console makes it: no Startup
+        ConnectionTest test{c.server, "alice", c.password, -1, -1};
+        EXPECT_EQ(plugin->TestConnection(&test), S_OK);
+        EXPECT_EQ(test.stage, c.stage) << c.server << " " << c.password;
+        EXPECT_EQ(test.result, c.result) << c.server << " " << c.password;
+        plugin->Release();
+    }
+    EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
+}
+
+TEST_F(KestrelPullTest, AStartPageThatIsTheMailboxNeedsNoLogOn)
+{
+    Start({"--start", "mailbox"});
+    EXPECT_EQ(Pull().hr, S_OK);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    EXPECT_EQ(Control("state").find("login "), std::string::npos);
+}
+
+TEST_F(KestrelPullTest, AListWhoseLastPageLinksBackToTheFirstEndsThere)
+{
+    Start({"--circular", "--page-size", "2"});
+    EXPECT_EQ(Pull().hr, S_OK);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+}
+
+TEST_F(KestrelPullTest, ACancelEndsThePullAtOnceAndKeepsOnlyFinishedMessages)
+{
+    qv::test::SetProductByte("LeaveOnServer", 1);
+    Start({"--slow", "MSG-4"}); // that message's page answers only after 30 s
+    std::thread canceller([this] {
+        for (int i = 0; i < 600 && !SiteSaw("request GET /ym/ShowLetter?MsgId=MSG-4&box=Inbox http://" + Server() +
+                                            "/ym/ShowFolder?box=Inbox&page=1");
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_plugin->CancelOperation();
+    });
+    auto start = std::chrono::steady_clock::now();
+    qv::test::PullResult result = Pull();
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+    EXPECT_EQ(result.hr, static_cast<HRESULT>(0x800704C7));
+    EXPECT_EQ(result.status, ServerStatusCancelled);
+    EXPECT_EQ(result.newMail, 1);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 3u);
+    EXPECT_EQ(qv::test::IncomingFiles().size(), 3u);
+    EXPECT_TRUE(Shown("Mail check cancelled."));
+
+    // The messages stored before the cancel are never stored again.
+    Control("slow?id=");
+    qv::test::PullResult next = Pull();
+    EXPECT_EQ(next.hr, S_OK);
+    EXPECT_EQ(next.newMail, 1);
+    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    EXPECT_EQ(stored.size(), 5u);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    EXPECT_EQ(Pull().newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+}
+
+TEST_F(KestrelPullTest, AMessageStoredButNotDeletedIsDeletedLaterButNeverStoredTwice)
+{
+    Start();
+    Control("nodelete?id=MSG-2");
+    qv::test::PullResult failed = Pull();
+    EXPECT_EQ(failed.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_TRUE(Shown("Error! Cannot find the Delete button!"));
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 2u); // MSG-1 and MSG-2
+    EXPECT_TRUE(SiteSaw("deleted MSG-1"));
+
+    // MSG-2 still cannot be deleted: the new messages are fetched all the same, and the check
+    // still reports the failure.
+    qv::test::PullResult blocked = Pull();
+    EXPECT_EQ(blocked.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_EQ(StoredBySubject().size(), 5u);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    for (const char* id : {"MSG-3", "MSG-4", "MSG-5"})
+        EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
+
+    Control("nodelete?id=");
+    qv::test::PullResult next = Pull();
+    EXPECT_EQ(next.hr, S_OK);
+    EXPECT_EQ(next.newMail, 0);
+    EXPECT_TRUE(SiteSaw("deleted MSG-2"));
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    EXPECT_EQ(qv::test::UidListText().find("MSG-"), std::string::npos); // nothing left to remember
+}
+
+} // namespace

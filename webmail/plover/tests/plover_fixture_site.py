@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""A stand-in for the Plover web-mail site, on loopback, for Plover's tests.
+
+Prints "PORT <n>" once it listens on 127.0.0.1 (a free port), then serves until its standard
+input closes. Its pages follow what Plover reads of the service: a start page whose first form
+"formLogin" has the text input "login", the refused log-on text, a frameset whose frame
+"wmailMain" holds the mailbox (a row "You have <b>N</b> unread messages" or "No unread messages
+found", and the Inbox row with its link and count), message-list pages whose form has a checkbox
+"Mid" in every row (unread rows in bold), a "Delete" button with the hidden input it sets, a
+"Delete" submit input of another command and a select, and message pages laid out as the
+framework's message page reads them (the table after "<!-- HEADER -->", attachment tables, the
+attachment form).
+
+Options:
+  --user NAME --password TEXT   the account (default alice / secret)
+  --no-frames                   the log-on answer is the mailbox page itself
+  --zero                        the mailbox says "You have <b>0</b> unread messages"
+  --page-size N                 rows per list page (default 2)
+  --ignore-delete               the delete command removes nothing
+
+Control pages (no session needed):
+  /__control/state              lines "deleted <id>", "delete <body>", "login <login> <password>",
+                                "request <method> <path>"
+  /__control/show?n=N           the mailbox shows only its first N messages (default all)
+"""
+
+import argparse
+import http.server
+import socketserver
+import sys
+import threading
+import urllib.parse
+
+SESSION_COOKIE = "PLSESSION=fixture"
+GIF = bytes(range(256)) * 2
+NOTES = b"Plain notes\nsecond line\n"
+
+
+def message_set():
+    return [
+        {"id": "R0", "subject": "Read long ago", "unread": False, "body": "<div>Old.</div>", "attachments": []},
+        {"id": "P1", "subject": "Hello", "unread": True,
+         "body": "<div>First message.\n.a line that begins with a dot\n</div>", "attachments": []},
+        {"id": "P2", "subject": "Two files", "unread": True, "body": "<div>See the two files.</div>",
+         "attachments": [("image/gif", "attachment; filename=\"picture.gif\"", GIF),
+                         ("text/plain", "attachment; filename=\"notes.txt\"", NOTES)]},
+        {"id": "P3", "subject": "Third", "unread": True, "body": "<div>Third.</div>", "attachments": []},
+        {"id": "P4", "subject": "Fourth", "unread": True, "body": "<div>Fourth.</div>", "attachments": []},
+        {"id": "P5", "subject": "Fifth", "unread": True, "body": "<div>Fifth.</div>", "attachments": []},
+    ]
+
+
+class Site:
+    def __init__(self, options):
+        self.options = options
+        self.lock = threading.Lock()
+        self.messages = message_set()
+        self.shown = len(self.messages)
+        self.deleted = []
+        self.events = []
+
+    def visible(self):
+        return [m for m in self.messages[:self.shown] if m["id"] not in self.deleted]
+
+    def find(self, msgid):
+        return next((m for m in self.visible() if m["id"] == msgid), None)
+
+
+def page(title, body):
+    return "<html><head><title>%s</title></head><body>\n%s\n</body></html>\n" % (title, body)
+
+
+LOGIN_PAGE = page("Plover Mail - sign in", """
+<form name="formLogin" method=post action="/cgi/login">
+<input type=hidden name=".src" value="pl">
+<table><tr><td>Member name: <input type=text name=login></td></tr>
+<tr><td>Password: <input type=password name=password></td></tr>
+<tr><td><input type=submit value="Sign in"></td></tr></table>
+</form>""")
+
+FRAMES_PAGE = """<html><head><title>Plover Mail</title></head>
+<frameset cols="120,*"><frame name="nav" src="/cgi/nav"><frame name="wmailMain" src="/cgi/summary"></frameset>
+</html>
+"""
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    site = None
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body, content_type="text/html", extra=()):
+        data = body if isinstance(body, bytes) else body.encode("latin-1")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Connection", "close")
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data)
+        self.close_connection = True
+
+    def record(self, text):
+        with self.site.lock:
+            self.site.events.append(text)
+
+    def field(self, values, name):
+        return (values.get(name) or [""])[0]
+
+    def handle_any(self):
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query)
+        length = int(self.headers.get("Content-Length") or 0)
+        raw = self.rfile.read(length).decode("latin-1")
+        form = urllib.parse.parse_qs(raw, keep_blank_values=True)
+        if not url.path.startswith("/__control/"):
+            self.record("request %s %s" % (self.command, self.path))
+        route = {
+            "/": self.start_page, "/cgi/login": self.login, "/cgi/nav": self.nav, "/cgi/summary": self.summary,
+            "/cgi/folder": self.folder, "/cgi/msg/read": self.message, "/cgi/msg/att": self.attachment,
+            "/__control/state": self.state, "/__control/show": self.show,
+        }.get(url.path)
+        if route is None:
+            self.reply(404, "no such page")
+            return
+        if url.path.startswith("/cgi/") and url.path != "/cgi/login" and not self.has_session():
+            self.reply(200, LOGIN_PAGE)
+            return
+        route(query, form, raw)
+
+    do_GET = handle_any
+    do_POST = handle_any
+
+    def has_session(self):
+        return SESSION_COOKIE in (self.headers.get("Cookie") or "")
+
+    def start_page(self, query, form, raw):
+        self.reply(200, LOGIN_PAGE)
+
+    def login(self, query, form, raw):
+        o = self.site.options
+        login, password = self.field(form, "login"), self.field(form, "password")
+        self.record("login %s %s %s" % (login, password, self.field(form, ".src")))
+        if login != o.user or password != o.password:
+            self.reply(200, page("Plover Mail - sign in",
+                                 "<p>The password you entered is incorrect for the account %s.</p>" % login))
+            return
+        cookie = [("Set-Cookie", SESSION_COOKIE + "; path=/")]
+        if o.no_frames:
+            self.reply(200, self.summary_page(), extra=cookie)
+        else:
+            self.reply(200, FRAMES_PAGE, extra=cookie)
+
+    def nav(self, query, form, raw):
+        self.reply(200, page("nav", "<a href=/cgi/summary>Mail</a>"))
+
+    def summary_page(self):
+        with self.site.lock:
+            unread = len([m for m in self.site.visible() if m["unread"]])
+        if self.site.options.zero:
+            unread = 0
+        count = "You have <b>%d</b> unread messages" % unread if unread or self.site.options.zero \
+            else "No unread messages found"
+        return page("Plover Mail - Welcome", "\n".join([
+            "<table><tr><td>Welcome, %s</td></tr></table>" % self.site.options.user,
+            "<table>", "<tr><td>%s</td></tr>" % count,
+            '<tr><td><a href="/cgi/folder?f=Inbox">Inbox</a></td><td>\n%d</td></tr>' % unread,
+            '<tr><td><a href="/cgi/folder?f=Sent">Sent</a></td><td>\n0</td></tr>',
+            "</table>"]))
+
+    def summary(self, query, form, raw):
+        self.reply(200, self.summary_page())
+
+    def list_page(self):
+        size = self.site.options.page_size
+        with self.site.lock:
+            rows = self.site.visible()[:size]
+        lines = ['<form name="msglist" method=post action="folder?f=Inbox&do=delete">', "<table>",
+                 "<tr><th>Select</th><th>Subject</th></tr>"]
+        for m in rows:
+            link = '<a href="msg/read?mid=%s">%s</a>' % (m["id"], m["subject"])
+            lines.append('<tr><td><input type=checkbox name=Mid value="%s"></td><td>%s</td></tr>'
+                         % (m["id"], "<b>%s</b>" % link if m["unread"] else link))
+        lines += ["</table>", '<input type=button value="Delete" onclick="confirmDelete()">',
+                  '<input type=hidden name=DEL value="">', '<input type=submit name=MOVE value="Delete">',
+                  '<select name=destbox><option value="Trash">Trash</option></select>', "</form>"]
+        return page("Plover Mail - Inbox", "\n".join(lines))
+
+    def folder(self, query, form, raw):
+        if self.command == "POST":
+            self.record("delete " + raw)
+            if self.field(form, "DEL") == "yes" and "MOVE" not in form and not self.site.options.ignore_delete:
+                with self.site.lock:
+                    for msgid in form.get("Mid", []):
+                        if msgid not in self.site.deleted:
+                            self.site.deleted.append(msgid)
+                            self.site.events.append("deleted " + msgid)
+        self.reply(200, self.list_page())
+
+    def message_page(self, m):
+        parts = [
+            "<!-- HEADER -->",
+            "<table width=100%>",
+            "<tr><td>Date: Mon, 4 May 1998 10:00:00 -0700</td></tr>",
+            '<tr><td>From: Alice Sender &lt;alice@example.com&gt; | <a href="/cgi/addr">Add Address</a></td></tr>',
+            "<tr><td>To: bob@example.com,</td></tr>",
+            "<tr><td>carol@example.com</td></tr>",
+            "<tr><td>Subject: %s</td></tr>" % m["subject"],
+            "</table>",
+            m["body"],
+        ]
+        for index, (ctype, disposition, _) in enumerate(m["attachments"]):
+            parts += ['<table><tr><td><a href="att?mid=%s&part=%d">file %d</a></td></tr>' % (m["id"], index, index),
+                      "<tr><td><table><tr><td>Content-Type: %s</td></tr>" % ctype,
+                      "<tr><td>Content-Disposition: %s</td></tr>" % disposition.replace('"', "&quot;"),
+                      "<tr><td>Content-Transfer-Encoding: base64</td></tr></table></td></tr></table>"]
+        parts += ["<p>end of message", '<form name=frmShowLtr2 method=post action="/cgi/attachments">',
+                  '<input type=submit value="Save attachments"></form>']
+        return page("Plover Mail - " + m["subject"], "\n".join(parts))
+
+    def message(self, query, form, raw):
+        with self.site.lock:
+            m = self.site.find(self.field(query, "mid"))
+        if m is None:
+            self.reply(404, "no such message")
+        else:
+            self.reply(200, self.message_page(m), "text/html; charset=iso-8859-1")
+
+    def attachment(self, query, form, raw):
+        with self.site.lock:
+            m = self.site.find(self.field(query, "mid"))
+        index = int(self.field(query, "part") or "0")
+        if m is None or index >= len(m["attachments"]):
+            self.reply(404, "no such attachment")
+            return
+        ctype, _, data = m["attachments"][index]
+        self.reply(200, data, ctype)
+
+    def state(self, query, form, raw):
+        with self.site.lock:
+            self.reply(200, "".join(line + "\n" for line in self.site.events), "text/plain")
+
+    def show(self, query, form, raw):
+        with self.site.lock:
+            self.site.shown = int(self.field(query, "n") or str(len(self.site.messages)))
+        self.reply(200, "ok", "text/plain")
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--user", default="alice")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--no-frames", action="store_true")
+    parser.add_argument("--zero", action="store_true")
+    parser.add_argument("--page-size", type=int, default=2)
+    parser.add_argument("--ignore-delete", action="store_true")
+    options = parser.parse_args()
+    Handler.site = Site(options)
+    server = Server(("127.0.0.1", 0), Handler)
+    print("PORT %d" % server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdin.read()
+
+
+if __name__ == "__main__":
+    main()
