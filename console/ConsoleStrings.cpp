@@ -8,6 +8,10 @@ namespace {
 
 const StringTableEntry kStrings[] = {
     {kStrProductName, "Quorvex"},
+    {kStrNetscapeMail, "Netscape Mail"},
+    {kStrNetscapeCommunicator, "Netscape Communicator"},
+    {kStrInternetMail, "Internet Mail"},
+    {kStrLocalPopHost, "localhost"},
     {kStrManyNewMessages, "You have %i new messages"},
     {kStrOneNewMessage, "You have 1 new message"},
     {kStrComErrorCaption, "User Interface COM Error"},

@@ -10,6 +10,10 @@ namespace qv::console {
 
 enum ConsoleString : UINT {
     kStrProductName = 102,         // "Quorvex": tray tip, captions
+    kStrNetscapeMail = 103,        // "Netscape Mail": the Navigator 3 adapter's name
+    kStrNetscapeCommunicator = 104, // "Netscape Communicator": both Communicator adapters' name
+    kStrInternetMail = 105,        // "Internet Mail": the Internet Mail and News adapter's name
+    kStrLocalPopHost = 106,        // "localhost": the local POP host name of the mail adapters
     kStrManyNewMessages = 139,     // "You have %i new messages"
     kStrOneNewMessage = 142,       // "You have 1 new message"
     kStrComErrorCaption = 1267,    // "User Interface COM Error"

@@ -6,6 +6,9 @@
 #include "console/CNewMailSound.h"
 #include "console/ConfigurationHooks.h"
 #include "console/ConsoleStrings.h"
+#include "console/mailclients/RestoreMailClientHosts.h"
+#include "console/sheet/CSetupDialog.h"
+#include "console/sheet/SetupWizard.h"
 
 namespace {
 
@@ -17,6 +20,9 @@ public:
         qv::console::RegisterBlankSound();
         qv::console::ConfigurationHooks hooks;
         // Each part of the console that serves a hook sets its member here.
+        hooks.wizardMain = &qv::console::SetupWizardMain;
+        hooks.makeSheet = &qv::console::MakeConfigurationSheet;
+        hooks.restoreMailClientHosts = &qv::console::RestoreMailClientHosts;
         qv::console::SetConfigurationHooks(hooks);
     }
 };

@@ -69,22 +69,6 @@ CSchedule::~CSchedule()
     CloseHandle(m_pollingEnded);
 }
 
-void CSchedule::GetPeriod(int* startHour, int* startMinute, int* endHour, int* endMinute) const
-{
-    *startHour = m_period[0];
-    *startMinute = m_period[1];
-    *endHour = m_period[2];
-    *endMinute = m_period[3];
-}
-
-void CSchedule::SetPeriod(int startHour, int startMinute, int endHour, int endMinute)
-{
-    m_period[0] = startHour;
-    m_period[1] = startMinute;
-    m_period[2] = endHour;
-    m_period[3] = endMinute;
-}
-
 bool CSchedule::ReadDword(HKEY key, const char* name, DWORD* value)
 {
     return ReadExact(key, name, REG_DWORD, value, sizeof *value);

@@ -47,8 +47,21 @@ public:
 
     // The record, edited in place by the console.
     std::int64_t GetLastEvent() const { return m_lastEvent; }
-    void GetPeriod(int* startHour, int* startMinute, int* endHour, int* endMinute) const;
-    void SetPeriod(int startHour, int startMinute, int endHour, int endMinute);
+    // Inline, like the other accessors: the console edits the record from its own library.
+    void GetPeriod(int* startHour, int* startMinute, int* endHour, int* endMinute) const
+    {
+        *startHour = m_period[0];
+        *startMinute = m_period[1];
+        *endHour = m_period[2];
+        *endMinute = m_period[3];
+    }
+    void SetPeriod(int startHour, int startMinute, int endHour, int endMinute)
+    {
+        m_period[0] = startHour;
+        m_period[1] = startMinute;
+        m_period[2] = endHour;
+        m_period[3] = endMinute;
+    }
     unsigned GetInterval() const { return m_interval; }
     void SetInterval(unsigned minutes) { m_interval = static_cast<std::uint16_t>(minutes); }
     unsigned GetDays() const { return m_days; }

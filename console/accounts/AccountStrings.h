@@ -1,0 +1,36 @@
+#pragma once
+// The e-mail account pages' texts in the console's string table, and the texts they show
+// directly.
+
+#include "platform/wintypes.h"
+
+#include <string>
+
+namespace qv::console {
+
+enum AccountString : UINT {
+    kStrWizardMessageCaption = 1233, // caption of the wizard's password reminder
+    kStrConfirmDeleteCaption = 1229, // "Confirm Delete"
+    kStrAccountsPageIntro = 1328,    // the wizard page's introduction
+    kStrConfirmDeleteServer = 1353,  // "Are you sure you want to delete this server?"
+    kStrEnterPasswords = 1356,       // the wizard's password reminder, with the product's name
+};
+
+inline constexpr const char* kTextPasswordsDiffer =
+    "The \"Password\" and \"Confirm Password\" entries do not match. Please type them in again.";
+inline constexpr const char* kTextWrongService =
+    "The server, %s, should belong to the %s service instead of POP3. Is it okay to change the service to %s?";
+inline constexpr const char* kTextWrongServiceCaption = "Wrong Service Warning";
+inline constexpr const char* kTextAccountExists = "The account %s on server %s already exists!. Please try again.";
+inline constexpr const char* kTextAddAccountCaption = "Add New Account";
+inline constexpr const char* kTextNotImplemented = "Not implemented yet (use the test tab)";
+inline constexpr const char* kTextWarningCaption = "Warning";
+
+// String id of the console's table (the pages' texts are added to it on first use).
+std::string LoadAccountString(UINT id);
+
+// printf-style formatting of the pages' texts with %s arguments.
+std::string FormatAccountText(const char* format, const std::string& a, const std::string& b = {},
+                       const std::string& c = {});
+
+} // namespace qv::console

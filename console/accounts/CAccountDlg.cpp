@@ -1,0 +1,257 @@
+#include "console/accounts/CAccountDlg.h"
+
+#include "console/ConsoleStrings.h"
+#include "console/accounts/AccountStrings.h"
+#include "console/accounts/CServiceMap.h"
+#include "console/sheet/SheetHelp.h"
+#include "platform/resources/Resources.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <strings.h>
+
+namespace qv::console {
+
+namespace {
+
+constexpr int kUrlRole = Qt::UserRole;
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int id, int limit, const std::string& text, bool secret)
+{
+    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+    edit->setObjectName(QString::number(id));
+    if (limit > 0)
+        edit->setMaxLength(limit);
+    if (secret)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+} // namespace
+
+CAccountDlg::CAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent)
+    : QDialog(parent), m_copy(copy), m_store(store)
+{
+    setWindowTitle(QStringLiteral("Edit Account"));
+    BuildControls();
+    Initialise();
+}
+
+CAccountDlg::~CAccountDlg() = default;
+
+void CAccountDlg::BuildControls()
+{
+    const CAccountEntry& entry = m_copy->entry;
+    m_services = new QListWidget(this);
+    m_services->setObjectName(QString::number(kServices));
+    m_server = MakeEdit(this, kServer, kServerLimit, entry.serverName, false);
+    m_account = MakeEdit(this, kAccount, kAccountLimit, entry.record.GetName(), false);
+    m_password = MakeEdit(this, kPassword, kPasswordLimit, entry.record.GetPassword(), true);
+    m_confirm = MakeEdit(this, kConfirm, 0, entry.record.GetPassword(), true);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    m_ok->setObjectName(QStringLiteral("1"));
+    m_ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("2"));
+    QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QString::number(kHelp));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CAccountDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CAccountDlg::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpContext(kHelpContext, this); });
+
+    auto* grid = new QGridLayout(this);
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"&Services:", m_services}, {"Server &Name:", m_server},        {"&Account Name:", m_account},
+        {"&Password:", m_password}, {"C&onfirm Password:", m_confirm},
+    };
+    int row = 0;
+    for (const auto& [label, widget] : rows) {
+        auto* text = new QLabel(QString::fromLatin1(label), this);
+        text->setBuddy(widget);
+        grid->addWidget(text, row, 0);
+        grid->addWidget(widget, row++, 1);
+    }
+    grid->addWidget(buttons, row, 0, 1, 2);
+
+    for (QLineEdit* edit : {m_server, m_account, m_password, m_confirm})
+        connect(edit, &QLineEdit::textChanged, this, &CAccountDlg::OnEdited);
+    connect(m_services, &QListWidget::currentRowChanged, this, &CAccountDlg::OnServiceSelected);
+}
+
+void CAccountDlg::Initialise()
+{
+    m_initialising = true;
+    FillServices();
+    const int selected = InitialService();
+    m_services->setCurrentRow(selected);
+    if (selected >= 0)
+        m_copy->serviceName = m_store->Services()[static_cast<std::size_t>(selected)].name;
+    if (IsAddForm()) {
+        setWindowTitle(QString::fromLatin1(kTextAddAccountCaption));
+        m_services->setEnabled(true);
+        OnServiceSelected();
+    } else {
+        m_services->setEnabled(false);
+        const bool hasUrl = selected >= 0 && !m_store->Services()[static_cast<std::size_t>(selected)].url.empty();
+        m_server->setEnabled(!hasUrl);
+        m_server->setFocus();
+    }
+    UpdateOk();
+    m_changed = false;
+    m_initialising = false;
+}
+
+void CAccountDlg::FillServices()
+{
+    m_services->clear();
+    for (const CServiceEntry& service : m_store->Services()) {
+        auto* item = new QListWidgetItem(QString::fromStdString(service.name), m_services);
+        item->setData(kUrlRole, QString::fromStdString(service.url));
+    }
+}
+
+int CAccountDlg::InitialService() const
+{
+    const auto& services = m_store->Services();
+    int found = -1;
+    for (std::size_t i = 0; i < services.size(); ++i) {
+        if (!services[i].accounts.empty() && SameText(services[i].accounts.front().serverName, m_copy->entry.serverName))
+            found = static_cast<int>(i); // the last such service
+    }
+    if (found >= 0)
+        return found;
+    if (m_store->Pop3Index() >= 0)
+        return m_store->Pop3Index();
+    return services.empty() ? -1 : 0;
+}
+
+int CAccountDlg::SelectedService() const
+{
+    return m_services->currentRow();
+}
+
+void CAccountDlg::OnServiceSelected()
+{
+    if (IsAddForm()) {
+        const QListWidgetItem* item = m_services->currentItem();
+        const QString url = item ? item->data(kUrlRole).toString() : QString();
+        if (!m_initialising || !url.isEmpty())
+            m_server->setText(url);
+        m_server->setEnabled(url.isEmpty());
+    }
+    OnEdited();
+}
+
+void CAccountDlg::OnEdited()
+{
+    if (!m_initialising)
+        m_changed = true;
+    UpdateOk();
+}
+
+void CAccountDlg::UpdateOk()
+{
+    bool filled = true;
+    for (const QLineEdit* edit : {m_account, m_server, m_password, m_confirm})
+        filled = filled && !edit->text().trimmed().isEmpty();
+    m_ok->setEnabled(filled);
+}
+
+std::string CAccountDlg::Trimmed(const QLineEdit* edit) const
+{
+    return edit->text().trimmed().toStdString();
+}
+
+void CAccountDlg::accept()
+{
+    if (!m_changed) {
+        reject();
+        return;
+    }
+    if (m_password->text().trimmed() != m_confirm->text().trimmed()) {
+        MessageBoxA(nullptr, kTextPasswordsDiffer, LoadConsoleString(kStrProductName).c_str(), MB_OK);
+        m_password->setFocus();
+        return;
+    }
+    if (!CheckWrongService()) {
+        m_server->setFocus();
+        return;
+    }
+    AccountCopy fresh;
+    fresh.entry.record.SetPassword(Trimmed(m_password).c_str());
+    fresh.entry.record.SetName(Trimmed(m_account).c_str());
+    fresh.entry.serverName = Trimmed(m_server);
+    const int selected = SelectedService();
+    if (selected >= 0)
+        fresh.serviceName = m_store->Services()[static_cast<std::size_t>(selected)].name;
+    if (IsAddForm() && AlreadyExists(fresh)) {
+        const std::string text = FormatAccountText(kTextAccountExists, fresh.entry.record.GetName(), fresh.entry.serverName);
+        MessageBoxA(nullptr, text.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
+        return;
+    }
+    m_copy->entry.record.SetPassword(fresh.entry.record.GetPassword());
+    m_copy->entry.record.SetName(fresh.entry.record.GetName());
+    m_copy->entry.serverName = fresh.entry.serverName;
+    m_copy->serviceName = fresh.serviceName;
+    QDialog::accept();
+}
+
+bool CAccountDlg::CheckWrongService()
+{
+    const int selected = SelectedService();
+    const auto& services = m_store->Services();
+    if (selected < 0 || !services[static_cast<std::size_t>(selected)].url.empty())
+        return true;
+    const std::string server = Trimmed(m_server);
+    for (std::size_t i = 0; i < services.size(); ++i) {
+        const std::string& url = services[i].url;
+        if (static_cast<int>(i) == selected || url.empty())
+            continue;
+        const bool www = url.size() > 4 && strncasecmp(url.c_str(), "www.", 4) == 0;
+        if (!SameText(server, url) && !(www && SameText(server, url.substr(4))))
+            continue;
+        const std::string text = FormatAccountText(kTextWrongService, server, services[i].name, services[i].name);
+        const int answer = MessageBoxA(nullptr, text.c_str(), kTextWrongServiceCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            m_services->setCurrentRow(static_cast<int>(i));
+            m_server->setText(QString::fromStdString(url));
+        }
+        return true;
+    }
+    return true;
+}
+
+bool CAccountDlg::AlreadyExists(const AccountCopy& copy) const
+{
+    const CServiceEntry* service = m_store->FindService(copy.serviceName);
+    if (!service)
+        return false;
+    for (const CAccountEntry& account : service->accounts) {
+        if (SameText(account.record.GetName(), copy.entry.record.GetName()) &&
+            SameText(account.serverName, copy.entry.serverName))
+            return true;
+    }
+    return false;
+}
+
+CAddAccountDlg::CAddAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent)
+    : CAccountDlg(copy, store, parent)
+{
+    Initialise();
+}
+
+} // namespace qv::console

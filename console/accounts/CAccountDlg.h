@@ -1,0 +1,79 @@
+#pragma once
+// The "Edit Account" dialog in its two forms. Both work on a working copy (an account and its
+// service's name) and the account store:
+//   CAccountDlg     edits an account; its service is fixed, and the server name of a web-mail
+//                   service (one with a URL) is that URL and cannot be edited;
+//   CAddAccountDlg  "Add New Account": the service can be chosen, and an account that the service
+//                   already holds (same account name and server) is refused.
+// Controls carry their numbers as object names ("1339" the services, "1096" the server, "1097"
+// the account name, "1076" the password, "1077" its confirmation, "1" OK, "2" Cancel, "1297"
+// Help). Texts taken from the edits are trimmed of blanks at both ends. The password edits never
+// show the password in clear.
+
+#include "console/accounts/CAccountEntry.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace qv::console {
+
+class CServiceMap;
+
+class CAccountDlg : public QDialog {
+public:
+    enum Control { kServices = 1339, kServer = 1096, kAccount = 1097, kPassword = 1076, kConfirm = 1077, kHelp = 1297 };
+    static constexpr int kServerLimit = 200;
+    static constexpr int kAccountLimit = 50;
+    static constexpr int kPasswordLimit = 50;
+    static constexpr int kHelpContext = 12000;
+
+    CAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent = nullptr);
+    ~CAccountDlg() override;
+
+    // The OK steps; the dialog closes only when they all pass.
+    void accept() override;
+
+protected:
+    // Sets up the controls from the working copy (call once, from the most derived form).
+    void Initialise();
+    virtual bool IsAddForm() const { return false; }
+    // The service the list has selected; -1 for none.
+    int SelectedService() const;
+    QLineEdit* ServerEdit() const { return m_server; }
+
+private:
+    void BuildControls();
+    void FillServices();
+    int InitialService() const;
+    void OnServiceSelected();
+    void OnEdited();
+    void UpdateOk();
+    // False: the user cancelled at the wrong-service question.
+    bool CheckWrongService();
+    bool AlreadyExists(const AccountCopy& copy) const;
+    std::string Trimmed(const QLineEdit* edit) const;
+
+    AccountCopy* m_copy;
+    CServiceMap* m_store;
+    QListWidget* m_services = nullptr;
+    QLineEdit* m_server = nullptr;
+    QLineEdit* m_account = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_confirm = nullptr;
+    QPushButton* m_ok = nullptr;
+    bool m_changed = false;
+    bool m_initialising = true;
+};
+
+class CAddAccountDlg : public CAccountDlg {
+public:
+    CAddAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent = nullptr);
+
+protected:
+    bool IsAddForm() const override { return true; }
+};
+
+} // namespace qv::console

@@ -1,0 +1,61 @@
+#include "console/accounts/CMailSettingsPage.h"
+
+#include "console/CIconButton.h"
+#include "console/ConsoleIcons.h"
+#include "console/accounts/AccountStrings.h"
+#include "console/accounts/CEmailOptionsTab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qv::console {
+
+namespace {
+
+constexpr UINT kPageBitmap = 214;
+
+} // namespace
+
+CMailSettingsPage::CMailSettingsPage(QWidget* parent)
+    : CSheetPage(kTemplate, QStringLiteral("Step 3 of 8"), kHelpContext, parent)
+{
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("1035"));
+    picture->setPixmap(ConsoleBitmap(kPageBitmap));
+    auto* intro = new QLabel(QString::fromStdString(LoadAccountString(kStrAccountsPageIntro)), this);
+    intro->setObjectName(QStringLiteral("1328"));
+    intro->setWordWrap(true);
+
+    m_tab = new CEmailOptionsTab(this);
+    m_tab->setObjectName(QStringLiteral("1206"));
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(intro);
+    right->addWidget(m_tab, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(picture, 0, Qt::AlignTop);
+    layout->addLayout(right, 1);
+}
+
+CMailSettingsPage::~CMailSettingsPage() = default;
+
+bool CMailSettingsPage::OnSetActive()
+{
+    if (Frame())
+        Frame()->SetWizardButtons(kWizardBack | kWizardNext);
+    return m_tab->OnSetActive();
+}
+
+bool CMailSettingsPage::OnKillActive()
+{
+    return m_tab->OnKillActive();
+}
+
+bool CMailSettingsPage::OnWizardNext()
+{
+    m_tab->SaveStore();
+    return true;
+}
+
+} // namespace qv::console

@@ -1,0 +1,170 @@
+// The "Edit Account" dialog in both forms: when OK is possible, what OK checks (passwords,
+// wrong service, an account that exists already) and what it hands back.
+
+#include "console/accounts/CAccountDlg.h"
+#include "console/accounts/CServiceMap.h"
+#include "console/accounts/tests/AccountTestSupport.h"
+#include "console/tests/ConsoleTestSupport.h"
+#include "platform/resources/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace qv::console;
+using namespace qv::console::test;
+
+namespace {
+
+class AccountDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\Services");
+        AddService("Kestrel", "www.kestrelmail.example");
+        AddService("POP3");
+        AddAccount("POP3", "mail.example.org", "alice", "Secret-1", true);
+        AddAccount("Kestrel", "www.kestrelmail.example", "dave", "d", true);
+        store.Load();
+    }
+
+    template <typename Dialog>
+    std::unique_ptr<Dialog> Open()
+    {
+        auto dialog = std::make_unique<Dialog>(&copy, &store);
+        dialog->show();
+        return dialog;
+    }
+    static QLineEdit* Edit(QDialog* d, int id) { return d->findChild<QLineEdit*>(QString::number(id)); }
+    static QPushButton* Ok(QDialog* d) { return d->findChild<QPushButton*>("1"); }
+    static void Fill(QDialog* d, const char* server, const char* account, const char* password, const char* confirm)
+    {
+        Edit(d, CAccountDlg::kServer)->setText(QString::fromLatin1(server));
+        Edit(d, CAccountDlg::kAccount)->setText(QString::fromLatin1(account));
+        Edit(d, CAccountDlg::kPassword)->setText(QString::fromLatin1(password));
+        Edit(d, CAccountDlg::kConfirm)->setText(QString::fromLatin1(confirm));
+    }
+
+    CServiceMap store;
+    AccountCopy copy;
+    MessageBoxScript boxes;
+};
+
+TEST_F(AccountDialogTest, OkNeedsAllFourTextsAndPasswordsAreHidden)
+{
+    auto dialog = Open<CAddAccountDlg>();
+    EXPECT_EQ(dialog->windowTitle(), "Add New Account");
+    EXPECT_EQ(Edit(dialog.get(), CAccountDlg::kPassword)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Edit(dialog.get(), CAccountDlg::kConfirm)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(Ok(dialog.get())->isEnabled());
+    Fill(dialog.get(), "pop.example.net", "bob", "pw", "   ");
+    EXPECT_FALSE(Ok(dialog.get())->isEnabled()); // blanks are no text
+    Edit(dialog.get(), CAccountDlg::kConfirm)->setText("pw");
+    EXPECT_TRUE(Ok(dialog.get())->isEnabled());
+    Edit(dialog.get(), CAccountDlg::kAccount)->clear();
+    EXPECT_FALSE(Ok(dialog.get())->isEnabled());
+}
+
+TEST_F(AccountDialogTest, PasswordsCompareCaseSensitivelyAndTextsAreTrimmed)
+{
+    auto dialog = Open<CAddAccountDlg>();
+    Fill(dialog.get(), " pop.example.net ", "  bob ", "Pass", "pass");
+    Ok(dialog.get())->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(boxes.ShownContaining("entries do not match"));
+    EXPECT_TRUE(copy.entry.serverName.empty()); // nothing handed back yet
+
+    Edit(dialog.get(), CAccountDlg::kConfirm)->setText("Pass");
+    Ok(dialog.get())->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(copy.entry.serverName, "pop.example.net");
+    EXPECT_STREQ(copy.entry.record.GetName(), "bob");
+    EXPECT_STREQ(copy.entry.record.GetPassword(), "Pass");
+    EXPECT_EQ(copy.serviceName, "POP3");
+}
+
+TEST_F(AccountDialogTest, AServerOfAWebMailServiceRaisesTheWrongServiceQuestion)
+{
+    struct Case {
+        const char* server;
+        int answer;
+        bool accepted;
+        const char* service;
+        const char* serverAfter;
+    } cases[] = {
+        {"www.kestrelmail.example", IDYES, true, "Kestrel", "www.kestrelmail.example"},
+        {"KESTRELMAIL.example", IDYES, true, "Kestrel", "www.kestrelmail.example"}, // without "www."
+        {"kestrelmail.example", IDNO, true, "POP3", "kestrelmail.example"},
+        {"kestrelmail.example", IDCANCEL, false, "POP3", ""}, // the dialog stays
+        {"mail.kestrelmail.example", IDYES, true, "POP3", "mail.kestrelmail.example"}, // no question
+    };
+    for (const Case& c : cases) {
+        copy = AccountCopy{};
+        MessageBoxScript script;
+        script.Answer(c.answer);
+        auto dialog = Open<CAddAccountDlg>();
+        Fill(dialog.get(), c.server, "erin", "pw", "pw");
+        Ok(dialog.get())->click();
+        EXPECT_EQ(dialog->result() == QDialog::Accepted, c.accepted) << c.server;
+        EXPECT_EQ(copy.serviceName, c.service) << c.server;
+        EXPECT_EQ(copy.entry.serverName, c.serverAfter) << c.server;
+        const bool asked = script.ShownContaining("Wrong Service Warning|The server, " + std::string(c.server) +
+                                                  ", should belong to the Kestrel service instead of POP3.");
+        EXPECT_EQ(asked, std::string(c.server) != "mail.kestrelmail.example") << c.server;
+    }
+}
+
+TEST_F(AccountDialogTest, AddRefusesAnAccountTheServiceHoldsButEditDoesNot)
+{
+    auto add = Open<CAddAccountDlg>();
+    Fill(add.get(), "MAIL.example.org", "ALICE", "x", "x");
+    Ok(add.get())->click();
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_TRUE(boxes.ShownContaining("The account ALICE on server MAIL.example.org already exists!. Please try again."));
+
+    copy.entry = store.FindService("POP3")->accounts[0];
+    copy.serviceName = "POP3";
+    auto edit = Open<CAccountDlg>();
+    Edit(edit.get(), CAccountDlg::kPassword)->setText("New-2");
+    Edit(edit.get(), CAccountDlg::kConfirm)->setText("New-2");
+    Ok(edit.get())->click();
+    EXPECT_EQ(edit->result(), QDialog::Accepted);
+    EXPECT_STREQ(copy.entry.record.GetPassword(), "New-2");
+    EXPECT_TRUE(copy.entry.record.IsEnabled()); // the enabled flag stays as it was
+}
+
+TEST_F(AccountDialogTest, EditFormFixesTheServiceAndAWebMailServer)
+{
+    copy.entry = store.FindService("Kestrel")->accounts[0];
+    copy.serviceName = "Kestrel";
+    auto dialog = Open<CAccountDlg>();
+    auto* services = dialog->findChild<QListWidget*>("1339");
+    EXPECT_FALSE(services->isEnabled());
+    EXPECT_EQ(services->currentItem()->text(), "Kestrel");
+    EXPECT_FALSE(Edit(dialog.get(), CAccountDlg::kServer)->isEnabled());
+    EXPECT_EQ(Edit(dialog.get(), CAccountDlg::kConfirm)->text(), "d");
+
+    // Unchanged: OK closes as cancelled and hands nothing back.
+    Ok(dialog.get())->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(AccountDialogTest, ChoosingAServiceInTheAddFormTakesItsUrl)
+{
+    auto dialog = Open<CAddAccountDlg>();
+    auto* services = dialog->findChild<QListWidget*>("1339");
+    EXPECT_TRUE(services->isEnabled());
+    EXPECT_EQ(services->currentItem()->text(), "POP3"); // no account has the copy's server
+    EXPECT_TRUE(Edit(dialog.get(), CAccountDlg::kServer)->isEnabled());
+    services->setCurrentRow(0);
+    EXPECT_EQ(Edit(dialog.get(), CAccountDlg::kServer)->text(), "www.kestrelmail.example");
+    EXPECT_FALSE(Edit(dialog.get(), CAccountDlg::kServer)->isEnabled());
+    services->setCurrentRow(1);
+    EXPECT_TRUE(Edit(dialog.get(), CAccountDlg::kServer)->text().isEmpty());
+    EXPECT_TRUE(Edit(dialog.get(), CAccountDlg::kServer)->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The E-mail Accounts tab on the test's registry store: the list, Add, Edit and Delete through
+// the dialog (each written at once), check marks kept until Apply, and the wizard's import of
+// the mail programs' accounts.
+
+#include "console/CCheckListBoxEx.h"
+#include "console/accounts/CAccountDlg.h"
+#include "console/accounts/CEmailOptionsTab.h"
+#include "console/accounts/CMailSettingsPage.h"
+#include "console/accounts/tests/AccountTestSupport.h"
+#include "console/mailclients/CMailAppList.h"
+#include "console/sheet/SheetPages.h"
+#include "console/tests/ConsoleTestSupport.h"
+#include "platform/resources/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv::console;
+using namespace qv::console::test;
+
+namespace {
+
+const std::string kPop3 = std::string(kServersKey) + "\\POP3";
+
+class EmailOptionsTabTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\Services");
+        SetWizardMode(false);
+        AddService("Kestrel", "www.kestrelmail.example");
+        AddService("POP3");
+        AddAccount("POP3", "mail.example.org", "alice", "Secret-1", true);
+        AddAccount("POP3", "mail.example.org", "bob", "pw2", false, 3, 5);
+        AddAccount("Kestrel", "www.kestrelmail.example", "dave", "d", true);
+    }
+
+    std::unique_ptr<CEmailOptionsTab> OpenTab()
+    {
+        auto tab = std::make_unique<CEmailOptionsTab>();
+        tab->resize(500, 300);
+        tab->show();
+        tab->OnSetActive();
+        return tab;
+    }
+
+    static QStringList Items(CEmailOptionsTab* tab)
+    {
+        QStringList items;
+        for (int i = 0; i < tab->List()->count(); ++i)
+            items << tab->List()->item(i)->text();
+        return items;
+    }
+
+    static void FillAndOk(QDialog* d, const char* server, const char* account, const char* password)
+    {
+        if (server)
+            d->findChild<QLineEdit*>("1096")->setText(server);
+        if (account)
+            d->findChild<QLineEdit*>("1097")->setText(account);
+        d->findChild<QLineEdit*>("1076")->setText(password);
+        d->findChild<QLineEdit*>("1077")->setText(password);
+        d->findChild<QPushButton*>("1")->click();
+    }
+
+    MessageBoxScript boxes;
+};
+
+TEST_F(EmailOptionsTabTest, ListsEveryAccountWithItsEnabledFlag)
+{
+    auto tab = OpenTab();
+    EXPECT_EQ(Items(tab.get()),
+              (QStringList{"dave on www.kestrelmail.example", "alice on mail.example.org", "bob on mail.example.org"}));
+    EXPECT_EQ(tab->List()->GetCheck(0), 1);
+    EXPECT_EQ(tab->List()->GetCheck(2), 0);
+    EXPECT_EQ(tab->List()->currentRow(), 0);
+    EXPECT_TRUE(tab->findChild<QPushButton*>("12")->isEnabled());
+    EXPECT_TRUE(tab->findChild<QWidget*>("1342")->isVisible()); // the note, outside the wizard
+    EXPECT_FALSE(tab->IsApplyEnabled());
+}
+
+TEST_F(EmailOptionsTabTest, AddWritesTheNewAccountAtOnce)
+{
+    auto tab = OpenTab();
+    OnNextDialog([](QDialog* d) { FillAndOk(d, "pop.example.net", "carol", "C-pw"); });
+    tab->OnAdd();
+    EXPECT_EQ(RawAccount("POP3", "pop.example.net", "carol"), ExpectedBytes("C-pw", true));
+    EXPECT_EQ(tab->List()->currentItem()->text(), "carol on pop.example.net");
+    EXPECT_TRUE(tab->IsApplyEnabled());
+    // Everything else is still there.
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", false, 3, 5));
+
+    OnNextDialog([](QDialog* d) { d->reject(); });
+    tab->OnAdd();
+    EXPECT_EQ(tab->List()->count(), 4);
+}
+
+TEST_F(EmailOptionsTabTest, EditingTheServerMovesTheAccountAndRestartsItsFailureCount)
+{
+    auto tab = OpenTab();
+    tab->List()->setCurrentRow(2); // bob, failed
+    OnNextDialog([](QDialog* d) { FillAndOk(d, "pop.moved.example", nullptr, "pw3"); });
+    tab->OnEdit();
+    EXPECT_TRUE(RawAccount("POP3", "mail.example.org", "bob").empty());
+    EXPECT_EQ(RawAccount("POP3", "pop.moved.example", "bob"), ExpectedBytes("pw3", false));
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", true));
+    EXPECT_EQ(tab->List()->currentItem()->text(), "bob on pop.moved.example");
+}
+
+TEST_F(EmailOptionsTabTest, DoubleClickRightOfTheCheckBoxEdits)
+{
+    auto tab = OpenTab();
+    bool opened = false;
+    OnNextDialog([&opened](QDialog* d) {
+        opened = true;
+        d->reject();
+    });
+    const QRect r = tab->List()->visualItemRect(tab->List()->item(1));
+    QTest::mouseDClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 80, r.center().y()));
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(EmailOptionsTabTest, DeleteAsksFirst)
+{
+    auto tab = OpenTab();
+    tab->List()->setCurrentRow(1);
+    boxes.Answer(IDNO);
+    tab->OnDelete();
+    EXPECT_FALSE(RawAccount("POP3", "mail.example.org", "alice").empty());
+    EXPECT_TRUE(boxes.ShownContaining("Confirm Delete|Are you sure you want to delete this server?"));
+
+    boxes.Answer(IDYES);
+    tab->OnDelete();
+    EXPECT_TRUE(RawAccount("POP3", "mail.example.org", "alice").empty());
+    EXPECT_EQ(Items(tab.get()), (QStringList{"dave on www.kestrelmail.example", "bob on mail.example.org"}));
+    EXPECT_EQ(tab->List()->currentRow(), 1);
+
+    boxes.Answer(IDYES);
+    tab->OnDelete(); // the last item: the new last one is selected
+    EXPECT_EQ(tab->List()->currentRow(), 0);
+}
+
+TEST_F(EmailOptionsTabTest, CheckMarksWaitForApplyAndCancelLeavesTheRegistry)
+{
+    auto tab = OpenTab();
+    const std::string before = ServersText();
+    const QRect r = tab->List()->visualItemRect(tab->List()->item(1));
+    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    EXPECT_EQ(tab->List()->GetCheck(1), 0);
+    EXPECT_TRUE(tab->IsApplyEnabled());
+    EXPECT_EQ(ServersText(), before);
+    tab->OnCancel();
+    tab.reset();
+    EXPECT_EQ(ServersText(), before);
+
+    tab = OpenTab();
+    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    ASSERT_TRUE(tab->OnApply());
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", false));
+    EXPECT_FALSE(tab->IsApplyEnabled());
+}
+
+TEST_F(EmailOptionsTabTest, TestServerPointsToTheTestTab)
+{
+    auto tab = OpenTab();
+    tab->OnTest();
+    EXPECT_TRUE(boxes.ShownContaining("Warning|Not implemented yet (use the test tab)"));
+}
+
+// A mail program whose users a test gives.
+class ListedProgram : public CMailClient {
+public:
+    explicit ListedProgram(const std::vector<std::array<const char*, 3>>& users)
+    {
+        SetName("Listed Mail");
+        for (const auto& [server, account, password] : users) {
+            CMailUserRecord user;
+            user.Set(CMailUserRecord::kPopServer, server);
+            user.Set(CMailUserRecord::kAccountName, account);
+            user.Set(CMailUserRecord::kPassword, password);
+            AddUser(user);
+        }
+    }
+    bool Detect() override { return true; }
+    bool FindProgram() override { return true; }
+    bool ApplyChoice() override { return true; }
+    bool LoadUsers() override { return true; }
+    bool RestorePopHost(const char*, const char*) override { return true; }
+};
+
+void UsePrograms(std::vector<std::array<const char*, 3>> users)
+{
+    CEmailOptionsTab::SetMailAppSourceForTesting([users] {
+        auto list = std::make_unique<CMailAppList>();
+        list->AddClient(std::make_unique<ListedProgram>(users));
+        return list;
+    });
+}
+
+class WizardImportTest : public EmailOptionsTabTest {
+protected:
+    void SetUp() override
+    {
+        EmailOptionsTabTest::SetUp();
+        SetWizardMode(true);
+    }
+    void TearDown() override { CEmailOptionsTab::SetMailAppSourceForTesting({}); }
+};
+
+TEST_F(WizardImportTest, ImportsTheProgramsPopAccountsIntoAnEmptyPop3Service)
+{
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, (kPop3 + "\\mail.example.org").c_str());
+    UsePrograms({{"pop.example.net", "erin", "E-pw"},
+                 {"", "nobody", "x"},                  // no server
+                 {"pop.example.net", "", "x"},         // no account name
+                 {"POP.EXAMPLE.NET", "ERIN", "other"}, // the same account again
+                 {"mail.example.com", "frank", ""}});
+    CMailSettingsPage page;
+    page.show();
+    page.OnSetActive();
+    EXPECT_EQ(RawAccount("POP3", "pop.example.net", "erin"), ExpectedBytes("E-pw", true));
+    EXPECT_EQ(RawAccount("POP3", "mail.example.com", "frank"), ExpectedBytes("", true));
+    EXPECT_EQ(page.Tab()->List()->count(), 3);
+    EXPECT_FALSE(page.Tab()->findChild<QWidget*>("1342")->isVisible());
+
+    // A second later the user is reminded to enter the passwords.
+    ProcessEventsFor(3000, [this] { return !boxes.Shown().empty(); });
+    EXPECT_TRUE(boxes.ShownContaining("Quorvex Setup|Please edit each account, entering in the corresponding "
+                                      "password.  Quorvex does not read your passwords from the Registry."));
+}
+
+TEST_F(WizardImportTest, ImportsNothingWhenPop3HoldsAnAccount)
+{
+    UsePrograms({{"pop.example.net", "erin", "E-pw"}});
+    CMailSettingsPage page;
+    page.OnSetActive();
+    EXPECT_TRUE(RawAccount("POP3", "pop.example.net", "erin").empty());
+    EXPECT_EQ(page.Tab()->List()->count(), 3);
+}
+
+TEST_F(WizardImportTest, NextSavesTheCheckMarks)
+{
+    UsePrograms({});
+    auto page = MakeMailSettingsPage();
+    auto* settings = dynamic_cast<CMailSettingsPage*>(page.get());
+    ASSERT_NE(settings, nullptr);
+    settings->resize(600, 400);
+    settings->show();
+    settings->OnSetActive();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    const QRect r = settings->Tab()->List()->visualItemRect(settings->Tab()->List()->item(2));
+    QTest::mouseClick(settings->Tab()->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    ASSERT_TRUE(settings->OnWizardNext());
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", true, 3, 5));
+}
+
+} // namespace

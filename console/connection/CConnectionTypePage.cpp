@@ -1,0 +1,47 @@
+#include "console/connection/CConnectionTypePage.h"
+
+#include "console/connection/CConnectionTab.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qv::console {
+
+CConnectionTypePage::CConnectionTypePage(QWidget* parent)
+    : CBaseInstallPage(kTemplateId, QStringLiteral("Connection Type"), kHelpContext, 213, parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(Caption(), this);
+    QFont font = PageFont();
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Step 2 of 8"), this));
+    auto* intro = new QLabel(QStringLiteral("Enter the type of connection you are using to get your E-mail."), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    m_tab = new CConnectionTab(this);
+    m_tab->setObjectName("1205");
+    layout->addWidget(m_tab, 1);
+}
+
+CConnectionTypePage::~CConnectionTypePage() = default;
+
+bool CConnectionTypePage::OnSetActive()
+{
+    if (Frame())
+        Frame()->SetWizardButtons(kWizardBack | kWizardNext);
+    return m_tab->OnSetActive() && CBaseInstallPage::OnSetActive();
+}
+
+bool CConnectionTypePage::OnKillActive()
+{
+    return m_tab->OnKillActive() && CBaseInstallPage::OnKillActive();
+}
+
+bool CConnectionTypePage::OnWizardNext()
+{
+    return m_tab->ValidateProfile();
+}
+
+} // namespace qv::console

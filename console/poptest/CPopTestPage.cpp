@@ -1,0 +1,66 @@
+#include "console/poptest/CPopTestPage.h"
+
+#include "console/ConsoleIcons.h"
+#include "console/poptest/PopTestStrings.h"
+#include "console/sheet/SheetHelp.h"
+#include "platform/resources/Resources.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qv::console {
+
+namespace {
+
+constexpr UINT kPageBitmap = 215;
+
+} // namespace
+
+CPopTestPage::CPopTestPage(QWidget* parent) : CPopTestForm(kTemplate, QStringLiteral("Step 4 of 8"), parent)
+{
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("1035"));
+    picture->setPixmap(ConsoleBitmap(kPageBitmap));
+    auto* intro = new QLabel(QString::fromStdString(LoadPopTestString(kStrPageIntro)), this);
+    intro->setObjectName(QStringLiteral("1046"));
+    intro->setWordWrap(true);
+    auto* wait = new QLabel(QStringLiteral("Please wait, this may take a few minutes!"), this);
+    wait->setObjectName(QString::number(kPleaseWait));
+    wait->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    wait->hide();
+    SetPleaseWait(wait);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(intro);
+    BuildCommon(right);
+    right->addWidget(wait);
+    right->addStretch();
+    HelpAreas()->Add(wait, 8000);
+    HelpAreas()->Add(this, 8200);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(picture, 0, Qt::AlignTop);
+    layout->addLayout(right, 1);
+}
+
+bool CPopTestPage::OnSetActive()
+{
+    InitialiseForm();
+    if (Frame())
+        Frame()->SetWizardButtons(kWizardBack | kWizardNext);
+    return true;
+}
+
+void CPopTestPage::SetControlsRunning(bool running)
+{
+    if (Frame())
+        Frame()->SetWizardButtons(running ? 0u : unsigned{kWizardBack | kWizardNext});
+}
+
+void CPopTestPage::ReportSuccess()
+{
+    MessageBoxA(nullptr, LoadPopTestString(kStrPageSuccess).c_str(), LoadPopTestString(kStrTestCaption).c_str(),
+                MB_OK);
+}
+
+} // namespace qv::console

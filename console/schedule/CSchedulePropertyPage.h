@@ -1,0 +1,26 @@
+#pragma once
+// CSchedulePropertyPage: step 5 of the set-up wizard, "E-Mail Retrieval Schedule": the schedule
+// panel with a word of introduction. Next stores the schedule, and only then moves on.
+
+#include "console/schedule/CScheduleHost.h"
+#include "console/sheet/CBaseInstallPage.h"
+
+namespace qv::console {
+
+class CSchedulePropertyPage : public CBaseInstallPage {
+public:
+    static constexpr int kTemplateId = 125;
+    static constexpr int kHelpContext = 9600;
+
+    explicit CSchedulePropertyPage(QWidget* parent = nullptr);
+
+    bool OnSetActive() override;
+    bool OnWizardNext() override;
+
+    CScheduleHost& Host() { return m_host; }
+
+private:
+    CScheduleHost m_host;
+};
+
+} // namespace qv::console

@@ -1,0 +1,295 @@
+#include "console/sheet/CAdvancedOptionsDlg.h"
+
+#include "console/RegistryAccess.h"
+#include "console/RegistryKey.h"
+#include "console/sheet/DwordSetting.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace qv::console {
+
+namespace {
+
+constexpr const char* kSocketPortsKey = "Software\\Zantor\\Quorvex\\Services\\SocketPorts";
+constexpr const char* kUpgradeKey = "Software\\Zantor\\Quorvex\\Upgrade";
+
+// Slider scales: the stored value is the position times the scale.
+constexpr int kServerTimeoutScale = 30;
+constexpr int kLogSizeScale = 20;
+constexpr int kAttachmentSizeScale = 1;
+constexpr int kStartupDelayScale = 15;
+
+struct PortField {
+    const char* valueName;
+    const char* defaultText;
+};
+constexpr PortField kPorts[] = {{"POP3", "110"}, {"SMTP", "25"}, {"Http", "80"}, {"HttpS", "443"}};
+
+bool ReadFlag(const char* subkey, const char* name, bool def)
+{
+    try {
+        BYTE value = 0;
+        RegReadBool(HKEY_LOCAL_MACHINE, subkey, name, &value);
+        return value != 0;
+    } catch (const CRegistryException&) {
+        return def;
+    }
+}
+
+void WriteFlag(const char* subkey, const char* name, const QCheckBox* box)
+{
+    try {
+        RegWriteBool(HKEY_LOCAL_MACHINE, subkey, name, box->checkState() != Qt::Unchecked);
+    } catch (const CRegistryException&) {
+        // The next flag is written all the same.
+    }
+}
+
+void SetPosition(QSlider* slider, DWORD value, int scale)
+{
+    slider->setValue(static_cast<int>(value) / scale);
+}
+
+} // namespace
+
+CAdvancedOptionsDlg::CAdvancedOptionsDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("Advanced Options");
+    BuildLayout();
+}
+
+QCheckBox* CAdvancedOptionsDlg::AddCheck(int id, const QString& text)
+{
+    auto* box = new QCheckBox(text, this);
+    box->setObjectName(QString::number(id));
+    return box;
+}
+
+QLineEdit* CAdvancedOptionsDlg::AddEdit(int id)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::number(id));
+    return edit;
+}
+
+QSlider* CAdvancedOptionsDlg::AddSlider(int id, int maximum)
+{
+    auto* slider = new QSlider(Qt::Horizontal, this);
+    slider->setObjectName(QString::number(id));
+    slider->setRange(1, maximum);
+    QObject::connect(slider, &QSlider::valueChanged, this, [this] { UpdateSliderLabels(); });
+    return slider;
+}
+
+QLabel* CAdvancedOptionsDlg::AddLabel(int id, const QString& text)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QString::number(id));
+    return label;
+}
+
+void CAdvancedOptionsDlg::BuildLayout()
+{
+    m_verbose = AddCheck(1036, "&Verbose Logging");
+    m_logSize = AddSlider(1353, 10);
+    m_logSizeLabel = AddLabel(1354, "200 kBytes");
+    m_splash = AddCheck(1034, "Display Splash Scree&n");
+    m_autoStart = AddCheck(1039, "Start &automatically at system startup");
+    m_autoStart->setEnabled(false);
+    m_startupDelay = AddSlider(1357, 8);
+    m_startupDelayLabel = AddLabel(1358, "1 minute, 30 seconds");
+    m_leaveOnServer = AddCheck(1037, "&Leave a copy of messages on server");
+    m_removeMessages = AddCheck(1038, "&Remove after");
+    m_removeDays = AddEdit(1232);
+    m_serverTimeout = AddSlider(1350, 4);
+    m_serverTimeoutLabel = AddLabel(1351, "1 minute, 30 seconds");
+    m_attachmentSize = AddSlider(1355, 20);
+    m_attachmentSizeLabel = AddLabel(1356, "20 MBytes");
+    m_quietUpgrade = AddCheck(1040, "Suppress Web &Upgrade messages");
+    m_pop3 = AddEdit(1233);
+    m_smtp = AddEdit(1234);
+    m_http = AddEdit(1236);
+    m_https = AddEdit(1235);
+    // Settings that no part of Quorvex reads yet are shown but cannot be changed.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_removeMessages, m_removeDays, m_serverTimeout,
+                                                      m_serverTimeoutLabel, m_attachmentSize,
+                                                      m_attachmentSizeLabel, m_quietUpgrade})
+        w->setEnabled(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(m_verbose);
+    form->addRow("Log Si&ze Limit:", m_logSize);
+    form->addRow("", m_logSizeLabel);
+    form->addRow(m_splash);
+    form->addRow(m_autoStart);
+    form->addRow("Startup Dela&y", m_startupDelay);
+    form->addRow("", m_startupDelayLabel);
+    form->addRow(m_leaveOnServer);
+    form->addRow(m_removeMessages, m_removeDays);
+    form->addRow("Server &Timeout:", m_serverTimeout);
+    form->addRow("", m_serverTimeoutLabel);
+    form->addRow("D&ownloaded Attachment Size Limit:", m_attachmentSize);
+    form->addRow("", m_attachmentSizeLabel);
+    form->addRow(m_quietUpgrade);
+    form->addRow("POP&3:", m_pop3);
+    form->addRow("&SMTP:", m_smtp);
+    form->addRow("&HTTP:", m_http);
+    form->addRow("HTT&PS:", m_https);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* defaults = buttons->addButton("&Defaults", QDialogButtonBox::ResetRole);
+    defaults->setObjectName("5");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    QObject::connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+void CAdvancedOptionsDlg::Initialise()
+{
+    ReadFlags();
+    ReadPorts();
+    ReadNumbers();
+    UpdateSliderLabels();
+}
+
+void CAdvancedOptionsDlg::ReadFlags()
+{
+    m_verbose->setChecked(ReadFlag(kProductKey, "VerboseLog", false));
+    m_splash->setChecked(ReadFlag(kProductKey, "ShowSplashScreen", true));
+    m_leaveOnServer->setChecked(ReadFlag(kProductKey, "LeaveOnServer", false));
+    m_removeMessages->setChecked(ReadFlag(kProductKey, "RemoveMessages", false));
+    m_quietUpgrade->setChecked(ReadFlag(kUpgradeKey, "QuietUpgrade", true));
+    m_autoStart->setChecked(true);
+}
+
+void CAdvancedOptionsDlg::ReadPorts()
+{
+    const DWORD defaults[] = {110, 25, 80, 443};
+    QLineEdit* edits[] = {m_pop3, m_smtp, m_http, m_https};
+    RegistryKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSocketPortsKey, 0, KEY_QUERY_VALUE, key.Out()) != ERROR_SUCCESS) {
+        // Without the key the ports are the defaults, so OK stores a complete set.
+        for (int i = 0; i < 4; ++i)
+            edits[i]->setText(kPorts[i].defaultText);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        ReadDwordSetting(key.Get(), kPorts[i].valueName, defaults[i], edits[i], 1, 65535);
+}
+
+void CAdvancedOptionsDlg::ReadNumbers()
+{
+    DWORD timeout = 30, logSize = 20, attachmentSize = 20, startupDelay = 30;
+    RegistryKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, key.Out()) == ERROR_SUCCESS) {
+        ReadDwordSetting(key.Get(), "RemoveAfterNDays", 5, m_removeDays, 1, 65535);
+        timeout = ReadDwordSetting(key.Get(), "ServerTimeout", 30, nullptr, 30, 120);
+        logSize = ReadDwordSetting(key.Get(), "LogSizeLimit", 20, nullptr, 20, 200);
+        attachmentSize = ReadDwordSetting(key.Get(), "AttachmentSizeLimit", 20, nullptr, 1, 20);
+        startupDelay = ReadDwordSetting(key.Get(), "StartupDelay", 30, nullptr, 15, 120);
+    } else {
+        m_removeDays->setText("5");
+    }
+    SetPosition(m_serverTimeout, timeout, kServerTimeoutScale);
+    SetPosition(m_logSize, logSize, kLogSizeScale);
+    SetPosition(m_attachmentSize, attachmentSize, kAttachmentSizeScale);
+    SetPosition(m_startupDelay, startupDelay, kStartupDelayScale);
+}
+
+QString CAdvancedOptionsDlg::FormatMinutesSeconds(int seconds)
+{
+    const int minutes = seconds / 60;
+    return QString::asprintf("%d minut%s, %d seconds", minutes, minutes == 1 ? "e" : "es", seconds % 60);
+}
+
+void CAdvancedOptionsDlg::UpdateSliderLabels()
+{
+    m_logSizeLabel->setText(QString::asprintf("%d kBytes", m_logSize->value() * kLogSizeScale));
+    m_attachmentSizeLabel->setText(QString::asprintf("%d MBytes", m_attachmentSize->value()));
+    m_serverTimeoutLabel->setText(FormatMinutesSeconds(m_serverTimeout->value() * kServerTimeoutScale));
+    m_startupDelayLabel->setText(FormatMinutesSeconds(m_startupDelay->value() * kStartupDelayScale));
+}
+
+void CAdvancedOptionsDlg::OnDefaults()
+{
+    m_verbose->setChecked(false);
+    m_leaveOnServer->setChecked(false);
+    m_removeMessages->setChecked(false);
+    m_splash->setChecked(true);
+    QLineEdit* edits[] = {m_pop3, m_smtp, m_http, m_https};
+    for (int i = 0; i < 4; ++i)
+        edits[i]->setText(kPorts[i].defaultText);
+    m_removeDays->setText("5");
+    m_serverTimeout->setValue(1);
+    m_logSize->setValue(1);
+    m_attachmentSize->setValue(20);
+    m_startupDelay->setValue(2);
+    UpdateSliderLabels();
+}
+
+bool CAdvancedOptionsDlg::StorePorts()
+{
+    RegistryKey key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSocketPortsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(),
+                        nullptr) != ERROR_SUCCESS)
+        return true;
+    QLineEdit* edits[] = {m_pop3, m_smtp, m_http, m_https};
+    for (int i = 0; i < 4; ++i) {
+        if (!WriteDwordSetting(key.Get(), kPorts[i].valueName, edits[i], 1, 65535))
+            return false;
+    }
+    return true;
+}
+
+bool CAdvancedOptionsDlg::StoreNumbers()
+{
+    RegistryKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_WRITE, key.Out()) != ERROR_SUCCESS)
+        return true;
+    if (!WriteDwordSetting(key.Get(), "RemoveAfterNDays", m_removeDays, 1, 90))
+        return false;
+    const std::pair<const char*, DWORD> numbers[] = {
+        {"ServerTimeout", static_cast<DWORD>(m_serverTimeout->value() * kServerTimeoutScale)},
+        {"LogSizeLimit", static_cast<DWORD>(m_logSize->value() * kLogSizeScale)},
+        {"AttachmentSizeLimit", static_cast<DWORD>(m_attachmentSize->value() * kAttachmentSizeScale)},
+        {"StartupDelay", static_cast<DWORD>(m_startupDelay->value() * kStartupDelayScale)},
+    };
+    for (const auto& [name, value] : numbers)
+        RegSetValueExA(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    return true;
+}
+
+void CAdvancedOptionsDlg::StoreFlags()
+{
+    WriteFlag(kProductKey, "VerboseLog", m_verbose);
+    WriteFlag(kProductKey, "ShowSplashScreen", m_splash);
+    WriteFlag(kProductKey, "LeaveOnServer", m_leaveOnServer);
+    WriteFlag(kProductKey, "RemoveMessages", m_removeMessages);
+    WriteFlag(kUpgradeKey, "QuietUpgrade", m_quietUpgrade);
+}
+
+bool CAdvancedOptionsDlg::Store()
+{
+    if (!StorePorts() || !StoreNumbers())
+        return false;
+    StoreFlags();
+    return true;
+}
+
+void CAdvancedOptionsDlg::accept()
+{
+    if (Store())
+        QDialog::accept();
+}
+
+} // namespace qv::console

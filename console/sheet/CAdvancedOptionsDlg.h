@@ -1,0 +1,67 @@
+#pragma once
+// CAdvancedOptionsDlg: logging, start-up, server, download, upgrade and port settings. Modal;
+// its OK stores at once (independent of the sheet's Apply), Defaults resets the fields without
+// storing, Cancel stores nothing. Numbers are read clamped into their ranges; an out-of-range
+// entry in an enabled field keeps the dialog open.
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+
+namespace qv::console {
+
+class CAdvancedOptionsDlg : public QDialog {
+public:
+    explicit CAdvancedOptionsDlg(QWidget* parent = nullptr);
+
+    // Reads every setting into the fields.
+    void Initialise();
+    // Stores the fields; false (the dialog stays) when an entry is out of its range.
+    bool Store();
+    void OnDefaults();
+    void UpdateSliderLabels();
+
+    void accept() override;
+
+    // "%d minut%s, %d seconds": 90 gives "1 minute, 30 seconds".
+    static QString FormatMinutesSeconds(int seconds);
+
+private:
+    QCheckBox* AddCheck(int id, const QString& text);
+    QLineEdit* AddEdit(int id);
+    QSlider* AddSlider(int id, int maximum);
+    QLabel* AddLabel(int id, const QString& text);
+    void BuildLayout();
+    void ReadFlags();
+    void ReadPorts();
+    void ReadNumbers();
+    bool StorePorts();
+    bool StoreNumbers();
+    void StoreFlags();
+
+    QCheckBox* m_verbose;
+    QCheckBox* m_splash;
+    QCheckBox* m_autoStart;
+    QCheckBox* m_leaveOnServer;
+    QCheckBox* m_removeMessages;
+    QCheckBox* m_quietUpgrade;
+    QLineEdit* m_removeDays;
+    QLineEdit* m_pop3;
+    QLineEdit* m_smtp;
+    QLineEdit* m_http;
+    QLineEdit* m_https;
+    QSlider* m_serverTimeout;
+    QSlider* m_logSize;
+    QSlider* m_attachmentSize;
+    QSlider* m_startupDelay;
+    QLabel* m_serverTimeoutLabel;
+    QLabel* m_logSizeLabel;
+    QLabel* m_attachmentSizeLabel;
+    QLabel* m_startupDelayLabel;
+};
+
+} // namespace qv::console

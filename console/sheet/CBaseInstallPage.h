@@ -1,0 +1,42 @@
+#pragma once
+// CBaseInstallPage: the base of the set-up wizard's own steps. It paints the step's picture
+// (a console bitmap, unscaled, in the rectangle the step gives), keeps the title font ("Roman",
+// 13 pixels) and answers Cancel with the set-up's two boxes: "quit now?" and, on Yes, "setup
+// was interrupted".
+
+#include "console/sheet/CSheetPage.h"
+#include "platform/wintypes.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
+
+namespace qv::console {
+
+class CBaseInstallPage : public CSheetPage {
+public:
+    CBaseInstallPage(int templateId, const QString& caption, int helpContext, UINT pictureId,
+                     QWidget* parent = nullptr);
+
+    // Asks whether to quit the set-up; on Yes hides page and wizard, says that the set-up will
+    // run again at the next start and answers true.
+    bool OnQueryCancel() override;
+    static bool ConfirmCancel(QWidget* page, QWidget* wizard);
+
+    UINT PictureId() const { return m_pictureId; }
+    const QPixmap& Picture() const { return m_picture; }
+    const QRect& PictureRect() const { return m_pictureRect; }
+    const QFont& PageFont() const { return m_font; }
+
+protected:
+    void SetPictureRect(const QRect& rect) { m_pictureRect = rect; }
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    UINT m_pictureId;
+    QPixmap m_picture;
+    QRect m_pictureRect;
+    QFont m_font;
+};
+
+} // namespace qv::console

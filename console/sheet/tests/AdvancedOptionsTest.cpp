@@ -1,0 +1,172 @@
+// The Advanced Options dialog: numbers read clamped and shown on sliders, entries out of range
+// refused with the range, disabled fields left alone, flags, Defaults; and the number entry
+// shared by the console's pages.
+
+#include "console/sheet/CAdvancedOptionsDlg.h"
+#include "console/sheet/DwordSetting.h"
+#include "console/sheet/tests/SheetTestSupport.h"
+#include "console/tests/ConsoleTestSupport.h"
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace qv::console::test {
+namespace {
+
+constexpr const char* kProduct = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n";
+constexpr const char* kPorts = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\SocketPorts]\n";
+
+// A stored value as "dword:<decimal>", "binary:<first byte>" or "<missing>".
+std::string Stored(const char* subkey, const char* name)
+{
+    HKEY key = nullptr;
+    std::string path = std::string("Software\\Zantor\\Quorvex") + subkey;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "<missing>";
+    BYTE data[8] = {};
+    DWORD type = 0, size = sizeof data;
+    const LONG rc = RegQueryValueExA(key, name, nullptr, &type, data, &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS)
+        return "<missing>";
+    if (type == REG_DWORD)
+        return "dword:" + std::to_string(*reinterpret_cast<DWORD*>(data));
+    return "binary:" + std::to_string(data[0]);
+}
+
+class AdvancedOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+    }
+
+    template <typename T>
+    static T* Control(QWidget* dialog, int id)
+    {
+        T* control = dialog->findChild<T*>(QString::number(id));
+        EXPECT_TRUE(control) << id;
+        return control;
+    }
+
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(AdvancedOptionsTest, StoredNumbersAreClampedShownAndStoredBack)
+{
+    const struct {
+        const char* value;
+        const char* stored;   // REGEDIT4 data, "" for missing
+        int slider;
+        const char* label;
+        int labelId;
+        const char* expected;
+    } cases[] = {
+        {"LogSizeLimit", "dword:000001f4", 1353, "200 kBytes", 1354, "dword:200"},
+        {"LogSizeLimit", "dword:0000001e", 1353, "20 kBytes", 1354, "dword:20"},
+        {"StartupDelay", "dword:0000002d", 1357, "0 minutes, 45 seconds", 1358, "dword:45"},
+        {"StartupDelay", "dword:0000004b", 1357, "1 minute, 15 seconds", 1358, "dword:75"},
+        {"AttachmentSizeLimit", "", 1355, "20 MBytes", 1356, "dword:20"},
+        {"ServerTimeout", "\"90\"", 1350, "0 minutes, 30 seconds", 1351, "dword:30"},
+    };
+    for (const auto& c : cases) {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+        std::string text = std::string(kProduct) + "\"Unrelated\"=dword:00000001\n";
+        if (*c.stored)
+            text += std::string("\"") + c.value + "\"=" + c.stored + "\n";
+        ImportRegistry(text + kPorts + "\"POP3\"=dword:0000006e\n\"SMTP\"=dword:00000019\n\"Http\"=dword:00000050\n"
+                                       "\"HttpS\"=dword:000001bb\n");
+        CAdvancedOptionsDlg dialog;
+        dialog.Initialise();
+        EXPECT_EQ(Control<QLabel>(&dialog, c.labelId)->text().toStdString(), c.label) << c.value << c.stored;
+        EXPECT_TRUE(dialog.Store());
+        EXPECT_EQ(Stored("", c.value), c.expected) << c.value << c.stored;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(AdvancedOptionsTest, PortsOutOfRangeAreRefusedWithTheRangeAndEarlierPortsStayWritten)
+{
+    for (const char* entry : {"0", "70000", "abc", "-1", "4294967406"}) {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+        ImportRegistry(kProduct);
+        MessageBoxRecorder local;
+        CAdvancedOptionsDlg dialog;
+        dialog.Initialise();
+        Control<QLineEdit>(&dialog, 1233)->setText("2110");
+        Control<QLineEdit>(&dialog, 1234)->setText(entry);
+        dialog.show();
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible()) << entry;
+        ASSERT_EQ(local.Shown().size(), 1u) << entry;
+        EXPECT_EQ(local.Shown()[0].text, "Please enter a value between 1 and 65535, inclusive.");
+        EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "dword:2110") << entry;
+        EXPECT_EQ(Stored("\\Services\\SocketPorts", "SMTP"), "<missing>") << entry;
+        EXPECT_EQ(Stored("", "VerboseLog"), "<missing>") << entry;
+    }
+}
+
+TEST_F(AdvancedOptionsTest, DisabledDaysKeepTheirStoredValueAndFlagsAreWritten)
+{
+    ImportRegistry(std::string(kProduct) + "\"RemoveAfterNDays\"=dword:0000016d\n\"VerboseLog\"=hex:01\n");
+    CAdvancedOptionsDlg dialog;
+    dialog.Initialise();
+    EXPECT_EQ(Control<QLineEdit>(&dialog, 1232)->text(), "365");
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, 1036)->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, 1034)->isChecked());   // splash: on when missing
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, 1040)->isChecked());   // quiet upgrade: on when missing
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, 1039)->isChecked());
+    Control<QCheckBox>(&dialog, 1037)->setChecked(true);
+    EXPECT_TRUE(dialog.Store());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(Stored("", "RemoveAfterNDays"), "dword:365");
+    EXPECT_EQ(Stored("", "LeaveOnServer"), "binary:1");
+    EXPECT_EQ(Stored("", "VerboseLog"), "binary:1");
+    EXPECT_EQ(Stored("", "ShowSplashScreen"), "binary:1");
+    EXPECT_EQ(Stored("\\Upgrade", "QuietUpgrade"), "binary:1");
+}
+
+TEST_F(AdvancedOptionsTest, DefaultsResetTheFieldsWithoutStoring)
+{
+    ImportRegistry(std::string(kProduct) + "\"VerboseLog\"=hex:01\n\"LogSizeLimit\"=dword:000000c8\n" + kPorts +
+                   "\"POP3\"=dword:00000457\n");
+    CAdvancedOptionsDlg dialog;
+    dialog.Initialise();
+    dialog.OnDefaults();
+    EXPECT_FALSE(Control<QCheckBox>(&dialog, 1036)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(&dialog, 1233)->text(), "110");
+    EXPECT_EQ(Control<QLineEdit>(&dialog, 1235)->text(), "443");
+    EXPECT_EQ(Control<QLabel>(&dialog, 1354)->text(), "20 kBytes");
+    EXPECT_EQ(Control<QLabel>(&dialog, 1358)->text(), "0 minutes, 30 seconds");
+    EXPECT_EQ(Control<QLabel>(&dialog, 1351)->text(), "0 minutes, 30 seconds");
+    EXPECT_EQ(Stored("", "VerboseLog"), "binary:1");
+    EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "dword:1111");
+}
+
+TEST(DwordEntryTest, EntriesReadAsDecimalNumbersThatFitADword)
+{
+    const struct {
+        const char* text;
+        bool fits;
+        DWORD value;
+    } cases[] = {{"110", true, 110},       {"  25", true, 25},        {"80x", true, 80},
+                 {"abc", true, 0},         {"", true, 0},             {"+7", true, 7},
+                 {"-1", false, 0},         {"4294967295", true, 0xFFFFFFFFu},
+                 {"4294967296", false, 0}, {"99999999999999999999", false, 0}};
+    for (const auto& c : cases) {
+        DWORD value = 12345;
+        EXPECT_EQ(ParseDwordEntry(c.text, &value), c.fits) << c.text;
+        if (c.fits) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+} // namespace
+} // namespace qv::console::test
