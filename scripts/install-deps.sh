@@ -1,21 +1,33 @@
 #!/bin/sh
 # Installs the Debian 12 packages that Quorvex needs to build, run and test.
-# Used by the README's two commands and by CI. Safe to run again.
+#   scripts/install-deps.sh          everything: building, running and the tests (CI, test.sh)
+#   scripts/install-deps.sh --relay  only what building and running the relay needs (run-relay.sh)
+# The tests' peers stay out of --relay: Debian starts a POP3 server (Dovecot, on port 110 of
+# every address) and a PostgreSQL server as soon as their packages are installed, and such a
+# POP3 server would take the port of the relay's own POP3 server. Safe to run again.
 set -eu
 if [ "$(id -u)" -ne 0 ]; then
     echo "install-deps.sh: run as root (it installs Debian packages)" >&2
     exit 1
 fi
+relay="build-essential cmake ninja-build pkg-config git ca-certificates \
+    flex bison \
+    qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev \
+    unixodbc unixodbc-dev libsqliteodbc sqlite3 odbc-postgresql \
+    libcurl4-openssl-dev libssl-dev openssl \
+    cups cups-client cups-bsd libcups2-dev libqpdf-dev fonts-ipafont-gothic \
+    procps psmisc mime-support"
+tests="libgtest-dev libgmock-dev libbenchmark-dev \
+    clang libclang-rt-14-dev \
+    postgresql dovecot-pop3d \
+    poppler-utils qpdf \
+    python3 curl fetchmail mpack iproute2 file"
+case ${1:-} in
+"") packages="$relay $tests" ;;
+--relay) packages=$relay ;;
+*) echo "usage: $0 [--relay]" >&2; exit 2 ;;
+esac
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends \
-    build-essential cmake ninja-build pkg-config git ca-certificates \
-    flex bison \
-    libgtest-dev libgmock-dev libbenchmark-dev \
-    clang libclang-rt-14-dev \
-    qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev \
-    unixodbc unixodbc-dev libsqliteodbc sqlite3 odbc-postgresql postgresql \
-    libcurl4-openssl-dev libssl-dev openssl \
-    dovecot-pop3d \
-    cups cups-client cups-bsd poppler-utils qpdf libcups2-dev libqpdf-dev fonts-ipafont-gothic \
-    python3 curl fetchmail mpack iproute2 procps psmisc file mime-support
+# shellcheck disable=SC2086 # one word per package
+apt-get install -y -q --no-install-recommends $packages

@@ -56,7 +56,7 @@ protected:
 TEST_F(InstallStep, MakesTheDatabaseAndItsDataSourceAndKeepsBothOnTheNextRun)
 {
     qv::test::WriteFile(m_ini, "; the user's own sources\n[Other]\nDriver=SQLite3\nDatabase=/x/y.db\n\n"
-                               "[quorvex]\nDriver=PostgreSQL Unicode\nStale=1\n[Last]\nDriver=SQLite3\n");
+                               "[quorvex]\nDriver=SQLite3\nDatabase=/old/quorvex.db\n[Last]\nDriver=SQLite3\n");
     RunStep();
     ASSERT_FALSE(HasFatalFailure());
     struct stat info{};
@@ -73,6 +73,15 @@ TEST_F(InstallStep, MakesTheDatabaseAndItsDataSourceAndKeepsBothOnTheNextRun)
                                          "[Last]\nDriver=SQLite3\n\n"
                                          "[Quorvex]\nDescription=Quorvex mail store\nDriver=SQLite3\nDatabase=" +
                                              m_install + "/quorvex.db\nFKSupport=1\nTimeout=30000\nNoCreat=1\n");
+}
+
+TEST_F(InstallStep, KeepsTheUsersOwnMailStoreOnAnotherDriver)
+{
+    const std::string own = "[Quorvex]\nDriver=PostgreSQL Unicode\nServername=db.example.com\nDatabase=quorvex\n";
+    qv::test::WriteFile(m_ini, own);
+    RunStep();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(qv::test::ReadFile(m_ini), own);
 }
 
 TEST_F(InstallStep, TheDataSourceNeverMakesAnEmptyDatabase)

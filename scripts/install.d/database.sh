@@ -6,7 +6,8 @@
 #   (an existing database, and the mail in it, is kept);
 # - writes the data source "Quorvex" into the odbc.ini the system uses (the file ODBCINI names,
 #   else ~/.odbc.ini), replacing only an earlier "Quorvex" section and keeping every other
-#   line of the file as it was.
+#   line of the file as it was. A "Quorvex" section with another driver than SQLite3 is the
+#   user's own mail store (PostgreSQL, say) and is kept as it is.
 # Safe to run again.
 set -eu
 : "${QV_INSTALL_DIR:?QV_INSTALL_DIR must name the installation folder}"
@@ -34,6 +35,33 @@ if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
 fi
 
 ini=${ODBCINI:-${HOME:?HOME or ODBCINI must be set}/.odbc.ini}
+
+# The driver of an earlier section of this data source (names compare without case); empty when
+# there is none.
+driver=
+if [ -e "$ini" ]; then
+    driver=$(awk -v name="$dsn" '
+        /^[ \t]*\[/ {
+            section = $0
+            sub(/^[ \t]*\[[ \t]*/, "", section)
+            sub(/[ \t]*\][ \t\r]*$/, "", section)
+            ours = (tolower(section) == tolower(name))
+            next
+        }
+        ours && tolower($0) ~ /^[ \t]*driver[ \t]*=/ {
+            value = $0
+            sub(/^[^=]*=[ \t]*/, "", value)
+            sub(/[ \t\r]*$/, "", value)
+            print value
+            exit
+        }
+    ' "$ini")
+fi
+if [ -n "$driver" ] && [ "$driver" != SQLite3 ]; then
+    echo "database.sh: data source \"$dsn\" in $ini kept (driver $driver)"
+    exit 0
+fi
+
 tmp=$(mktemp "$ini.XXXXXX")
 trap 'rm -f "$tmp"' EXIT
 if [ -e "$ini" ]; then

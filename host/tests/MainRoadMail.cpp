@@ -1,0 +1,168 @@
+#include "MainRoadMail.h"
+
+#include "platform/testsupport/TestSupport.h"
+#include "printing/printworker/tests/PrintWorkerTestSupport.h"
+
+#include <filesystem>
+
+namespace mainroad {
+
+namespace {
+
+using pw_test::MailHeader;
+
+constexpr const char* kBilling = "Billing <billing@example.com>";
+constexpr const char* kUser = "alice@example.org";
+
+MailHeader Header(const std::string& from, const std::string& subject)
+{
+    MailHeader header;
+    header.from = from;
+    header.to = kUser;
+    header.subject = subject;
+    return header;
+}
+
+std::string WithoutLineEnds(std::string text)
+{
+    std::erase(text, '\n');
+    return text;
+}
+
+TestMail PlainMail(const std::string& tag)
+{
+    TestMail mail;
+    mail.label = "plain text";
+    mail.marker = "plain-" + tag;
+    mail.text = pw_test::TextMail(Header(kBilling, "Invoice 1001 for November"),
+                                  "Dear customer,\nyour invoice 1001 is due on 1 December.\n"
+                                  ".A line that begins with a dot.\n" +
+                                      mail.marker + "\n");
+    mail.printedJobs = {{"From:", "Billing (billing@example.com)", "alice@example.org",
+                         "Subject: Invoice 1001 for November", "your invoice 1001 is due on 1 December.",
+                         ".A line that begins with a dot.", mail.marker}};
+    return mail;
+}
+
+TestMail HtmlMail(const std::string& tag)
+{
+    TestMail mail;
+    mail.label = "HTML with an inline picture";
+    mail.marker = "html-" + tag;
+    mail.text = pw_test::RelatedHtmlMail(Header(kBilling, "November newsletter"),
+                                         "<html><body><h1>News</h1><img src=\"cid:logo@example.com\">"
+                                         "<p>" + mail.marker + "</p></body></html>",
+                                         pw_test::MakePng(12, 6));
+    return mail;
+}
+
+TestMail PdfMail(const std::string& tag)
+{
+    TestMail mail;
+    mail.label = "PDF attachment";
+    mail.marker = "pdf-" + tag;
+    const std::string attachment = "attachment-" + tag;
+    mail.text = pw_test::MailWithAttachment(Header(kBilling, "Invoice 1002 attached"),
+                                            "The invoice is attached.\n" + mail.marker, "application/pdf",
+                                            "invoice-1002.pdf", pw_test::MakePdf(attachment));
+    mail.printedJobs = {{"From:", "Billing (billing@example.com)", "Subject: Invoice 1002 attached",
+                         "The invoice is attached.", mail.marker},
+                        {attachment}};
+    return mail;
+}
+
+TestMail JapaneseMail(const std::string& tag)
+{
+    TestMail mail;
+    mail.label = "Japanese";
+    mail.marker = "japanese-" + tag;
+    const std::string subject =
+        "=?ISO-2022-JP?B?" + WithoutLineEnds(pw_test::Base64(pw_test::ToIso2022Jp("請求書 Invoice 2023"))) + "?=";
+    mail.text = pw_test::TextMail(Header("Taro Yamada <taro@example.jp>", subject),
+                                  pw_test::ToIso2022Jp("請求書をお送りします。\nよろしくお願いします。\n") + mail.marker +
+                                      "\n",
+                                  "iso-2022-jp");
+    return mail;
+}
+
+// A message/partial set of two fragments, as mpack splits a file, with the sender's header
+// lines that a mail server's copy carries in front.
+std::vector<TestMail> PartialMail(const std::string& tag, std::string* why)
+{
+    const std::string dir = qv::test::MakeTempDir("mpack");
+    const std::string name = "scan-" + tag + ".bin";
+    std::string payload;
+    unsigned state = 12345;
+    for (int i = 0; i < 2400; ++i) {
+        state = state * 1103515245u + 12345u;
+        payload += static_cast<char>(state >> 16);
+    }
+    qv::test::WriteFile(dir + "/" + name, payload);
+    std::string output;
+    const int rc = qv::test::RunProgram({"sh", "-c", "cd \"$0\" && exec mpack -s 'Scanned pages' -m 1200 "
+                                                     "-c application/octet-stream -o part \"$1\"",
+                                         dir, name},
+                                        {}, &output);
+    if (rc != 0 || !std::filesystem::exists(dir + "/part.02") || std::filesystem::exists(dir + "/part.03")) {
+        *why = "mpack did not split the file into two fragments (" + std::to_string(rc) + "): " + output;
+        return {};
+    }
+    std::vector<TestMail> fragments;
+    for (const char* number : {"01", "02"}) {
+        TestMail mail;
+        mail.label = std::string("fragment ") + number;
+        mail.marker = name;
+        mail.text = "From: Archive <archive@example.net>\nTo: alice@example.org\n"
+                    "Date: Tue, 14 Nov 2023 22:13:20 +0000\n" +
+                    qv::test::ReadFile(dir + "/part." + number);
+        if (!mail.text.ends_with("\n"))
+            mail.text += "\n";
+        fragments.push_back(mail);
+    }
+    return fragments;
+}
+
+} // namespace
+
+std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why)
+{
+    std::vector<TestMail> fragments = PartialMail(tag, why);
+    if (fragments.empty())
+        return {};
+    return {PlainMail(tag), HtmlMail(tag), PdfMail(tag), JapaneseMail(tag), fragments[0], fragments[1]};
+}
+
+TestMail LargeMail(const std::string& tag, int kilobytes)
+{
+    TestMail mail;
+    mail.label = "large";
+    mail.marker = "large-" + tag;
+    std::string body;
+    for (int line = 1; body.size() < static_cast<std::size_t>(kilobytes) * 1024; ++line)
+        body += "Line " + std::to_string(line) + " of the large report " + mail.marker + "\n";
+    mail.text = pw_test::TextMail(Header("Archive <archive@example.net>", "Large report"), body);
+    return mail;
+}
+
+TestMail ShortMail(const std::string& tag, int number)
+{
+    TestMail mail;
+    mail.label = "note " + std::to_string(number);
+    mail.marker = "note-" + std::to_string(number) + "-" + tag;
+    mail.text = pw_test::TextMail(Header("Notes <notes@example.net>", "Note " + std::to_string(number)),
+                                  "A short note.\n" + mail.marker + "\n");
+    return mail;
+}
+
+std::string AsDelivered(const TestMail& mail)
+{
+    if (!mail.Printed())
+        return mail.text;
+    std::string text = mail.text;
+    const std::size_t subject = text.find("\nSubject: ");
+    if (subject != std::string::npos)
+        text.insert(subject + 10, "PRN: ");
+    return text;
+}
+
+} // namespace mainroad

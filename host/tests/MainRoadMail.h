@@ -1,0 +1,43 @@
+#pragma once
+// The mail of the end-to-end tests, made at test time: the six messages of the main road and a
+// large message for the fault test. Every text uses LF line ends and ends with one; the mail
+// server sends it with CR LF.
+//
+// The printing instruction of the README's example prints the mail of billing@example.com whose
+// subject holds "invoice"; two of the six messages match it (the plain text and the one with the
+// PDF attachment). The other four miss it by sender, by subject, or both: the HTML message with
+// its inline picture, the Japanese message (its subject holds "Invoice" too, but its sender
+// differs) and the two fragments of a message/partial set made by mpack.
+
+#include <string>
+#include <vector>
+
+namespace mainroad {
+
+struct TestMail {
+    std::string label;
+    std::string text;
+    // The print jobs of a printed message, each as texts that its pages show: the text part with
+    // the header block, and for the PDF message the attachment.
+    std::vector<std::vector<std::string>> printedJobs;
+    // Chosen by the printing instruction.
+    bool Printed() const { return !printedJobs.empty(); }
+    // A text found only in this message, so that printed pages can be told apart from those of
+    // other runs.
+    std::string marker;
+};
+
+// The six messages; tag makes their markers unique to this run. Empty with *why set when mpack
+// fails.
+std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why);
+
+// A plain text message of about kilobytes KB.
+TestMail LargeMail(const std::string& tag, int kilobytes);
+// A short plain text message.
+TestMail ShortMail(const std::string& tag, int number);
+
+// The message as the mail program receives it from the relay: as sent, with "PRN: " in front
+// of the subject of a printed one.
+std::string AsDelivered(const TestMail& mail);
+
+} // namespace mainroad

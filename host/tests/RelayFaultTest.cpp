@@ -1,0 +1,116 @@
+// The relay killed (SIGKILL) in the middle of a mail transaction, while it receives a large
+// message from a mail server that has slowed down, and started again: the next transaction
+// leaves every message exactly once for the mail program, and the mail server deleted nothing
+// that was not stored first.
+
+#include "HoldingPopProxy.h"
+#include "RelayFixture.h"
+#include "StoreRows.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <sstream>
+
+namespace mainroad {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The relay's log lines of its POP3 client, in order: "Sending: RETR n", "Filename: <file>" once
+// message n is stored (its file and its row), "Sending: DELE n". Every DELE must name a message
+// stored before it, in the same session or an earlier one (nothing was expunged in between, so
+// the numbers stay the same).
+void ExpectDeletedOnlyWhenStored(const std::string& log)
+{
+    std::set<long> stored;
+    long retrieving = 0;
+    std::size_t deletes = 0;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t retr = line.find("Sending: RETR ");
+        const std::size_t dele = line.find("Sending: DELE ");
+        if (retr != std::string::npos) {
+            retrieving = std::stol(line.substr(retr + 14));
+        } else if (line.find("\tFilename: ") != std::string::npos) {
+            stored.insert(retrieving);
+        } else if (dele != std::string::npos) {
+            ++deletes;
+            EXPECT_EQ(stored.count(std::stol(line.substr(dele + 14))), 1u) << "deleted before it was stored: " << line;
+        }
+    }
+    EXPECT_GT(deletes, 0u);
+}
+
+// Dovecot's log line for each session's end, in order ("Logged out" after QUIT, "Connection
+// closed" without one).
+std::vector<std::string> SessionEnds(const std::string& log)
+{
+    std::vector<std::string> ends;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("pop3(") != std::string::npos && line.find("Disconnected") != std::string::npos)
+            ends.push_back(line);
+    return ends;
+}
+
+class RelayFaultTest : public RelayFixture {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!m_slowServer.Start(&why))
+            GTEST_SKIP() << why;
+        Prepare(qv::test::Backend::Sqlite, HoldingPopProxy::kAddress);
+    }
+
+    HoldingPopProxy m_slowServer{qv::test::DovecotPeer::kAddress};
+};
+
+TEST_F(RelayFaultTest, AKilledRelayLosesNothingAndFetchesNothingTwice)
+{
+    const std::vector<TestMail> mail = {ShortMail(m_tag, 1), ShortMail(m_tag, 2), LargeMail(m_tag, 256),
+                                        ShortMail(m_tag, 3)};
+    Deliver(mail);
+    m_slowServer.HoldRetrAfter(16 * 1024);
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+    ASSERT_TRUE(m_slowServer.WaitHeld(60s)) << m_install.LogText();
+
+    // In the middle of receiving the large message.
+    const std::size_t storedBeforeKill = m_install.LogLinesWith("\tFilename: ").size();
+    EXPECT_GE(storedBeforeKill, 1u) << "the messages before the large one were stored";
+    m_relay->Signal(SIGKILL);
+    EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    EXPECT_EQ(MessageRows().size(), storedBeforeKill);
+    EXPECT_EQ(m_dovecot.CountMessages(kUser), static_cast<int>(mail.size())) << "without a QUIT nothing is deleted";
+
+    m_slowServer.Release();
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    CheckMailNow(1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_dovecot.CountMessages(kUser), 0);
+
+    // Every message exactly once, as it was sent.
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30)) << PoplibCount(m_local);
+    std::string why;
+    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
+    for (const MessageRow& row : MessageRows())
+        EXPECT_EQ(row.state, 4) << row.path;
+
+    ExpectDeletedOnlyWhenStored(m_install.LogText());
+    const std::vector<std::string> ends = SessionEnds(m_dovecot.LogText());
+    ASSERT_EQ(ends.size(), 2u) << m_dovecot.LogText();
+    EXPECT_NE(ends[0].find("Connection closed"), std::string::npos) << "the killed relay sent no QUIT: " << ends[0];
+    EXPECT_NE(ends[1].find("Logged out"), std::string::npos) << ends[1];
+    const std::string all = std::to_string(mail.size());
+    EXPECT_NE(ends[1].find("del=" + all + "/" + all), std::string::npos) << "everything deleted once stored: " << ends[1];
+    EXPECT_EQ(CloseRelay(), 0);
+    ExpectNoErrorLogged();
+}
+
+} // namespace
+} // namespace mainroad

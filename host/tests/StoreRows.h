@@ -1,0 +1,22 @@
+#pragma once
+// What the mail store holds, read by the test process through the mail store's own classes on
+// the data source "Quorvex" (the ODBC environment must be started).
+
+#include <string>
+#include <vector>
+
+namespace mainroad {
+
+struct MessageRow {
+    long id = 0;
+    long type = 0;
+    long state = 0;
+    std::string path;
+};
+
+// Every Message row, in ID order.
+std::vector<MessageRow> MessageRows();
+// The number of rows of a table of the schema; -1 when it cannot be read.
+long RowCount(const std::string& table);
+
+} // namespace mainroad
