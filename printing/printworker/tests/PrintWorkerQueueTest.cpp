@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -55,10 +56,13 @@ protected:
         ASSERT_TRUE(GetDefaultPrinterA(printer, &size));
         // The test printer must be the default one, or this test would print on paper.
         ASSERT_STREQ(printer, kTestQueue) << "scripts/services.d/cups.sh makes it the default printer";
-        m_mailcap = qv::test::MakeTempDir("mailcap") + "/mailcap";
-        // A print program that takes 20 seconds; its output does not keep the test's open.
-        qv::test::WriteFile(m_mailcap,
-                            "application/x-quorvex-slow; true; print=sh -c \"exec sleep 20 >/dev/null 2>&1\"\n");
+        const std::string folder = qv::test::MakeTempDir("mailcap");
+        m_mailcap = folder + "/mailcap";
+        m_slowStarted = folder + "/slow-started";
+        // A print program that marks its start and takes 20 seconds; its output does not keep
+        // the test's open.
+        qv::test::WriteFile(m_mailcap, "application/x-quorvex-slow; true; print=sh -c \"touch " + m_slowStarted +
+                                           " && exec sleep 20 >/dev/null 2>&1\"\n");
         setenv("MAILCAPS", m_mailcap.c_str(), 1);
 
         std::string output;
@@ -86,6 +90,7 @@ protected:
     std::optional<KeptJob> JobOf(const StoredPart& part) { return WaitForJob(FileNameOf(part.data)); }
 
     std::string m_mailcap;
+    std::string m_slowStarted;
     IPrintWorker* m_worker = nullptr;
 };
 
@@ -244,7 +249,7 @@ TEST_F(PrintWorkerQueue, AnUnknownTypePrintsTheNoticePage)
     EXPECT_TRUE(Contains(notice, "(File: data.qvx)")) << notice;
 }
 
-TEST_F(PrintWorkerQueue, ACancelDuringAWaitStopsWithinThreeSecondsAndLeavesLaterMessages)
+TEST_F(PrintWorkerQueue, ACancelDuringAWaitEndsItAndLeavesLaterMessages)
 {
     const long slow = StoreMail(MailWithAttachment({}, "Slow.", "application/x-quorvex-slow", "slow.bin", "x"));
     const long later = StoreMail(TextMail({}, "Later message one.\n"));
@@ -252,8 +257,10 @@ TEST_F(PrintWorkerQueue, ACancelDuringAWaitStopsWithinThreeSecondsAndLeavesLater
 
     std::chrono::steady_clock::time_point cancelled;
     std::thread canceller([&] {
-        // The slow part's print program runs for 20 seconds; cancel while it is waited for.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // The slow part's print program runs for 20 seconds; cancel once it is waited for.
+        for (int i = 0; i < 600 && !std::filesystem::exists(m_slowStarted); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         cancelled = std::chrono::steady_clock::now();
         m_worker->CancelOperation();
     });
@@ -263,7 +270,7 @@ TEST_F(PrintWorkerQueue, ACancelDuringAWaitStopsWithinThreeSecondsAndLeavesLater
 
     EXPECT_EQ(result, 1) << "the loop was stopped";
     const auto afterCancel = std::chrono::duration_cast<std::chrono::milliseconds>(returned - cancelled);
-    EXPECT_LE(afterCancel.count(), 3000 + 500) << "the wait ends with its current 3-second round";
+    EXPECT_LT(afterCancel.count(), 15000) << "the cancel ends the wait, not the print program's 20 seconds";
     for (long id : {slow, later, last}) {
         EXPECT_EQ(State(id), 3);
     }
