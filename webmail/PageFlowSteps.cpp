@@ -119,11 +119,11 @@ BOOL StoreMessagePage(WebMailEngine& engine, MessagePage& message, WebClient& cl
     return engine.StoreMessage(message.FilePath());
 }
 
-BOOL FollowMailFrame(WebMailEngine& engine, HttpPage& page, const char* frameName)
+BOOL FollowMailFrame(WebMailEngine& engine, HttpPage& page, const char* frameName, DWORD unreadablePageError)
 {
     HtmlDocument doc;
     if (!page.LoadInto(doc)) {
-        engine.SetError(ERROR_INTERNET_ITEM_NOT_FOUND);
+        engine.SetError(unreadablePageError);
         engine.ReportError("Can't extract the summary page!");
         return FALSE;
     }

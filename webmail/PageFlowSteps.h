@@ -44,7 +44,8 @@ BOOL PostLogOn(WebMailEngine& engine, HtmlLoginForm& form, const MailAccount& ac
 BOOL StoreMessagePage(WebMailEngine& engine, MessagePage& message, WebClient& client, const Url& pageUrl);
 
 // When page is a frameset, fetches its frame named frameName (without case) into page; a page
-// without a frameset holds the mailbox itself. FALSE, reported, when it cannot.
-BOOL FollowMailFrame(WebMailEngine& engine, HttpPage& page, const char* frameName);
+// without a frameset holds the mailbox itself. FALSE, reported, when it cannot; a page that
+// cannot be read as HTML sets the error code unreadablePageError (the services differ in it).
+BOOL FollowMailFrame(WebMailEngine& engine, HttpPage& page, const char* frameName, DWORD unreadablePageError);
 
 } // namespace qv::webmail

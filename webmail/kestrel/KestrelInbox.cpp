@@ -3,6 +3,8 @@
 #include "webmail/kestrel/KestrelSession.h"
 
 #include "webmail/HtmlElements.h"
+#include "webmail/PageFlowSteps.h"
+#include "webmail/TrackedMailbox.h"
 #include "webmail/kestrel/SummaryPageWalk.h"
 
 #include <set>
@@ -18,7 +20,7 @@ BOOL KestrelSession::FetchInbox(WebClient& client, HttpPage& page, HtmlDocument&
         Fail("Can't find the Inbox URL!");
         return FALSE;
     }
-    if (!client.Get(Resolve(page.PageUrl(), link.Href().c_str()), page)) {
+    if (!client.Get(qv::webmail::Resolve(page.PageUrl(), link.Href().c_str()), page)) {
         Fail("MakeGetRequest failed! Can't get the Inbox page.");
         return FALSE;
     }
@@ -36,45 +38,14 @@ BOOL KestrelSession::ReadInbox(HttpPage& page, HtmlDocument& doc)
     WebClient client(InternetHandle());
     if (!FetchInbox(client, page, doc))
         return FALSE;
-    WebUidTracker tracker;
-    tracker.RecordEachMessage();
-    if (!Account() || !tracker.Open(Account()->Server(), Account()->User())) {
-        SaveMissingError();
-        m_log.Error("Can't read the list of messages already fetched!");
-        return FALSE;
-    }
-    if (!ReadSummary(page, doc, &tracker))
-        return FALSE;
-    int count = static_cast<int>(tracker.Count());
-    SetResultFlag(count);
-    bool deleteStored = !tracker.LeaveOnServer() && !tracker.StoredOnService().empty();
-    if (count == 0 && !deleteStored)
-        return TRUE;
-    // A message that cannot be deleted must not keep the new ones from being fetched: the check
-    // goes on, and then fails with the deletion's error.
-    BOOL deleted = !deleteStored || DeleteStoredMessages(client, page, tracker);
-    DWORD deleteError = Error();
-    if (!DownloadNewMessages(client, page, tracker))
-        return FALSE;
-    if (!tracker.Save())
-        m_log.Error("Can't save the list of messages already fetched!");
-    if (!deleted)
-        SetError(deleteError);
-    return deleted;
-}
-
-BOOL KestrelSession::DownloadNewMessages(WebClient& client, HttpPage& page, WebUidTracker& tracker)
-{
-    int total = ResultFlag(), k = 0;
-    for (const char* key = tracker.FirstNewKey(); key; key = tracker.NextNewKey()) {
-        ExitIfCancelled();
-        ReportMessageProgress(++k, total);
-        Url url(key);
+    qv::webmail::TrackedMailboxSteps steps;
+    steps.readList = [&](WebUidTracker& tracker) { return ReadSummary(page, doc, &tracker); };
+    steps.deleteStored = [&](const Url& url) { return DeleteStoredMessage(client, url, page); };
+    steps.downloadNew = [&](const Url& url, WebUidTracker& tracker) {
         m_log.Verbose(url.Text());
-        if (!DownloadMessage(client, url, page, tracker.LeaveOnServer(), &tracker))
-            return FALSE;
-    }
-    return TRUE;
+        return DownloadMessage(client, url, page, tracker.LeaveOnServer(), &tracker);
+    };
+    return qv::webmail::ReadTrackedMailbox(*this, steps);
 }
 
 BOOL KestrelSession::ReadSummary(HttpPage& page, HtmlDocument& doc, WebUidTracker* list)
@@ -100,7 +71,7 @@ BOOL KestrelSession::ReadSummary(HttpPage& page, HtmlDocument& doc, WebUidTracke
             SaveMissingError();
             return FALSE;
         }
-        Url next = Resolve(working.PageUrl(), href.c_str());
+        Url next = qv::webmail::Resolve(working.PageUrl(), href.c_str());
         if (href.IsEmpty() || pages >= kMaxListPages || !read.insert(next.Text()).second)
             return TRUE;
         if (!client.Get(next, working)) {

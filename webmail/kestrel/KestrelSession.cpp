@@ -1,7 +1,7 @@
 #include "webmail/kestrel/KestrelSession.h"
 
 #include "webmail/HtmlElements.h"
-#include "webmail/WorkerThread.h"
+#include "webmail/PageFlowSteps.h"
 #include "webmail/kestrel/StartPageLoginForm.h"
 
 #include <string>
@@ -17,34 +17,16 @@ constexpr const char* kMailFrame = "wmailmain";
 
 } // namespace
 
-Url KestrelSession::Resolve(const Url& base, const char* href)
-{
-    Url url = base;
-    url.Combine(href, ICU_NO_ENCODE);
-    return url;
-}
-
 void KestrelSession::Fail(const char* text)
 {
-    SaveMissingError();
-    ReportError(text);
+    qv::webmail::FailWith(*this, text);
 }
 
 BOOL KestrelSession::CheckMail()
 {
     if (!WebMailEngine::CheckMail())
         return FALSE;
-    if (!AcquireInternet(kCheckToken)) {
-        SaveMissingError();
-        return FALSE;
-    }
-    Status("Checking Kestrel! mail", FALSE);
-    auto worker = StartThread(&KestrelSession::CheckThread, this);
-    if (!worker)
-        SaveMissingError();
-    BOOL result = WaitForThread(std::move(worker));
-    ReleaseInternet(FALSE);
-    return result;
+    return qv::webmail::RunCheckOnWorker(*this, kCheckToken, "Checking Kestrel! mail", &KestrelSession::CheckThread);
 }
 
 unsigned KestrelSession::CheckThread(void* engine)
@@ -56,12 +38,8 @@ unsigned KestrelSession::CheckThread(void* engine)
 unsigned KestrelSession::RunCheck()
 {
     HttpPage page;
-    if (!OpenPage(Account()->Server(), page))
+    if (!qv::webmail::OpenAndLogOn(*this, page))
         return 1;
-    ExitIfCancelled();
-    if (!Login(page, Account()))
-        return 1;
-    ExitIfCancelled();
     Status("Looking for new Kestrel! messages.", FALSE);
     m_log.Verbose(page.FileName().c_str());
     if (!FindMailFrame(page))
@@ -100,27 +78,7 @@ BOOL KestrelSession::Login(HttpPage& page, MailAccount* account)
         ReportError("Can't find the login form!");
         return FALSE;
     }
-    form.SetCredentials(account->Password(), account->User(), kUserIdInput);
-    BufferString body;
-    form.BuildBody(body);
-    Url action = Resolve(page.PageUrl(), form.Action().c_str());
-    if (page.PageUrl().IsSecure() && !action.IsSecure()) {
-        // The password never leaves a secure log-on page in clear text.
-        SetError(ERROR_INTERNET_POST_IS_NON_SECURE);
-        ReportError("Cannot make login request!");
-        return FALSE;
-    }
-    WebClient client(InternetHandle());
-    if (!client.Post(action, body, page)) {
-        Fail("Cannot make login request!");
-        return FALSE;
-    }
-    if (!CheckPassword(page)) {
-        SetError(ERROR_INTERNET_LOGIN_FAILURE);
-        ReportError("Login failed!");
-        return FALSE;
-    }
-    return TRUE;
+    return qv::webmail::PostLogOn(*this, form, *account, kUserIdInput, page);
 }
 
 BOOL KestrelSession::CheckPassword(HttpPage& page)
@@ -135,53 +93,10 @@ BOOL KestrelSession::CheckPassword(HttpPage& page)
 
 BOOL KestrelSession::FindMailFrame(HttpPage& page)
 {
-    HtmlDocument doc;
-    if (!page.LoadInto(doc)) {
-        SetError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-        ReportError("Can't extract the summary page!");
-        return FALSE;
-    }
-    HtmlFramesetElement frameset;
-    if (doc.FirstFrameset(frameset) < 0)
-        return TRUE; // the page itself holds the mailbox
-    HtmlFrameTag frame;
-    int f = frameset.FirstFrame(frame);
-    while (f >= 0 && !qv::webmail::EqualsNoCase(frame.Name(), kMailFrame))
-        f = frameset.NextFrame(frame, f);
-    if (f < 0) {
-        Fail("Can't find the right frame!");
-        return FALSE;
-    }
-    m_log.Verbose(page.UrlText());
-    Url source = Resolve(page.PageUrl(), frame.Source().c_str());
-    m_log.Verbose(source.Text());
-    WebClient client(InternetHandle());
-    if (!client.Get(source, page)) {
-        Fail("Cannot download the summary frame!");
-        return FALSE;
-    }
-    return TRUE;
+    return qv::webmail::FollowMailFrame(*this, page, kMailFrame, ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
 }
 
 BOOL KestrelSession::RunTest(ConnectionTest* test)
 {
-    test->stage = TestStageNotConnected;
-    SetError(0);
-    m_log.Verbose("Inside RunTest method");
-    if (!SetAccount(test->server, test->user, test->password, 0) || !AcquireInternet(kTestToken))
-        return FALSE;
-    HttpPage page;
-    if (!OpenPage(Account()->Server(), page)) {
-        ReleaseInternet(FALSE);
-        return FALSE;
-    }
-    test->stage = TestStageConnected;
-    if (!Login(page, Account())) {
-        ReleaseInternet(FALSE);
-        return FALSE;
-    }
-    test->stage = TestStageDone;
-    ReleaseInternet(FALSE);
-    SetError(0);
-    return TRUE;
+    return qv::webmail::RunLogOnTest(*this, test, kTestToken);
 }

@@ -43,16 +43,12 @@ public:
 
 private:
     unsigned RunCheck();
-    // Resolves href against base (ICU_NO_ENCODE).
-    static Url Resolve(const Url& base, const char* href);
     // error code := the thread's last error (12018 when it is 0), then ReportError(text).
     void Fail(const char* text);
     BOOL FetchInbox(WebClient& client, HttpPage& page, HtmlDocument& doc);
-    BOOL DownloadNewMessages(WebClient& client, HttpPage& page, WebUidTracker& tracker);
-    // With LeaveOnServer 0: the listed messages that an earlier check stored (and could not
-    // delete, or left on the service while LeaveOnServer was set) are deleted, not stored again.
-    // FALSE, with the first failure's error, when one of them could not be deleted.
-    BOOL DeleteStoredMessages(WebClient& client, HttpPage& page, WebUidTracker& tracker);
+    // Fetches the page of a message that an earlier check stored (the list page as referrer)
+    // and posts its delete form.
+    BOOL DeleteStoredMessage(WebClient& client, const Url& url, HttpPage& listPage);
     // Fetches a message page (the list page as referrer) into page and reads it into message.
     BOOL FetchMessagePage(WebClient& client, const Url& url, HttpPage& listPage, HttpPage& page, MessagePage& message);
 };

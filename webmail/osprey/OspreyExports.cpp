@@ -1,10 +1,8 @@
-// The exports of the Osprey plug-in library: the class object of COspreyInterface, unloading
-// and self-registration as the mail service "Osprey".
+// The Osprey plug-in library's service: the class object of COspreyInterface and the mail
+// service "Osprey" (the exports are WebMailPluginExports.cpp).
 
 #include "interfaces/Guids.h"
-#include "mailstore/RegisterComponent.h"
-#include "popfetch/PluginClassFactory.h"
-#include "webmail/RegisterMailService.h"
+#include "webmail/WebMailPluginExports.h"
 #include "webmail/osprey/COspreyInterface.h"
 
 #include <new>
@@ -20,36 +18,11 @@ IUnknown* MakeOsprey()
     return static_cast<IPullEngine*>(new (std::nothrow) COspreyInterface());
 }
 
-constexpr const char* kServiceKeyName = "Osprey";
-constexpr const char* kDescription = "Osprey Pull";
-constexpr const char* kProgId = "OspreyPull";
-constexpr DWORD kWebMailProperties = 1;
-
 } // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
+const WebMailPluginService& ThisWebMailPlugin()
 {
-    return PluginGetClassObject(CLSID_OspreyPull, &MakeOsprey, clsid, iid, out);
+    static constexpr WebMailPluginService service{CLSID_OspreyPull, IID_IOspreyPull, "Osprey", "Osprey Pull",
+                                                  "OspreyPull",     QV_OSPREY_SITE,  &MakeOsprey, kOspreyBuild};
+    return service;
 }
-
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
-{
-    return PluginCanUnloadNow();
-}
-
-// The class registration and the "Osprey" mail-service entry (with the site's host as "URL").
-__attribute__((visibility("default"))) HRESULT DllRegisterServer()
-{
-    return RegisterMailService(CLSID_OspreyPull, IID_IOspreyPull, kServiceKeyName, kDescription, kProgId, kProgId,
-                               kWebMailProperties, QV_OSPREY_SITE);
-}
-
-// Removes the class registration; the "Osprey" service entry stays.
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer()
-{
-    return UnregisterComponent(CLSID_OspreyPull, IID_IOspreyPull, kProgId, kProgId);
-}
-
-} // extern "C"

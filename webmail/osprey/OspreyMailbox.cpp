@@ -4,67 +4,27 @@
 
 #include "webmail/HtmlElements.h"
 #include "webmail/PageFlowSteps.h"
+#include "webmail/TrackedMailbox.h"
 
 #include <set>
 #include <string>
 
 BOOL OspreySession::ReadMailbox(HttpPage& page, HtmlDocument& doc)
 {
-    WebUidTracker tracker;
-    tracker.RecordEachMessage();
-    if (!Account() || !tracker.Open(Account()->Server(), Account()->User())) {
-        SaveMissingError();
-        m_log.Error("Can't read the list of messages already fetched!");
-        return FALSE;
-    }
-    if (!ScanSummary(page, doc, &tracker))
-        return FALSE;
-    int total = static_cast<int>(tracker.Count());
-    SetResultFlag(total);
-    bool deleteStored = !tracker.LeaveOnServer() && !tracker.StoredOnService().empty();
-    if (total == 0 && !deleteStored)
-        return TRUE;
     WebClient client(InternetHandle());
-    // A message that cannot be deleted must not keep the new ones from being fetched: the check
-    // goes on, and then fails with the deletion's error.
-    BOOL deleted = !deleteStored || DeleteStoredMessages(client, tracker);
-    DWORD deleteError = Error();
-    int k = 0;
-    for (const char* key = tracker.FirstNewKey(); key; key = tracker.NextNewKey()) {
-        ExitIfCancelled();
-        ReportMessageProgress(++k, total);
-        Url url(key);
-        if (!DownloadMessage(client, url, tracker.LeaveOnServer(), &tracker)) {
-            m_log.Error("Message/attachment download failed.");
-            return FALSE;
-        }
-    }
-    if (!tracker.Save())
-        m_log.Error("Can't save the list of messages already fetched!");
-    if (!deleted)
-        SetError(deleteError);
-    return deleted;
-}
-
-BOOL OspreySession::DeleteStoredMessages(WebClient& client, WebUidTracker& tracker)
-{
-    BOOL all = TRUE;
-    DWORD firstError = 0;
-    for (const auto& [id, url] : tracker.StoredOnService()) {
-        ExitIfCancelled();
-        m_log.Event("Deleting a message that was stored before.");
+    qv::webmail::TrackedMailboxSteps steps;
+    steps.readList = [&](WebUidTracker& tracker) { return ScanSummary(page, doc, &tracker); };
+    steps.deleteStored = [&](const Url& url) {
         OspreyMessagePage message;
-        if (!FetchMessagePage(client, Url(url.c_str()), message) || !DeleteMessage(client, message)) {
-            firstError = all ? Error() : firstError;
-            all = FALSE;
-            continue; // the others are still deleted
-        }
-        if (!tracker.MarkDeleted(id))
-            m_log.Error("Can't record the deleted message in the list of messages already fetched!");
-    }
-    if (!all)
-        SetError(firstError);
-    return all;
+        return FetchMessagePage(client, url, message) && DeleteMessage(client, message);
+    };
+    steps.downloadNew = [&](const Url& url, WebUidTracker& tracker) {
+        if (DownloadMessage(client, url, tracker.LeaveOnServer(), &tracker))
+            return TRUE;
+        m_log.Error("Message/attachment download failed.");
+        return FALSE;
+    };
+    return qv::webmail::ReadTrackedMailbox(*this, steps);
 }
 
 BOOL OspreySession::ReadSummary(HttpPage& page, HtmlDocument& doc, WebUidTracker* list)
@@ -191,15 +151,7 @@ BOOL OspreySession::DownloadMessage(WebClient& client, const Url& url, BOOL leav
     m_log.Verbose(message.FilePath());
     if (!StoreMessage(message.FilePath()))
         return FALSE;
-    if (record && !record->MarkStored(record->CurrentId()))
-        m_log.Error("Can't record the stored message in the list of messages already fetched!");
-    if (leaveOnServer)
-        return TRUE;
-    if (!DeleteMessage(client, message))
-        return FALSE;
-    if (record && !record->MarkDeleted(record->CurrentId()))
-        m_log.Error("Can't record the deleted message in the list of messages already fetched!");
-    return TRUE;
+    return qv::webmail::RecordStoredMessage(record, leaveOnServer, [&] { return DeleteMessage(client, message); });
 }
 
 BOOL OspreySession::DeleteMessage(WebClient& client, OspreyMessagePage& message)

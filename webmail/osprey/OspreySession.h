@@ -57,6 +57,5 @@ private:
     // Adds the message rows of one list page; FALSE when the list refuses an id.
     // Fetches a message page into message; FALSE (reported) when it cannot be read.
     BOOL FetchMessagePage(WebClient& client, const Url& url, OspreyMessagePage& message);
-    BOOL DeleteStoredMessages(WebClient& client, WebUidTracker& tracker);
     BOOL AddListPage(OspreyMessageList& form, const Url& pageUrl, WebUidTracker& list, std::set<std::string>& ids);
 };

@@ -61,7 +61,7 @@ BOOL PloverSession::CheckPassword(HttpPage& page)
 
 BOOL PloverSession::FindMailFrame(HttpPage& page)
 {
-    return qv::webmail::FollowMailFrame(*this, page, kMailFrame);
+    return qv::webmail::FollowMailFrame(*this, page, kMailFrame, ERROR_INTERNET_ITEM_NOT_FOUND);
 }
 
 BOOL PloverSession::RunTest(ConnectionTest* test)

@@ -5,12 +5,10 @@
 
 #include "webmail/kestrel/CKestrelInterface.h"
 
-#include "mailstore/tests/TestDatabase.h"
-#include "platform/inet/tests/TestHttpServer.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/tests/PopTestHelpers.h"
-#include "webmail/WebClient.h"
-#include "webmail/tests/WebMailTestSupport.h"
+#include "webmail/ComponentLog.h"
+#include "webmail/tests/WebMailPullTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,79 +21,23 @@
 namespace {
 
 constexpr long kUser = 3;
-constexpr const char* kPassword = "p+ss w&rd"; // reaches the service as typed
 
-struct ReleasePlugin {
-    void operator()(CKestrelInterface* plugin) const { plugin->Release(); }
-};
-
-class KestrelPullTest : public testing::Test {
+class KestrelPullTest : public qv::test::WebMailPullTest {
 protected:
-    void Start(std::vector<std::string> options = {})
+    KestrelPullTest()
+        : WebMailPullTest("webmail/kestrel/tests/yahoo_fixture_site.py", kUser)
     {
-        QV_START_TEST_DATABASE(m_db);
-        options.insert(options.end(), {"--password", kPassword});
-        m_site = std::make_unique<qv::test::TestHttpServer>("webmail/kestrel/tests/yahoo_fixture_site.py", options);
-        ASSERT_NE(m_site->Port(), 0);
-        m_plugin.reset(new CKestrelInterface());
-        m_plugin->Startup(&m_host);
     }
-
-    std::string Server() const { return "127.0.0.1:" + std::to_string(m_site->Port()); }
-    qv::test::PullResult PullWith(const char* password) { return qv::test::Pull(m_plugin.get(), Server(), "alice", password, kUser); }
-    qv::test::PullResult Pull() { return PullWith(kPassword); }
-
-    // A control page of the site ("state", "show?n=3").
-    std::string Control(const std::string& page) const
-    {
-        InternetSession session("control", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        WebClient client(&session);
-        HttpPage answer;
-        std::string url = "http://" + Server() + "/__control/" + page;
-        return client.Get(Url(url.c_str()), answer) ? std::string(answer.Body().View()) : "<no answer>";
-    }
-    bool SiteSaw(const std::string& line) const { return Control("state").find(line + "\n") != std::string::npos; }
-    // The plug-in showed that status text.
-    bool Shown(const std::string& text) const
-    {
-        std::vector<std::string> shown = m_host.Statuses();
-        return std::find(shown.begin(), shown.end(), text) != shown.end();
-    }
-
-    // The stored messages of the user, by subject.
-    std::map<std::string, qv::test::ParsedMessage> StoredBySubject() const
-    {
-        std::map<std::string, qv::test::ParsedMessage> messages;
-        std::vector<std::string> paths = qv::test::StoredPaths(kUser);
-        std::vector<qv::test::ParsedMessage> parsed = qv::test::ParseMessageFiles(paths);
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            std::vector<std::string> subject = parsed[i].Headers("Subject");
-            messages[subject.empty() ? paths[i] : subject[0]] = parsed[i];
-        }
-        return messages;
-    }
-
-    qv::test::TestDatabase m_db;
-    std::unique_ptr<qv::test::TestHttpServer> m_site;
-    qv::test::RecordingHost m_host;
-    std::unique_ptr<CKestrelInterface, ReleasePlugin> m_plugin;
+    IPullEngine* MakePlugin() override { return new CKestrelInterface(); }
 };
 
 TEST_F(KestrelPullTest, StoresEveryNewMessageOnceAndDeletesItOnTheService)
 {
     Start();
-    qv::test::PullResult first = Pull();
-    EXPECT_EQ(first.hr, S_OK);
-    EXPECT_EQ(first.newMail, 1);
-    EXPECT_EQ(first.status, ServerStatusNoError);
-
-    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    std::map<std::string, qv::test::ParsedMessage> stored = ExpectAPullThatStoresMail();
     ASSERT_EQ(stored.size(), 5u);
     for (const auto& [subject, message] : stored) {
-        EXPECT_TRUE(message.ended) << subject;
         EXPECT_EQ(message.type, "multipart/mixed") << subject;
-        EXPECT_EQ(message.defects, 0) << subject;
-        EXPECT_EQ(message.Headers("From"), std::vector<std::string>{"Alice Sender <alice@example.com>"}) << subject;
         EXPECT_EQ(message.Headers("To"), std::vector<std::string>{"bob@example.com, carol@example.com"}) << subject;
     }
     const qv::test::ParsedMessage& files = stored["Two files"];
@@ -126,31 +68,12 @@ TEST_F(KestrelPullTest, StoresEveryNewMessageOnceAndDeletesItOnTheService)
         EXPECT_TRUE(Shown(text)) << text;
     EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find(kPassword), std::string::npos);
 
-    qv::test::PullResult second = Pull();
-    EXPECT_EQ(second.hr, S_OK);
-    EXPECT_EQ(second.newMail, 0);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
-    EXPECT_EQ(qv::test::IncomingFiles().size(), 5u);
+    ExpectNothingNewOnTheNextPull(5);
 }
 
 TEST_F(KestrelPullTest, LeavesMailOnTheServerAndFetchesOnlyWhatIsNew)
 {
-    qv::test::SetProductByte("LeaveOnServer", 1);
-    Start();
-    Control("show?n=3");
-    EXPECT_EQ(Pull().hr, S_OK);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 3u);
-    Control("show?n=5");
-    qv::test::PullResult second = Pull();
-    EXPECT_EQ(second.hr, S_OK);
-    EXPECT_EQ(second.newMail, 1);
-    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
-    EXPECT_EQ(stored.size(), 5u);
-    EXPECT_TRUE(stored.count("Fourth") && stored.count("Fifth"));
-    qv::test::PullResult third = Pull();
-    EXPECT_EQ(third.newMail, 0);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
-    EXPECT_EQ(Control("state").find("deleted"), std::string::npos);
+    ExpectOnlyNewMailWhileMailStaysOnTheServer();
     std::string uids = qv::test::UidListText();
     for (const char* id : {"MSG-1", "MSG-2", "MSG-3", "MSG-4", "MSG-5"})
         EXPECT_NE(uids.find(id), std::string::npos) << id;
@@ -158,14 +81,7 @@ TEST_F(KestrelPullTest, LeavesMailOnTheServerAndFetchesOnlyWhatIsNew)
 
 TEST_F(KestrelPullTest, AWrongPasswordIsARefusedLogOn)
 {
-    Start();
-    qv::test::PullResult result = PullWith("Wr0ng-Pa55");
-    EXPECT_EQ(result.hr, static_cast<HRESULT>(0x80072EEF)); // 12015
-    EXPECT_EQ(result.status, ServerStatusLogonRefused);
-    EXPECT_EQ(result.newMail, 0);
-    EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
-    EXPECT_TRUE(Shown("Error! Login failed!"));
-    EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find("Wr0ng-Pa55"), std::string::npos);
+    ExpectRefusedLogOn();
 }
 
 TEST_F(KestrelPullTest, ReportsAServerThatCannotBeFoundOrReached)
@@ -190,26 +106,12 @@ TEST_F(KestrelPullTest, TheConnectionTestTellsHowFarItGot)
 {
     Start();
     std::string server = Server();
-    struct Case {
-        const char* server;
-        const char* password;
-        int stage;
-        int result;
-    };
-    const Case cases[] = {
+    ExpectConnectionTests({
         {server.c_str(), kPassword, TestStageDone, 1},
         {server.c_str(), "Wr0ng-Pa55", TestStageConnected, 0},
         {"127.0.0.1:1", kPassword, TestStageNotConnected, 0},
         {"nonexistent.invalid", kPassword, TestStageNotConnected, 0},
-    };
-    for (const Case& c : cases) {
-        CKestrelInterface* plugin = new CKestrelInterface(); // as the console makes it: no Startup
-        ConnectionTest test{c.server, "alice", c.password, -1, -1};
-        EXPECT_EQ(plugin->TestConnection(&test), S_OK);
-        EXPECT_EQ(test.stage, c.stage) << c.server << " " << c.password;
-        EXPECT_EQ(test.result, c.result) << c.server << " " << c.password;
-        plugin->Release();
-    }
+    });
     EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
 }
 

@@ -23,18 +23,18 @@ Control pages (no session needed):
   /__control/nodelete?id=MSGID  that message's page has no delete form ("" for none)
 """
 
-import argparse
-import http.server
-import socketserver
+import os
 import sys
-import threading
 import time
 import urllib.parse
 
+sys.dont_write_bytecode = True  # no bytecode files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tests"))
+import fixture_site  # noqa: E402
+from fixture_site import GIF, NOTES, page  # noqa: E402
+
 SESSION_COOKIE = "Y=v=1&n=fixture-session"
 
-GIF = bytes(range(256)) * 2
-NOTES = b"Plain notes\nsecond line\n"
 
 
 def message_set():
@@ -56,26 +56,11 @@ def message_set():
     ]
 
 
-class Site:
+class Site(fixture_site.Site):
     def __init__(self, options):
-        self.options = options
-        self.lock = threading.Lock()
-        self.messages = message_set()
-        self.shown = len(self.messages)
+        super().__init__(options, message_set())
         self.slow = options.slow
         self.nodelete = ""
-        self.deleted = []
-        self.events = []
-
-    def visible(self):
-        return [m for m in self.messages[:self.shown] if m["id"] not in self.deleted]
-
-    def find(self, msgid):
-        return next((m for m in self.visible() if m["id"] == msgid), None)
-
-
-def page(title, body):
-    return "<html><head><title>%s</title></head><body>\n%s\n</body></html>\n" % (title, body)
 
 
 LOGIN_PAGE = page("Kestrel! Mail - sign in", """
@@ -107,39 +92,18 @@ WELCOME_BODY = """<p>Welcome back.</p>
 | <a href="/ym/ShowFolder?box=Sent">Sent</a>"""
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    site = None
-
-    def log_message(self, *args):
-        pass
-
-    def reply(self, status, body, content_type="text/html", extra=()):
-        data = body if isinstance(body, bytes) else body.encode("latin-1")
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.send_header("Connection", "close")
-        for name, value in extra:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(data)
-        self.close_connection = True
+class Handler(fixture_site.Handler):
+    session_cookie = SESSION_COOKIE
 
     def has_session(self):
         return SESSION_COOKIE.split("=", 1)[1] in (self.headers.get("Cookie") or "")
 
-    def record(self, text):
-        with self.site.lock:
-            self.site.events.append(text)
+    def request_event(self):
+        return "request %s %s %s" % (self.command, self.path, self.headers.get("Referer") or "-")
 
     def handle_any(self):
-        url = urllib.parse.urlsplit(self.path)
-        query = urllib.parse.parse_qs(url.query)
-        length = int(self.headers.get("Content-Length") or 0)
-        form = urllib.parse.parse_qs(self.rfile.read(length).decode("latin-1"), keep_blank_values=True)
-        if not url.path.startswith("/__control/"):
-            self.record("request %s %s %s" % (self.command, self.path, self.headers.get("Referer") or "-"))
+        url, query, raw = self.read_request()
+        form = urllib.parse.parse_qs(raw, keep_blank_values=True)
         route = {
             "/": self.start_page, "/config/login": self.login, "/ym/frames": self.frames,
             "/ym/top": self.top, "/ym/Welcome": self.welcome, "/ym/ShowFolder": self.show_folder,
@@ -151,12 +115,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404, "no such page")
             return
         route(query, form)
-
-    do_GET = handle_any
-    do_POST = handle_any
-
-    def field(self, values, name):
-        return (values.get(name) or [""])[0]
 
     def start_page(self, query, form):
         if self.site.options.start == "mailbox":
@@ -269,18 +227,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def attachment(self, query, form):
         if not self.session_page(None):
             return
-        with self.site.lock:
-            m = self.site.find(self.field(query, "MsgId"))
-        index = int(self.field(query, "part") or "0")
-        if m is None or index >= len(m["attachments"]):
-            self.reply(404, "no such attachment")
-            return
-        ctype, _, data = m["attachments"][index]
-        self.reply(200, data, ctype)
-
-    def state(self, query, form):
-        with self.site.lock:
-            self.reply(200, "".join(line + "\n" for line in self.site.events), "text/plain")
+        self.reply_attachment(self.field(query, "MsgId"), int(self.field(query, "part") or "0"))
 
     def set_slow(self, query, form):
         with self.site.lock:
@@ -292,31 +239,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.site.nodelete = self.field(query, "id")
         self.reply(200, "ok", "text/plain")
 
-    def show(self, query, form):
-        with self.site.lock:
-            self.site.shown = int(self.field(query, "n") or str(len(self.site.messages)))
-        self.reply(200, "ok", "text/plain")
-
-
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--user", default="alice")
-    parser.add_argument("--password", default="secret")
+    parser = fixture_site.option_parser()
     parser.add_argument("--start", choices=["login", "mailbox"], default="login")
-    parser.add_argument("--page-size", type=int, default=2)
     parser.add_argument("--circular", action="store_true")
     parser.add_argument("--slow", default="")
     options = parser.parse_args()
-    Handler.site = Site(options)
-    server = Server(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    sys.stdin.read()
+    fixture_site.serve(Handler, Site(options))
 
 
 if __name__ == "__main__":

@@ -5,12 +5,10 @@
 
 #include "webmail/osprey/COspreyInterface.h"
 
-#include "mailstore/tests/TestDatabase.h"
-#include "platform/inet/tests/TestHttpServer.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/tests/PopTestHelpers.h"
-#include "webmail/WebClient.h"
-#include "webmail/tests/WebMailTestSupport.h"
+#include "webmail/ComponentLog.h"
+#include "webmail/tests/WebMailPullTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,83 +21,23 @@
 namespace {
 
 constexpr long kUser = 4;
-constexpr const char* kPassword = "p+ss w&rd"; // reaches the service as typed
 
-struct ReleasePlugin {
-    void operator()(COspreyInterface* plugin) const { plugin->Release(); }
-};
-
-class OspreyPullTest : public testing::Test {
+class OspreyPullTest : public qv::test::WebMailPullTest {
 protected:
-    // A fresh database and installation, and the site with options (a second call starts over).
-    void Start(std::vector<std::string> options = {})
+    OspreyPullTest()
+        : WebMailPullTest("webmail/osprey/tests/hotmail_fixture_site.py", kUser, {"--domain", OspreySession::MailDomain()})
     {
-        m_plugin.reset();
-        m_site.reset();
-        m_host.Clear();
-        QV_START_TEST_DATABASE(m_db);
-        options.insert(options.end(), {"--password", kPassword, "--domain", OspreySession::MailDomain()});
-        m_site = std::make_unique<qv::test::TestHttpServer>("webmail/osprey/tests/hotmail_fixture_site.py", options);
-        ASSERT_NE(m_site->Port(), 0);
-        m_plugin.reset(new COspreyInterface());
-        m_plugin->Startup(&m_host);
     }
-
-    std::string Server() const { return "127.0.0.1:" + std::to_string(m_site->Port()); }
-    qv::test::PullResult PullWith(const char* password)
-    {
-        return qv::test::Pull(m_plugin.get(), Server(), "alice", password, kUser);
-    }
-    qv::test::PullResult Pull() { return PullWith(kPassword); }
-
-    // A control page of the site ("state", "show?n=3").
-    std::string Control(const std::string& page) const
-    {
-        InternetSession session("control", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        WebClient client(&session);
-        HttpPage answer;
-        std::string url = "http://" + Server() + "/__control/" + page;
-        return client.Get(Url(url.c_str()), answer) ? std::string(answer.Body().View()) : "<no answer>";
-    }
-    bool SiteSaw(const std::string& line) const { return Control("state").find(line + "\n") != std::string::npos; }
-    bool Shown(const std::string& text) const
-    {
-        std::vector<std::string> shown = m_host.Statuses();
-        return std::count(shown.begin(), shown.end(), text) > 0;
-    }
-
-    std::map<std::string, qv::test::ParsedMessage> StoredBySubject() const
-    {
-        std::map<std::string, qv::test::ParsedMessage> messages;
-        for (const std::string& path : qv::test::StoredPaths(kUser)) {
-            qv::test::ParsedMessage parsed = qv::test::ParseMessageFile(path);
-            std::vector<std::string> subject = parsed.Headers("Subject");
-            messages[subject.empty() ? path : subject[0]] = parsed;
-        }
-        return messages;
-    }
-
-    qv::test::TestDatabase m_db;
-    std::unique_ptr<qv::test::TestHttpServer> m_site;
-    qv::test::RecordingHost m_host;
-    std::unique_ptr<COspreyInterface, ReleasePlugin> m_plugin;
+    IPullEngine* MakePlugin() override { return new COspreyInterface(); }
 };
 
 TEST_F(OspreyPullTest, ReadsEveryListPageThenStoresEachMessageOnceAndDeletesIt)
 {
     Start();
-    qv::test::PullResult first = Pull();
-    EXPECT_EQ(first.hr, S_OK);
-    EXPECT_EQ(first.newMail, 1);
-    EXPECT_EQ(first.status, ServerStatusNoError);
-
-    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    std::map<std::string, qv::test::ParsedMessage> stored = ExpectAPullThatStoresMail();
     ASSERT_EQ(stored.size(), 5u);
     for (const auto& [subject, message] : stored) {
-        EXPECT_TRUE(message.ended) << subject;
         EXPECT_EQ(message.type, "multipart/mixed") << subject;
-        EXPECT_EQ(message.defects, 0) << subject;
-        EXPECT_EQ(message.Headers("From"), std::vector<std::string>{"Alice Sender <alice@example.com>"}) << subject;
         EXPECT_EQ(message.Headers("To"), std::vector<std::string>{"bob@example.com, carol@example.com"}) << subject;
         ASSERT_FALSE(message.parts.empty()) << subject;
         // The navigation bar that the service repeats under the text is not part of it.
@@ -138,30 +76,12 @@ TEST_F(OspreyPullTest, ReadsEveryListPageThenStoresEachMessageOnceAndDeletesIt)
     EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find(kPassword), std::string::npos);
     EXPECT_NE(qv::test::ReadFile(ComponentLog::Path()).find("Osprey Pull"), std::string::npos);
 
-    qv::test::PullResult second = Pull();
-    EXPECT_EQ(second.hr, S_OK);
-    EXPECT_EQ(second.newMail, 0);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
-    EXPECT_EQ(qv::test::IncomingFiles().size(), 5u);
+    ExpectNothingNewOnTheNextPull(5);
 }
 
 TEST_F(OspreyPullTest, LeavesMailOnTheServerAndFetchesOnlyWhatIsNew)
 {
-    qv::test::SetProductByte("LeaveOnServer", 1);
-    Start();
-    Control("show?n=3");
-    EXPECT_EQ(Pull().hr, S_OK);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 3u);
-    Control("show?n=5");
-    qv::test::PullResult second = Pull();
-    EXPECT_EQ(second.hr, S_OK);
-    EXPECT_EQ(second.newMail, 1);
-    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
-    EXPECT_EQ(stored.size(), 5u);
-    EXPECT_TRUE(stored.count("Fourth") && stored.count("Fifth"));
-    EXPECT_EQ(Pull().newMail, 0);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
-    EXPECT_EQ(Control("state").find("deleted"), std::string::npos);
+    ExpectOnlyNewMailWhileMailStaysOnTheServer();
     EXPECT_EQ(Control("state").find("delmsg"), std::string::npos);
 }
 
@@ -184,14 +104,7 @@ TEST_F(OspreyPullTest, LogsOnAsTheAccountsUserWhateverUserTheStartPageShows)
 
 TEST_F(OspreyPullTest, AWrongPasswordIsARefusedLogOn)
 {
-    Start();
-    qv::test::PullResult result = PullWith("Wr0ng-Pa55");
-    EXPECT_EQ(result.hr, static_cast<HRESULT>(0x80072EEF)); // 12015
-    EXPECT_EQ(result.status, ServerStatusLogonRefused);
-    EXPECT_EQ(result.newMail, 0);
-    EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
-    EXPECT_TRUE(Shown("Error! Login failed!"));
-    EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find("Wr0ng-Pa55"), std::string::npos);
+    ExpectRefusedLogOn();
 }
 
 TEST_F(OspreyPullTest, APageAfterLogOnThatIsNoMailboxEndsWithNoMail)
@@ -287,25 +200,11 @@ TEST_F(OspreyPullTest, TheConnectionTestTellsHowFarItGot)
 {
     Start();
     std::string server = Server();
-    struct Case {
-        const char* server;
-        const char* password;
-        int stage;
-        int result;
-    };
-    const Case cases[] = {
+    ExpectConnectionTests({
         {server.c_str(), kPassword, TestStageDone, 1},
         {server.c_str(), "Wr0ng-Pa55", TestStageConnected, 0},
         {"127.0.0.1:1", kPassword, TestStageNotConnected, 0},
-    };
-    for (const Case& c : cases) {
-        COspreyInterface* plugin = new COspreyInterface(); // as the console makes it: no Startup
-        ConnectionTest test{c.server, "alice", c.password, -1, -1};
-        EXPECT_EQ(plugin->TestConnection(&test), S_OK);
-        EXPECT_EQ(test.stage, c.stage) << c.server << " " << c.password;
-        EXPECT_EQ(test.result, c.result) << c.server << " " << c.password;
-        plugin->Release();
-    }
+    });
     EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
     EXPECT_FALSE(SiteSaw("request GET /cgi-bin/getmsg?msg=MSG1&curmbox=F000000001"));
 }

@@ -27,17 +27,17 @@ Control pages (no session needed):
   /__control/show?n=N           the mailbox shows only its first N messages (default all)
 """
 
-import argparse
-import http.server
-import socketserver
+import os
 import sys
-import threading
 import time
 import urllib.parse
 
+sys.dont_write_bytecode = True  # no bytecode files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tests"))
+import fixture_site  # noqa: E402
+from fixture_site import GIF, NOTES, page  # noqa: E402
+
 SESSION_COOKIE = "MSPAuth=fixture-session"
-GIF = bytes(range(256)) * 2
-NOTES = b"Plain notes\nsecond line\n"
 
 
 def message_set():
@@ -53,26 +53,6 @@ def message_set():
     ]
 
 
-class Site:
-    def __init__(self, options):
-        self.options = options
-        self.lock = threading.Lock()
-        self.messages = message_set()
-        self.shown = len(self.messages)
-        self.deleted = []
-        self.events = []
-
-    def visible(self):
-        return [m for m in self.messages[:self.shown] if m["id"] not in self.deleted]
-
-    def find(self, msgid):
-        return next((m for m in self.visible() if m["id"] == msgid), None)
-
-
-def page(title, body, head=""):
-    return "<html><head><title>%s</title>%s</head><body>\n%s\n</body></html>\n" % (title, head, body)
-
-
 def refresh_page(target):
     return page("Osprey", "<p>One moment...</p>", '<meta http-equiv="Refresh" content="0; URL=%s">' % target)
 
@@ -81,39 +61,12 @@ NAV_BAR = ('<table><tr><td><a href="/cgi-bin/reply">Reply</a> | '
            '<a href="/cgi-bin/delmsg?msg={id}">Delete</a> | <a href="/cgi-bin/start">Inbox</a></td></tr></table>')
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    site = None
-
-    def log_message(self, *args):
-        pass
-
-    def reply(self, status, body, content_type="text/html", extra=()):
-        data = body if isinstance(body, bytes) else body.encode("latin-1")
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.send_header("Connection", "close")
-        for name, value in extra:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(data)
-        self.close_connection = True
-
-    def record(self, text):
-        with self.site.lock:
-            self.site.events.append(text)
-
-    def field(self, values, name):
-        return (values.get(name) or [""])[0]
+class Handler(fixture_site.Handler):
+    session_cookie = SESSION_COOKIE
 
     def handle_any(self):
-        url = urllib.parse.urlsplit(self.path)
-        query = urllib.parse.parse_qs(url.query)
-        length = int(self.headers.get("Content-Length") or 0)
-        form = urllib.parse.parse_qs(self.rfile.read(length).decode("latin-1"), keep_blank_values=True)
-        if not url.path.startswith("/__control/"):
-            self.record("request %s %s" % (self.command, self.path))
+        url, query, raw = self.read_request()
+        form = urllib.parse.parse_qs(raw, keep_blank_values=True)
         route = {
             "/": self.start_page, "/cgi-bin/login": self.plain_login, "/cgi-bin/changeuser": self.change_user,
             "/cgi-bin/dologin": self.login, "/cgi-bin/start": self.mailbox, "/cgi-bin/HoTMaiL": self.mailbox,
@@ -126,12 +79,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404, "no such page")
             return
         route(query, form)
-
-    do_GET = handle_any
-    do_POST = handle_any
-
-    def has_session(self):
-        return SESSION_COOKIE in (self.headers.get("Cookie") or "")
 
     def login_form(self, shown_user):
         o = self.site.options
@@ -284,39 +231,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.site.events.append("deleted " + msgid)
         self.reply(200, page(self.site.options.title, "<p>Message deleted.</p>"))
 
-    def state(self, query, form):
-        with self.site.lock:
-            self.reply(200, "".join(line + "\n" for line in self.site.events), "text/plain")
-
-    def show(self, query, form):
-        with self.site.lock:
-            self.site.shown = int(self.field(query, "n") or str(len(self.site.messages)))
-        self.reply(200, "ok", "text/plain")
-
-
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--user", default="alice")
-    parser.add_argument("--password", default="secret")
+    parser = fixture_site.option_parser()
     parser.add_argument("--domain", default="hotmail.com")
     parser.add_argument("--start", choices=["plain", "this", "other"], default="plain")
-    parser.add_argument("--page-size", type=int, default=2)
     parser.add_argument("--circular", action="store_true")
     parser.add_argument("--title", default="Hotmail Mailbox")
     parser.add_argument("--broken", default="")
     parser.add_argument("--slow", default="")
     parser.add_argument("--refuse-delete", default="")
     options = parser.parse_args()
-    Handler.site = Site(options)
-    server = Server(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    sys.stdin.read()
+    fixture_site.serve(Handler, fixture_site.Site(options, message_set()))
 
 
 if __name__ == "__main__":

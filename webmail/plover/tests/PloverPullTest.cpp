@@ -5,12 +5,10 @@
 #include "webmail/plover/CPloverInterface.h"
 
 #include "host/CMessageFolders.h"
-#include "mailstore/tests/TestDatabase.h"
-#include "platform/inet/tests/TestHttpServer.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/tests/PopTestHelpers.h"
-#include "webmail/WebClient.h"
-#include "webmail/tests/WebMailTestSupport.h"
+#include "webmail/ComponentLog.h"
+#include "webmail/tests/WebMailPullTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,84 +20,23 @@
 namespace {
 
 constexpr long kUser = 5;
-constexpr const char* kPassword = "p+ss w&rd"; // reaches the service as typed
 
-struct ReleasePlugin {
-    void operator()(CPloverInterface* plugin) const { plugin->Release(); }
-};
-
-class PloverPullTest : public testing::Test {
+class PloverPullTest : public qv::test::WebMailPullTest {
 protected:
-    // A fresh database and installation, and the site with options (a second call starts over).
-    void Start(std::vector<std::string> options = {})
+    PloverPullTest()
+        : WebMailPullTest("webmail/plover/tests/plover_fixture_site.py", kUser)
     {
-        m_plugin.reset();
-        m_site.reset();
-        m_host.Clear();
-        QV_START_TEST_DATABASE(m_db);
-        options.insert(options.end(), {"--password", kPassword});
-        m_site = std::make_unique<qv::test::TestHttpServer>("webmail/plover/tests/plover_fixture_site.py", options);
-        ASSERT_NE(m_site->Port(), 0);
-        m_plugin.reset(new CPloverInterface());
-        m_plugin->Startup(&m_host);
     }
-
-    std::string Server() const { return "127.0.0.1:" + std::to_string(m_site->Port()); }
-    qv::test::PullResult PullWith(const char* password)
-    {
-        return qv::test::Pull(m_plugin.get(), Server(), "alice", password, kUser);
-    }
-    qv::test::PullResult Pull() { return PullWith(kPassword); }
-
-    std::string Control(const std::string& page) const
-    {
-        InternetSession session("control", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        WebClient client(&session);
-        HttpPage answer;
-        std::string url = "http://" + Server() + "/__control/" + page;
-        return client.Get(Url(url.c_str()), answer) ? std::string(answer.Body().View()) : "<no answer>";
-    }
-    bool SiteSaw(const std::string& line) const { return Control("state").find(line + "\n") != std::string::npos; }
-    bool Shown(const std::string& text) const
-    {
-        std::vector<std::string> shown = m_host.Statuses();
-        return std::count(shown.begin(), shown.end(), text) > 0;
-    }
-
-    std::map<std::string, qv::test::ParsedMessage> StoredBySubject() const
-    {
-        std::map<std::string, qv::test::ParsedMessage> messages;
-        for (const std::string& path : qv::test::StoredPaths(kUser)) {
-            qv::test::ParsedMessage parsed = qv::test::ParseMessageFile(path);
-            std::vector<std::string> subject = parsed.Headers("Subject");
-            messages[subject.empty() ? path : subject[0]] = parsed;
-        }
-        return messages;
-    }
-
-    qv::test::TestDatabase m_db;
-    std::unique_ptr<qv::test::TestHttpServer> m_site;
-    qv::test::RecordingHost m_host;
-    std::unique_ptr<CPloverInterface, ReleasePlugin> m_plugin;
+    IPullEngine* MakePlugin() override { return new CPloverInterface(); }
 };
 
 TEST_F(PloverPullTest, StoresEveryUnreadMessageAndDeletesOnlyThoseAfterEachListPage)
 {
     qv::test::SetProductByte("LeaveOnServer", 1); // not read by Plover
     Start();
-    qv::test::PullResult first = Pull();
-    EXPECT_EQ(first.hr, S_OK);
-    EXPECT_EQ(first.newMail, 1);
-    EXPECT_EQ(first.status, ServerStatusNoError);
-
-    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    std::map<std::string, qv::test::ParsedMessage> stored = ExpectAPullThatStoresMail();
     ASSERT_EQ(stored.size(), 5u);
     EXPECT_FALSE(stored.count("Read long ago"));
-    for (const auto& [subject, message] : stored) {
-        EXPECT_TRUE(message.ended) << subject;
-        EXPECT_EQ(message.defects, 0) << subject;
-        EXPECT_EQ(message.Headers("From"), std::vector<std::string>{"Alice Sender <alice@example.com>"}) << subject;
-    }
     const qv::test::ParsedMessage& files = stored["Two files"];
     ASSERT_EQ(files.parts.size(), 3u);
     EXPECT_EQ(files.parts[1].filename, "picture.gif");
@@ -170,37 +107,18 @@ TEST_F(PloverPullTest, AMailboxWithoutUnreadMessagesEndsWithNoMail)
 
 TEST_F(PloverPullTest, AWrongPasswordIsARefusedLogOn)
 {
-    Start();
-    qv::test::PullResult result = PullWith("Wr0ng-Pa55");
-    EXPECT_EQ(result.hr, static_cast<HRESULT>(0x80072EEF)); // 12015
-    EXPECT_EQ(result.status, ServerStatusLogonRefused);
-    EXPECT_TRUE(Shown("Error! Login failed!"));
-    EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find("Wr0ng-Pa55"), std::string::npos);
+    ExpectRefusedLogOn();
 }
 
 TEST_F(PloverPullTest, TheConnectionTestTellsHowFarItGot)
 {
     Start();
     std::string server = Server();
-    struct Case {
-        const char* server;
-        const char* password;
-        int stage;
-        int result;
-    };
-    const Case cases[] = {
+    ExpectConnectionTests({
         {server.c_str(), kPassword, TestStageDone, 1},
         {server.c_str(), "Wr0ng-Pa55", TestStageConnected, 0},
         {"127.0.0.1:1", kPassword, TestStageNotConnected, 0},
-    };
-    for (const Case& c : cases) {
-        CPloverInterface* plugin = new CPloverInterface(); // as the console makes it: no Startup
-        ConnectionTest test{c.server, "alice", c.password, -1, -1};
-        EXPECT_EQ(plugin->TestConnection(&test), S_OK);
-        EXPECT_EQ(test.stage, c.stage) << c.server << " " << c.password;
-        EXPECT_EQ(test.result, c.result) << c.server << " " << c.password;
-        plugin->Release();
-    }
+    });
     EXPECT_FALSE(SiteSaw("request GET /cgi/folder?f=Inbox"));
 }
 

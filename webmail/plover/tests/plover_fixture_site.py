@@ -24,16 +24,16 @@ Control pages (no session needed):
   /__control/show?n=N           the mailbox shows only its first N messages (default all)
 """
 
-import argparse
-import http.server
-import socketserver
+import os
 import sys
-import threading
 import urllib.parse
 
+sys.dont_write_bytecode = True  # no bytecode files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tests"))
+import fixture_site  # noqa: E402
+from fixture_site import GIF, NOTES, page  # noqa: E402
+
 SESSION_COOKIE = "PLSESSION=fixture"
-GIF = bytes(range(256)) * 2
-NOTES = b"Plain notes\nsecond line\n"
 
 
 def message_set():
@@ -50,26 +50,6 @@ def message_set():
     ]
 
 
-class Site:
-    def __init__(self, options):
-        self.options = options
-        self.lock = threading.Lock()
-        self.messages = message_set()
-        self.shown = len(self.messages)
-        self.deleted = []
-        self.events = []
-
-    def visible(self):
-        return [m for m in self.messages[:self.shown] if m["id"] not in self.deleted]
-
-    def find(self, msgid):
-        return next((m for m in self.visible() if m["id"] == msgid), None)
-
-
-def page(title, body):
-    return "<html><head><title>%s</title></head><body>\n%s\n</body></html>\n" % (title, body)
-
-
 LOGIN_PAGE = page("Plover Mail - sign in", """
 <form name="formLogin" method=post action="/cgi/login">
 <input type=hidden name=".src" value="pl">
@@ -84,40 +64,12 @@ FRAMES_PAGE = """<html><head><title>Plover Mail</title></head>
 """
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    site = None
-
-    def log_message(self, *args):
-        pass
-
-    def reply(self, status, body, content_type="text/html", extra=()):
-        data = body if isinstance(body, bytes) else body.encode("latin-1")
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.send_header("Connection", "close")
-        for name, value in extra:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(data)
-        self.close_connection = True
-
-    def record(self, text):
-        with self.site.lock:
-            self.site.events.append(text)
-
-    def field(self, values, name):
-        return (values.get(name) or [""])[0]
+class Handler(fixture_site.Handler):
+    session_cookie = SESSION_COOKIE
 
     def handle_any(self):
-        url = urllib.parse.urlsplit(self.path)
-        query = urllib.parse.parse_qs(url.query)
-        length = int(self.headers.get("Content-Length") or 0)
-        raw = self.rfile.read(length).decode("latin-1")
+        url, query, raw = self.read_request()
         form = urllib.parse.parse_qs(raw, keep_blank_values=True)
-        if not url.path.startswith("/__control/"):
-            self.record("request %s %s" % (self.command, self.path))
         route = {
             "/": self.start_page, "/cgi/login": self.login, "/cgi/nav": self.nav, "/cgi/summary": self.summary,
             "/cgi/folder": self.folder, "/cgi/msg/read": self.message, "/cgi/msg/att": self.attachment,
@@ -130,12 +82,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, LOGIN_PAGE)
             return
         route(query, form, raw)
-
-    do_GET = handle_any
-    do_POST = handle_any
-
-    def has_session(self):
-        return SESSION_COOKIE in (self.headers.get("Cookie") or "")
 
     def start_page(self, query, form, raw):
         self.reply(200, LOGIN_PAGE)
@@ -230,44 +176,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, self.message_page(m), "text/html; charset=iso-8859-1")
 
     def attachment(self, query, form, raw):
-        with self.site.lock:
-            m = self.site.find(self.field(query, "mid"))
-        index = int(self.field(query, "part") or "0")
-        if m is None or index >= len(m["attachments"]):
-            self.reply(404, "no such attachment")
-            return
-        ctype, _, data = m["attachments"][index]
-        self.reply(200, data, ctype)
-
-    def state(self, query, form, raw):
-        with self.site.lock:
-            self.reply(200, "".join(line + "\n" for line in self.site.events), "text/plain")
-
-    def show(self, query, form, raw):
-        with self.site.lock:
-            self.site.shown = int(self.field(query, "n") or str(len(self.site.messages)))
-        self.reply(200, "ok", "text/plain")
-
-
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
+        self.reply_attachment(self.field(query, "mid"), int(self.field(query, "part") or "0"))
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--user", default="alice")
-    parser.add_argument("--password", default="secret")
+    parser = fixture_site.option_parser()
     parser.add_argument("--no-frames", action="store_true")
     parser.add_argument("--zero", action="store_true")
-    parser.add_argument("--page-size", type=int, default=2)
     parser.add_argument("--ignore-delete", action="store_true")
     options = parser.parse_args()
-    Handler.site = Site(options)
-    server = Server(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    sys.stdin.read()
+    fixture_site.serve(Handler, fixture_site.Site(options, message_set()))
 
 
 if __name__ == "__main__":

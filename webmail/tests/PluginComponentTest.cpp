@@ -1,5 +1,5 @@
-// The Osprey and Plover libraries as the system meets them: self-registration as the mail
-// services "Osprey" and "Plover", COM activation of the plug-in and unloading.
+// The web-mail plug-in libraries as the system meets them: self-registration as the mail
+// services "Kestrel", "Osprey" and "Plover", COM activation of the plug-in and unloading.
 
 #include "interfaces/Guids.h"
 #include "interfaces/IPullEngine.h"
@@ -21,6 +21,8 @@ struct Plugin {
     const CLSID* clsid;
     const IID* iid;
     const char* site;
+    // A class the library does not make.
+    const CLSID* otherClass;
 };
 
 void PrintTo(const Plugin& plugin, std::ostream* out)
@@ -88,6 +90,15 @@ TEST_P(PluginComponent, RegistersItselfAsItsMailService)
     ASSERT_EQ(unregisterServer(), S_OK);
     EXPECT_EQ(Value(HKEY_CLASSES_ROOT, std::string(p.progId) + "\\CLSID", nullptr), "");
     EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, ServiceKey(), "Class"), clsid); // the service entry stays
+
+    // Registering again writes the site's host over a stale one.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ServiceKey().c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const char stale[] = "stale";
+    ASSERT_EQ(RegSetValueExA(key, "URL", 0, REG_SZ, reinterpret_cast<const BYTE*>(stale), sizeof stale), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(registerServer(), S_OK);
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, ServiceKey(), "URL"), p.site);
 }
 
 TEST_P(PluginComponent, MakesItsPluginThroughComAndUnloadsWhenAllIsReleased)
@@ -97,7 +108,7 @@ TEST_P(PluginComponent, MakesItsPluginThroughComAndUnloadsWhenAllIsReleased)
     auto canUnloadNow = Export<PFN_DllCanUnloadNow>("DllCanUnloadNow");
     ASSERT_TRUE(getClassObject && canUnloadNow);
     void* out = &out;
-    EXPECT_EQ(getClassObject(CLSID_KestrelPull, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(getClassObject(*p.otherClass, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(out, nullptr);
 
     ASSERT_EQ(Export<PFN_DllRegisterServer>("DllRegisterServer")(), S_OK);
@@ -105,6 +116,9 @@ TEST_P(PluginComponent, MakesItsPluginThroughComAndUnloadsWhenAllIsReleased)
     ASSERT_EQ(CoCreateInstance(*p.clsid, nullptr, CLSCTX_INPROC_SERVER, *p.iid, reinterpret_cast<void**>(&engine)),
               S_OK);
     EXPECT_EQ(canUnloadNow(), S_FALSE);
+    IUnknown* none = nullptr;
+    EXPECT_EQ(CoCreateInstance(*p.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDatabase, reinterpret_cast<void**>(&none)),
+              E_NOINTERFACE);
     int status = -1;
     EXPECT_EQ(engine->GetStatus(&status), S_OK);
     EXPECT_EQ(status, ServerStatusNoError);
@@ -117,10 +131,12 @@ TEST_P(PluginComponent, MakesItsPluginThroughComAndUnloadsWhenAllIsReleased)
 
 INSTANTIATE_TEST_SUITE_P(
     WebMail, PluginComponent,
-    testing::Values(Plugin{"libOsprey.so", "Osprey", "Osprey Pull", "OspreyPull", &CLSID_OspreyPull, &IID_IOspreyPull,
-                           QV_OSPREY_SITE},
+    testing::Values(Plugin{"libKestrel.so", "Kestrel", "Kestrel Pull", "KestrelPull", &CLSID_KestrelPull,
+                           &IID_IKestrelPull, QV_KESTREL_SITE, &CLSID_PopFetcher},
+                    Plugin{"libOsprey.so", "Osprey", "Osprey Pull", "OspreyPull", &CLSID_OspreyPull, &IID_IOspreyPull,
+                           QV_OSPREY_SITE, &CLSID_KestrelPull},
                     Plugin{"libPlover.so", "Plover", "Plover Pull", "PloverPull", &CLSID_PloverPull, &IID_IPloverPull,
-                           QV_PLOVER_SITE}),
+                           QV_PLOVER_SITE, &CLSID_KestrelPull}),
     [](const testing::TestParamInfo<Plugin>& info) { return std::string(info.param.service); });
 
 } // namespace
