@@ -18,7 +18,7 @@ constexpr UINT kPageBitmap = 214;
 } // namespace
 
 CMailSettingsPage::CMailSettingsPage(QWidget* parent)
-    : CSheetPage(kTemplate, QStringLiteral("Step 3 of 8"), kHelpContext, parent)
+    : CSheetPage(kTemplate, QStringLiteral("E-mail Accounts"), kHelpContext, parent)
 {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("1035"));

@@ -11,12 +11,7 @@ CConnectionTypePage::CConnectionTypePage(QWidget* parent)
     : CBaseInstallPage(kTemplateId, QStringLiteral("Connection Type"), kHelpContext, 213, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(Caption(), this);
-    QFont font = PageFont();
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Step 2 of 8"), this));
+    AddTitle(layout);
     auto* intro = new QLabel(QStringLiteral("Enter the type of connection you are using to get your E-mail."), this);
     intro->setWordWrap(true);
     layout->addWidget(intro);

@@ -17,7 +17,7 @@ constexpr UINT kPageBitmap = 215;
 
 } // namespace
 
-CPopTestPage::CPopTestPage(QWidget* parent) : CPopTestForm(kTemplate, QStringLiteral("Step 4 of 8"), parent)
+CPopTestPage::CPopTestPage(QWidget* parent) : CPopTestForm(kTemplate, QStringLiteral("Connection Test"), parent)
 {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("1035"));

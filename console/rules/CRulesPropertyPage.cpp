@@ -12,12 +12,7 @@ CRulesPropertyPage::CRulesPropertyPage(QWidget* parent)
     : CBaseInstallPage(kTemplateId, QStringLiteral("Printing Instructions"), kHelpContext, 211, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(Caption(), this);
-    QFont font = PageFont();
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Step 6 of 8"), this));
+    AddTitle(layout);
     auto* intro = new QLabel(RulesText(kStrRulesIntro), this);
     intro->setObjectName("1338");
     intro->setWordWrap(true);

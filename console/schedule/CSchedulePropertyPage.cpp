@@ -11,12 +11,7 @@ CSchedulePropertyPage::CSchedulePropertyPage(QWidget* parent)
     : CBaseInstallPage(kTemplateId, QStringLiteral("E-Mail Retrieval Schedule"), kHelpContext, 212, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(Caption(), this);
-    QFont font = PageFont();
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Step 5 of 8"), this));
+    AddTitle(layout);
     auto* intro = new QLabel(ScheduleText(kStrScheduleIntro), this);
     intro->setObjectName("1336");
     intro->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "console/sheet/SheetStrings.h"
 #include "platform/resources/Resources.h"
 
+#include <QLabel>
 #include <QPainter>
 
 namespace qv::console {
@@ -47,6 +48,16 @@ bool CBaseInstallPage::ConfirmCancel(QWidget* page, QWidget* wizard)
         wizard->hide();
     MessageBoxA(nullptr, SheetText(kStrSetupInterrupted).c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+QLabel* CBaseInstallPage::AddTitle(QLayout* layout)
+{
+    auto* title = new QLabel(Caption(), this);
+    QFont font = PageFont();
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    return title;
 }
 
 } // namespace qv::console

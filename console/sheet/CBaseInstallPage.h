@@ -8,8 +8,11 @@
 #include "platform/wintypes.h"
 
 #include <QFont>
+#include <QLayout>
 #include <QPixmap>
 #include <QRect>
+
+class QLabel;
 
 namespace qv::console {
 
@@ -27,6 +30,9 @@ public:
     const QPixmap& Picture() const { return m_picture; }
     const QRect& PictureRect() const { return m_pictureRect; }
     const QFont& PageFont() const { return m_font; }
+    // Adds the step's title (its caption in the page font, bold) to the layout. The wizard frame
+    // shows "Step n of m" below the pages.
+    QLabel* AddTitle(QLayout* layout);
 
 protected:
     void SetPictureRect(const QRect& rect) { m_pictureRect = rect; }

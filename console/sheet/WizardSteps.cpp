@@ -23,16 +23,6 @@ QLabel* AddLabel(QLayout* layout, QWidget* page, int id, const QString& text)
     return label;
 }
 
-QLabel* AddTitle(QLayout* layout, CBaseInstallPage* page)
-{
-    auto* title = new QLabel(page->Caption(), page);
-    QFont font = page->PageFont();
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    return title;
-}
-
 void AddLogo(QLayout* layout, QWidget* page)
 {
     auto* logo = new CIconButton(kIconLogo, page);
@@ -46,7 +36,7 @@ CWelcomePage::CWelcomePage(QWidget* parent)
     : CBaseInstallPage(kTemplateId, "Welcome", kHelpContext, 210, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    AddTitle(layout, this);
+    AddTitle(layout);
     const QString text = SheetQText(kStrWelcomeText).replace("%s", SheetQText(kStrSheetProductName));
     AddLabel(layout, this, 1034, text);
     AddLabel(layout, this, 1036,
@@ -68,7 +58,7 @@ CEmailBrowserPage::CEmailBrowserPage(QWidget* parent)
     : CBaseInstallPage(kTemplateId, "Preferred E-Mail Application", kHelpContext, 214, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    AddTitle(layout, this);
+    AddTitle(layout);
     AddLabel(layout, this, 1328, SheetQText(kStrChooseApplication));
     m_tabArea = new QWidget(this);
     m_tabArea->setObjectName("1206");
@@ -111,7 +101,7 @@ CFinishPage::CFinishPage(QWidget* parent)
     : CBaseInstallPage(kTemplateId, "Initial Configuration Complete", kHelpContext, 216, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    AddTitle(layout, this);
+    AddTitle(layout);
     AddLabel(layout, this, 1047, SheetQText(kStrFinishText));
     auto* icons = new QGridLayout;
     auto* quorvex = new QLabel(this);

@@ -3,14 +3,14 @@
 // (through CLSID_Utility), with the schedule and the dial-up manager a test gives it, and a
 // recorder of the message boxes the pages show.
 
-#include "interfaces/IUtility.h"
+#include "interfaces/tests/NullUtility.h"
 
 #include <string>
 #include <vector>
 
 namespace qv::console::test {
 
-class PageTestHost final : public IUtility {
+class PageTestHost final : public qv::test::NullUtility {
 public:
     PageTestHost();
     ~PageTestHost();
@@ -20,34 +20,13 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
-    HRESULT FormatGuid(GUID, char*, int) override { return E_NOTIMPL; }
-    BOOL CheckResult(HRESULT hr) override { return hr >= 0; }
-    HRESULT Log(int, const char*, const char*) override { return S_OK; }
-    long GetUserID() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
-    HRESULT SetStatus(const char*) override { return S_OK; }
-    HRESULT CancelAll() override { return S_OK; }
     HRESULT CheckMailNow() override
     {
         ++checkMailCalls;
         return checkMailResult;
     }
-    void SuspendAll() override {}
-    void ResumeAll() override {}
-    LRESULT Close(BOOL) override { return 0; }
     CDialupMgr* GetDialupMgr() override { return dialup; }
-    HRESULT IsTransactionRunning(int* running) override
-    {
-        *running = 0;
-        return S_OK;
-    }
     CPullMailSchedule* GetPullSchedule() override { return schedule; }
-    int GetPullFailed() override { return 0; }
-    void ClearPullFailed() override {}
-    void CountUnread() override {}
-    long GetUnreadCount() override { return 0; }
-    CDBConnection* GetDBConnection() override { return nullptr; }
-    BOOL CreateGreetingMessage() override { return FALSE; }
 
     CPullMailSchedule* schedule = nullptr;
     CDialupMgr* dialup = nullptr;
