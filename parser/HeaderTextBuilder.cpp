@@ -34,14 +34,14 @@ void HeaderTextBuilder::AddSpace(CharString* blanks)
 void HeaderTextBuilder::AddPhraseWord(CharString* word)
 {
     if (m_havePiece)
-        m_pendingSpace = " ";
+        m_pendingSpace.assign(1, ' ');
     AddPiece(word, false);
 }
 
 void HeaderTextBuilder::AddPhraseEncodedWord(CharString* text)
 {
     if (m_havePiece)
-        m_pendingSpace = " ";
+        m_pendingSpace.assign(1, ' ');
     AddPiece(text, true);
 }
 

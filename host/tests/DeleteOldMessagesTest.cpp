@@ -165,7 +165,7 @@ TEST_F(DeleteOldMessagesTest, AStopRequestEndsTheRunAfterTheCurrentMessage)
 {
     std::vector<Stored> messages;
     for (int i = 0; i < 10; ++i)
-        messages.push_back(AddMessage(5, "m" + std::to_string(i)));
+        messages.push_back(AddMessage(5, std::string("m").append(std::to_string(i))));
     auto schedule = Schedule(0);
     schedule->SetMessagePause(200);
     s_offset = 10;

@@ -61,7 +61,7 @@ void DropTrailingBlankLine(std::string* text)
 {
     for (std::string_view ending : {"\r\n\r\n", "\n\n"}) {
         if (text->size() >= ending.size() && text->ends_with(ending)) {
-            text->resize(text->size() - ending.size() / 2);
+            text->erase(text->size() - ending.size() / 2);
             return;
         }
     }

@@ -91,7 +91,7 @@ TEST_F(LogConcurrency, ThreadsShareOneWriter)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&log, t] {
-            std::string source = "W" + std::to_string(t);
+            std::string source = std::string("W").append(std::to_string(t));
             for (int n = 0; n < kLines; ++n)
                 log.Write(2, source.c_str(), LineText(n).c_str());
         });

@@ -147,7 +147,7 @@ TEST(RuleStore, TheFirstInstructionMakesTheKeyAndIsRule0000)
 TEST(RuleStore, ADeletedNumberIsReusedAndEvaluatedLast)
 {
     for (int i = 0; i < 3; ++i)
-        CreateOne("k" + std::to_string(i));
+        CreateOne(std::string("k").append(std::to_string(i)));
     Instruction one(CRegPublication::MakeNew());
     ASSERT_TRUE(one->Fetch("Rule0001"));
     ASSERT_TRUE(one->Delete());

@@ -202,7 +202,7 @@ std::string DescribeTree(const CContent* content)
     if (auto* multipart = dynamic_cast<const CMultipartContent*>(content)) {
         out += "(";
         for (unsigned long i = 0; i < PartCount(multipart); ++i)
-            out += (i ? " " : "") + DescribeTree(PartAt(multipart, i));
+            out.append(i ? " " : "").append(DescribeTree(PartAt(multipart, i)));
         return out + ")";
     }
     if (auto* embedded = dynamic_cast<const CMessageContent*>(content)) {

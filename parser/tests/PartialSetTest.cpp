@@ -199,7 +199,7 @@ TEST_F(PartialSet, EachSetIsHandledOnceAndIdsAreOnlyValues)
     };
     std::string quoted = id;
     for (std::size_t at = quoted.find('"'); at != std::string::npos; at = quoted.find('"', at + 2))
-        quoted.insert(at, "\\");
+        quoted.insert(quoted.begin() + static_cast<std::ptrdiff_t>(at), '\\');
     long a2 = AddMessage(fragment(quoted, 2, 2, "second half\n"));
     long a1 = AddMessage(fragment(quoted, 1, 2, "Subject: Whole\nContent-Type: text/plain\n\nfirst half\n"));
     long b1 = AddMessage(fragment("other", 1, 2, "Subject: Other\n\nalone\n"));

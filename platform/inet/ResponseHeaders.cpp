@@ -70,8 +70,8 @@ bool ResponseHeaders::AddLine(std::string_view line)
         m_fields.push_back(std::move(f));
     } else if (!m_fields.empty()) {
         // An obsolete folded line continues the previous header's value.
-        m_fields.back().value += " " + std::string(text);
-        m_fields.back().line += " " + std::string(text);
+        m_fields.back().value.append(1, ' ').append(text);
+        m_fields.back().line.append(1, ' ').append(text);
     }
     return true;
 }

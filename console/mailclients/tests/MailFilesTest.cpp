@@ -68,7 +68,7 @@ TEST(PrivateProfile, SectionKeepsWhatItsBufferHolds)
     // list's closing NUL leaves room for 4 characters of the next one.
     std::string many = "[Personalities]\n";
     for (int i = 0; i < 3000; ++i)
-        many += "P" + std::to_string(100000 + i) + "\n";
+        many.append("P").append(std::to_string(100000 + i)).append("\n");
     const std::vector<std::string> entries = PrivateProfile(MakeFile("Eudora.ini", many)).GetSection("Personalities");
     ASSERT_EQ(entries.size(), 2048u);
     EXPECT_EQ(entries[2046], "P102046");

@@ -392,7 +392,7 @@ TEST(RegistryApi, ThreadsMayCallAtOnce)
         threads.emplace_back([t] {
             HKEY key = CreateKey("Software\\Threads\\T" + std::to_string(t));
             for (int i = 0; i < kWrites; ++i) {
-                const std::string name = "v" + std::to_string(i);
+                const std::string name = std::string("v").append(std::to_string(i));
                 EXPECT_EQ(SetBytes(key, name.c_str(), REG_DWORD, std::string(4, static_cast<char>(i))), ERROR_SUCCESS);
                 EXPECT_EQ(QueryBytes(key, name.c_str()), std::string(4, static_cast<char>(i)));
             }

@@ -27,7 +27,7 @@ constexpr int kWritesPerProcess = 200;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Race", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0)
         _exit(2);
     for (int i = 0; i < kWritesPerProcess; ++i) {
-        const std::string name = "p" + std::to_string(process) + "-" + std::to_string(i);
+        const std::string name = std::string("p").append(std::to_string(process)).append("-").append(std::to_string(i));
         failures += SetBytes(key, name.c_str(), REG_DWORD, std::string(4, static_cast<char>(i))) != ERROR_SUCCESS;
     }
     _exit(failures == 0 ? 0 : 1);
@@ -71,7 +71,7 @@ TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(values, 2u * kWritesPerProcess);
     for (int p = 0; p < 2; ++p)
         for (int i = 0; i < kWritesPerProcess; ++i) {
-            const std::string name = "p" + std::to_string(p) + "-" + std::to_string(i);
+            const std::string name = std::string("p").append(std::to_string(p)).append("-").append(std::to_string(i));
             EXPECT_EQ(QueryBytes(key, name.c_str()), std::string(4, static_cast<char>(i))) << name;
         }
     RegCloseKey(key);

@@ -133,7 +133,7 @@ std::vector<std::string> JapaneseParagraphs(const std::string& mark)
 {
     std::vector<std::string> lines;
     for (int k = kFirstK; k <= kLastK; ++k) {
-        lines.push_back("P" + std::to_string(k));
+        lines.push_back(std::string("P").append(std::to_string(k)));
         lines.push_back(Repeat(kIdeograph, k) + mark + Repeat(kIdeograph, kTail));
     }
     return lines;
