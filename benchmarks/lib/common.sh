@@ -1,0 +1,36 @@
+# Shared by the benchmark parts (sourced, POSIX sh).
+#
+# A part is a folder benchmarks/<name>/ with a script bench.sh, which run.sh calls with these
+# variables set:
+#   QV_TOP     the repository        QV_BUILD   the Release build tree (programs in $QV_BUILD/bin)
+#   QV_CORPUS  the corpus folder     QV_COUNT   how many messages it holds (00001.eml ...)
+#   QV_WORK    a scratch folder of the part's own, empty at the start
+#   QV_ROUNDS  how many times each figure is measured (the median is reported)
+# A part prints its figures with `report`; everything else it prints goes to the log.
+
+# report FIGURE RELAY_VALUE PEER_NAME PEER_VALUE UNIT
+#   One row of the results table. PEER_NAME and PEER_VALUE are "-" where no peer is measured;
+#   the ratio is relay / peer (above 1 the relay is faster, for rates).
+report() {
+    printf 'RESULT\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5"
+}
+
+# median V1 V2 ...: the median of numbers (the lower middle one for an even count).
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# rate COUNT SECONDS: COUNT / SECONDS, rounded to a whole number.
+rate() {
+    awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'
+}
+
+# now: seconds since the epoch, with nanoseconds.
+now() {
+    date +%s.%N
+}
+
+# elapsed START: seconds since START (a value of `now`).
+elapsed() {
+    awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'
+}

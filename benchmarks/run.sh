@@ -1,0 +1,91 @@
+#!/bin/sh
+# Measures Quorvex against the programs a user would pick instead, each pair in the same run,
+# and prints one table: figure, Quorvex, the peer, the ratio. Run as root on Debian 12:
+#
+#   benchmarks/run.sh [--count N] [--rounds R] [PART ...]
+#
+# It installs what it needs (the relay's build packages and the peers: Dovecot, fetchmail,
+# GMime), builds a Release tree with the benchmark programs in build-bench/, writes the corpus
+# (N messages, default 10,000, about 210 MB) into build-bench/corpus-N/ once, and runs every part
+# (a folder of benchmarks/ with a bench.sh; all of them, or those named) R times per figure
+# (default 3), reporting the median. Each part's own output goes to build-bench/<part>.log.
+# The figures are rates and sizes on this machine: compare the ratios, not the numbers, and
+# only between runs on the same machine.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+count=10000
+rounds=3
+while [ $# -gt 0 ]; do
+    case $1 in
+    --count) count=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "usage: $0 [--count N] [--rounds R] [PART ...]" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+if [ "$(id -u)" -ne 0 ]; then
+    echo "run.sh: run as root (it installs packages and starts private servers)" >&2
+    exit 1
+fi
+
+build=$top/build-bench
+echo "== Packages"
+"$top/scripts/install-deps.sh" >"$top/build-bench.deps.log" 2>&1 || {
+    tail -n 30 "$top/build-bench.deps.log" >&2
+    exit 1
+}
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    libgmime-3.0-dev dovecot-pop3d fetchmail python3 >>"$top/build-bench.deps.log" 2>&1
+# Debian starts its own Dovecot on port 110 of every address when the package is installed;
+# the benchmarks run private servers on their own loopback addresses.
+systemctl stop dovecot >/dev/null 2>&1 || true
+pkill -x dovecot 2>/dev/null && sleep 1 || true
+"$top/scripts/start-services.sh" >/dev/null
+
+echo "== Build (Release) into $build"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_TESTS=OFF \
+    -DQV_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || {
+    tail -n 40 "$build/build.log" >&2
+    exit 1
+}
+
+corpus=$build/corpus-$count
+echo "== Corpus: $count messages in $corpus"
+python3 "$top/benchmarks/lib/corpus.py" "$corpus" --count "$count"
+
+parts=$*
+if [ -z "$parts" ]; then
+    for d in "$top"/benchmarks/*/; do
+        [ -x "$d/bench.sh" ] && parts="$parts $(basename "$d")"
+    done
+fi
+
+results=$build/results.txt
+: >"$results"
+for part in $parts; do
+    echo "== $part"
+    work=$build/work-$part
+    rm -rf "$work"
+    mkdir -p "$work"
+    export QV_TOP="$top" QV_BUILD="$build" QV_CORPUS="$corpus" QV_COUNT="$count" QV_WORK="$work" \
+        QV_ROUNDS="$rounds"
+    if ! "$top/benchmarks/$part/bench.sh" >"$build/$part.log" 2>&1; then
+        tail -n 30 "$build/$part.log" >&2
+        echo "run.sh: the part $part failed (see $build/$part.log)" >&2
+        exit 1
+    fi
+    grep '^RESULT' "$build/$part.log" | tee -a "$results" | cut -f2- | tr '\t' '|' | sed 's/^/   /'
+done
+
+echo
+echo "== Results ($count messages, median of $rounds; ratio = Quorvex / peer)"
+awk -F'\t' '
+    BEGIN { printf "%-60s %18s %30s %6s\n", "figure", "Quorvex", "peer", "ratio" }
+    {
+        unit = ($6 == "") ? "" : " " $6
+        peer = ($4 == "-") ? "" : $4 ": " $5 unit
+        ratio = ($4 != "-" && $5 + 0 > 0) ? sprintf("%.2f", $3 / $5) : ""
+        printf "%-60s %18s %30s %6s\n", $2, $3 unit, peer, ratio
+    }' "$results"
