@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian 12 packages that Quorvex needs to build, run and test.
 #   scripts/install-deps.sh          everything: building, running and the tests (CI, test.sh)
-#   scripts/install-deps.sh --relay  only what building and running the relay needs (run-relay.sh)
+#   scripts/install-deps.sh --relay  only what building and running the relay needs (run-relay.sh);
+#                                    the relay is built with its tests, so GoogleTest is among them
 # The tests' peers stay out of --relay: Debian starts a POP3 server (Dovecot, on port 110 of
 # every address) and a PostgreSQL server as soon as their packages are installed, and such a
 # POP3 server would take the port of the relay's own POP3 server. Safe to run again.
@@ -16,8 +17,9 @@ relay="build-essential cmake ninja-build pkg-config git ca-certificates \
     unixodbc unixodbc-dev libsqliteodbc sqlite3 odbc-postgresql \
     libcurl4-openssl-dev libssl-dev openssl \
     cups cups-client cups-bsd libcups2-dev libqpdf-dev fonts-ipafont-gothic \
-    procps psmisc mime-support"
-tests="libgtest-dev libgmock-dev libbenchmark-dev \
+    procps psmisc mime-support \
+    libgtest-dev libgmock-dev"
+tests="libbenchmark-dev \
     clang libclang-rt-14-dev \
     postgresql dovecot-pop3d \
     poppler-utils qpdf \

@@ -6,7 +6,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 home=${QUORVEX_HOME:-/opt/quorvex}
 "$top/scripts/install-deps.sh" --relay
-"$top/scripts/build.sh" "$top/build-release" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
+"$top/scripts/build-relay.sh"
 "$top/scripts/install-quorvex.sh" "$top/build-release/bin" "$home"
 # Printing goes to the default CUPS printer.
 pgrep -x cupsd >/dev/null 2>&1 || cupsd

@@ -3,7 +3,10 @@
 #   1. installs the Debian packages and starts the services the tests talk to;
 #   2. builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them;
 #   3. fuzzes the MIME parser for a bounded time;
-#   4. builds the normal tree and runs the whole suite (unit and integration tests).
+#   4. builds the relay as the README's run command builds it (scripts/build-relay.sh: Release,
+#      warnings as errors, tests on) and runs, on that tree, first the smoke run of the installed
+#      relay (the main-road test: install step, the README's settings and account script, Dovecot,
+#      qvctl, a POP3 client, CUPS) and then the whole suite (unit and integration tests).
 # Run as root on Debian 12. Ends with CTest's summary line.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +36,24 @@ echo "== Fuzzing the MIME parser (bounded time)"
 }
 tail -n 1 "$top/build-fuzz.log"
 
-echo "== Build and the whole suite"
-"$top/scripts/build.sh" "$top/build"
-cd "$top/build"
-exec ctest -j "$jobs" --timeout 900
+echo "== The run command's build (scripts/build-relay.sh: Release, warnings as errors, tests on)"
+started=$(date +%s)
+"$top/scripts/build-relay.sh"
+echo "built in $(($(date +%s) - started)) s"
+cd "$top/build-release"
+
+echo "== Smoke run: the installed relay as the README runs it"
+# The main road installs this tree with scripts/install-quorvex.sh into a fresh folder, imports the
+# README's own settings and scripts/pop3-account.sh's account with qvregedit, starts Quorvex,
+# checks mail with qvctl against a private Dovecot, collects the mail with curl and poplib from the
+# local POP3 server, and ends with qvctl close and exit status 0; on SQLite and on PostgreSQL.
+smoke='^Stores/MainRoadTest\.'
+ctest -R "$smoke" --no-tests=error --timeout 900 --output-on-failure >smoke.log 2>&1 || {
+    cat smoke.log
+    echo "The smoke run of the installed relay failed" >&2
+    exit 1
+}
+grep -E 'Test +#|tests passed' smoke.log
+
+echo "== The whole suite"
+exec ctest -j "$jobs" --timeout 900 -E "$smoke"
