@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr char kEsc = 0x1B;
+constexpr const char* kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
 bool SameCharset(const std::string& a, const std::string& b)
 {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -27,7 +30,14 @@ void HeaderTextBuilder::FlushEncoded()
 {
     if (m_encoded.empty())
         return;
-    m_text += CharsetTextToUtf8(m_charset, m_encoded).value_or(HeaderBytesToUtf8(m_encoded));
+    // An escape byte that a word carries in any charset shows as U+FFFD: the stored text must
+    // not look like raw ISO-2022-JP (HeaderBytesToUtf8 would convert it once more).
+    for (char c : CharsetTextToUtf8(m_charset, m_encoded).value_or(HeaderBytesToUtf8(m_encoded))) {
+        if (c == kEsc)
+            m_text += kReplacement;
+        else
+            m_text += c;
+    }
     m_encoded.clear();
 }
 

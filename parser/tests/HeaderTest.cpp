@@ -72,6 +72,8 @@ const HeaderRow kRows[] = {
     {"a character split over two encoded words comes out whole", "Subject: =?UTF-8?B?w6k=?= =?UTF-8?Q?=C3?= =?utf-8?Q?=A9!?=\r\n",
      "subject: \xC3\xA9\xC3\xA9!\n"},
     {"a byte its charset lacks shows as U+FFFD", "Subject: =?UTF-8?Q?a=FFb?=\r\n", "subject: a\xEF\xBF\xBD" "b\n"},
+    {"an escape byte in an encoded word is no ISO-2022-JP", "Subject: =?UTF-8?Q?=1B$B0!=1B(B?=\r\n",
+     "subject: \xEF\xBF\xBD$B0!\xEF\xBF\xBD(B\n"},
     {"encoded word of an unknown charset stays whole", "Subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\r\n",
      "subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\n"},
     {"8-bit Latin-1 subject becomes UTF-8", "Subject: r\xE9union\r\n", "subject: r\xC3\xA9union\n"},
