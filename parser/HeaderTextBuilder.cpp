@@ -6,6 +6,7 @@
 #include "parser/ParserText.h"
 
 #include <memory>
+#include <optional>
 #include <strings.h>
 
 namespace {
@@ -32,7 +33,8 @@ void HeaderTextBuilder::FlushEncoded()
         return;
     // An escape byte that a word carries in any charset shows as U+FFFD: the stored text must
     // not look like raw ISO-2022-JP (HeaderBytesToUtf8 would convert it once more).
-    for (char c : CharsetTextToUtf8(m_charset, m_encoded).value_or(HeaderBytesToUtf8(m_encoded))) {
+    const std::optional<std::string> text = CharsetTextToUtf8(m_charset, m_encoded);
+    for (char c : text ? *text : HeaderBytesToUtf8(m_encoded)) {
         if (c == kEsc)
             m_text += kReplacement;
         else
