@@ -29,7 +29,7 @@ constexpr unsigned short kFirstTextColumn = 4;
 
 int CEMailAddress::DBCreate(CDBConnection* connection)
 {
-    if (m_ID != 0 || m_texts.Get(kAddress)->IsEmpty())
+    if (m_ID != 0 || !HasAddressOrName())
         return 0;
     CDBsqlColumn columns[] = {
         {eColumnLong, s_pszDBColNameUserID, m_userID},

@@ -25,7 +25,8 @@ public:
     CEMailAddress(long ID, long userID, long hdrID) : m_userID(userID), m_hdrID(hdrID), m_ID(ID) {}
 
     // Inserts (userID, hdrID, person, domain, organization, address, name); refuses an object
-    // that has an ID or no address text. Unset texts are stored empty.
+    // that has an ID, or neither an address nor a name (a group's row has only its name). Unset
+    // texts are stored empty.
     int DBCreate(CDBConnection* connection);
     int DBCreate(long userID, long hdrID, CDBConnection* connection);
     int DBCreate(long userID, long hdrID, const CharString* person, const CharString* domain,
@@ -107,6 +108,9 @@ public:
     static const char* GetDBColNameOrganization() { return s_pszDBColNameOrganization; }
     static const char* GetDBColNameAddress() { return s_pszDBColNameAddress; }
     static const char* GetDBColNameName() { return s_pszDBColNameName; }
+
+    // What a row needs: an address text, or at least a name.
+    bool HasAddressOrName() const { return !GetAddress()->IsEmpty() || !GetName()->IsEmpty(); }
 
 private:
     enum { kPerson, kDomain, kOrganization, kAddress, kName, kTextCount };

@@ -68,7 +68,8 @@ public:
     const CEMailAddress* GetAddress(EMailAddressType kind) const;
     // Stores the slot of that kind: its EMailAddress row (userID 0, hdrID the header's ID) and
     // the EMailAddressType row that links it, both or neither. Needs msgID and ID above 0 and
-    // a slot with an address text. 1 when stored.
+    // a slot with an address text or a name (a group's row: its name, no address). 1 when
+    // stored.
     int DBCreateAddress(EMailAddressType kind, CDBConnection* connection);
     int DBCreateAddress(EMailAddressType kind, const CharString* address, const CharString* name,
                         CDBConnection* connection);

@@ -37,7 +37,7 @@ int CEMailHeader::DBCreateAddress(EMailAddressType kind, CDBConnection* connecti
 int CEMailHeader::StoreSlot(EMailAddressType kind, CDBConnection* connection)
 {
     CEMailAddress& address = *m_slots[kind];
-    if (address.GetID() != 0 || address.GetAddress()->IsEmpty())
+    if (address.GetID() != 0 || !address.HasAddressOrName())
         return 0;
     // The address row and its link are one unit: an address without its link is never left.
     int stored = qv::db::InTransaction(

@@ -3,7 +3,7 @@
 #include "charstring/CharString.h"
 #include "charstring/DLinkedList.h"
 #include "parser/CHeader.h"
-#include "parser/TextConversion.h"
+#include "parser/HeaderTextEncoding.h"
 
 CAddress::CAddress(CharString* name, eType type) : m_name(name), m_type(type) {}
 
@@ -14,7 +14,7 @@ CAddress::~CAddress()
 
 void CAddress::CheckFor2022JPStrings()
 {
-    ConvertJisText(m_name);
+    MakeStoredHeaderText(m_name);
 }
 
 CGroup::CGroup(CharString* name, DLinkedList* members) : CAddress(name, eGroup), m_members(members) {}
@@ -51,7 +51,7 @@ CInternetAddress::~CInternetAddress()
 void CInternetAddress::CheckFor2022JPStrings()
 {
     CAddress::CheckFor2022JPStrings();
-    ConvertJisText(m_address);
+    MakeStoredHeaderText(m_address);
 }
 
 CInternetAddress* CInternetAddress::FindOrMake(CharString* name, CharString* address)

@@ -21,7 +21,8 @@ public:
     CAddress(const CAddress&) = delete;
     CAddress& operator=(const CAddress&) = delete;
 
-    // Converts the texts from ISO-2022-JP to Shift-JIS where they hold an escape character.
+    // Makes the texts the stored header encoding, UTF-8 (HeaderTextEncoding.h): ISO-2022-JP
+    // where they hold an escape character, windows-1252 where they are not UTF-8.
     virtual void CheckFor2022JPStrings();
 
     CharString* GetAddressName() const { return m_name; }

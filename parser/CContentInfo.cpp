@@ -6,9 +6,9 @@
 #include "parser/CMessageContent.h"
 #include "parser/CMultipartContent.h"
 #include "parser/CPartialContent.h"
+#include "parser/HeaderTextEncoding.h"
 #include "parser/OwnedList.h"
 #include "parser/ParserText.h"
-#include "parser/TextConversion.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void CContentInfo::SetLocation(CharString* location)
 
 void CContentInfo::SetDescription(CharString* description)
 {
-    ConvertJisText(description);
+    MakeStoredHeaderText(description);
     Replace(m_description, description);
 }
 

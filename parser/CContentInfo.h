@@ -44,7 +44,7 @@ public:
     // The setters take over their text.
     void SetID(CharString* id);
     void SetLocation(CharString* location);
-    // Kept after the ISO-2022-JP conversion.
+    // Kept as UTF-8 (HeaderTextEncoding.h).
     void SetDescription(CharString* description);
     // Kept with every space removed.
     void SetBase(CharString* base);

@@ -7,9 +7,9 @@
 #include "parser/CDateTime.h"
 #include "parser/HeaderBlock.h"
 #include "parser/HeaderParse_private.h"
+#include "parser/HeaderTextEncoding.h"
 #include "parser/OwnedList.h"
 #include "parser/ParserText.h"
-#include "parser/TextConversion.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ void ReplaceText(CharString*& field, CharString* text)
 
 void ReplaceConverted(CharString*& field, CharString* text)
 {
-    ConvertJisText(text);
+    MakeStoredHeaderText(text);
     ReplaceText(field, text);
 }
 

@@ -25,7 +25,8 @@ public:
     CHeader(const CHeader&) = delete;
     CHeader& operator=(const CHeader&) = delete;
 
-    // Address lists (of CAddress*): each address is converted from ISO-2022-JP where needed.
+    // Address lists (of CAddress*): each address's texts are made UTF-8
+    // (CheckFor2022JPStrings).
     virtual void SetFrom(DLinkedList* list);
     virtual void SetSender(DLinkedList* list);
     virtual void SetToRecipients(DLinkedList* list);
@@ -34,7 +35,7 @@ public:
     virtual void SetReplyRecipients(DLinkedList* list);
     // A list of CharString*.
     virtual void SetKeywords(DLinkedList* list);
-    // Kept after the ISO-2022-JP conversion.
+    // Kept as UTF-8 (HeaderTextEncoding.h).
     virtual void SetSubject(CharString* text);
     // Kept as they are.
     virtual void SetSubType(CharString* text);
@@ -42,7 +43,7 @@ public:
     // Kept with every space removed.
     virtual void SetContentBase(CharString* text);
     virtual void SetDateTime(CDateTime* date);
-    // Kept after the ISO-2022-JP conversion.
+    // Kept as UTF-8 (HeaderTextEncoding.h).
     virtual void SetXMailer(CharString* text);
     virtual void SetXContentVector(CharString* text);
     virtual void SetXContentProvider(CharString* text);

@@ -1,6 +1,6 @@
 #include "parser/EncodedWord.h"
 
-#include "parser/TextConversion.h"
+#include "parser/HeaderTextEncoding.h"
 #include "parser/TransferDecoders.h"
 
 namespace {
@@ -34,12 +34,24 @@ std::string DecodeB(std::string_view text)
 
 } // namespace
 
+EncodedWordText ReadEncodedWord(std::string_view charset, std::string_view encoding, std::string_view text)
+{
+    EncodedWordText word;
+    word.charset = charset;
+    word.form = "=?" + std::string(charset) + "?" + std::string(encoding) + "?" + std::string(text) + "?=";
+    const bool q = encoding == "Q" || encoding == "q";
+    const bool b = encoding == "B" || encoding == "b";
+    if (!q && !b)
+        return word;
+    word.bytes = q ? DecodeQ(text) : DecodeB(text);
+    word.decodable = CharsetTextToUtf8(charset, {}).has_value();
+    return word;
+}
+
 std::string DecodeEncodedWord(std::string_view charset, std::string_view encoding, std::string_view text)
 {
-    TextConverter converter = ConverterForCharset(std::string(charset).c_str());
-    bool q = encoding == "Q" || encoding == "q";
-    bool b = encoding == "B" || encoding == "b";
-    if (converter == TextConverter::None || (!q && !b))
-        return std::string(text);
-    return ConvertText(converter, q ? DecodeQ(text) : DecodeB(text));
+    const EncodedWordText word = ReadEncodedWord(charset, encoding, text);
+    if (!word.decodable)
+        return word.form;
+    return CharsetTextToUtf8(word.charset, word.bytes).value_or(word.form);
 }

@@ -12,6 +12,7 @@
 #include "parser/OwnedList.h"
 #include "parser/ParserText.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -83,13 +84,13 @@ CharString* UnfoldText(CharString* text)
     return Replaced(text, out);
 }
 
-CharString* DecodeWord(CharString* charset, CharString* encoding, CharString* text)
+EncodedWordText* DecodeWord(CharString* charset, CharString* encoding, CharString* text)
 {
-    std::string decoded = DecodeEncodedWord(TextOf(charset), TextOf(encoding), TextOf(text));
+    auto* word = new EncodedWordText(ReadEncodedWord(TextOf(charset), TextOf(encoding), TextOf(text)));
     delete charset;
     delete encoding;
     delete text;
-    return NewText(decoded);
+    return word;
 }
 
 DLinkedList* AppendAddress(DLinkedList* list, CAddress* address)
@@ -97,9 +98,14 @@ DLinkedList* AppendAddress(DLinkedList* list, CAddress* address)
     return Append(list, address);
 }
 
-DLinkedList* AppendParameter(DLinkedList* list, CParameter* parameter)
+RawParameterList* AppendParameter(RawParameterList* list, RawParameter* parameter)
 {
-    return Append(list, parameter);
+    std::unique_ptr<RawParameter> owned(parameter);
+    if (!list)
+        list = new RawParameterList;
+    if (parameter)
+        list->push_back(std::move(*parameter));
+    return list;
 }
 
 DLinkedList* AppendText(DLinkedList* list, CharString* text)
@@ -122,22 +128,26 @@ CAddress* MakeGroup(CharString* phrase, DLinkedList* members)
     return CGroup::FindOrMake(phrase, members);
 }
 
-CParameter* MakeParameter(CharString* attribute, CharString* value)
+RawParameter* MakeRawParameter(CharString* attribute, CharString* value)
 {
-    CParameter::eAttribute which = CParameter::AttributeFromName(attribute ? attribute->GetSafeBufferPtr() : nullptr);
+    auto* parameter = new RawParameter{std::string(TextOf(attribute)), std::string(TextOf(value))};
     delete attribute;
-    return new CParameter(which, value);
+    delete value;
+    return parameter;
 }
 
-void SetContentType(HeaderParseContext* context, CharString* type, CharString* subtype, DLinkedList* parameters)
+void SetContentType(HeaderParseContext* context, CharString* type, CharString* subtype, RawParameterList* parameters)
 {
-    context->info->SetType(type, subtype, parameters);
+    std::unique_ptr<RawParameterList> owned(parameters);
+    context->info->SetType(type, subtype, BuildParameters(parameters));
 }
 
-void SetContentDisposition(HeaderParseContext* context, CharString* disposition, DLinkedList* parameters)
+void SetContentDisposition(HeaderParseContext* context, CharString* disposition, RawParameterList* parameters)
 {
+    std::unique_ptr<RawParameterList> owned(parameters);
     context->info->SetDisposition(
-        CContentInfo::DispositionFromName(disposition ? disposition->GetSafeBufferPtr() : nullptr), parameters);
+        CContentInfo::DispositionFromName(disposition ? disposition->GetSafeBufferPtr() : nullptr),
+        BuildParameters(parameters));
     delete disposition;
 }
 

@@ -3,17 +3,25 @@
    is read on. */
 
 %define api.pure full
+/* Reductions by default only where a state has nothing else to do: a syntax error is then seen
+   at the token that causes it, so the error rules of the address lists recover right there. */
+%define lr.default-reduction consistent
+/* One conflict, on the error token after a complete "local-part @ domain": an error there is
+   taken by that address (shift), which keeps it, and not by the list after reducing it. */
+%expect 1
 %define api.prefix {qvh}
 %param {void* scanner}
 %parse-param {HeaderParseContext* context}
 
 %code requires {
 #include "parser/HeaderParse_private.h"
+#include "parser/ParameterValues.h"
 class CAddress;
 class CharString;
 class CParameter;
 class DLinkedList;
 class HeaderTextBuilder;
+struct EncodedWordText;
 }
 
 %code {
@@ -22,6 +30,7 @@ class HeaderTextBuilder;
 #include "parser/CParameter.h"
 #include "parser/CContentInfo.h"
 #include "parser/CHeader.h"
+#include "parser/EncodedWord.h"
 #include "parser/HeaderActions_private.h"
 #include "parser/HeaderTextBuilder.h"
 
@@ -43,8 +52,10 @@ static void qvherror(void*, HeaderParseContext*, const char*)
     int number;
     DLinkedList* list;
     CAddress* address;
-    CParameter* parameter;
     HeaderTextBuilder* builder;
+    EncodedWordText* encoded;
+    RawParameter* rawParameter;
+    RawParameterList* rawParameters;
 }
 
 %token END_OF_FIELD COLON AT SEMICOLON SLASH EQUALS COMMA PERIOD LESS GREATER
@@ -56,19 +67,20 @@ static void qvherror(void*, HeaderParseContext*, const char*)
 %token F_MESSAGE_CONTENT_BASE F_PART_CONTENT_BASE F_CONTENT_DISPOSITION F_X_MAILER
 %token F_X_CONTENT_VECTOR F_X_CONTENT_PROVIDER F_X_CONTENT_UNSUBSCRIBE F_CONTENT_LOCATION
 
-%type <text> word quoted_string encoded_word local_part domain sub_domain addr_spec route
+%type <text> word quoted_string local_part domain sub_domain addr_spec route
 %type <text> phrase_text one_value
 %type <number> seconds zone
-%type <list> address_list mailbox_list members parameters parameter_list keywords keyword_list bcc_list
+%type <list> address_list mailbox_list members keywords keyword_list bcc_list
 %type <address> address mailbox group
-%type <parameter> parameter
+%type <encoded> encoded_word
+%type <rawParameters> parameters parameter_list
+%type <rawParameter> parameter
 %type <builder> phrase pieces quoted_pieces
 
 %destructor { delete $$; } <text>
 %destructor { DeleteTextList($$); } keywords keyword_list
 %destructor { CHeader::DeleteList($$); } address_list mailbox_list members bcc_list
-%destructor { CContentInfo::DeleteList($$); } parameters parameter_list
-%destructor { delete $$; } <address> <parameter> <builder>
+%destructor { delete $$; } <address> <builder> <encoded> <rawParameter> <rawParameters>
 
 %%
 
@@ -128,11 +140,15 @@ zone
     ;
 
 /* Addresses (RFC 822 with the route of RFC 822's route-addr; a route's further domains may be
-   written with or without their at-sign). */
+   written with or without their at-sign). A piece of a list that does not parse costs no more
+   than itself: a mailbox that goes wrong before its angle brackets keeps the address in them
+   (without a display name), one that goes wrong otherwise is left out, and text after a complete
+   address is dropped up to the next comma; the list goes on after it. */
 
 address_list
     : address                       { $$ = AppendAddress(nullptr, $1); }
     | address_list COMMA address    { $$ = AppendAddress($1, $3); }
+    | address_list error            { $$ = $1; }
     ;
 
 bcc_list
@@ -157,19 +173,24 @@ members
 mailbox_list
     : mailbox                       { $$ = AppendAddress(nullptr, $1); }
     | mailbox_list COMMA mailbox    { $$ = AppendAddress($1, $3); }
+    | mailbox_list error            { $$ = $1; }
     ;
 
 mailbox
     : addr_spec                             { $$ = MakeMailbox(nullptr, $1); }
     | LESS addr_spec GREATER                { $$ = MakeMailbox(nullptr, $2); }
     | phrase_text LESS addr_spec GREATER    { $$ = MakeMailbox($1, $3); }
+    | error LESS addr_spec GREATER          { $$ = MakeMailbox(nullptr, $3); yyerrok; }
+    | error                                 { $$ = nullptr; yyerrok; }
     ;
 
+/* A source route only names the relays on the way: the address is what follows its colon. */
 addr_spec
     : local_part                            { $$ = $1; }
     | local_part AT domain                  { $$ = JoinTexts($1, "@", $3); }
-    | route COLON local_part                { $$ = JoinTexts($1, "", $3); }
-    | route COLON local_part AT domain      { $$ = JoinTexts(JoinTexts($1, "", $3), "@", $5); }
+    | local_part AT domain error            { $$ = JoinTexts($1, "@", $3); }
+    | route COLON local_part                { delete $1; $$ = $3; }
+    | route COLON local_part AT domain      { delete $1; $$ = JoinTexts($3, "@", $5); }
     ;
 
 route
@@ -213,11 +234,11 @@ quoted_string
     : QUOTE quoted_pieces QUOTE     { $$ = $2->Take(); delete $2; }
     ;
 
+/* An empty quoted string is an empty text. */
 quoted_pieces
-    : CHUNK                         { $$ = new HeaderTextBuilder; $$->AddText($1); }
-    | encoded_word                  { $$ = new HeaderTextBuilder; $$->AddText($1); }
-    | quoted_pieces CHUNK           { $$ = $1; $$->AddText($2); }
-    | quoted_pieces encoded_word    { $$ = $1; $$->AddText($2); }
+    : %empty                        { $$ = new HeaderTextBuilder; }
+    | quoted_pieces CHUNK           { $$ = $1; $$->AddQuotedText($2); }
+    | quoted_pieces encoded_word    { $$ = $1; $$->AddEncodedWord($2); }
     ;
 
 encoded_word
@@ -263,8 +284,8 @@ parameter_list
     ;
 
 parameter
-    : ATOM EQUALS ATOM              { $$ = MakeParameter($1, $3); }
-    | ATOM EQUALS quoted_string     { $$ = MakeParameter($1, $3); }
+    : ATOM EQUALS ATOM              { $$ = MakeRawParameter($1, $3); }
+    | ATOM EQUALS quoted_string     { $$ = MakeRawParameter($1, $3); }
     ;
 
 %%

@@ -1,7 +1,5 @@
 #include "parser/TextConversion.h"
 
-#include "charstring/CharString.h"
-
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
@@ -77,15 +75,4 @@ std::string ConvertText(TextConverter converter, std::string_view text)
     JisToShiftJisConverter jis;
     jis.Put(text, &out);
     return out;
-}
-
-void ConvertJisText(CharString* text)
-{
-    if (!text || text->IsNull())
-        return;
-    std::string_view bytes(text->GetSafeBufferPtr(), text->ByteLength());
-    if (bytes.find(static_cast<char>(kEsc)) == std::string_view::npos)
-        return;
-    std::string converted = ConvertText(TextConverter::JisToShiftJis, bytes);
-    text->CopyBytesFrom(converted.data(), converted.size());
 }

@@ -1,13 +1,12 @@
 #pragma once
-// Text conversion into the system's code pages: ISO-2022-JP to Shift-JIS (which leaves
-// single-byte text unchanged) and the byte copy of the ISO-8859 sets.
+// Text conversion of part bodies into the system's code pages: ISO-2022-JP to Shift-JIS (which
+// leaves single-byte text unchanged) and the byte copy of the ISO-8859 sets. (Header texts are
+// stored as UTF-8: HeaderTextEncoding.h.)
 
 #include "parser/MimeVocabulary.h"
 
 #include <string>
 #include <string_view>
-
-class CharString;
 
 // ISO-2022-JP to Shift-JIS. Text may come in pieces of any size: the escape state and half a
 // double-byte pair carry over to the next piece.
@@ -26,7 +25,3 @@ private:
 
 // The whole of text converted as converter says (None and ByteCopy give text unchanged).
 std::string ConvertText(TextConverter converter, std::string_view text);
-
-// For header texts: a text holding an ESC byte is converted from ISO-2022-JP to Shift-JIS in
-// place; other texts and null stay as they are.
-void ConvertJisText(CharString* text);

@@ -85,6 +85,28 @@ TestMail JapaneseMail(const std::string& tag)
     return mail;
 }
 
+// Header texts in charsets other than ASCII, as encoded words: a UTF-8 subject and display name
+// that the printing instruction with the non-ASCII keyword "köln" chooses (MainRoadTest), and a
+// Latin-1 subject that the README's instruction chooses. Their header blocks show the decoded
+// texts (a Latin-1 "é" is not read as Shift-JIS).
+std::vector<TestMail> HeaderTextMail(const std::string& tag)
+{
+    TestMail utf8;
+    utf8.label = "UTF-8 subject";
+    utf8.marker = "utf8-subject-" + tag;
+    utf8.text = pw_test::TextMail(Header("=?UTF-8?Q?Ute_K=C3=B6hler?= <ute@example.de>",
+                                         "=?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_K=C3=96LN?="),
+                                  "Viele Gruesse.\n" + utf8.marker + "\n");
+    utf8.printedJobs = {{"Ute Köhler (ute@example.de)", "Subject: Grüße aus KÖLN", utf8.marker}};
+    TestMail latin1;
+    latin1.label = "Latin-1 subject";
+    latin1.marker = "latin1-subject-" + tag;
+    latin1.text = pw_test::TextMail(Header(kBilling, "=?ISO-8859-1?Q?R=E9union:_invoice_1003?="),
+                                    "Invoice 1003 for the meeting.\n" + latin1.marker + "\n");
+    latin1.printedJobs = {{"Billing (billing@example.com)", "Subject: Réunion: invoice 1003", latin1.marker}};
+    return {utf8, latin1};
+}
+
 // A message/partial set of two fragments, as mpack splits a file, with the sender's header
 // lines that a mail server's copy carries in front.
 std::vector<TestMail> PartialMail(const std::string& tag, std::string* why)
@@ -129,7 +151,20 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why)
     std::vector<TestMail> fragments = PartialMail(tag, why);
     if (fragments.empty())
         return {};
-    return {PlainMail(tag), HtmlMail(tag), PdfMail(tag), JapaneseMail(tag), fragments[0], fragments[1]};
+    std::vector<TestMail> mail = {PlainMail(tag), HtmlMail(tag), PdfMail(tag), JapaneseMail(tag), fragments[0],
+                                  fragments[1]};
+    for (TestMail& message : HeaderTextMail(tag))
+        mail.push_back(std::move(message));
+    return mail;
+}
+
+std::string NonAsciiInstruction()
+{
+    const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine";
+    return "REGEDIT4\n\n" + key + "]\n\"RuleCount\"=dword:00000002\n\"RuleList\"=hex:00,01\n\n" + key +
+           "\\Rule0001]\n\"type\"=dword:00000001\n\"active\"=hex:01\n\"sender\"=\"\"\n"
+           "\"subject_keyword\"=\"köln\"\n\"subject_logic\"=dword:00000003\n\"body_keyword\"=\"\"\n"
+           "\"body_logic\"=dword:00000001\n";
 }
 
 TestMail LargeMail(const std::string& tag, int kilobytes)

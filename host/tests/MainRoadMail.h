@@ -1,5 +1,5 @@
 #pragma once
-// The mail of the end-to-end tests, made at test time: the six messages of the main road and a
+// The mail of the end-to-end tests, made at test time: the messages of the main road and a
 // large message for the fault test. Every text uses LF line ends and ends with one; the mail
 // server sends it with CR LF.
 //
@@ -8,6 +8,10 @@
 // PDF attachment). The other four miss it by sender, by subject, or both: the HTML message with
 // its inline picture, the Japanese message (its subject holds "Invoice" too, but its sender
 // differs) and the two fragments of a message/partial set made by mpack.
+//
+// Two more carry header texts in other charsets than ASCII: a UTF-8 subject that the second
+// instruction (NonAsciiInstruction, a subject keyword with a non-ASCII letter) chooses, and a
+// Latin-1 subject from billing@example.com that holds "invoice".
 
 #include <string>
 #include <vector>
@@ -27,9 +31,13 @@ struct TestMail {
     std::string marker;
 };
 
-// The six messages; tag makes their markers unique to this run. Empty with *why set when mpack
-// fails.
+// The main road's messages; tag makes their markers unique to this run. Empty with *why set
+// when mpack fails.
 std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why);
+
+// The second printing instruction (Rule0001, after the README's), as .reg text: the subject
+// holds "köln", ignoring case.
+std::string NonAsciiInstruction();
 
 // A plain text message of about kilobytes KB.
 TestMail LargeMail(const std::string& tag, int kilobytes);

@@ -89,7 +89,8 @@ TEST_P(MainRoadTest, MailGoesFromTheServerToPaperAndToTheMailProgram)
 {
     std::string why;
     const std::vector<TestMail> mail = MainRoadMail(m_tag, &why);
-    ASSERT_EQ(mail.size(), 6u) << why;
+    ASSERT_FALSE(mail.empty()) << why;
+    ASSERT_TRUE(m_install.Import(NonAsciiInstruction(), &why)) << why;
     Deliver(mail);
     const int lastJob = LastJobId();
     StartRelay();
@@ -114,7 +115,7 @@ TEST_P(MainRoadTest, MailGoesFromTheServerToPaperAndToTheMailProgram)
     }
     EXPECT_EQ(fetched, mail.size()) << "rows (ID:type/state): " << seen;
 
-    // Paper: the two messages the printing instruction chose, header block and text readable.
+    // Paper: the messages the printing instructions chose, header block and text readable.
     ExpectPrinted(mail, JobsAfter(lastJob, 60s));
 
     // The mail program: every message as it was sent, the printed ones marked "PRN: ", the

@@ -2,7 +2,8 @@
 -- source on psqlODBC. Change both files together (and mailstore/ColumnLimits.cpp for the widths
 -- of VARCHAR columns).
 --
--- The database must keep text bytes as they are (Quorvex stores texts in its own code page):
+-- The database must keep text bytes as they are (header texts are UTF-8, paths and other values
+-- the bytes they came as):
 -- create it with ENCODING 'SQL_ASCII' (TEMPLATE template0) and give the data source
 -- ConnSettings=SET client_encoding TO SQL_ASCII.
 --

@@ -146,7 +146,7 @@ TEST_P(HeaderTest, AddressesAreStoredWithTheirKindAndWalkedInOrder)
     EXPECT_STREQ(second.DBGetAddress(eAddrTo, 0, &Conn())->GetAddressCStr(), tos[1]);
 }
 
-TEST_P(HeaderTest, SlotsStoreNothingWithoutAnAddress)
+TEST_P(HeaderTest, SlotsStoreNothingWithoutAnAddressOrAName)
 {
     CEMailHeader header(m_msgID, 0, 0);
     ASSERT_TRUE(header.DBCreate(&Conn()));
@@ -158,10 +158,16 @@ TEST_P(HeaderTest, SlotsStoreNothingWithoutAnAddress)
     EXPECT_EQ(header.GetAddress(static_cast<EMailAddressType>(1)), nullptr);
 
     EXPECT_EQ(header.DBCreateAddress(eAddrSender, &Conn()), 0); // empty slot
-    CharString group("Friends");
-    EXPECT_EQ(header.DBCreateAddress(eAddrTo, nullptr, &group, &Conn()), 0); // a group has no address
+    CharString empty("");
+    EXPECT_EQ(header.DBCreateAddress(eAddrCc, &empty, &empty, &Conn()), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailAddress"), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailAddressType"), 0);
+
+    // A group's own row has its name and no address.
+    CharString group("Friends");
+    EXPECT_EQ(header.DBCreateAddress(eAddrTo, nullptr, &group, &Conn()), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailAddress WHERE address = '' AND name = 'Friends'"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailAddressType WHERE type = 5"), 1);
 }
 
 TEST_P(HeaderTest, AnAddressIsNeverLeftWithoutItsLink)

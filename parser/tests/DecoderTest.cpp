@@ -140,14 +140,23 @@ TEST(EncodedWords, Decoding)
         std::string out;
     };
     const Row rows[] = {
-        {"ISO-8859-1", "Q", "caf=E9_au_lait", "caf\xE9 au lait"},
+        // Every charset comes out as UTF-8.
+        {"ISO-8859-1", "Q", "caf=E9_au_lait", "caf\xC3\xA9 au lait"},
         {"iso-8859-1", "q", "a=4x=", "ax"},
-        {"ISO-8859-2", "B", "vg==", "\xBE"},
+        {"ISO-8859-1", "Q", "=80", "\xE2\x82\xAC"}, // read as its superset windows-1252
+        {"ISO-8859-2", "B", "vg==", "\xC5\xBE"},
         {"us-ascii", "b", "SGk=", "Hi"},
-        {"ISO-2022-JP", "B", "GyRCMCEbKEI=", "\x88\x9F"},
-        {"windows-1252", "Q", "caf=E9", "caf=E9"},
-        {"utf-8", "B", "w6k=", "w6k="},
-        {"iso-8859-1", "X", "abc", "abc"},
+        {"ISO-2022-JP", "B", "GyRCMCEbKEI=", "\xE4\xBA\x9C"},
+        {"windows-1252", "Q", "caf=E9", "caf\xC3\xA9"},
+        {"utf-8", "B", "w6k=", "\xC3\xA9"},
+        {"UTF-8*de", "Q", "=C3=BC", "\xC3\xBC"}, // an RFC 2231 language suffix
+        {"KOI8-R", "Q", "=F0=D2=C9=D7=C5=D4", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        // A byte its charset does not define is replaced visibly.
+        {"utf-8", "Q", "a=FFb", "a\xEF\xBF\xBD" "b"},
+        // A word that cannot be decoded keeps its whole form.
+        {"iso-8859-1", "X", "abc", "=?iso-8859-1?X?abc?="},
+        {"x-no-such-charset", "Q", "caf=E9", "=?x-no-such-charset?Q?caf=E9?="},
+        {"UTF-8//IGNORE", "Q", "a", "=?UTF-8//IGNORE?Q?a?="},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.charset) + " " + row.encoding + " " + row.text);

@@ -1,7 +1,8 @@
 // Messages made by real producers (Python's email package, mpack; fixtures/make_fixtures.py)
 // decode to the same parts, bytes, names, addresses and dates as Python's email parser reads
-// them (fixtures/NAME.json, written by fixtures/python_view.py). ISO-2022-JP text is compared
-// after the conversion to Shift-JIS.
+// them (fixtures/NAME.json, written by fixtures/python_view.py). Header texts are compared as
+// UTF-8, the encoding they are stored in; ISO-2022-JP text parts after the conversion to
+// Shift-JIS.
 
 #include "charstring/CharString.h"
 #include "charstring/DLinkedList.h"

@@ -110,10 +110,10 @@ TEST_F(StoreMessage, GroupStoresItsMembersWithTheGroupsKind)
         if (row[0] == "5")
             to.push_back(row);
     }
-    // The mail store keeps only addresses that have an address text: the group's own name row
-    // (no address) is not among them.
+    // The members, then the group's own row: its name and no address.
     EXPECT_EQ(to, (std::vector<Row>{{"5", "carol@example.com", ""},
                                     {"5", "dave@example.net", "Dave"},
+                                    {"5", "", "Friends"},
                                     {"5", "eve@example.org", ""}}));
 }
 

@@ -51,18 +51,18 @@ std::string LoadPrintWorkerString(UINT id)
 
 namespace detail {
 
-std::string FormatText(const std::string& format, ...)
+std::string FormatText(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format.c_str(), copy);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string text;
     if (length > 0) {
         std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format.c_str(), args);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
         text.assign(buffer.data(), static_cast<std::size_t>(length));
     }
     va_end(args);

@@ -39,7 +39,9 @@ template <typename... Args>
 std::string FormatPrintWorkerString(UINT id, Args... args);
 
 namespace detail {
-std::string FormatText(const std::string& format, ...);
+// The format is a pointer passed by value: va_start after a parameter of reference type is
+// undefined behaviour.
+std::string FormatText(const char* format, ...);
 }
 
 template <typename... Args>
@@ -47,7 +49,8 @@ std::string FormatPrintWorkerString(UINT id, Args... args)
 {
     static_assert(((std::is_arithmetic_v<Args> || std::is_same_v<Args, const char*>) && ...),
                   "pass texts as const char* and numbers as int or unsigned");
-    return detail::FormatText(LoadPrintWorkerString(id), args...);
+    const std::string format = LoadPrintWorkerString(id);
+    return detail::FormatText(format.c_str(), args...);
 }
 
 } // namespace qv::printworker

@@ -22,9 +22,9 @@ namespace qv::printworker {
 //   any other                 that charset
 std::u16string DecodePartText(std::string_view bytes, std::string_view charset);
 
-// A stored header text (the parser keeps UTF-8 and Latin-1 as they came and turns ISO-2022-JP
-// into Shift-JIS): UTF-8 when valid, else Shift-JIS when the whole text is valid Shift-JIS,
-// else Windows-1252.
+// A stored header text: the parser stores every header text in UTF-8 (parser/HeaderTextEncoding.h),
+// so it is read as UTF-8 and never guessed; a byte that is not (a row of an older store) stands
+// for its Latin-1 character.
 std::u16string DecodeHeaderText(std::string_view bytes);
 
 // UTF-16 to UTF-8 (for log lines and the page setup); unpaired surrogates become U+FFFD.

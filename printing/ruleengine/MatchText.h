@@ -8,9 +8,11 @@
 //   4  T does not contain K, ignoring case
 //   any other: false, with the Error line "RuleEngine found invalid comparison logic\n"
 //
-// Logic 2 to 4 compare the texts squeezed (SqueezeSpaces) and, for 3 and 4, upper-cased by the
-// string class. An empty keyword is never found and an empty text contains nothing, so an empty
-// keyword never matches under 2 and 3 and always matches under 4.
+// Logic 2 to 4 compare the texts squeezed (SqueezeSpaces) and, for 3 and 4, upper-cased: a text
+// in UTF-8 (the stored header texts, and the keywords as the console and .reg files write them)
+// by Unicode's case mappings, any other text by the string class. An empty keyword is never
+// found and an empty text contains nothing, so an empty keyword never matches under 2 and 3 and
+// always matches under 4.
 
 #include "charstring/CharString.h"
 

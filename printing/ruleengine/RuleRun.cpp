@@ -95,6 +95,11 @@ void RuleRun::ExamineCaught(long messageID, unsigned n, unsigned count, unsigned
 
 void RuleRun::ExamineMessage(long messageID, unsigned char printFlag, CRegPublication* instruction)
 {
+    // Nothing of a fragment is printed, so it is not marked, and its subject gets no "PRN: ".
+    if (IsPartialFragment(m_second, messageID)) {
+        m_host.Log(kLogVerbose, "Message is a fragment of an incomplete message/partial set; it is not printed\n");
+        return;
+    }
     if (printFlag == CUserChoices::kPrintAll) {
         m_host.Log(kLogVerbose, "Message will be printed\n");
         (void)MarkForPrinting(messageID, eStateToPrint, m_second);

@@ -2,6 +2,8 @@
 // RuleRun: one run of the Rule Engine over the user's parsed messages (state 2).
 //
 //   - nothing to do when no message is in state 2, or when the print choice is 3 (print none);
+//   - a fragment of a message/partial set (one whose set was given up) is never marked: none
+//     of it would be printed;
 //   - print choice 1 marks every message for printing;
 //   - otherwise (2, or 0 when never set) each message is tested against the printing
 //     instructions, read afresh from the registry for every message, in their order; the

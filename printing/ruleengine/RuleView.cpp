@@ -15,4 +15,12 @@ bool ReadRuleView(CDBConnection* connection, long messageID, RuleViewRow* row)
            query.GetText(3, &row->subject);
 }
 
+bool IsPartialFragment(CDBConnection* connection, long messageID)
+{
+    CDBStatement query(connection);
+    long count = 0;
+    return query.Execute("select count(*) from EMailHeader where msgID = ? and subtype = ?", {messageID, "partial"}) &&
+           query.Fetch() && query.GetLong(1, &count) && count > 0;
+}
+
 } // namespace qv::rules

@@ -18,4 +18,9 @@ struct RuleViewRow {
 // gives no row.
 [[nodiscard]] bool ReadRuleView(CDBConnection* connection, long messageID, RuleViewRow* row);
 
+// True when the message is a fragment of a message/partial set (its header row has the subtype
+// "partial"): only a piece of a message, which has nothing the PrintWorker could print. Such a
+// message reaches the Rule Engine only when its set was given up as incomplete.
+[[nodiscard]] bool IsPartialFragment(CDBConnection* connection, long messageID);
+
 } // namespace qv::rules

@@ -27,7 +27,8 @@ as_postgres() {
 install -d -m 0700 -o postgres -g postgres "$base"
 if [ ! -s "$base/data/PG_VERSION" ]; then
     rm -rf "$base/data"
-    # SQL_ASCII keeps text bytes as they are: Quorvex stores texts in its own code page.
+    # SQL_ASCII keeps text bytes as they are: header texts are UTF-8, paths and other values the
+    # bytes they came as.
     as_postgres "$pgbin/initdb" -D "$base/data" -A trust -U quorvex -E SQL_ASCII --locale=C \
         >"$base/initdb.log" 2>&1 || {
         cat "$base/initdb.log" >&2

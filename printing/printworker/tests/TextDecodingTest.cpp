@@ -38,13 +38,14 @@ TEST(TextDecoding, PartFilesAreReadInTheirStoredCharset)
         EXPECT_EQ(DecodePartText(row.bytes, row.charset), row.text) << row.label;
 }
 
-TEST(TextDecoding, HeaderTextsAreUtf8ShiftJisOrWindows1252)
+TEST(TextDecoding, HeaderTextsAreReadAsTheUtf8TheyAreStoredIn)
 {
     EXPECT_EQ(DecodeHeaderText("plain"), u"plain");
     EXPECT_EQ(DecodeHeaderText("J\xc3\xbcrgen"), u"Jürgen");
-    EXPECT_EQ(DecodeHeaderText("\x93\xfa\x96\x7b\x8c\xea"), u"日本語");
-    EXPECT_EQ(DecodeHeaderText("J\xfcrgen M\xfcller"), u"Jürgen Müller");
-    EXPECT_EQ(DecodeHeaderText("caf\xe9"), u"café");
+    EXPECT_EQ(DecodeHeaderText("\xe6\x97\xa5\xe6\x9c\xac"), u"日本");
+    // Never guessed: these Latin-1 bytes are also Shift-JIS ("r騏nion"); a byte that is not UTF-8
+    // (a row of an older store) stands for its Latin-1 character.
+    EXPECT_EQ(DecodeHeaderText("r\xe9union"), u"réunion");
 }
 
 TEST(TextDecoding, Utf8RoundTrips)

@@ -45,6 +45,12 @@ TEST(MatchText, FollowsItsLogicOverSqueezedTexts)
         {"4 when the text holds it", "abc", "B", 4, false},
         {"4 when it does not", "abc", "d", 4, true},
         {"2 with exact case", "Budget figures", "Budget", 2, true},
+        // UTF-8 (stored headers, keywords from the console) by Unicode's case rules; other
+        // text by the code page's.
+        {"UTF-8 letters ignore case under 3", "Grüße aus KÖLN", "köln", 3, true},
+        {"UTF-8 letters keep case under 2", "Grüße aus KÖLN", "köln", 2, false},
+        {"Greek and Cyrillic under 4", "Σύσκεψη: ПЛАН", "план", 4, false},
+        {"a Latin-1 text keeps the code page's case", "r\xE9union", "R\xC9UNION", 3, true},
     };
     for (const MatchRow& row : rows) {
         RecordingUtility utility;

@@ -243,4 +243,41 @@ TEST_F(RuleRunTest, AMessageWithoutSubjectHeaderIsChosenAndItsFileKept)
     EXPECT_EQ(FileText(id), before);
 }
 
+TEST_F(RuleRunTest, NonAsciiKeywordsMatchStoredSubjectsIgnoringCase)
+{
+    // The keywords as the console and .reg files write them (UTF-8); the subjects in UTF-8 and
+    // in Latin-1 encoded words, stored as UTF-8.
+    m_ids["koeln"] = StoreMail("From: Ute <ute@example.de>\nSubject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_K=C3=96LN?=\n\nHallo\n");
+    m_ids["reunion"] = StoreMail("From: Luc <luc@example.fr>\nSubject: =?ISO-8859-1?Q?R=E9union_lundi?=\n\nBonjour\n");
+    const TableRow rows[] = {
+        {"UTF-8 subject, keyword of another case", {{"", "köln", 3}}, {"koeln"}},
+        {"case counts (2)", {{"", "köln", 2}}, {}},
+        {"Latin-1 subject", {{"", "réunion", 3}}, {"reunion"}},
+        {"ß is not ss", {{"", "grüsse", 3}}, {}},
+    };
+    for (const TableRow& row : rows) {
+        ResetStates();
+        ASSERT_NO_FATAL_FAILURE(Configure(2, row.instructions));
+        ASSERT_EQ(RunRules(), S_OK);
+        EXPECT_EQ(Describe(Chosen()), Describe(row.matched)) << row.label;
+    }
+}
+
+TEST_F(RuleRunTest, AFragmentOfAnIncompletePartialSetIsNeverMarked)
+{
+    // Fragment 2 of 2, whose first fragment never came: it stays parsed and goes on as it is.
+    const long fragment = StoreMail("From: Ann Example <ann@corp.test>\nSubject: Quarterly Report (part 2)\n"
+                                    "MIME-Version: 1.0\nContent-Type: message/partial; id=\"set@corp.test\"; "
+                                    "number=2; total=2\n\nthe second half\n");
+    const std::string before = FileText(fragment);
+    for (const std::optional<unsigned char> choice : {std::optional<unsigned char>(1), std::optional<unsigned char>(2)}) {
+        ResetStates();
+        ASSERT_NO_FATAL_FAILURE(Configure(choice, {{"example"}}));
+        ASSERT_EQ(RunRules(), S_OK);
+        EXPECT_EQ(State(fragment), eStateParsed);
+        EXPECT_EQ(FileText(fragment), before) << "no PRN: in front of its subject";
+        EXPECT_EQ(State(m_ids["ann"]), eStateToPrint);
+    }
+}
+
 } // namespace

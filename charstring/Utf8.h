@@ -1,0 +1,30 @@
+#pragma once
+// UTF-8: the encoding in which the system keeps the texts of message headers (subjects, display
+// and group names, part names), which is also the encoding of what the configuration console
+// writes, of .reg files and of the log. Well-formed means as RFC 3629 says: no overlong forms,
+// no surrogates, nothing above U+10FFFF.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv::utf8 {
+
+inline constexpr char32_t kReplacement = 0xFFFD;
+
+// Bytes of the well-formed sequence that starts at text[at] (1 for an ASCII byte), or 0 when
+// the bytes there are not one (also when it is cut off by the end of text).
+[[nodiscard]] std::size_t SequenceLength(std::string_view text, std::size_t at);
+// The code point of the well-formed sequence of length bytes at text[at].
+[[nodiscard]] char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t length);
+// True when the whole of text is well-formed.
+[[nodiscard]] bool IsValid(std::string_view text);
+// Appends the sequence of a code point (surrogates and values above U+10FFFF as U+FFFD).
+void Append(std::string* out, char32_t codePoint);
+
+// Converts bytes of charset (a name iconv knows) to UTF-8: every byte sequence that is not valid
+// in the charset becomes U+FFFD, so nothing is dropped unseen. False, with out unchanged, when
+// iconv cannot convert from charset.
+[[nodiscard]] bool ConvertToUtf8(const char* charset, std::string_view bytes, std::string* out);
+
+} // namespace qv::utf8
