@@ -12,12 +12,6 @@ HRESULT ResultOf(DWORD error)
     return error == 0 ? S_OK : HRESULT_FROM_WIN32(static_cast<LONG>(error));
 }
 
-// A host given as an IPv4 address, or as an IPv6 address (the only hosts with a ":").
-bool IsAddress(const std::string& host)
-{
-    return inet_addr(host.c_str()) != INADDR_NONE || host.find(':') != std::string::npos;
-}
-
 } // namespace
 
 FetchPluginBase::FetchPluginBase(const WebMailPluginIdentity& identity, WebMailEngine& engine)
@@ -123,7 +117,7 @@ BOOL FetchPluginBase::PinServerHost(const char* server)
     std::string host = url.Host();
     if (host.empty()) {
         SetLastError(WSAHOST_NOT_FOUND);
-    } else if (IsAddress(host)) {
+    } else if (url.HostIsAddress()) {
         SetLastError(0);
     } else {
         SetLastError(0);

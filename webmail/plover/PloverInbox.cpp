@@ -88,16 +88,20 @@ int PloverSession::ReadMailbox(HttpPage& page, Url& inbox, int& inboxCount)
         Fail("Can't read the summary page!");
         return 1;
     }
+    // The summary table: the first table with a row that tells the unread count. It stays
+    // loaded for its folder rows, whatever tables follow it on the page.
     HtmlTableElement table;
     HtmlRowElement row;
     int unread = -1;
-    for (int t = doc.FirstTable(table); t >= 0 && unread < 0; t = doc.NextTable(table, t)) {
+    for (int t = doc.FirstTable(table); t >= 0; t = doc.NextTable(table, t)) {
         for (int r = table.FirstRow(row); r >= 0 && unread < 0; r = table.NextRow(row, r)) {
             if (row.View().find(kNoMail) != std::string_view::npos)
                 return static_cast<int>(NoMessages());
             if (row.View().find(kUnreadCount) != std::string_view::npos)
                 unread = UnreadCount(row.View());
         }
+        if (unread >= 0)
+            break;
     }
     if (unread < 0) {
         Fail("Can't find message summary table!");

@@ -13,6 +13,11 @@ WebMailPullTest::WebMailPullTest(const char* siteScript, long user, std::vector<
 {
 }
 
+void WebMailPullTest::SetUp()
+{
+    SetProductByte("LeaveOnServer", 0);
+}
+
 void WebMailPullTest::Start(std::vector<std::string> options)
 {
     m_plugin.reset();

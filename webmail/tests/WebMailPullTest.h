@@ -35,6 +35,9 @@ protected:
     // The plug-in object, with a reference count of 1.
     virtual IPullEngine* MakePlugin() = 0;
 
+    // Every test starts with LeaveOnServer 0 (the settings outlive a test in its program).
+    void SetUp() override;
+
     // A fresh database and installation, and the site with options and the account's password
     // (a second call starts over).
     void Start(std::vector<std::string> options = {});
