@@ -1,5 +1,7 @@
 #include "webmail/WebUidTracker.h"
 
+#include "webmail/ComponentLog.h"
+
 BOOL WebUidTracker::Add(const char* id, const char* url)
 {
     if (!id)
@@ -9,6 +11,18 @@ BOOL WebUidTracker::Add(const char* id, const char* url)
         return TRUE;
     m_urls.pop_back();
     return FALSE;
+}
+
+BOOL WebUidTracker::AddListed(const char* id, const char* url)
+{
+    std::string_view text = id ? id : "";
+    if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos) {
+        ComponentLog().Warning("A row of the message list names no message id that can be kept; it is passed over.");
+        return TRUE;
+    }
+    if (m_serverList && m_serverList->Contains(text))
+        return TRUE;
+    return Add(id, url);
 }
 
 void WebUidTracker::Reset()

@@ -130,6 +130,27 @@ TEST_F(KestrelPullTest, AListWhoseLastPageLinksBackToTheFirstEndsThere)
     EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
 }
 
+TEST_F(KestrelPullTest, AMessageTheListShowsTwiceOrARowWithoutIdIsPassedOver)
+{
+    struct Case {
+        const char* option;
+        std::size_t onTheNextPull; // messages stored after a second pull
+    };
+    // New mail coming in while the list is read shows the first page's last message again on
+    // the second; the service's own notice row has a checkbox without a value.
+    for (const Case& c : {Case{"--arrive", 6}, Case{"--notice", 5}}) {
+        Start({c.option});
+        qv::test::PullResult result = Pull();
+        EXPECT_EQ(result.hr, S_OK) << c.option;
+        EXPECT_EQ(result.newMail, 1) << c.option;
+        EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u) << c.option;
+        EXPECT_FALSE(SiteSaw("request GET /ym/Notice")) << c.option;
+        EXPECT_EQ(Pull().hr, S_OK) << c.option;
+        EXPECT_EQ(qv::test::StoredPaths(kUser).size(), c.onTheNextPull) << c.option;
+        EXPECT_EQ(StoredBySubject().size(), c.onTheNextPull) << c.option;
+    }
+}
+
 TEST_F(KestrelPullTest, ACancelEndsThePullAtOnceAndKeepsOnlyFinishedMessages)
 {
     qv::test::SetProductByte("LeaveOnServer", 1);

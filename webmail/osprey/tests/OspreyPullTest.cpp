@@ -107,14 +107,23 @@ TEST_F(OspreyPullTest, AWrongPasswordIsARefusedLogOn)
     ExpectRefusedLogOn();
 }
 
-TEST_F(OspreyPullTest, APageAfterLogOnThatIsNoMailboxEndsWithNoMail)
+TEST_F(OspreyPullTest, ALogOnThatDoesNotReachTheMailboxIsAFailure)
 {
-    Start({"--title", "Osprey - Welcome"});
-    qv::test::PullResult result = Pull();
-    EXPECT_EQ(result.hr, S_OK);
-    EXPECT_EQ(result.newMail, 0);
-    EXPECT_TRUE(Shown("No messages to download"));
-    EXPECT_FALSE(SiteSaw("request GET /cgi-bin/getmsg?msg=MSG1&curmbox=F000000001"));
+    // A page after log-on that is not the mailbox, and an answer to the log-on form that is no
+    // page at all.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--title", "Osprey - Welcome"}, std::vector<std::string>{"--busy"}}) {
+        Start(options);
+        qv::test::PullResult result = Pull();
+        EXPECT_NE(result.hr, S_OK) << options[0];
+        EXPECT_NE(result.status, ServerStatusNoError) << options[0];
+        EXPECT_EQ(result.newMail, 0) << options[0];
+        EXPECT_FALSE(Shown("No messages to download")) << options[0];
+        std::vector<std::string> shown = m_host.Statuses();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& s) { return s.rfind("Error! ", 0) == 0; }))
+            << options[0];
+        EXPECT_FALSE(SiteSaw("request GET /cgi-bin/getmsg?msg=MSG1&curmbox=F000000001")) << options[0];
+    }
 }
 
 TEST_F(OspreyPullTest, AnAttachmentThatCannotBeFetchedLosesOnlyItsOwnMessage)

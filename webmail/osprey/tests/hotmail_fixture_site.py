@@ -20,6 +20,7 @@ Options:
   --broken MSGID                that message's second attachment cannot be downloaded
   --slow MSGID                  that message's page answers only after 30 s, the first time
   --refuse-delete MSGID         the first delete of that message fails (500)
+  --busy                        the answer to the log-on form is a plain-text notice, no page
 
 Control pages (no session needed):
   /__control/state              lines "deleted <id>", "login <login> <password>",
@@ -111,6 +112,9 @@ class Handler(fixture_site.Handler):
         login, password = self.field(form, "login"), self.field(form, "passwd")
         self.record("login %s %s %s %s %s" % (login, password, self.field(form, "js"), self.field(form, "_lang"),
                                               self.field(form, "enter")))
+        if o.busy:
+            self.reply(200, "The service is busy. Please try again later.\n", "text/plain")
+            return
         if login != o.user or password != o.password:
             self.reply(200, page("Osprey - Sign in", "<table><tr><td>We're Sorry, We Cannot<br>Process Your Request"
                                  "</td></tr><tr><td>Reason: Login Failed: wrong name or password</td></tr></table>"))
@@ -241,6 +245,7 @@ def main():
     parser.add_argument("--broken", default="")
     parser.add_argument("--slow", default="")
     parser.add_argument("--refuse-delete", default="")
+    parser.add_argument("--busy", action="store_true")
     options = parser.parse_args()
     fixture_site.serve(Handler, fixture_site.Site(options, message_set()))
 
