@@ -161,19 +161,18 @@ HRESULT FetchPluginBase::GetMessages(const char* server, const char* user, const
     }
     SetLastError(0);
     BOOL checked = m_engine.CheckMail();
+    // Whatever ended the check, the messages it stored are new mail, and only those.
+    if (newMail && m_engine.StoredCount() != 0)
+        *newMail = 1;
     if (m_cancel.load()) {
         SetLastError(ERROR_CANCELLED);
         m_status.store(ServerStatusCancelled);
-        if (newMail && m_engine.ResultFlag() != 0)
-            *newMail = 1;
         return ResultOf(ERROR_CANCELLED);
     }
     error = m_engine.Error();
     if (error == 0 && !checked)
         error = GetLastError() != 0 ? GetLastError() : static_cast<DWORD>(ERROR_INTERNET_INTERNAL_ERROR);
     SetStatusFromError(error);
-    if (error == 0 && newMail && m_engine.ResultFlag() != 0)
-        *newMail = 1;
     SetLastError(error);
     return ResultOf(error);
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv::test {
@@ -52,6 +53,8 @@ protected:
     bool SiteSaw(const std::string& line) const;
     // The plug-in showed that status text.
     bool Shown(const std::string& text) const;
+    // A thread that cancels the running pull once the site saw that line (or after 30 s).
+    std::thread CancelWhenSiteSaw(const std::string& line);
     // The stored messages of the user, by subject (the file path for a message without one).
     std::map<std::string, ParsedMessage> StoredBySubject() const;
 

@@ -29,6 +29,12 @@ protected:
     {
     }
     IPullEngine* MakePlugin() override { return new CKestrelInterface(); }
+    // The site's line for the request of a message's page from the first list page.
+    std::string MessageRequest(const char* id) const
+    {
+        return std::string("request GET /ym/ShowLetter?MsgId=") + id + "&box=Inbox http://" + Server() +
+               "/ym/ShowFolder?box=Inbox&page=1";
+    }
 };
 
 TEST_F(KestrelPullTest, StoresEveryNewMessageOnceAndDeletesItOnTheService)
@@ -151,17 +157,22 @@ TEST_F(KestrelPullTest, AMessageTheListShowsTwiceOrARowWithoutIdIsPassedOver)
     }
 }
 
+TEST_F(KestrelPullTest, ACancelBeforeAnyMessageIsStoredReportsNoNewMail)
+{
+    Start({"--slow", "MSG-1"}); // the first message's page answers only after 30 s
+    std::thread canceller = CancelWhenSiteSaw(MessageRequest("MSG-1"));
+    qv::test::PullResult result = Pull();
+    canceller.join();
+    EXPECT_EQ(result.hr, static_cast<HRESULT>(0x800704C7));
+    EXPECT_EQ(result.newMail, 0);
+    EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
+}
+
 TEST_F(KestrelPullTest, ACancelEndsThePullAtOnceAndKeepsOnlyFinishedMessages)
 {
     qv::test::SetProductByte("LeaveOnServer", 1);
     Start({"--slow", "MSG-4"}); // that message's page answers only after 30 s
-    std::thread canceller([this] {
-        for (int i = 0; i < 600 && !SiteSaw("request GET /ym/ShowLetter?MsgId=MSG-4&box=Inbox http://" + Server() +
-                                            "/ym/ShowFolder?box=Inbox&page=1");
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_plugin->CancelOperation();
-    });
+    std::thread canceller = CancelWhenSiteSaw(MessageRequest("MSG-4"));
     auto start = std::chrono::steady_clock::now();
     qv::test::PullResult result = Pull();
     canceller.join();
