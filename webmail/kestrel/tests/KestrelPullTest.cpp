@@ -157,6 +157,38 @@ TEST_F(KestrelPullTest, AMessageTheListShowsTwiceOrARowWithoutIdIsPassedOver)
     }
 }
 
+TEST_F(KestrelPullTest, AMessageThatCannotBeReadIsLeftForTheNextCheckAndTheOthersCome)
+{
+    Start();
+    Control("notype?id=MSG-3"); // its attachment tables show no content type
+    qv::test::PullResult first = Pull();
+    EXPECT_EQ(first.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_NE(first.status, ServerStatusNoError);
+    EXPECT_EQ(first.newMail, 1);
+    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    EXPECT_EQ(stored.size(), 4u);
+    EXPECT_FALSE(stored.count("Two files"));
+    for (const char* id : {"MSG-1", "MSG-2", "MSG-4", "MSG-5"})
+        EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
+    EXPECT_FALSE(SiteSaw("deleted MSG-3"));
+    EXPECT_NE(qv::test::ReadFile(ComponentLog::Path()).find("Message 3 of 5 failed; the next check tries it again."),
+              std::string::npos);
+
+    // Still unreadable: tried again, reported again, nothing stored twice.
+    qv::test::PullResult second = Pull();
+    EXPECT_EQ(second.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_EQ(second.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 4u);
+
+    Control("notype?id=");
+    qv::test::PullResult mended = Pull();
+    EXPECT_EQ(mended.hr, S_OK);
+    EXPECT_EQ(mended.newMail, 1);
+    EXPECT_EQ(StoredBySubject().size(), 5u);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    EXPECT_TRUE(SiteSaw("deleted MSG-3"));
+}
+
 TEST_F(KestrelPullTest, ACancelBeforeAnyMessageIsStoredReportsNoNewMail)
 {
     Start({"--slow", "MSG-1"}); // the first message's page answers only after 30 s
@@ -203,17 +235,17 @@ TEST_F(KestrelPullTest, AMessageStoredButNotDeletedIsDeletedLaterButNeverStoredT
     qv::test::PullResult failed = Pull();
     EXPECT_EQ(failed.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
     EXPECT_TRUE(Shown("Error! Cannot find the Delete button!"));
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 2u); // MSG-1 and MSG-2
-    EXPECT_TRUE(SiteSaw("deleted MSG-1"));
-
-    // MSG-2 still cannot be deleted: the new messages are fetched all the same, and the check
-    // still reports the failure.
-    qv::test::PullResult blocked = Pull();
-    EXPECT_EQ(blocked.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    // The message that could not be deleted keeps none of the later ones from coming.
     EXPECT_EQ(StoredBySubject().size(), 5u);
     EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
-    for (const char* id : {"MSG-3", "MSG-4", "MSG-5"})
+    for (const char* id : {"MSG-1", "MSG-3", "MSG-4", "MSG-5"})
         EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
+
+    // MSG-2 still cannot be deleted: the check still reports the failure and stores nothing.
+    qv::test::PullResult blocked = Pull();
+    EXPECT_EQ(blocked.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_EQ(blocked.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
 
     Control("nodelete?id=");
     qv::test::PullResult next = Pull();
