@@ -67,7 +67,12 @@ bool WebUidTracker::MarkDeleted(std::string_view id)
 
 bool WebUidTracker::IsNew(const UidSet::Entry& entry) const
 {
-    return UidTracker::IsNew(entry) && !m_storedNow.Contains(entry.id) && !m_deletedNow.Contains(entry.id);
+    return !WasStored(entry.id);
+}
+
+bool WebUidTracker::WasStored(std::string_view id) const
+{
+    return m_stored.Set().Contains(id) || m_storedNow.Contains(id) || m_deletedNow.Contains(id);
 }
 
 std::vector<std::pair<std::string, std::string>> WebUidTracker::StoredOnService() const

@@ -56,6 +56,8 @@ public:
 
     // Not new: an id stored before, or stored or deleted in this check.
     bool IsNew(const UidSet::Entry& entry) const override;
+    // The id was stored before, or stored or deleted in this check (whether listed or not).
+    bool WasStored(std::string_view id) const;
 
 protected:
     bool SkipsStored() const override { return m_recordEach || UidTracker::SkipsStored(); }

@@ -62,6 +62,9 @@ TEST_F(PloverPullTest, StoresEveryUnreadMessageAndDeletesOnlyThoseAfterEachListP
         EXPECT_TRUE(Shown(text)) << text;
     EXPECT_EQ(qv::test::ReadFile(ComponentLog::Path()).find(kPassword), std::string::npos);
     EXPECT_NE(qv::test::ReadFile(ComponentLog::Path()).find("Plover Pull"), std::string::npos);
+    std::string uids = qv::test::UidListText();
+    for (const char* id : {"P1", "P2", "P3", "P4", "P5"})
+        EXPECT_EQ(uids.find(id), std::string::npos) << id; // all deleted: nothing to remember
 
     qv::test::PullResult second = Pull();
     EXPECT_EQ(second.hr, S_OK);
@@ -76,6 +79,77 @@ TEST_F(PloverPullTest, AServiceThatDoesNotDeleteCannotMakeAMessageComeTwice)
     EXPECT_EQ(Pull().hr, S_OK);
     ASSERT_EQ(qv::test::StoredPaths(kUser).size(), 1u);
     EXPECT_TRUE(StoredBySubject().count("Hello"));
+}
+
+TEST_F(PloverPullTest, LeavesMailOnTheServiceWhenAskedAndStoresItOnce)
+{
+    qv::test::SetProductByte("LeaveOnServer", 1);
+    Start({"--page-size", "3"});
+    EXPECT_EQ(Pull().hr, S_OK);
+    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_TRUE(stored.count("Hello") && stored.count("Two files"));
+    // The list moves on only by its delete command, which is never sent: the first list page is
+    // all that a check reads.
+    EXPECT_FALSE(SiteSaw("request POST /cgi/folder?f=Inbox&do=delete"));
+    ExpectNothingNewOnTheNextPull(2);
+    EXPECT_FALSE(SiteSaw("request POST /cgi/folder?f=Inbox&do=delete"));
+    std::string log = qv::test::ReadFile(ComponentLog::Path());
+    const std::string said = "LeaveOnServer is set: Plover keeps the fetched messages on the service";
+    std::size_t first = log.find(said);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find(said, first + 1), std::string::npos); // at each check
+
+    qv::test::SetProductByte("LeaveOnServer", 0);
+    EXPECT_EQ(Pull().hr, S_OK);
+    EXPECT_EQ(StoredBySubject().size(), 5u);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    for (const char* id : {"P1", "P2", "P3", "P4", "P5"})
+        EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
+}
+
+TEST_F(PloverPullTest, AFailedDeleteCommandNeverMakesAMessageComeTwice)
+{
+    Start({"--refuse-delete"});
+    qv::test::PullResult failed = Pull();
+    EXPECT_NE(failed.hr, S_OK);
+    EXPECT_EQ(failed.newMail, 1);
+    EXPECT_TRUE(Shown("Error! MakePostRequestFailed!"));
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 1u);
+
+    // The next check names the stored message in its delete command, and stores it no more.
+    EXPECT_EQ(Pull().hr, S_OK);
+    EXPECT_EQ(StoredBySubject().size(), 5u);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    for (const char* id : {"P1", "P2", "P3", "P4", "P5"})
+        EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
+    std::string state = Control("state");
+    std::string hello = "request GET /cgi/msg/read?mid=P1\n";
+    EXPECT_EQ(state.find(hello, state.find(hello) + 1), std::string::npos);
+}
+
+TEST_F(PloverPullTest, AMessageThatCannotBeFetchedKeepsNoOtherFromComing)
+{
+    Start({"--broken", "P2", "--page-size", "3"});
+    qv::test::PullResult first = Pull();
+    EXPECT_NE(first.hr, S_OK);
+    EXPECT_EQ(first.newMail, 1);
+    EXPECT_TRUE(Shown("Error! Can't download the attachment!"));
+    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    EXPECT_EQ(stored.size(), 4u);
+    EXPECT_FALSE(stored.count("Two files"));
+    EXPECT_EQ(qv::test::IncomingFiles().size(), 4u); // the half-written message is gone
+    EXPECT_FALSE(SiteSaw("deleted P2"));
+    EXPECT_EQ(Control("state").find("Mid=P2"), std::string::npos); // never named for deletion
+
+    // The next check tries it again, and again reports that it cannot.
+    qv::test::PullResult second = Pull();
+    EXPECT_NE(second.hr, S_OK);
+    EXPECT_EQ(second.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 4u);
+    std::string state = Control("state");
+    std::string twoFiles = "request GET /cgi/msg/read?mid=P2\n";
+    EXPECT_NE(state.find(twoFiles, state.find(twoFiles) + 1), std::string::npos);
 }
 
 TEST_F(PloverPullTest, ThePasswordGoesOnlyToTheLogOnPagesOwnSite)
