@@ -180,7 +180,9 @@ class Handler(fixture_site.Handler):
         if number < pages or (self.site.options.circular and pages > 1):
             following = number + 1 if number < pages else 1
             nav += ' <a href="/ym/ShowFolder?box=Inbox&page=%d">Next</a>' % following
-        lines = ['<form name=messageList method=post action="/ym/ShowFolder?box=Inbox">',
+        lines = ['<table><tr><td><a href="/ym/Compose">Compose</a> | <a href="/ym/Folders">Folders</a></td></tr>',
+                 "<tr><td>Inbox (%d)</td></tr></table>" % len(visible),
+                 '<form name=messageList method=post action="/ym/ShowFolder?box=Inbox">',
                  "<table>", "<tr><td colspan=3>%s</td></tr>" % nav,
                  "<tr><th><input type=checkbox name=allbox></th><th>Subject</th><th></th></tr>"]
         if self.site.options.notice and number == 1:
@@ -191,7 +193,8 @@ class Handler(fixture_site.Handler):
                          '<td><a href="/ym/Flag?MsgId=%s"><img src="/img/new.gif" alt=new></a></td>'
                          '<td><a href="ShowLetter?MsgId=%s&box=Inbox">%s</a></td></tr>'
                          % (m["id"], m["id"], m["id"], m["subject"]))
-        lines += ["</table>", "</form>"]
+        lines += ["</table>", "</form>",
+                  '<table><tr><td><a href="/ym/Options">Options</a> | <a href="/ym/Help">Help</a></td></tr></table>']
         self.reply(200, page("Yahoo! Mail - Inbox", "\n".join(lines)))
 
     def message_page(self, m):
