@@ -60,8 +60,9 @@ BOOL ReadTrackedMailbox(WebMailEngine& engine, const TrackedMailboxSteps& steps)
         engine.ReportMessageProgress(++k, total);
         if (steps.downloadNew(Url(key), tracker))
             continue;
-        // One message that cannot be fetched (or deleted) keeps none of the others from coming:
-        // it is not recorded as stored, so the next check tries it again.
+        // One message that cannot be fetched (or deleted) keeps none of the others from coming.
+        // One that was not stored is not recorded, so the next check fetches it again; one that
+        // was stored but not deleted is recorded, and the next check deletes it.
         engine.ExitIfCancelled();
         log.Format(4, "Message %d of %d failed; the next check tries it again.", k, total);
         if (!failed)
