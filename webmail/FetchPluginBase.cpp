@@ -12,12 +12,6 @@ HRESULT ResultOf(DWORD error)
     return error == 0 ? S_OK : HRESULT_FROM_WIN32(static_cast<LONG>(error));
 }
 
-// A host given as an IPv4 address, or as an IPv6 address (the only hosts with a ":").
-bool IsAddress(const std::string& host)
-{
-    return inet_addr(host.c_str()) != INADDR_NONE || host.find(':') != std::string::npos;
-}
-
 } // namespace
 
 FetchPluginBase::FetchPluginBase(const WebMailPluginIdentity& identity, WebMailEngine& engine)
@@ -123,7 +117,7 @@ BOOL FetchPluginBase::PinServerHost(const char* server)
     std::string host = url.Host();
     if (host.empty()) {
         SetLastError(WSAHOST_NOT_FOUND);
-    } else if (IsAddress(host)) {
+    } else if (url.HostIsAddress()) {
         SetLastError(0);
     } else {
         SetLastError(0);
@@ -167,19 +161,18 @@ HRESULT FetchPluginBase::GetMessages(const char* server, const char* user, const
     }
     SetLastError(0);
     BOOL checked = m_engine.CheckMail();
+    // Whatever ended the check, the messages it stored are new mail, and only those.
+    if (newMail && m_engine.StoredCount() != 0)
+        *newMail = 1;
     if (m_cancel.load()) {
         SetLastError(ERROR_CANCELLED);
         m_status.store(ServerStatusCancelled);
-        if (newMail && m_engine.ResultFlag() != 0)
-            *newMail = 1;
         return ResultOf(ERROR_CANCELLED);
     }
     error = m_engine.Error();
     if (error == 0 && !checked)
         error = GetLastError() != 0 ? GetLastError() : static_cast<DWORD>(ERROR_INTERNET_INTERNAL_ERROR);
     SetStatusFromError(error);
-    if (error == 0 && newMail && m_engine.ResultFlag() != 0)
-        *newMail = 1;
     SetLastError(error);
     return ResultOf(error);
 }

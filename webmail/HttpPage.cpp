@@ -9,7 +9,7 @@ BOOL HttpPage::Set(const void* body, int length, const char* url, const char* fi
         return FALSE;
     if (!m_body.Assign(body, length))
         return FALSE;
-    m_url.Crack(url, TRUE);
+    m_url.Crack(url, FALSE);
     m_fileName.AssignText(fileName);
     return TRUE;
 }

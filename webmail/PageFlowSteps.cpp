@@ -76,9 +76,12 @@ BOOL PostLogOn(WebMailEngine& engine, HtmlLoginForm& form, const MailAccount& ac
     BufferString body;
     form.BuildBody(body);
     Url action = Resolve(page.PageUrl(), form.Action().c_str());
-    if (page.PageUrl().IsSecure() && !action.IsSecure()) {
+    if (!page.PageUrl().MayReceiveLogOn(action)) {
         body.Truncate(0);
-        engine.SetError(ERROR_INTERNET_POST_IS_NON_SECURE);
+        bool downgrade = page.PageUrl().IsSecure() && !action.IsSecure();
+        ComponentLog().Error(downgrade ? "The log-on form would send the password over an unsecured connection."
+                                       : "The log-on form would send the password to another site.");
+        engine.SetError(downgrade ? ERROR_INTERNET_POST_IS_NON_SECURE : ERROR_INTERNET_FAILED_DUETOSECURITYCHECK);
         engine.ReportError("Cannot make login request!");
         return FALSE;
     }

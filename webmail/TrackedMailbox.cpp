@@ -52,19 +52,29 @@ BOOL ReadTrackedMailbox(WebMailEngine& engine, const TrackedMailboxSteps& steps)
     if (total == 0 && !deleteStored)
         return TRUE;
     BOOL deleted = !deleteStored || DeleteStoredMessages(engine, tracker, steps);
-    DWORD deleteError = engine.Error();
+    DWORD firstError = deleted ? 0 : engine.Error();
+    bool failed = !deleted;
     int k = 0;
     for (const char* key = tracker.FirstNewKey(); key; key = tracker.NextNewKey()) {
         engine.ExitIfCancelled();
         engine.ReportMessageProgress(++k, total);
-        if (!steps.downloadNew(Url(key), tracker))
-            return FALSE;
+        if (steps.downloadNew(Url(key), tracker))
+            continue;
+        // One message that cannot be fetched (or deleted) keeps none of the others from coming.
+        // One that was not stored is not recorded, so the next check fetches it again; one that
+        // was stored but not deleted is recorded, and the next check deletes it.
+        engine.ExitIfCancelled();
+        log.Format(4, "Message %d of %d failed; the next check tries it again.", k, total);
+        if (!failed)
+            firstError = engine.Error();
+        failed = true;
     }
     if (!tracker.Save())
         log.Error("Can't save the list of messages already fetched!");
-    if (!deleted)
-        engine.SetError(deleteError);
-    return deleted;
+    if (!failed)
+        return TRUE;
+    engine.SetError(firstError);
+    return FALSE;
 }
 
 BOOL RecordStoredMessage(WebUidTracker* record, BOOL leaveOnServer, const std::function<BOOL()>& deleteOnService)

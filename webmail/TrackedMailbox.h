@@ -28,9 +28,10 @@ struct TrackedMailboxSteps {
 // Opens the account's unique-ID list, reads the message list into it (result flag := the number
 // of new messages) and, with LeaveOnServer 0, first deletes the listed messages that an earlier
 // check stored; then fetches each new message in the list's order, with the progress status,
-// and saves the list. A message that cannot be deleted does not keep the new ones from being
-// fetched: the check goes on and then fails with the first deletion's error. A check that finds
-// nothing to do leaves the list as it was; a failed download ends it without saving.
+// and saves the list. A message that cannot be fetched, stored or deleted keeps none of the
+// others from coming: it is logged and left for the next check, the others are fetched, and the
+// check then fails with the first failure's error. A check that finds nothing to do leaves the
+// list as it was.
 BOOL ReadTrackedMailbox(WebMailEngine& engine, const TrackedMailboxSteps& steps);
 
 // After a new message was stored: record, when given, marks it (its CurrentId) as stored; then,

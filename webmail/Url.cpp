@@ -2,11 +2,23 @@
 
 #include "webmail/BufferString.h"
 
+#include "platform/sock/Winsock.h"
+
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // A part of the components record: a buffer of the URL's length, copied back after the crack.
+// host is domain, or a host inside it (without regard to case).
+bool WithinDomain(std::string_view host, std::string_view domain)
+{
+    if (host.size() == domain.size())
+        return qv::webmail::EqualsNoCase(host, domain);
+    return host.size() > domain.size() && host[host.size() - domain.size() - 1] == '.' &&
+           qv::webmail::EqualsNoCase(host.substr(host.size() - domain.size()), domain);
+}
+
 struct Part {
     explicit Part(std::size_t size)
         : buffer(size + 1, '\0')
@@ -20,7 +32,7 @@ struct Part {
 
 Url::Url(const char* text)
 {
-    Crack(text, TRUE);
+    Crack(text, FALSE);
 }
 
 void Url::Clear()
@@ -84,7 +96,7 @@ BOOL Url::Crack(const char* text, BOOL decode)
 BOOL Url::Combine(const char* relative, DWORD flags)
 {
     if (m_text.empty())
-        return Crack(relative, TRUE);
+        return Crack(relative, FALSE);
     std::string base = m_text;
     std::vector<char> buffer(260);
     DWORD length = static_cast<DWORD>(buffer.size());
@@ -98,7 +110,7 @@ BOOL Url::Combine(const char* relative, DWORD flags)
         Clear();
         return FALSE;
     }
-    return Crack(std::string(buffer.data(), length).c_str(), TRUE);
+    return Crack(std::string(buffer.data(), length).c_str(), FALSE);
 }
 
 bool Url::IsWeb() const
@@ -109,4 +121,24 @@ bool Url::IsWeb() const
 bool Url::SameSite(const Url& other) const
 {
     return qv::webmail::EqualsNoCase(m_host, other.m_host) && m_port == other.m_port;
+}
+
+bool Url::HostIsAddress() const
+{
+    return inet_addr(m_host.c_str()) != INADDR_NONE || m_host.find(':') != std::string::npos;
+}
+
+bool Url::MayReceiveLogOn(const Url& action) const
+{
+    if (!IsWeb() || !action.IsWeb() || (IsSecure() && !action.IsSecure()))
+        return false;
+    if (HostIsAddress() || action.HostIsAddress())
+        return qv::webmail::EqualsNoCase(m_host, action.m_host);
+    if (WithinDomain(action.m_host, m_host))
+        return true;
+    // The parent domain: the host without its first label, itself of two labels at least.
+    std::size_t dot = m_host.find('.');
+    if (dot == std::string::npos || m_host.find('.', dot + 1) == std::string::npos)
+        return false;
+    return WithinDomain(action.m_host, std::string_view(m_host).substr(dot + 1));
 }

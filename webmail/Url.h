@@ -5,6 +5,10 @@
 //
 // A text without a scheme (a bare host name such as "mail.example.com") is taken as "http://"
 // followed by the text, and that becomes the full text.
+//
+// A URL that the page flows request keeps its path as the page wrote it: escape sequences such
+// as "%2F", "%3F" or "%25" stand for a character of a name, not for the separator or the sign
+// itself, so the request names the same resource that the link names.
 
 #include "platform/inet/WinInet.h"
 
@@ -13,15 +17,16 @@
 class Url {
 public:
     Url() = default;
-    // Cracks text (decoding escape sequences in the parts); an empty Url when it cannot.
+    // Cracks text, keeping its parts as written; an empty Url when it cannot.
     explicit Url(const char* text);
 
     // FALSE (and an empty Url) for a null or empty text, or one that cannot be cracked even with
-    // "http://" in front. The thread's last error tells why.
+    // "http://" in front. The thread's last error tells why. decode: escape sequences in the
+    // user name, password and path become their bytes (such a Url is not for a request).
     BOOL Crack(const char* text, BOOL decode);
     // Resolves relative against this URL (InternetCombineUrl with flags; the page flows pass
-    // ICU_NO_ENCODE) and cracks the result. Without a current URL, relative is cracked alone.
-    // The thread's last error is that of the cracking.
+    // ICU_NO_ENCODE) and cracks the result, its parts kept as written. Without a current URL,
+    // relative is cracked alone. The thread's last error is that of the cracking.
     BOOL Combine(const char* relative, DWORD flags);
 
     bool IsEmpty() const { return m_text.empty(); }
@@ -42,6 +47,13 @@ public:
     bool IsSecure() const { return m_schemeId == INTERNET_SCHEME_HTTPS; }
     // The same host (without regard to case) and port.
     bool SameSite(const Url& other) const;
+    // The host is an IPv4 address, or an IPv6 address (the only hosts with a ":").
+    bool HostIsAddress() const;
+    // A page at this URL may send a log-on form's password to action: an http or https address
+    // whose host is this URL's host or inside it, or this host's parent domain or inside that (a
+    // page of "www.example.com" may post to "login.example.com", never to "example.net"); a
+    // host given as an address only to itself; never from https to http.
+    bool MayReceiveLogOn(const Url& action) const;
 
 private:
     void Clear();

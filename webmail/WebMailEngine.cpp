@@ -46,6 +46,7 @@ BOOL WebMailEngine::ReadSummary(HttpPage&, HtmlDocument&, WebUidTracker*)
 
 BOOL WebMailEngine::CheckMail()
 {
+    m_storedCount = 0;
     if (m_cancel.exchange(0) != 0) {
         SetError(ERROR_CANCELLED);
         return FALSE;
@@ -204,6 +205,7 @@ BOOL WebMailEngine::StoreMessage(const char* path)
         SetError(ERROR_WRITE_FAULT);
         return FALSE;
     }
+    ++m_storedCount;
     m_log.Verbose("Message stored");
     return TRUE;
 }

@@ -57,8 +57,9 @@ public:
 #endif
     // FALSE when the page that answered the log-on says that the password is wrong.
     virtual BOOL CheckPassword(HttpPage& page) = 0;
-    // The base check: a cancel that came before it ends it (ERROR_CANCELLED, the flag cleared,
-    // FALSE); otherwise the error code is cleared and the service goes on (TRUE).
+    // The base check: nothing stored yet; a cancel that came before it ends it (ERROR_CANCELLED,
+    // the flag cleared, FALSE); otherwise the error code is cleared and the service goes on
+    // (TRUE).
     virtual BOOL CheckMail();
     // Logs on from the start page in page; on success page holds the page shown after log-on.
     virtual BOOL Login(HttpPage& page, MailAccount* account) = 0;
@@ -109,6 +110,9 @@ public:
 
     void SetResultFlag(int n) { m_resultCount = n; }
     int ResultFlag() const { return m_resultCount; }
+    // The messages this check has stored (StoreMessage), whatever ended it: the new mail that
+    // the plug-in reports.
+    int StoredCount() const { return m_storedCount; }
     // error code := the calling thread's last error.
     void SaveLastError() { m_error = GetLastError(); }
     // The calling thread's last error := code, then SaveLastError.
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<MailAccount> m_account;
     std::atomic<IUtility*> m_host{nullptr};
     int m_resultCount = 0;
+    int m_storedCount = 0; // written by the worker, read once it has ended
     DWORD m_error = 0;
     mutable std::mutex m_sessionLock; // m_session and m_sessionUses
     std::unique_ptr<InternetSession> m_session;

@@ -1,5 +1,7 @@
 #include "webmail/WebUidTracker.h"
 
+#include "webmail/ComponentLog.h"
+
 BOOL WebUidTracker::Add(const char* id, const char* url)
 {
     if (!id)
@@ -9,6 +11,18 @@ BOOL WebUidTracker::Add(const char* id, const char* url)
         return TRUE;
     m_urls.pop_back();
     return FALSE;
+}
+
+BOOL WebUidTracker::AddListed(const char* id, const char* url)
+{
+    std::string_view text = id ? id : "";
+    if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos) {
+        ComponentLog().Warning("A row of the message list names no message id that can be kept; it is passed over.");
+        return TRUE;
+    }
+    if (m_serverList && m_serverList->Contains(text))
+        return TRUE;
+    return Add(id, url);
 }
 
 void WebUidTracker::Reset()
@@ -53,7 +67,12 @@ bool WebUidTracker::MarkDeleted(std::string_view id)
 
 bool WebUidTracker::IsNew(const UidSet::Entry& entry) const
 {
-    return UidTracker::IsNew(entry) && !m_storedNow.Contains(entry.id) && !m_deletedNow.Contains(entry.id);
+    return !WasStored(entry.id);
+}
+
+bool WebUidTracker::WasStored(std::string_view id) const
+{
+    return m_stored.Set().Contains(id) || m_storedNow.Contains(id) || m_deletedNow.Contains(id);
 }
 
 std::vector<std::pair<std::string, std::string>> WebUidTracker::StoredOnService() const

@@ -28,6 +28,11 @@ public:
     // Adds the id with a copy of url; false when the id is refused (empty, with a line break,
     // already listed) or the tracker is not open.
     BOOL Add(const char* id, const char* url);
+    // Adds a message that a list page shows. A message the list showed already (mail that came
+    // in moved the list on while it was read) is taken once, and a row whose id cannot be kept
+    // (empty, or with a line break) is passed over and logged: both TRUE. FALSE only when the
+    // tracker cannot take the message (not open).
+    BOOL AddListed(const char* id, const char* url);
     // Empties the server list and the URL copies.
     void Reset() override;
 
@@ -51,6 +56,8 @@ public:
 
     // Not new: an id stored before, or stored or deleted in this check.
     bool IsNew(const UidSet::Entry& entry) const override;
+    // The id was stored before, or stored or deleted in this check (whether listed or not).
+    bool WasStored(std::string_view id) const;
 
 protected:
     bool SkipsStored() const override { return m_recordEach || UidTracker::SkipsStored(); }

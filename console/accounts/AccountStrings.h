@@ -25,6 +25,12 @@ inline constexpr const char* kTextAccountExists = "The account %s on server %s a
 inline constexpr const char* kTextAddAccountCaption = "Add New Account";
 inline constexpr const char* kTextNotImplemented = "Not implemented yet (use the test tab)";
 inline constexpr const char* kTextWarningCaption = "Warning";
+// Shown under the account's fields when the service is Plover, whose list moves on only by
+// deleting what was fetched.
+inline constexpr const char* kPloverServiceName = "Plover";
+inline constexpr const char* kTextPloverKeepsMail =
+    "Plover keeps mail on its service only by not deleting it: while \"Leave a copy of messages on server\" "
+    "is set (Advanced Options), each check fetches only the unread mail on the first page of the Inbox.";
 
 // String id of the console's table (the pages' texts are added to it on first use).
 std::string LoadAccountString(UINT id);

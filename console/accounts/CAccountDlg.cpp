@@ -83,6 +83,11 @@ void CAccountDlg::BuildControls()
         grid->addWidget(text, row, 0);
         grid->addWidget(widget, row++, 1);
     }
+    m_keepNote = new QLabel(QString::fromLatin1(kTextPloverKeepsMail), this);
+    m_keepNote->setObjectName(QStringLiteral("PloverKeepsMailNote"));
+    m_keepNote->setWordWrap(true);
+    m_keepNote->hide();
+    grid->addWidget(m_keepNote, row++, 0, 1, 2);
     grid->addWidget(buttons, row, 0, 1, 2);
 
     for (QLineEdit* edit : {m_server, m_account, m_password, m_confirm})
@@ -108,6 +113,7 @@ void CAccountDlg::Initialise()
         m_server->setEnabled(!hasUrl);
         m_server->setFocus();
     }
+    UpdateKeepNote();
     UpdateOk();
     m_changed = false;
     m_initialising = false;
@@ -151,7 +157,14 @@ void CAccountDlg::OnServiceSelected()
             m_server->setText(url);
         m_server->setEnabled(url.isEmpty());
     }
+    UpdateKeepNote();
     OnEdited();
+}
+
+void CAccountDlg::UpdateKeepNote()
+{
+    const QListWidgetItem* item = m_services->currentItem();
+    m_keepNote->setVisible(item && SameText(item->text().toStdString(), kPloverServiceName));
 }
 
 void CAccountDlg::OnEdited()

@@ -8,12 +8,14 @@
 // Controls carry their numbers as object names ("1339" the services, "1096" the server, "1097"
 // the account name, "1076" the password, "1077" its confirmation, "1" OK, "2" Cancel, "1297"
 // Help). Texts taken from the edits are trimmed of blanks at both ends. The password edits never
-// show the password in clear.
+// show the password in clear. For a Plover account a note ("PloverKeepsMailNote") tells how the
+// service keeps mail when "Leave a copy of messages on server" is set.
 
 #include "console/accounts/CAccountEntry.h"
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -51,6 +53,7 @@ private:
     void OnServiceSelected();
     void OnEdited();
     void UpdateOk();
+    void UpdateKeepNote();
     // False: the user cancelled at the wrong-service question.
     bool CheckWrongService();
     bool AlreadyExists(const AccountCopy& copy) const;
@@ -64,6 +67,7 @@ private:
     QLineEdit* m_password = nullptr;
     QLineEdit* m_confirm = nullptr;
     QPushButton* m_ok = nullptr;
+    QLabel* m_keepNote = nullptr;
     bool m_changed = false;
     bool m_initialising = true;
 };

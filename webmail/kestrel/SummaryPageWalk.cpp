@@ -28,7 +28,7 @@ BOOL SummaryPageWalk::AddMessages(const char* pageUrl, WebUidTracker* list)
     for (int r = m_form.FirstMessage(href, id); r >= 0; r = m_form.NextMessage(href, id, r)) {
         Url url(pageUrl);
         url.Combine(href.c_str(), ICU_NO_ENCODE);
-        if (!list || !list->Add(id.c_str(), url.Text()))
+        if (!list || !list->AddListed(id.c_str(), url.Text()))
             return FALSE;
     }
     return TRUE;

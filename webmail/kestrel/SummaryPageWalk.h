@@ -13,8 +13,9 @@ public:
     BOOL Load(const BufferString& text);
     // TRUE when the list form has no message row.
     BOOL IsFinished();
-    // Adds every message row's id with its link, resolved against pageUrl, to list; FALSE when
-    // an addition is refused.
+    // Adds every message row's id with its link, resolved against pageUrl, to list; a message
+    // listed already and a row without a usable id are passed over (WebUidTracker::AddListed).
+    // FALSE when the list cannot take a message.
     BOOL AddMessages(const char* pageUrl, WebUidTracker* list);
     // The link to the next list page, "" on the last page; FALSE when the form has no table.
     BOOL NextPageLink(BufferString& href);

@@ -32,8 +32,7 @@ BOOL OspreySession::ReadSummary(HttpPage& page, HtmlDocument& doc, WebUidTracker
     return ScanSummary(page, doc, list);
 }
 
-BOOL OspreySession::AddListPage(OspreyMessageList& form, const Url& pageUrl, WebUidTracker& list,
-                                std::set<std::string>& ids)
+BOOL OspreySession::AddListPage(OspreyMessageList& form, const Url& pageUrl, WebUidTracker& list)
 {
     HtmlRowElement row;
     for (int r = form.FirstMessageRow(row); r >= 0; r = form.NextMessageRow(row, r)) {
@@ -41,15 +40,12 @@ BOOL OspreySession::AddListPage(OspreyMessageList& form, const Url& pageUrl, Web
         HtmlInputTag input;
         if (row.FirstLink(link) < 0 || row.FirstInputTag(input) < 0)
             break;
-        std::string id = input.Name();
         // A message the list shows again on a later page (mail that came in moved the list on)
         // is taken once.
-        if (ids.insert(id).second) {
-            Url url = qv::webmail::Resolve(pageUrl, link.Href().c_str());
-            if (!list.Add(id.c_str(), url.Text())) {
-                m_log.Error("Can't add the message to the list of messages!");
-                return FALSE;
-            }
+        Url url = qv::webmail::Resolve(pageUrl, link.Href().c_str());
+        if (!list.AddListed(input.Name().c_str(), url.Text())) {
+            m_log.Error("Can't add the message to the list of messages!");
+            return FALSE;
         }
         ExitIfCancelled();
     }
@@ -65,7 +61,6 @@ BOOL OspreySession::ScanSummary(HttpPage& page, HtmlDocument& doc, WebUidTracker
     HtmlDocument workingDoc;
     workingDoc.LoadFrom(doc);
     std::set<std::string> read{working.UrlText()};
-    std::set<std::string> ids;
     WebClient client(InternetHandle());
     for (int pages = 1;; ++pages) {
         OspreyMessageList form;
@@ -75,7 +70,7 @@ BOOL OspreySession::ScanSummary(HttpPage& page, HtmlDocument& doc, WebUidTracker
         }
         if (!form.HasMessageRow())
             return TRUE;
-        if (!AddListPage(form, working.PageUrl(), *list, ids)) {
+        if (!AddListPage(form, working.PageUrl(), *list)) {
             list->Reset();
             SaveMissingError();
             return FALSE;

@@ -65,10 +65,12 @@ unsigned OspreySession::RunCheck()
         ReportError("Can't extract the HTML page!");
         return 1;
     }
+    // Any other page (a notice, a page the service put before the mailbox) means that the
+    // check never reached the mail: a failure, not an empty mailbox.
     if (!qv::webmail::EqualsNoCase(Trimmed(doc.Title()), kMailboxTitle)) {
-        SetResultFlag(0);
-        Status("No messages to download", FALSE);
-        return 0;
+        SetError(ERROR_INTERNET_ITEM_NOT_FOUND);
+        ReportError("Can't find the mailbox page!");
+        return 1;
     }
     if (!ReadMailbox(page, doc))
         return 1;

@@ -3,7 +3,8 @@
 //   the start page (the account's server URL) with the log-on form "passwordform";
 //   when that form still shows another user: its change-user link and the page its refresh
 //   names;
-//   the answer to the log-on form and the page its refresh names (the mailbox);
+//   the answer to the log-on form and the page its refresh names: the mailbox (a page of any
+//   other title fails the check);
 //   each page of the list of unread messages (">Next Page</a>"), all read before any message;
 //   for each new message: its page, its attachments (with their frame pages) and, unless mail
 //   is left on the server, its delete link (followed only after the message was stored).
@@ -54,8 +55,9 @@ private:
     unsigned RunCheck();
     // error code := the thread's last error (12018 when it is 0), then ReportError(text).
     void Fail(const char* text);
-    // Adds the message rows of one list page; FALSE when the list refuses an id.
     // Fetches a message page into message; FALSE (reported) when it cannot be read.
     BOOL FetchMessagePage(WebClient& client, const Url& url, OspreyMessagePage& message);
-    BOOL AddListPage(OspreyMessageList& form, const Url& pageUrl, WebUidTracker& list, std::set<std::string>& ids);
+    // Adds the message rows of one list page (WebUidTracker::AddListed); FALSE when the list
+    // cannot take a message.
+    BOOL AddListPage(OspreyMessageList& form, const Url& pageUrl, WebUidTracker& list);
 };

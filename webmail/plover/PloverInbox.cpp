@@ -5,6 +5,7 @@
 
 #include "webmail/HtmlElements.h"
 #include "webmail/PageFlowSteps.h"
+#include "webmail/WebUidTracker.h"
 #include "webmail/plover/PloverSummaryPage.h"
 
 #include <cctype>
@@ -16,6 +17,10 @@ namespace {
 constexpr std::string_view kNoMail = "No unread messages found";
 constexpr std::string_view kUnreadCount = "You have <b>";
 constexpr std::string_view kInboxRow = "Inbox<";
+// The service offers no way on from a list page but its delete command.
+constexpr const char* kKeepsMail =
+    "LeaveOnServer is set: Plover keeps the fetched messages on the service, where the Inbox moves on only "
+    "by deleting them; each check reads the first page of the Inbox alone.";
 
 bool IsDigit(char c)
 {
@@ -57,6 +62,8 @@ unsigned PloverSession::NoMessages()
 
 unsigned PloverSession::RunCheck()
 {
+    if (UidTracker::ReadLeaveOnServer())
+        m_log.Event(kKeepsMail);
     HttpPage page;
     if (!qv::webmail::OpenAndLogOn(*this, page))
         return 1;
@@ -88,16 +95,20 @@ int PloverSession::ReadMailbox(HttpPage& page, Url& inbox, int& inboxCount)
         Fail("Can't read the summary page!");
         return 1;
     }
+    // The summary table: the first table with a row that tells the unread count. It stays
+    // loaded for its folder rows, whatever tables follow it on the page.
     HtmlTableElement table;
     HtmlRowElement row;
     int unread = -1;
-    for (int t = doc.FirstTable(table); t >= 0 && unread < 0; t = doc.NextTable(table, t)) {
+    for (int t = doc.FirstTable(table); t >= 0; t = doc.NextTable(table, t)) {
         for (int r = table.FirstRow(row); r >= 0 && unread < 0; r = table.NextRow(row, r)) {
             if (row.View().find(kNoMail) != std::string_view::npos)
                 return static_cast<int>(NoMessages());
             if (row.View().find(kUnreadCount) != std::string_view::npos)
                 unread = UnreadCount(row.View());
         }
+        if (unread >= 0)
+            break;
     }
     if (unread < 0) {
         Fail("Can't find message summary table!");
@@ -137,6 +148,11 @@ int PloverSession::OpenInbox(WebClient& client, HttpPage& page, const Url& inbox
         Fail("MakeGetRequestFailed!");
         return 1;
     }
+    return LoadListPage(page, summary);
+}
+
+int PloverSession::LoadListPage(const HttpPage& page, PloverSummaryPage& summary)
+{
     m_log.Verbose(page.UrlText());
     ExitIfCancelled();
     if (!page.LoadInto(summary)) {
@@ -148,40 +164,98 @@ int PloverSession::OpenInbox(WebClient& client, HttpPage& page, const Url& inbox
 
 int PloverSession::TakeListPages(WebClient& client, HttpPage& page, PloverSummaryPage& summary, int inboxCount)
 {
-    std::set<std::string> taken; // every message stored in this check
+    WebUidTracker record;
+    record.RecordEachMessage();
+    if (!record.Open(Account()->Server(), Account()->User())) {
+        SaveMissingError();
+        ReportError("Can't read the list of messages already fetched!");
+        return 1;
+    }
+    const bool leave = record.LeaveOnServer();
+    std::set<std::string> failed; // messages that could not be fetched in this check
+    DWORD firstError = 0;
     int k = 0;
     for (int pages = 1; pages <= kMaxListPages; ++pages) {
         Url listUrl = page.PageUrl();
-        std::set<std::string> fromPage;
+        // The messages this page's delete command names: those stored by an earlier check that
+        // are still listed, and those stored from the page now.
+        std::set<std::string> named;
+        if (!leave) {
+            for (const std::string& id : summary.ListedIds()) {
+                if (!id.empty() && record.WasStored(id))
+                    named.insert(id);
+            }
+        }
         std::string href, id;
         for (int r = summary.FirstMessage(href, id); r >= 0; r = summary.NextMessage(href, id, r)) {
-            if (taken.count(id))
-                continue; // stored already: the service did not remove it
+            if (!UsableId(id) || record.WasStored(id) || failed.count(id))
+                continue;
             ReportMessageProgress(++k, inboxCount);
             Url url = qv::webmail::Resolve(listUrl, href.c_str());
             m_log.Verbose(url.Text());
-            if (!DownloadMessage(client, url, page))
-                return 1;
-            taken.insert(id);
-            fromPage.insert(id);
+            if (DownloadMessage(client, url, page)) {
+                // Recorded at once: whatever happens before the delete command, the message is
+                // never stored again.
+                if (!record.MarkStored(id))
+                    m_log.Error("Can't record the stored message in the list of messages already fetched!");
+                if (!leave)
+                    named.insert(id);
+                continue;
+            }
+            // One message that cannot be fetched keeps none of the others from coming.
+            ExitIfCancelled();
+            m_log.Format(4, "Message %d of %d failed; the next check tries it again.", k, inboxCount);
+            if (failed.empty())
+                firstError = Error();
+            failed.insert(id);
         }
-        if (fromPage.empty())
+        if (leave || named.empty())
             break;
-        std::string action;
-        BufferString body;
-        summary.DeleteRequest(fromPage, action, body);
-        // The command belongs to the list page: its action is read against that page's URL.
-        if (!client.Post(qv::webmail::Resolve(listUrl, action.c_str()), body, page)) {
-            Fail("MakePostRequestFailed!");
+        int exitCode = DeleteNamed(client, page, summary, listUrl, named, record);
+        if (exitCode == 1)
             return 1;
-        }
-        m_log.Verbose(page.UrlText());
-        ExitIfCancelled();
-        if (!page.LoadInto(summary)) {
-            Fail("Can't extract the HTML page!");
-            return 1;
-        }
+        if (exitCode == 0)
+            break;
     }
+    if (failed.empty())
+        return 0;
+    SetError(firstError);
+    return 1;
+}
+
+bool PloverSession::UsableId(const std::string& id) const
+{
+    if (!id.empty() && id.find_first_of("\r\n") == std::string::npos)
+        return true;
+    m_log.Warning("An unread message of the list has no id that can be kept; it is passed over.");
+    return false;
+}
+
+int PloverSession::DeleteNamed(WebClient& client, HttpPage& page, PloverSummaryPage& summary, const Url& listUrl,
+                               const std::set<std::string>& named, WebUidTracker& record)
+{
+    std::string action;
+    BufferString body;
+    summary.DeleteRequest(named, action, body);
+    // The command belongs to the list page: its action is read against that page's URL.
+    if (!client.Post(qv::webmail::Resolve(listUrl, action.c_str()), body, page)) {
+        Fail("MakePostRequestFailed!");
+        return 1;
+    }
+    if (LoadListPage(page, summary) == 1)
+        return 1;
+    // The answer is the next list page: what it no longer lists, the service has deleted.
+    bool removed = false;
+    for (const std::string& id : named) {
+        if (summary.Lists(id))
+            continue;
+        removed = true;
+        if (!record.MarkDeleted(id))
+            m_log.Error("Can't record the deleted message in the list of messages already fetched!");
+    }
+    if (removed)
+        return -1;
+    m_log.Warning("The service deleted none of the messages named; the list is read no further.");
     return 0;
 }
 

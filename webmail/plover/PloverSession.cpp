@@ -43,14 +43,16 @@ BOOL PloverSession::Login(HttpPage& page, MailAccount* account)
         Fail("Can't find the login form!");
         return FALSE;
     }
+    // The log-on form by its name: the page's other forms (a search, for one) get no password.
     HtmlLoginForm form;
-    if (doc.FirstForm(form) < 0) {
+    int f = doc.FirstForm(form);
+    while (f >= 0 && !qv::webmail::EqualsNoCase(form.Name(), kLoginFormName))
+        f = doc.NextForm(form, f);
+    if (f < 0) {
         SetError(ERROR_INTERNET_ITEM_NOT_FOUND);
         ReportError("Can't find the login form!");
         return FALSE;
     }
-    if (!qv::webmail::EqualsNoCase(form.Name(), kLoginFormName))
-        m_log.Verbose("The first form is not named formLogin; using it as the log-on form");
     return qv::webmail::PostLogOn(*this, form, *account, kUserIdInput, page);
 }
 

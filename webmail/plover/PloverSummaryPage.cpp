@@ -1,5 +1,7 @@
 #include "webmail/plover/PloverSummaryPage.h"
 
+#include <algorithm>
+
 BOOL PloverSummaryPage::Load(const void* bytes, int n)
 {
     m_list.LoadText(nullptr);
@@ -37,4 +39,19 @@ int PloverSummaryPage::FirstMessage(std::string& href, std::string& id)
 int PloverSummaryPage::NextMessage(std::string& href, std::string& id, int i)
 {
     return MessageFrom(href, id, i);
+}
+
+std::vector<std::string> PloverSummaryPage::ListedIds()
+{
+    std::vector<std::string> ids;
+    HtmlRowElement row;
+    for (int r = m_list.FirstMessageRow(row); r >= 0; r = m_list.NextMessageRow(row, r))
+        ids.push_back(PloverMessageList::MessageId(row));
+    return ids;
+}
+
+bool PloverSummaryPage::Lists(const std::string& id)
+{
+    std::vector<std::string> ids = ListedIds();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 class PloverSummaryPage : public HtmlDocument {
 public:
@@ -21,6 +22,11 @@ public:
     // over); -1 at the end.
     virtual int FirstMessage(std::string& href, std::string& id);
     virtual int NextMessage(std::string& href, std::string& id, int i);
+
+    // Whether a message row of the list (read or unread) holds that id.
+    bool Lists(const std::string& id);
+    // The ids of the message rows, read or unread, in order.
+    std::vector<std::string> ListedIds();
 
     PloverMessageList& List() { return m_list; }
 

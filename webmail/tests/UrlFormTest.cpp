@@ -30,9 +30,14 @@ TEST(UrlTest, CracksAServerTextWithoutSchemeAsHttp)
     Url full("HTTPS://Mail.Example.com:8443/ym/Show%20Letter?MsgId=1&box=Inbox");
     EXPECT_TRUE(full.IsSecure());
     EXPECT_EQ(full.Port(), 8443);
-    EXPECT_STREQ(full.Path(), "/ym/Show Letter");
     EXPECT_STREQ(full.ExtraInfo(), "?MsgId=1&box=Inbox");
-    EXPECT_EQ(full.ObjectName(), "/ym/Show Letter?MsgId=1&box=Inbox");
+    // A request names the path as the link wrote it: an escaped "/", "?" or "%" is part of a
+    // name, not a separator.
+    EXPECT_EQ(full.ObjectName(), "/ym/Show%20Letter?MsgId=1&box=Inbox");
+    Url escaped("http://h/att/Q3%2FQ4%3F50%25.txt?mid=P2");
+    EXPECT_EQ(escaped.ObjectName(), "/att/Q3%2FQ4%3F50%25.txt?mid=P2");
+    escaped.Combine("../att/a%2Fb.txt", ICU_NO_ENCODE);
+    EXPECT_EQ(escaped.ObjectName(), "/att/a%2Fb.txt");
 
     Url empty;
     EXPECT_FALSE(empty.Crack("", TRUE));
@@ -70,6 +75,33 @@ TEST(UrlTest, ResolvesLinksAgainstThePage)
     EXPECT_TRUE(Url("http://H:80/x").SameSite(Url("http://h/y")));
     EXPECT_FALSE(Url("http://h/").SameSite(Url("http://h:8080/")));
     EXPECT_FALSE(Url("http://127.0.0.1/").SameSite(Url("http://localhost/")));
+}
+
+TEST(UrlTest, ALogOnPageSendsThePasswordOnlyToItsOwnSiteOrDomain)
+{
+    const struct {
+        const char* page;
+        const char* action;
+        bool allowed;
+    } cases[] = {
+        {"http://www.example.com/", "http://WWW.Example.com:8080/login", true},
+        {"http://www.example.com/", "https://login.example.com/login", true},
+        {"http://www.example.com/", "http://example.com/login", true},
+        {"http://mail.example.co.uk/", "http://login.example.co.uk/", true},
+        {"http://www.example.com/", "http://example.net/login", false},
+        {"http://www.example.com/", "http://www.example.com.evil.net/login", false},
+        {"http://www.example.com/", "http://notexample.com/login", false},
+        {"http://example.com/", "http://login.example.com/", true},
+        {"http://example.com/", "http://other.com/", false}, // no parent domain of one label
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:9090/login", true},
+        {"http://127.0.0.1/", "http://localhost/login", false},
+        {"http://10.0.0.1/", "http://0.0.1/login", false},
+        {"https://www.example.com/", "http://www.example.com/login", false},
+        {"https://www.example.com/", "https://secure.example.com/login", true},
+        {"http://www.example.com/", "javascript:send()", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Url(c.page).MayReceiveLogOn(Url(c.action)), c.allowed) << c.page << " -> " << c.action;
 }
 
 TEST(ComponentLogTest, NeverWritesTheUserInformationOfAUrl)

@@ -5,12 +5,18 @@
 #include "webmail/WebClient.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qv::test {
 
 WebMailPullTest::WebMailPullTest(const char* siteScript, long user, std::vector<std::string> siteOptions)
     : m_siteScript(siteScript), m_user(user), m_siteOptions(std::move(siteOptions))
 {
+}
+
+void WebMailPullTest::SetUp()
+{
+    SetProductByte("LeaveOnServer", 0);
 }
 
 void WebMailPullTest::Start(std::vector<std::string> options)
@@ -55,6 +61,15 @@ bool WebMailPullTest::Shown(const std::string& text) const
 {
     std::vector<std::string> shown = m_host.Statuses();
     return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
+std::thread WebMailPullTest::CancelWhenSiteSaw(const std::string& line)
+{
+    return std::thread([this, line] {
+        for (int i = 0; i < 600 && !SiteSaw(line); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_plugin->CancelOperation();
+    });
 }
 
 std::map<std::string, ParsedMessage> WebMailPullTest::StoredBySubject() const

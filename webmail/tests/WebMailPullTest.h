@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv::test {
@@ -35,6 +36,9 @@ protected:
     // The plug-in object, with a reference count of 1.
     virtual IPullEngine* MakePlugin() = 0;
 
+    // Every test starts with LeaveOnServer 0 (the settings outlive a test in its program).
+    void SetUp() override;
+
     // A fresh database and installation, and the site with options and the account's password
     // (a second call starts over).
     void Start(std::vector<std::string> options = {});
@@ -49,6 +53,8 @@ protected:
     bool SiteSaw(const std::string& line) const;
     // The plug-in showed that status text.
     bool Shown(const std::string& text) const;
+    // A thread that cancels the running pull once the site saw that line (or after 30 s).
+    std::thread CancelWhenSiteSaw(const std::string& line);
     // The stored messages of the user, by subject (the file path for a message without one).
     std::map<std::string, ParsedMessage> StoredBySubject() const;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -165,6 +166,28 @@ TEST_F(AccountDialogTest, ChoosingAServiceInTheAddFormTakesItsUrl)
     services->setCurrentRow(1);
     EXPECT_TRUE(Edit(dialog.get(), CAccountDlg::kServer)->text().isEmpty());
     EXPECT_TRUE(Edit(dialog.get(), CAccountDlg::kServer)->isEnabled());
+}
+
+TEST_F(AccountDialogTest, APloverAccountTellsHowItsServiceKeepsMail)
+{
+    AddService("Plover", "www.plovermail.example");
+    AddAccount("Plover", "www.plovermail.example", "pat", "p", true);
+    store.Load();
+    auto add = Open<CAddAccountDlg>();
+    auto* note = add->findChild<QLabel*>("PloverKeepsMailNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible()); // POP3
+    auto* services = add->findChild<QListWidget*>("1339");
+    services->setCurrentItem(services->findItems("Plover", Qt::MatchExactly).value(0));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains("Leave a copy of messages on server"));
+    services->setCurrentItem(services->findItems("Kestrel", Qt::MatchExactly).value(0));
+    EXPECT_FALSE(note->isVisible());
+
+    copy.entry = store.FindService("Plover")->accounts[0];
+    copy.serviceName = "Plover";
+    auto edit = Open<CAccountDlg>();
+    EXPECT_TRUE(edit->findChild<QLabel*>("PloverKeepsMailNote")->isVisible());
 }
 
 } // namespace

@@ -72,7 +72,9 @@ TEST(SummaryPageWalkTest, ReadsTheMessageRowsAndTheNextPageLink)
     EXPECT_STREQ(list.FirstNewKey(), "http://mail.example.com/ym/Show?1");
     EXPECT_STREQ(list.NextNewKey(), "http://mail.example.com/ym/Show?2");
     EXPECT_EQ(list.NextNewKey(), nullptr);
-    EXPECT_FALSE(walk.AddMessages("http://mail.example.com/ym/ShowFolder?page=1", &list)); // ids already listed
+    // The same rows again (the list moved on while it was read): each message is taken once.
+    EXPECT_TRUE(walk.AddMessages("http://mail.example.com/ym/ShowFolder?page=1", &list));
+    EXPECT_EQ(list.Count(), 2);
 
     ASSERT_TRUE(walk.NextPageLink(href));
     EXPECT_EQ(href.Str(), "/ym/ShowFolder?page=2");

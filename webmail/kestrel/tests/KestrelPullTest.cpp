@@ -29,6 +29,12 @@ protected:
     {
     }
     IPullEngine* MakePlugin() override { return new CKestrelInterface(); }
+    // The site's line for the request of a message's page from the first list page.
+    std::string MessageRequest(const char* id) const
+    {
+        return std::string("request GET /ym/ShowLetter?MsgId=") + id + "&box=Inbox http://" + Server() +
+               "/ym/ShowFolder?box=Inbox&page=1";
+    }
 };
 
 TEST_F(KestrelPullTest, StoresEveryNewMessageOnceAndDeletesItOnTheService)
@@ -130,17 +136,75 @@ TEST_F(KestrelPullTest, AListWhoseLastPageLinksBackToTheFirstEndsThere)
     EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
 }
 
+TEST_F(KestrelPullTest, AMessageTheListShowsTwiceOrARowWithoutIdIsPassedOver)
+{
+    struct Case {
+        const char* option;
+        std::size_t onTheNextPull; // messages stored after a second pull
+    };
+    // New mail coming in while the list is read shows the first page's last message again on
+    // the second; the service's own notice row has a checkbox without a value.
+    for (const Case& c : {Case{"--arrive", 6}, Case{"--notice", 5}}) {
+        Start({c.option});
+        qv::test::PullResult result = Pull();
+        EXPECT_EQ(result.hr, S_OK) << c.option;
+        EXPECT_EQ(result.newMail, 1) << c.option;
+        EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u) << c.option;
+        EXPECT_FALSE(SiteSaw("request GET /ym/Notice")) << c.option;
+        EXPECT_EQ(Pull().hr, S_OK) << c.option;
+        EXPECT_EQ(qv::test::StoredPaths(kUser).size(), c.onTheNextPull) << c.option;
+        EXPECT_EQ(StoredBySubject().size(), c.onTheNextPull) << c.option;
+    }
+}
+
+TEST_F(KestrelPullTest, AMessageThatCannotBeReadIsLeftForTheNextCheckAndTheOthersCome)
+{
+    Start();
+    Control("notype?id=MSG-3"); // its attachment tables show no content type
+    qv::test::PullResult first = Pull();
+    EXPECT_EQ(first.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_NE(first.status, ServerStatusNoError);
+    EXPECT_EQ(first.newMail, 1);
+    std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
+    EXPECT_EQ(stored.size(), 4u);
+    EXPECT_FALSE(stored.count("Two files"));
+    for (const char* id : {"MSG-1", "MSG-2", "MSG-4", "MSG-5"})
+        EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
+    EXPECT_FALSE(SiteSaw("deleted MSG-3"));
+    EXPECT_NE(qv::test::ReadFile(ComponentLog::Path()).find("Message 3 of 5 failed; the next check tries it again."),
+              std::string::npos);
+
+    // Still unreadable: tried again, reported again, nothing stored twice.
+    qv::test::PullResult second = Pull();
+    EXPECT_EQ(second.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_EQ(second.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 4u);
+
+    Control("notype?id=");
+    qv::test::PullResult mended = Pull();
+    EXPECT_EQ(mended.hr, S_OK);
+    EXPECT_EQ(mended.newMail, 1);
+    EXPECT_EQ(StoredBySubject().size(), 5u);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
+    EXPECT_TRUE(SiteSaw("deleted MSG-3"));
+}
+
+TEST_F(KestrelPullTest, ACancelBeforeAnyMessageIsStoredReportsNoNewMail)
+{
+    Start({"--slow", "MSG-1"}); // the first message's page answers only after 30 s
+    std::thread canceller = CancelWhenSiteSaw(MessageRequest("MSG-1"));
+    qv::test::PullResult result = Pull();
+    canceller.join();
+    EXPECT_EQ(result.hr, static_cast<HRESULT>(0x800704C7));
+    EXPECT_EQ(result.newMail, 0);
+    EXPECT_TRUE(qv::test::StoredPaths(kUser).empty());
+}
+
 TEST_F(KestrelPullTest, ACancelEndsThePullAtOnceAndKeepsOnlyFinishedMessages)
 {
     qv::test::SetProductByte("LeaveOnServer", 1);
     Start({"--slow", "MSG-4"}); // that message's page answers only after 30 s
-    std::thread canceller([this] {
-        for (int i = 0; i < 600 && !SiteSaw("request GET /ym/ShowLetter?MsgId=MSG-4&box=Inbox http://" + Server() +
-                                            "/ym/ShowFolder?box=Inbox&page=1");
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_plugin->CancelOperation();
-    });
+    std::thread canceller = CancelWhenSiteSaw(MessageRequest("MSG-4"));
     auto start = std::chrono::steady_clock::now();
     qv::test::PullResult result = Pull();
     canceller.join();
@@ -171,17 +235,17 @@ TEST_F(KestrelPullTest, AMessageStoredButNotDeletedIsDeletedLaterButNeverStoredT
     qv::test::PullResult failed = Pull();
     EXPECT_EQ(failed.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
     EXPECT_TRUE(Shown("Error! Cannot find the Delete button!"));
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 2u); // MSG-1 and MSG-2
-    EXPECT_TRUE(SiteSaw("deleted MSG-1"));
-
-    // MSG-2 still cannot be deleted: the new messages are fetched all the same, and the check
-    // still reports the failure.
-    qv::test::PullResult blocked = Pull();
-    EXPECT_EQ(blocked.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    // The message that could not be deleted keeps none of the later ones from coming.
     EXPECT_EQ(StoredBySubject().size(), 5u);
     EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
-    for (const char* id : {"MSG-3", "MSG-4", "MSG-5"})
+    for (const char* id : {"MSG-1", "MSG-3", "MSG-4", "MSG-5"})
         EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
+
+    // MSG-2 still cannot be deleted: the check still reports the failure and stores nothing.
+    qv::test::PullResult blocked = Pull();
+    EXPECT_EQ(blocked.hr, HRESULT_FROM_WIN32(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+    EXPECT_EQ(blocked.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
 
     Control("nodelete?id=");
     qv::test::PullResult next = Pull();

@@ -14,6 +14,11 @@ Options:
   --page-size N                 rows per list page (default 2)
   --circular                    the last list page links "Next" back to the first
   --slow MSGID                  that message's page answers only after 30 s
+  --arrive                      once the first list page was shown, a new message comes in at
+                                the top of the list, so the next page shows again the last
+                                message of the first
+  --notice                      the first list page has a notice row from the service: a "Mid"
+                                checkbox without a value, and a link
 
 Control pages (no session needed):
   /__control/state              lines "deleted <id>", "login <login> <password>",
@@ -21,6 +26,8 @@ Control pages (no session needed):
   /__control/show?n=N           the mailbox shows only its first N messages (default all)
   /__control/slow?id=MSGID      that message's page answers only after 30 s ("" for none)
   /__control/nodelete?id=MSGID  that message's page has no delete form ("" for none)
+  /__control/notype?id=MSGID    that message's attachment tables show no content type ("" for
+                                none)
 """
 
 import os
@@ -56,11 +63,16 @@ def message_set():
     ]
 
 
+ARRIVAL = {"id": "MSG-0", "subject": "Just in", "body": "<div>Came in while the list was read.</div>",
+           "attachments": []}
+
+
 class Site(fixture_site.Site):
     def __init__(self, options):
         super().__init__(options, message_set())
         self.slow = options.slow
         self.nodelete = ""
+        self.notype = ""
 
 
 LOGIN_PAGE = page("Kestrel! Mail - sign in", """
@@ -110,6 +122,7 @@ class Handler(fixture_site.Handler):
             "/ym/ShowLetter": self.show_letter, "/ym/Attachment": self.attachment,
             "/__control/state": self.state, "/__control/show": self.show,
             "/__control/slow": self.set_slow, "/__control/nodelete": self.set_nodelete,
+            "/__control/notype": self.set_notype,
         }.get(url.path)
         if route is None:
             self.reply(404, "no such page")
@@ -158,19 +171,30 @@ class Handler(fixture_site.Handler):
         number = int(self.field(query, "page") or "1")
         pages = max(1, (len(visible) + size - 1) // size)
         rows = visible[(number - 1) * size:number * size]
+        if self.site.options.arrive and number == 1:
+            with self.site.lock:
+                if self.site.messages[0] is not ARRIVAL:
+                    self.site.messages.insert(0, ARRIVAL)
+                    self.site.shown += 1
         nav = "Messages in Inbox: %d" % len(visible)
         if number < pages or (self.site.options.circular and pages > 1):
             following = number + 1 if number < pages else 1
             nav += ' <a href="/ym/ShowFolder?box=Inbox&page=%d">Next</a>' % following
-        lines = ['<form name=messageList method=post action="/ym/ShowFolder?box=Inbox">',
+        lines = ['<table><tr><td><a href="/ym/Compose">Compose</a> | <a href="/ym/Folders">Folders</a></td></tr>',
+                 "<tr><td>Inbox (%d)</td></tr></table>" % len(visible),
+                 '<form name=messageList method=post action="/ym/ShowFolder?box=Inbox">',
                  "<table>", "<tr><td colspan=3>%s</td></tr>" % nav,
                  "<tr><th><input type=checkbox name=allbox></th><th>Subject</th><th></th></tr>"]
+        if self.site.options.notice and number == 1:
+            lines.append('<tr><td><input type=checkbox name=Mid value=""></td><td></td>'
+                         '<td><a href="/ym/Notice">Your mailbox is almost full</a></td></tr>')
         for m in rows:
             lines.append('<tr><td><input type=checkbox name=Mid value="%s"></td>'
                          '<td><a href="/ym/Flag?MsgId=%s"><img src="/img/new.gif" alt=new></a></td>'
                          '<td><a href="ShowLetter?MsgId=%s&box=Inbox">%s</a></td></tr>'
                          % (m["id"], m["id"], m["id"], m["subject"]))
-        lines += ["</table>", "</form>"]
+        lines += ["</table>", "</form>",
+                  '<table><tr><td><a href="/ym/Options">Options</a> | <a href="/ym/Help">Help</a></td></tr></table>']
         self.reply(200, page("Yahoo! Mail - Inbox", "\n".join(lines)))
 
     def message_page(self, m):
@@ -194,9 +218,10 @@ class Handler(fixture_site.Handler):
             m["body"].replace("{port}", str(port)),
         ]
         for index, (ctype, disposition, _) in enumerate(m["attachments"]):
+            shown_type = "" if m["id"] == self.site.notype else ctype
             parts += ['<table><tr><td><a href="/ym/Attachment?MsgId=%s&part=%d">file %d</a></td></tr>'
                       % (m["id"], index, index),
-                      "<tr><td><table><tr><td>Content-Type: %s</td></tr>" % ctype,
+                      "<tr><td><table><tr><td>Content-Type: %s</td></tr>" % shown_type,
                       "<tr><td>Content-Disposition: %s</td></tr>" % disposition.replace('"', "&quot;"),
                       "<tr><td>Content-Transfer-Encoding: base64</td></tr></table></td></tr></table>"]
         parts += ['<p>end of message', '<form name=frmShowLtr2 method=post action="/ym/Attachments">',
@@ -239,12 +264,19 @@ class Handler(fixture_site.Handler):
             self.site.nodelete = self.field(query, "id")
         self.reply(200, "ok", "text/plain")
 
+    def set_notype(self, query, form):
+        with self.site.lock:
+            self.site.notype = self.field(query, "id")
+        self.reply(200, "ok", "text/plain")
+
 
 def main():
     parser = fixture_site.option_parser()
     parser.add_argument("--start", choices=["login", "mailbox"], default="login")
     parser.add_argument("--circular", action="store_true")
     parser.add_argument("--slow", default="")
+    parser.add_argument("--arrive", action="store_true")
+    parser.add_argument("--notice", action="store_true")
     options = parser.parse_args()
     fixture_site.serve(Handler, Site(options))
 

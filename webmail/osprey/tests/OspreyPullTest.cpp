@@ -107,14 +107,23 @@ TEST_F(OspreyPullTest, AWrongPasswordIsARefusedLogOn)
     ExpectRefusedLogOn();
 }
 
-TEST_F(OspreyPullTest, APageAfterLogOnThatIsNoMailboxEndsWithNoMail)
+TEST_F(OspreyPullTest, ALogOnThatDoesNotReachTheMailboxIsAFailure)
 {
-    Start({"--title", "Osprey - Welcome"});
-    qv::test::PullResult result = Pull();
-    EXPECT_EQ(result.hr, S_OK);
-    EXPECT_EQ(result.newMail, 0);
-    EXPECT_TRUE(Shown("No messages to download"));
-    EXPECT_FALSE(SiteSaw("request GET /cgi-bin/getmsg?msg=MSG1&curmbox=F000000001"));
+    // A page after log-on that is not the mailbox, and an answer to the log-on form that is no
+    // page at all.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--title", "Osprey - Welcome"}, std::vector<std::string>{"--busy"}}) {
+        Start(options);
+        qv::test::PullResult result = Pull();
+        EXPECT_NE(result.hr, S_OK) << options[0];
+        EXPECT_NE(result.status, ServerStatusNoError) << options[0];
+        EXPECT_EQ(result.newMail, 0) << options[0];
+        EXPECT_FALSE(Shown("No messages to download")) << options[0];
+        std::vector<std::string> shown = m_host.Statuses();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& s) { return s.rfind("Error! ", 0) == 0; }))
+            << options[0];
+        EXPECT_FALSE(SiteSaw("request GET /cgi-bin/getmsg?msg=MSG1&curmbox=F000000001")) << options[0];
+    }
 }
 
 TEST_F(OspreyPullTest, AnAttachmentThatCannotBeFetchedLosesOnlyItsOwnMessage)
@@ -122,14 +131,24 @@ TEST_F(OspreyPullTest, AnAttachmentThatCannotBeFetchedLosesOnlyItsOwnMessage)
     Start({"--broken", "MSG2"});
     qv::test::PullResult result = Pull();
     EXPECT_NE(result.hr, S_OK);
-    EXPECT_EQ(result.newMail, 0);
+    EXPECT_EQ(result.newMail, 1);
     EXPECT_TRUE(Shown("Error! Can't download the attachment!"));
     std::map<std::string, qv::test::ParsedMessage> stored = StoredBySubject();
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_TRUE(stored.count("Hello"));
-    EXPECT_EQ(qv::test::IncomingFiles().size(), 1u); // the half-written message is gone
-    EXPECT_TRUE(SiteSaw("deleted MSG1"));
+    EXPECT_EQ(stored.size(), 4u);
+    EXPECT_FALSE(stored.count("Two files"));
+    EXPECT_EQ(qv::test::IncomingFiles().size(), 4u); // the half-written message is gone
+    for (const char* id : {"MSG1", "MSG3", "MSG4", "MSG5"})
+        EXPECT_TRUE(SiteSaw(std::string("deleted ") + id)) << id;
     EXPECT_FALSE(SiteSaw("deleted MSG2"));
+
+    // The next check tries it again and reports it again.
+    qv::test::PullResult next = Pull();
+    EXPECT_NE(next.hr, S_OK);
+    EXPECT_EQ(next.newMail, 0);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 4u);
+    std::string state = Control("state");
+    std::string twoFiles = "request GET /cgi-bin/getmsg?msg=MSG2&curmbox=F000000001\n";
+    EXPECT_NE(state.find(twoFiles, state.find(twoFiles) + 1), std::string::npos);
 }
 
 TEST_F(OspreyPullTest, AFailedCheckNeverMakesALaterCheckStoreAMessageTwice)
@@ -138,7 +157,7 @@ TEST_F(OspreyPullTest, AFailedCheckNeverMakesALaterCheckStoreAMessageTwice)
     Start({"--broken", "MSG2"});
     EXPECT_NE(Pull().hr, S_OK);
     EXPECT_NE(Pull().hr, S_OK);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 1u);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 4u);
     std::string state = Control("state");
     std::string hello = "request GET /cgi-bin/getmsg?msg=MSG1&curmbox=F000000001\n";
     std::size_t first = state.find(hello);
@@ -151,8 +170,10 @@ TEST_F(OspreyPullTest, AMessageWhoseDeletionFailedIsDeletedByTheNextCheckNotStor
     Start({"--refuse-delete", "MSG1"});
     qv::test::PullResult first = Pull();
     EXPECT_NE(first.hr, S_OK);
-    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 1u);
+    EXPECT_EQ(first.newMail, 1);
+    EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u); // the others came all the same
     EXPECT_TRUE(SiteSaw("refused MSG1"));
+    EXPECT_FALSE(SiteSaw("deleted MSG1"));
     EXPECT_EQ(Pull().hr, S_OK);
     EXPECT_EQ(StoredBySubject().size(), 5u);
     EXPECT_EQ(qv::test::StoredPaths(kUser).size(), 5u);
@@ -164,11 +185,7 @@ TEST_F(OspreyPullTest, ACancelEndsThePullAtOnceAndTheNextPullFetchesOnlyWhatIsLe
 {
     qv::test::SetProductByte("LeaveOnServer", 1);
     Start({"--slow", "MSG4"}); // that message's page answers only after 30 s
-    std::thread canceller([this] {
-        for (int i = 0; i < 600 && !SiteSaw("slowed MSG4"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_plugin->CancelOperation();
-    });
+    std::thread canceller = CancelWhenSiteSaw("slowed MSG4");
     auto start = std::chrono::steady_clock::now();
     qv::test::PullResult result = Pull();
     canceller.join();

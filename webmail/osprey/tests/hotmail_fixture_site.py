@@ -6,7 +6,8 @@ input closes. Its pages follow what Osprey reads of the service: a start page wi
 form "passwordform" (text input "login", which may already show a user as
 "<b>&lt;user@domain&gt;</b>" with a "Change User" link), pages that move on by a refresh meta tag,
 the refused log-on table ("We're Sorry, We Cannot" / "Process Your Request" / "Login Failed"),
-mailbox pages titled "Hotmail Mailbox" whose list form "hotmail" pages on by ">Next Page</a>",
+mailbox pages titled "Hotmail Mailbox" whose list form "hotmail" pages on by ">Next Page</a>"
+(with a search form before it and a form and links after it),
 message pages (the addressing table, the navigation bar with the "Delete" link, the text, the
 attachment tables, the form "move") and attachment frame pages ("Hotmail Attachment").
 
@@ -20,6 +21,7 @@ Options:
   --broken MSGID                that message's second attachment cannot be downloaded
   --slow MSGID                  that message's page answers only after 30 s, the first time
   --refuse-delete MSGID         the first delete of that message fails (500)
+  --busy                        the answer to the log-on form is a plain-text notice, no page
 
 Control pages (no session needed):
   /__control/state              lines "deleted <id>", "login <login> <password>",
@@ -111,6 +113,9 @@ class Handler(fixture_site.Handler):
         login, password = self.field(form, "login"), self.field(form, "passwd")
         self.record("login %s %s %s %s %s" % (login, password, self.field(form, "js"), self.field(form, "_lang"),
                                               self.field(form, "enter")))
+        if o.busy:
+            self.reply(200, "The service is busy. Please try again later.\n", "text/plain")
+            return
         if login != o.user or password != o.password:
             self.reply(200, page("Osprey - Sign in", "<table><tr><td>We're Sorry, We Cannot<br>Process Your Request"
                                  "</td></tr><tr><td>Reason: Login Failed: wrong name or password</td></tr></table>"))
@@ -129,7 +134,10 @@ class Handler(fixture_site.Handler):
         number = int(self.field(query, "page") or "1")
         pages = max(1, (len(visible) + size - 1) // size)
         rows = visible[(number - 1) * size:number * size]
-        lines = ['<table><tr><td>', '<form name="hotmail" method=post action="/cgi-bin/HoTMaiL">', "<table>",
+        lines = ['<table><tr><td><a href="/cgi-bin/compose">Compose</a> | <a href="/cgi-bin/folders">Folders</a></td>',
+                 '<td><form name="search" method=get action="/cgi-bin/search"><input type=text name=q>'
+                 '<input type=submit value="Search"></form></td></tr></table>',
+                 '<table><tr><td>', '<form name="hotmail" method=post action="/cgi-bin/HoTMaiL">', "<table>",
                  "<tr><td><input type=checkbox name=allbox></td><td>From</td><td>Subject</td></tr>"]
         for m in rows:
             lines.append('<tr><td><input type=checkbox name="%s"></td><td>Alice Sender</td>'
@@ -138,7 +146,10 @@ class Handler(fixture_site.Handler):
         if number < pages or (o.circular and pages > 1):
             following = number + 1 if number < pages else 1
             lines.append('<tr><td colspan=3><a href="/cgi-bin/HoTMaiL?page=%d">Next Page</a></td></tr>' % following)
-        lines += ["</table>", "</form>", "</td></tr></table>"]
+        lines += ["</table>", "</form>", "</td></tr></table>",
+                  '<table><tr><td><form name="move" method=post action="/cgi-bin/move">'
+                  "<select name=tobox><option>Trash</option></select></form></td></tr>",
+                  '<tr><td><a href="/cgi-bin/help">Help</a></td></tr></table>']
         self.reply(200, page(o.title, "\n".join(lines)), "text/html; charset=iso-8859-1")
 
     def message_page(self, m):
@@ -241,6 +252,7 @@ def main():
     parser.add_argument("--broken", default="")
     parser.add_argument("--slow", default="")
     parser.add_argument("--refuse-delete", default="")
+    parser.add_argument("--busy", action="store_true")
     options = parser.parse_args()
     fixture_site.serve(Handler, fixture_site.Site(options, message_set()))
 

@@ -2,14 +2,18 @@
 """A stand-in for the Plover web-mail site, on loopback, for Plover's tests.
 
 Prints "PORT <n>" once it listens on 127.0.0.1 (a free port), then serves until its standard
-input closes. Its pages follow what Plover reads of the service: a start page whose first form
-"formLogin" has the text input "login", the refused log-on text, a frameset whose frame
-"wmailMain" holds the mailbox (a row "You have <b>N</b> unread messages" or "No unread messages
-found", and the Inbox row with its link and count), message-list pages whose form has a checkbox
+input closes. Its pages follow what Plover reads of the service, with the other tables and forms
+that stand around those parts on a real page: a start page with a search form before the log-on
+form "formLogin" (text input "login"), the refused log-on text, a frameset whose frame
+"wmailMain" holds the mailbox (a table of greetings, then the summary table with the row "You
+have <b>N</b> unread messages" or "No unread messages found" and the folder rows with their links
+and counts, then the tables of the page's foot), message-list pages whose form has a checkbox
 "Mid" in every row (unread rows in bold), a "Delete" button with the hidden input it sets, a
 "Delete" submit input of another command and a select, and message pages laid out as the
-framework's message page reads them (the table after "<!-- HEADER -->", attachment tables, the
-attachment form).
+framework's message page reads them (the table after "<!-- HEADER -->", attachment tables whose
+links name the file in the path, escaped, the attachment form).
+
+The list only moves on by its delete command: its answer is the first page of what is left.
 
 Options:
   --user NAME --password TEXT   the account (default alice / secret)
@@ -17,14 +21,18 @@ Options:
   --zero                        the mailbox says "You have <b>0</b> unread messages"
   --page-size N                 rows per list page (default 2)
   --ignore-delete               the delete command removes nothing
+  --refuse-delete               the first delete command fails (500)
+  --broken MSGID                that message's second attachment cannot be downloaded
+  --login-host HOST             the log-on form posts to http://HOST:<port>/cgi/login
 
 Control pages (no session needed):
-  /__control/state              lines "deleted <id>", "delete <body>", "login <login> <password>",
-                                "request <method> <path>"
+  /__control/state              lines "deleted <id>", "delete <body>", "refused delete",
+                                "login <login> <password> <.src>", "request <method> <path>"
   /__control/show?n=N           the mailbox shows only its first N messages (default all)
 """
 
 import os
+import re
 import sys
 import urllib.parse
 
@@ -36,6 +44,10 @@ from fixture_site import GIF, NOTES, page  # noqa: E402
 SESSION_COOKIE = "PLSESSION=fixture"
 
 
+def escapes_upper(text):
+    return re.sub(r"%[0-9a-fA-F]{2}", lambda m: m.group(0).upper(), text)
+
+
 def message_set():
     return [
         {"id": "R0", "subject": "Read long ago", "unread": False, "body": "<div>Old.</div>", "attachments": []},
@@ -43,20 +55,25 @@ def message_set():
          "body": "<div>First message.\n.a line that begins with a dot\n</div>", "attachments": []},
         {"id": "P2", "subject": "Two files", "unread": True, "body": "<div>See the two files.</div>",
          "attachments": [("image/gif", "attachment; filename=\"picture.gif\"", GIF),
-                         ("text/plain", "attachment; filename=\"notes.txt\"", NOTES)]},
+                         ("text/plain", "attachment; filename=\"notes.txt\"", NOTES)],
+         "paths": ["picture.gif", "Q3/Q4 notes?50%.txt"]},
         {"id": "P3", "subject": "Third", "unread": True, "body": "<div>Third.</div>", "attachments": []},
         {"id": "P4", "subject": "Fourth", "unread": True, "body": "<div>Fourth.</div>", "attachments": []},
         {"id": "P5", "subject": "Fifth", "unread": True, "body": "<div>Fifth.</div>", "attachments": []},
     ]
 
 
-LOGIN_PAGE = page("Plover Mail - sign in", """
-<form name="formLogin" method=post action="/cgi/login">
+def login_page(action):
+    return page("Plover Mail - sign in", """
+<table><tr><td><form name="search" method=post action="/cgi/search">
+<input type=hidden name=".src" value="srch"><input type=text name=login value="">
+<input type=password name=password value=""><input type=submit value="Search the web"></form></td></tr></table>
+<form name="formLogin" method=post action="%s">
 <input type=hidden name=".src" value="pl">
 <table><tr><td>Member name: <input type=text name=login></td></tr>
 <tr><td>Password: <input type=password name=password></td></tr>
 <tr><td><input type=submit value="Sign in"></td></tr></table>
-</form>""")
+</form>""" % action)
 
 FRAMES_PAGE = """<html><head><title>Plover Mail</title></head>
 <frameset cols="120,*"><frame name="nav" src="/cgi/nav"><frame name="wmailMain" src="/cgi/summary"></frameset>
@@ -72,19 +89,29 @@ class Handler(fixture_site.Handler):
         form = urllib.parse.parse_qs(raw, keep_blank_values=True)
         route = {
             "/": self.start_page, "/cgi/login": self.login, "/cgi/nav": self.nav, "/cgi/summary": self.summary,
-            "/cgi/folder": self.folder, "/cgi/msg/read": self.message, "/cgi/msg/att": self.attachment,
+            "/cgi/folder": self.folder, "/cgi/msg/read": self.message, "/cgi/search": self.search,
             "/__control/state": self.state, "/__control/show": self.show,
         }.get(url.path)
+        if route is None and url.path.startswith("/cgi/msg/att/"):
+            route = self.attachment
         if route is None:
             self.reply(404, "no such page")
             return
-        if url.path.startswith("/cgi/") and url.path != "/cgi/login" and not self.has_session():
-            self.reply(200, LOGIN_PAGE)
+        if url.path.startswith("/cgi/") and url.path not in ("/cgi/login", "/cgi/search") and not self.has_session():
+            self.reply(200, self.login_page())
             return
         route(query, form, raw)
 
+    def login_page(self):
+        host = self.site.options.login_host
+        return login_page("http://%s:%d/cgi/login" % (host, self.server.server_address[1]) if host else "/cgi/login")
+
     def start_page(self, query, form, raw):
-        self.reply(200, LOGIN_PAGE)
+        self.reply(200, self.login_page())
+
+    def search(self, query, form, raw):
+        self.record("search %s %s" % (self.field(form, "login"), self.field(form, "password")))
+        self.reply(200, page("Plover Search", "<p>No pages found.</p>"))
 
     def login(self, query, form, raw):
         o = self.site.options
@@ -111,11 +138,17 @@ class Handler(fixture_site.Handler):
         count = "You have <b>%d</b> unread messages" % unread if unread or self.site.options.zero \
             else "No unread messages found"
         return page("Plover Mail - Welcome", "\n".join([
-            "<table><tr><td>Welcome, %s</td></tr></table>" % self.site.options.user,
-            "<table>", "<tr><td>%s</td></tr>" % count,
+            "<table><tr><td>Welcome, %s</td><td><a href=/cgi/logout>Sign out</a></td></tr></table>"
+            % self.site.options.user,
+            "<table>", "<tr><td colspan=2>%s</td></tr>" % count,
+            "<tr><th>Folder</th><th>Unread</th></tr>",
             '<tr><td><a href="/cgi/folder?f=Inbox">Inbox</a></td><td>\n%d</td></tr>' % unread,
             '<tr><td><a href="/cgi/folder?f=Sent">Sent</a></td><td>\n0</td></tr>',
-            "</table>"]))
+            '<tr><td><a href="/cgi/folder?f=Trash">Trash</a></td><td>\n3</td></tr>',
+            "</table>",
+            "<table><tr><td><b>Plover tip:</b> sort your mail into folders.</td></tr>",
+            "<tr><td><a href=/cgi/folders>Edit folders</a> 12 folders</td></tr></table>",
+            "<table><tr><td><a href=/help>Help</a> | <a href=/terms>Terms of service</a></td></tr></table>"]))
 
     def summary(self, query, form, raw):
         self.reply(200, self.summary_page())
@@ -138,6 +171,10 @@ class Handler(fixture_site.Handler):
     def folder(self, query, form, raw):
         if self.command == "POST":
             self.record("delete " + raw)
+            if self.site.options.refuse_delete and "refused delete" not in self.site.events:
+                self.record("refused delete")
+                self.reply(500, "try again later")
+                return
             if self.field(form, "DEL") == "yes" and "MOVE" not in form and not self.site.options.ignore_delete:
                 with self.site.lock:
                     for msgid in form.get("Mid", []):
@@ -159,7 +196,8 @@ class Handler(fixture_site.Handler):
             m["body"],
         ]
         for index, (ctype, disposition, _) in enumerate(m["attachments"]):
-            parts += ['<table><tr><td><a href="att?mid=%s&part=%d">file %d</a></td></tr>' % (m["id"], index, index),
+            parts += ['<table><tr><td><a href="att/%s?mid=%s&part=%d">file %d</a></td></tr>'
+                      % (self.attachment_path(m, index), m["id"], index, index),
                       "<tr><td><table><tr><td>Content-Type: %s</td></tr>" % ctype,
                       "<tr><td>Content-Disposition: %s</td></tr>" % disposition.replace('"', "&quot;"),
                       "<tr><td>Content-Transfer-Encoding: base64</td></tr></table></td></tr></table>"]
@@ -175,8 +213,21 @@ class Handler(fixture_site.Handler):
         else:
             self.reply(200, self.message_page(m), "text/html; charset=iso-8859-1")
 
+    def attachment_path(self, m, index):
+        """The last segment of the attachment's link: its file name, escaped."""
+        return urllib.parse.quote(m.get("paths", [])[index] if index < len(m.get("paths", [])) else "file", safe="")
+
     def attachment(self, query, form, raw):
-        self.reply_attachment(self.field(query, "mid"), int(self.field(query, "part") or "0"))
+        msgid, index = self.field(query, "mid"), int(self.field(query, "part") or "0")
+        with self.site.lock:
+            m = self.site.find(msgid)
+        # The path names the file as the link wrote it, escapes and all (their hex digits in
+        # either case).
+        written = escapes_upper(urllib.parse.urlsplit(self.path).path[len("/cgi/msg/att/"):])
+        if m is None or msgid == self.site.options.broken and index == 1 or written != self.attachment_path(m, index):
+            self.reply(404, "no such attachment")
+            return
+        self.reply_attachment(msgid, index)
 
 
 def main():
@@ -184,6 +235,9 @@ def main():
     parser.add_argument("--no-frames", action="store_true")
     parser.add_argument("--zero", action="store_true")
     parser.add_argument("--ignore-delete", action="store_true")
+    parser.add_argument("--refuse-delete", action="store_true")
+    parser.add_argument("--broken", default="")
+    parser.add_argument("--login-host", default="")
     options = parser.parse_args()
     fixture_site.serve(Handler, fixture_site.Site(options, message_set()))
 
