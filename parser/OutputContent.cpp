@@ -84,7 +84,7 @@ bool OutputLeaf(StoreContext& context, CDiscreteContent* leaf, bool storeIds)
         unlink(path.c_str());
         return false;
     }
-    if (info->GetSubType() == eMimeHtml) {
+    if (IsHtmlPart(info)) {
         context.parentHtmlPath = path;
         context.htmlFiles.push_back(path);
     }

@@ -116,6 +116,34 @@ TEST(TypeTable, ReadsMimeTypesAndMailcapPrintCommands)
     EXPECT_EQ(IsPrintableType(other.get(), table), 0);
 }
 
+TEST(TypeTable, ExtensionsThatCannotNameAFileAreLeftOut)
+{
+    std::string folder = qv::test::MakeTempDir("types");
+    qv::test::WriteFile(folder + "/mime.types", "application/cwl+json\tcwl.json\napplication/json-patch+json json-patch\n"
+                                                "application/vnd.gentoo.gpkg gpkg.tar\napplication/x-later a.b later\n"
+                                                "text/x-c++src c++ cc\n");
+    MimeTypesTable table(folder + "/mime.types", folder + "/none");
+    struct Row {
+        const char* fields;
+        const char* extension;
+    };
+    const Row rows[] = {
+        {"Content-Type: application/cwl+json", ""},
+        {"Content-Type: application/json-patch+json", ""},
+        {"Content-Type: application/vnd.gentoo.gpkg", ""},
+        {"Content-Type: application/x-later", ".later"},
+        {"Content-Type: application/octet-stream; name=main.c++", ""},
+        {"Content-Type: application/octet-stream; name=main.cc", ".cc"},
+        // An HTML part stays one whatever its charset makes of its enumerators.
+        {"Content-Type: text/html; charset=utf-8", ".HTM"},
+    };
+    for (const Row& row : rows) {
+        auto info = InfoOf(std::string(row.fields) + "\r\n");
+        CharString extension = ExtensionForType(info.get(), table);
+        EXPECT_EQ(Str(&extension), row.extension) << row.fields;
+    }
+}
+
 std::string Alternative(const std::string& firstType, const std::string& secondType)
 {
     return "Content-Type: multipart/alternative; boundary=a\r\n\r\n--a\r\nContent-Type: " + firstType +

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace driver_test {
@@ -61,39 +62,73 @@ TEST_F(StoreMessage, PlainTextMessageGivesItsRowsAndTxtFile)
 
 TEST_F(StoreMessage, RelatedHtmlWithTwoImagesPointsAtTheStoredImages)
 {
-    long id = AddMessage(std::string("From: a@example.com\nSubject: Related\nMIME-Version: 1.0\n"
-                                     "Content-Type: multipart/related; boundary=\"rel\"; type=\"text/html\"\n\n"
-                                     "--rel\nContent-Type: text/html; charset=us-ascii\n\n"
-                                     "<html><BODY background=bg.png><p>Hi</p>\n"
-                                     "<IMG SRC=\"cid:logo.gif@x\" ALT='Logo'></BODY></html>\n"
-                                     "--rel\nContent-Type: image/gif\nContent-ID: <logo.gif@x>\n"
-                                     "Content-Transfer-Encoding: base64\n\n") +
-                         kGif +
-                         "\n--rel\nContent-Type: image/png\nContent-Location: bg.png\n"
-                         "Content-Transfer-Encoding: base64\n\n" +
-                         kPng + "\n--rel--\n");
+    // The charset of a newsletter's page is UTF-8 as often as not; it must not keep the page
+    // from being the parent of its pictures.
+    for (const char* charset : {"us-ascii", "UTF-8"}) {
+        SCOPED_TRACE(charset);
+        long id = AddMessage(std::string("From: a@example.com\nSubject: Related\nMIME-Version: 1.0\n"
+                                         "Content-Type: multipart/related; boundary=\"rel\"; type=\"text/html\"\n\n"
+                                         "--rel\nContent-Type: text/html; charset=") +
+                             charset +
+                             "\n\n<html><BODY background=bg.png><p>Hi</p>\n"
+                             "<IMG SRC=\"cid:logo.gif@x\" ALT='Logo'></BODY></html>\n"
+                             "--rel\nContent-Type: image/gif\nContent-ID: <logo.gif@x>\n"
+                             "Content-Transfer-Encoding: base64\n\n" +
+                             kGif +
+                             "\n--rel\nContent-Type: image/png\nContent-Location: bg.png\n"
+                             "Content-Transfer-Encoding: base64\n\n" +
+                             kPng + "\n--rel--\n");
+        RunDriver();
+
+        EXPECT_EQ(State(id), eStateParsed);
+        std::vector<long> headers = HeaderIDs(id);
+        ASSERT_EQ(headers.size(), 1u);
+        std::vector<Row> parts = Parts(headers[0]);
+        ASSERT_EQ(parts.size(), 3u);
+        const std::string html = parts[0][6], gif = parts[1][6], png = parts[2][6];
+        EXPECT_EQ(Row(parts[0].begin(), parts[0].end() - 1), (Row{"text", "html", "Sevenbit", "", "", ""}));
+        EXPECT_EQ(Row(parts[1].begin(), parts[1].end() - 1),
+                  (Row{"image", "gif", "BaseSixtyFour", "logo.gif@x", "", html}));
+        EXPECT_EQ(Row(parts[2].begin(), parts[2].end() - 1), (Row{"image", "png", "BaseSixtyFour", "", "bg.png", html}));
+        EXPECT_EQ(std::filesystem::path(html).extension(), ".html");
+        EXPECT_EQ(std::filesystem::path(gif).extension(), ".gif");
+        EXPECT_EQ(std::filesystem::path(png).extension(), ".png");
+        EXPECT_TRUE(qv::test::ReadFile(gif).starts_with("GIF89a"));
+        EXPECT_TRUE(qv::test::ReadFile(png).starts_with("\x89PNG"));
+
+        // The page shows the stored pictures: its links name the files that exist.
+        EXPECT_EQ(qv::test::ReadFile(html), "<html><BODY background=\"file:" + png + "\"><p>Hi</p>\r\n"
+                                            "<IMG SRC=\"file:" + gif + "\" ALT='Logo'></BODY></html>");
+        EXPECT_TRUE(std::filesystem::exists(gif));
+        EXPECT_TRUE(std::filesystem::exists(png));
+    }
+}
+
+TEST_F(StoreMessage, TypesWhoseExtensionCannotNameAFileAreStoredWithout)
+{
+    // In the system's table these types are listed first with "cwl.json", "json-patch" and
+    // "gpkg.tar".
+    long id = AddMessage("From: a@example.com\nSubject: Types\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=m\n\n"
+                         "--m\nContent-Type: application/cwl+json\n\n{}\n"
+                         "--m\nContent-Type: application/json-patch+json\n\n[]\n"
+                         "--m\nContent-Type: application/vnd.gentoo.gpkg\n\ntar\n--m--\n");
     RunDriver();
 
     EXPECT_EQ(State(id), eStateParsed);
-    std::vector<long> headers = HeaderIDs(id);
-    ASSERT_EQ(headers.size(), 1u);
-    std::vector<Row> parts = Parts(headers[0]);
+    std::vector<Row> parts = Rows("SELECT c.subtype, c.data FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
+                                  "WHERE h.msgID = ? ORDER BY c.ID",
+                                  {id});
     ASSERT_EQ(parts.size(), 3u);
-    const std::string html = parts[0][6], gif = parts[1][6], png = parts[2][6];
-    EXPECT_EQ(Row(parts[0].begin(), parts[0].end() - 1), (Row{"text", "html", "Sevenbit", "", "", ""}));
-    EXPECT_EQ(Row(parts[1].begin(), parts[1].end() - 1), (Row{"image", "gif", "BaseSixtyFour", "logo.gif@x", "", html}));
-    EXPECT_EQ(Row(parts[2].begin(), parts[2].end() - 1), (Row{"image", "png", "BaseSixtyFour", "", "bg.png", html}));
-    EXPECT_EQ(std::filesystem::path(html).extension(), ".html");
-    EXPECT_EQ(std::filesystem::path(gif).extension(), ".gif");
-    EXPECT_EQ(std::filesystem::path(png).extension(), ".png");
-    EXPECT_TRUE(qv::test::ReadFile(gif).starts_with("GIF89a"));
-    EXPECT_TRUE(qv::test::ReadFile(png).starts_with("\x89PNG"));
-
-    // The page shows the stored pictures: its links name the files that exist.
-    EXPECT_EQ(qv::test::ReadFile(html), "<html><BODY background=\"file:" + png + "\"><p>Hi</p>\r\n"
-                                        "<IMG SRC=\"file:" + gif + "\" ALT='Logo'></BODY></html>");
-    EXPECT_TRUE(std::filesystem::exists(gif));
-    EXPECT_TRUE(std::filesystem::exists(png));
+    for (const Row& part : parts) {
+        // "~DB", six characters, and no extension or a dot with letters and digits.
+        const std::string name = std::filesystem::path(part[1]).filename().string();
+        const std::string extension = name.substr(9);
+        EXPECT_TRUE(extension.empty() || (extension[0] == '.' && extension.size() > 1 &&
+                                          std::all_of(extension.begin() + 1, extension.end(), ::isalnum)))
+            << part[0] << ": " << name;
+        EXPECT_TRUE(std::filesystem::exists(part[1])) << part[0];
+    }
 }
 
 TEST_F(StoreMessage, GroupStoresItsMembersWithTheGroupsKind)
