@@ -70,11 +70,12 @@ bool StoreLeafRow(StoreContext& context, const CContentInfo* info, const std::st
 
 bool OutputLeaf(StoreContext& context, CDiscreteContent* leaf, bool storeIds)
 {
-    const std::string& bytes = leaf->GetDiscreteContentBuf();
-    if (bytes.empty())
+    if (leaf->GetDecodedSize() == 0)
         return true; // nothing to store
     const CContentInfo* info = leaf->GetContentInfo();
-    std::string path = WriteBodyFile(info, bytes);
+    // A large part was decoded straight into its body file.
+    std::string path = leaf->GetBodyFile().empty() ? WriteBodyFile(info, leaf->GetDiscreteContentBuf())
+                                                   : leaf->ReleaseBodyFile();
     if (path.empty())
         return false;
     bool rowStored = false;
