@@ -242,20 +242,71 @@ TEST_F(StoreMessage, UnreadableFileWaitsForTheNextTransaction)
     EXPECT_EQ(HeaderIDs(id).size(), 1u);
 }
 
-TEST_F(StoreMessage, PartWhoseFileCannotBeWrittenIsAFailure)
+TEST_F(StoreMessage, WithoutRoomForBodyFilesTheMessageWaits)
 {
-    // A file where the Body folder should be: no body file can be made.
+    // A file where the Body folder should be: no body file can be made. That is the machine's
+    // fault, not the message's.
     std::filesystem::create_directories(InstallFolder() + "/Messages");
     qv::test::WriteFile(BodyFolder(), "not a folder");
     long id = AddMessage("From: a@example.com\nSubject: No room\n\ntext\n");
     RunDriver();
 
-    EXPECT_EQ(State(id), eStateProcessed);
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailContent"), 0);
+    EXPECT_EQ(State(id), eStateNew);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader"), 0) << "nothing half stored";
     std::vector<std::string> errors = m_host.Logged(4);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Could not create a temporary file"), errors.end());
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "Message " + std::to_string(id) +
+                            " could not be stored now (Could not create a temporary file); it waits for the next "
+                            "transaction."),
+              errors.end());
+
+    // Once there is room again (the folder is gone, and is made anew), the message is stored.
+    std::filesystem::remove(BodyFolder());
+    RunDriver();
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(HeaderIDs(id).size(), 1u);
+    EXPECT_EQ(BodyFiles().size(), 1u);
+}
+
+TEST_F(StoreMessage, AMessageWhoseRowsCannotAllBeStoredLeavesNone)
+{
+    // The second part's subtype is too long for its column: its row is refused.
+    long id = AddMessage("From: a@example.com\nSubject: Half\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\nfirst\n"
+                         "--m\nContent-Type: application/" + std::string(300, 'x') + "\n\nsecond\n--m--\n");
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateProcessed) << "it still reaches the mail program";
+    for (const char* table : {"EMailHeader", "EMailAddress", "EMailContent", "EMailContentParameter"})
+        EXPECT_EQ(Number((std::string("SELECT COUNT(*) FROM ") + table).c_str()), 0) << table;
+    EXPECT_TRUE(BodyFiles().empty());
+    std::vector<std::string> errors = m_host.Logged(4);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Can't store the parsed message. Setting it to state 4."),
               errors.end());
+}
+
+TEST_F(StoreMessage, RowsOfAnInterruptedParseAreReplacedNotRepeated)
+{
+    long id = AddMessage("From: a@example.com\nSubject: Again\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\none\n"
+                         "--m\nContent-Type: message/rfc822\n\nSubject: Inner\n\ntwo\n--m--\n");
+    RunDriver();
+    ASSERT_EQ(HeaderIDs(id).size(), 2u);
+    const std::vector<std::string> first = BodyFiles();
+    ASSERT_EQ(first.size(), 2u);
+    // As a parse without a transaction leaves a message that was stopped before its new state.
+    ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET state = 1 WHERE ID = ?", {id}), 1);
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(Rows("SELECT subject FROM EMailHeader WHERE msgID = ? ORDER BY ID", {id}),
+              (std::vector<Row>{{"Again"}, {"Inner"}}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailContent"), 2);
+    std::vector<std::string> now = BodyFiles();
+    EXPECT_EQ(now.size(), 2u);
+    for (const std::string& file : first)
+        EXPECT_EQ(std::find(now.begin(), now.end(), file), now.end()) << "the first parse's file is gone: " << file;
 }
 
 TEST_F(StoreMessage, BodyFileNamesNeverRepeat)
