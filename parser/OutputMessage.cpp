@@ -7,6 +7,7 @@
 #include "parser/OutputMessage_private.h"
 #include "parser/ParserFailure.h"
 #include "parser/ParserLog.h"
+#include "parser/ParserText.h"
 
 #include <unistd.h>
 
@@ -33,6 +34,10 @@ bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMess
         ParserLog(kLogVerbose, "!msgHeader || !msgContent");
         return false;
     }
+    // A message/partial fragment's file goes with its row too.
+    std::string_view fragment = TextOf(header->GetHeaderPartialFilename());
+    if (!fragment.empty())
+        bodyFiles->emplace_back(fragment);
     StoreContext context;
     context.connection = connection;
     context.message = message;

@@ -22,8 +22,8 @@ struct StoreContext {
     std::string parentHtmlPath;
     // Every HTML part file stored so far, in order.
     std::vector<std::string> htmlFiles;
-    // Every body file stored for the message (its embedded messages' too): removed again when
-    // the message's rows are not stored.
+    // Every body file stored for the message (its embedded messages' too, and its message/partial
+    // fragment file): removed again when the message's rows are not stored.
     std::vector<std::string>* bodyFiles = nullptr;
 };
 

@@ -249,9 +249,12 @@ TEST_F(StoreMessage, WithoutRoomForBodyFilesTheMessageWaits)
     std::filesystem::create_directories(InstallFolder() + "/Messages");
     qv::test::WriteFile(BodyFolder(), "not a folder");
     long id = AddMessage("From: a@example.com\nSubject: No room\n\ntext\n");
+    long fragment = AddMessage("From: a@example.com\nSubject: Part 2\nMIME-Version: 1.0\n"
+                               "Content-Type: message/partial; id=\"set@example.com\"; number=2; total=2\n\nrest\n");
     RunDriver();
 
     EXPECT_EQ(State(id), eStateNew);
+    EXPECT_EQ(State(fragment), eStateNew);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader"), 0) << "nothing half stored";
     std::vector<std::string> errors = m_host.Logged(4);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Could not create a temporary file"), errors.end());
@@ -265,8 +268,9 @@ TEST_F(StoreMessage, WithoutRoomForBodyFilesTheMessageWaits)
     std::filesystem::remove(BodyFolder());
     RunDriver();
     EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(State(fragment), eStateParsed);
     EXPECT_EQ(HeaderIDs(id).size(), 1u);
-    EXPECT_EQ(BodyFiles().size(), 1u);
+    EXPECT_EQ(BodyFiles().size(), 2u) << "the text and the fragment";
 }
 
 TEST_F(StoreMessage, AMessageWhoseRowsCannotAllBeStoredLeavesNone)
