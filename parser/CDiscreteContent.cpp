@@ -1,60 +1,142 @@
 #include "parser/CDiscreteContent.h"
 
 #include "charstring/CharString.h"
+#include "parser/BodyFiles.h"
 #include "parser/CContentInfo.h"
+#include "parser/ParserFailure.h"
+#include "parser/ParserLimits.h"
 #include "parser/ParserLog.h"
-#include "parser/TempStream.h"
+#include "parser/ParserText.h"
+#include "parser/PartFileTypes.h"
 #include "parser/TextConversion.h"
 #include "parser/TransferDecoders.h"
 
-#include <istream>
-#include <ostream>
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // The decoded part starts with room for this much.
 constexpr std::size_t kInitialDataBytes = 10240;
-constexpr std::size_t kChunkBytes = 16 * 1024;
 
-// Feeds the whole of in, chunk by chunk, to put.
-template <typename Put>
-void Pump(std::istream& in, Put put)
+void WriteAll(int fd, const std::string& bytes)
 {
-    char chunk[kChunkBytes];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        put(std::string_view(chunk, static_cast<std::size_t>(in.gcount())));
-}
-
-// Decodes in with the transfer decoding, handing the bytes to out; the number of
-// irregularities.
-template <typename Out>
-std::size_t Decode(std::istream& in, CContentInfo::eEncoding encoding, Out out)
-{
-    std::string piece;
-    auto decodeWith = [&](auto& decoder) {
-        Pump(in, [&](std::string_view raw) {
-            piece.clear();
-            decoder.Put(raw, &piece);
-            out(piece);
-        });
-    };
-    if (encoding == CContentInfo::eQuotedPrintable) {
-        QuotedPrintableDecoder decoder;
-        decodeWith(decoder);
-        piece.clear();
-        decoder.Finish(&piece);
-        out(piece);
-        return decoder.Irregularities();
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw MachineFailure("Could not write a decoded part to its body file.");
+        p += n;
+        left -= static_cast<std::size_t>(n);
     }
-    Base64Decoder decoder;
-    decodeWith(decoder);
-    return decoder.Irregularities();
 }
 
-void Convert(std::istream& in, std::string* out)
+} // namespace
+
+// Where a part's decoded bytes go: its memory while the part stays within its share, then its
+// body file. Decoders append to Buffer(); Commit() then takes what they appended.
+class CDiscreteContent::Output {
+public:
+    Output(CDiscreteContent& part, MemoryBudget* budget) : m_part(part), m_budget(budget) {}
+    ~Output()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    std::string* Buffer() { return m_fd < 0 ? &m_part.m_data : &m_pending; }
+
+    void Commit()
+    {
+        if (m_fd >= 0) {
+            WriteAll(m_fd, m_pending);
+            m_written += m_pending.size();
+            m_pending.clear();
+            return;
+        }
+        const std::size_t size = m_part.m_data.size();
+        if (size <= kPartMemoryBytes && (!m_budget || m_budget->Take(size - m_charged))) {
+            m_charged = size;
+            return;
+        }
+        if (m_budget)
+            m_budget->Give(m_charged);
+        m_charged = 0;
+        MoveToFile();
+    }
+
+    // The part is complete.
+    void Close()
+    {
+        if (m_fd < 0) {
+            m_part.m_size = m_part.m_data.size();
+            return;
+        }
+        int fd = std::exchange(m_fd, -1);
+        if (close(fd) != 0)
+            throw MachineFailure("Could not write a decoded part to its body file.");
+        m_part.m_size = m_written;
+    }
+
+private:
+    void MoveToFile()
+    {
+        CharString extension = ExtensionForType(m_part.GetContentInfo());
+        CharString name = MakeBodyFileName(std::string(TextOf(&extension)).c_str());
+        if (name.IsNull())
+            throw MachineFailure("Could not create a temporary file");
+        m_part.m_file = std::string(TextOf(&name));
+        m_fd = open(m_part.m_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (m_fd < 0)
+            throw MachineFailure("Could not write a decoded part to its body file.");
+        WriteAll(m_fd, m_part.m_data);
+        m_written = m_part.m_data.size();
+        std::string().swap(m_part.m_data);
+    }
+
+    CDiscreteContent& m_part;
+    MemoryBudget* m_budget;
+    std::size_t m_charged = 0; // of the budget, for the bytes in memory
+    int m_fd = -1;
+    std::uint64_t m_written = 0;
+    std::string m_pending;
+};
+
+namespace {
+
+// Decodes the text of the part as it is read, converting it when convert is set; the number of
+// irregularities the decoding met.
+template <typename Decoder, typename Output>
+std::size_t DecodeInto(std::istream& in, const PartBounds& bounds, bool convert, Output& out, PartEnd* end)
 {
+    Decoder decoder;
     JisToShiftJisConverter converter;
-    Pump(in, [&](std::string_view piece) { converter.Put(piece, out); });
+    std::string piece;
+    auto put = [&](auto decode) {
+        if (!convert) {
+            decode(out.Buffer());
+        } else {
+            piece.clear();
+            decode(&piece);
+            converter.Put(piece, out.Buffer());
+        }
+        out.Commit();
+    };
+    *end = ReadPart(in, bounds.boundary, [&](std::string_view raw) {
+        put([&](std::string* to) { decoder.Put(raw, to); });
+    });
+    if constexpr (requires(std::string* to) { decoder.Finish(to); })
+        put([&](std::string* to) { decoder.Finish(to); });
+    return decoder.Irregularities();
 }
 
 } // namespace
@@ -64,38 +146,60 @@ CDiscreteContent::CDiscreteContent(CContentInfo* info) : CContent(info)
     m_data.reserve(kInitialDataBytes);
 }
 
+CDiscreteContent::~CDiscreteContent()
+{
+    if (!m_file.empty())
+        unlink(m_file.c_str());
+}
+
 PartEnd CDiscreteContent::Parse(std::istream& in, const PartBounds& bounds)
 {
     CContentInfo* info = GetContentInfo();
     CharString* charset = info->GetTypeParam(CParameter::eCharset);
     TextConverter converter = charset ? ConverterForCharset(charset->GetSafeBufferPtr()) : TextConverter::None;
     // Only the ISO-2022-JP conversion changes bytes; the byte copy of the ISO-8859 sets does not.
-    bool convert = info->GetType() == eMimeText && converter == TextConverter::JisToShiftJis;
-    CContentInfo::eEncoding encoding = info->GetEncoding();
-    bool decode = encoding == CContentInfo::eQuotedPrintable || encoding == CContentInfo::eBase64;
+    const bool convert = info->GetType() == eMimeText && converter == TextConverter::JisToShiftJis;
+    const CContentInfo::eEncoding encoding = info->GetEncoding();
 
-    if (!decode && !convert) {
-        return ReadPart(in, bounds.boundary, [this](std::string_view bytes) { m_data.append(bytes); });
-    }
-    TempStream raw;
-    PartEnd end = CopyContent(in, raw.Out(), bounds);
-    std::istream& rawIn = raw.Rewind();
-    if (!decode) {
-        Convert(rawIn, &m_data);
-        return end;
-    }
+    Output out(*this, bounds.budget);
+    PartEnd end = PartEnd::EndOfInput;
     std::size_t irregular = 0;
-    if (convert) {
-        TempStream decoded;
-        std::ostream& decodedOut = decoded.Out();
-        irregular = Decode(rawIn, encoding, [&](std::string_view bytes) {
-            decodedOut.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (encoding == CContentInfo::eQuotedPrintable) {
+        irregular = DecodeInto<QuotedPrintableDecoder>(in, bounds, convert, out, &end);
+    } else if (encoding == CContentInfo::eBase64) {
+        irregular = DecodeInto<Base64Decoder>(in, bounds, convert, out, &end);
+    } else if (convert) {
+        JisToShiftJisConverter jis;
+        end = ReadPart(in, bounds.boundary, [&](std::string_view raw) {
+            jis.Put(raw, out.Buffer());
+            out.Commit();
         });
-        Convert(decoded.Rewind(), &m_data);
     } else {
-        irregular = Decode(rawIn, encoding, [this](std::string_view bytes) { m_data.append(bytes); });
+        end = ReadPart(in, bounds.boundary, [&](std::string_view raw) {
+            out.Buffer()->append(raw);
+            out.Commit();
+        });
     }
+    out.Close();
     if (irregular > 0)
         ParserLog(kLogWarning, "possibly corrupted data");
     return end;
+}
+
+std::string CDiscreteContent::ReleaseBodyFile()
+{
+    return std::exchange(m_file, std::string());
+}
+
+std::string CDiscreteContent::GetDecodedPrefix(std::size_t count) const
+{
+    if (m_file.empty())
+        return m_data.substr(0, count);
+    std::string prefix(static_cast<std::size_t>(std::min<std::uint64_t>(count, m_size)), '\0');
+    int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t got = fd < 0 ? -1 : pread(fd, prefix.data(), prefix.size(), 0);
+    if (fd >= 0)
+        close(fd);
+    prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return prefix;
 }

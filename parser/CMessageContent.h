@@ -12,8 +12,8 @@ public:
     ~CMessageContent() override;
 
     using CContent::Parse;
-    // Copies the part to a temporary stream and parses it as a message of its own. Beyond the
-    // nesting limit the part is skipped and no message is kept.
+    // Parses the part as a message of its own, read straight from in. Beyond the nesting limit
+    // the part is skipped and no message is kept.
     PartEnd Parse(std::istream& in, const PartBounds& bounds) override;
     void CheckForExtraHTMLSection(int flag) override;
 

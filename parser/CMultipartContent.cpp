@@ -54,7 +54,7 @@ PartEnd CMultipartContent::Parse(std::istream& in, const PartBounds& bounds)
 {
     if (bounds.depth >= kMaxNestingDepth)
         return FlushContent(in, bounds);
-    PartBounds own{bounds.boundary, bounds.depth + 1};
+    PartBounds own{bounds.boundary, bounds.depth + 1, bounds.budget};
     if (CharString* boundary = GetContentInfo()->GetTypeParam(CParameter::eBoundary))
         own.boundary = std::string(TextOf(boundary));
     // The preamble; a multipart without any delimiter line cannot be read.
@@ -126,7 +126,7 @@ void CMultipartContent::RemoveRepeatedText()
         return;
     auto* text = dynamic_cast<CDiscreteContent*>(first);
     std::string_view base = TextOf(second->GetContentInfo()->GetBase());
-    if (!text || text->GetDiscreteContentBuf().empty() || base.empty() || base[0] != '"')
+    if (!text || text->GetDecodedSize() == 0 || base.empty() || base[0] != '"')
         return;
     std::size_t count = base.size() > 2 ? base.size() - 2 : base.size();
     std::string compared;
@@ -134,7 +134,7 @@ void CMultipartContent::RemoveRepeatedText()
         if (c != ' ')
             compared.push_back(c);
     }
-    const std::string& data = text->GetDiscreteContentBuf();
+    const std::string data = text->GetDecodedPrefix(count);
     if (compared.size() < count || data.size() < count || data.compare(0, count, compared, 0, count) != 0)
         return;
     m_parts->DeleteAt(0);

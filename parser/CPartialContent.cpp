@@ -3,6 +3,7 @@
 #include "charstring/CharString.h"
 #include "parser/BodyFiles.h"
 #include "parser/CContentInfo.h"
+#include "parser/ParserFailure.h"
 #include "parser/ParserText.h"
 #include "popfetch/MessageCodec.h"
 
@@ -44,11 +45,11 @@ CharString CPartialContent::Parse(std::istream& in) const
 {
     CharString path = MakeBodyFileName(".txt");
     if (path.IsNull())
-        return path;
+        throw MachineFailure("Could not create a temporary file");
     std::ofstream file(path.GetSafeBufferPtr(), std::ios::binary | std::ios::trunc);
     if (!file) {
         std::remove(path.GetSafeBufferPtr());
-        return CharString();
+        throw MachineFailure("Could not write a message/partial fragment file.");
     }
     qv::msg::DotStuffer stuffer;
     m_file = &file;
@@ -68,7 +69,7 @@ CharString CPartialContent::Parse(std::istream& in) const
     file.close();
     if (!file) {
         std::remove(path.GetSafeBufferPtr());
-        return CharString();
+        throw MachineFailure("Could not write a message/partial fragment file.");
     }
     return path;
 }

@@ -24,8 +24,9 @@ public:
 
     using CContent::Parse;
     // in stands at the fragment's body (the message's own header has been read). Returns the path
-    // of the fragment file, or the null string when no file could be made or written whole
-    // (nothing is left behind).
+    // of the fragment file. When no file can be made or written whole, nothing is left behind and
+    // MachineFailure is thrown: the fragment waits for a later transaction rather than being
+    // stored without its part of the set.
     CharString Parse(std::istream& in) const override;
 
     // Writes the header lines of in up to its empty line: with saveOwn 1 the fields that are not

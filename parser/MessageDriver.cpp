@@ -1,5 +1,8 @@
 #include "parser/MessageDriver.h"
 
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBEnvironment.h"
+#include "parser/CrashRecovery.h"
 #include "parser/DriverHost.h"
 #include "parser/ParseLoop.h"
 #include "parser/ParserLog.h"
@@ -34,6 +37,12 @@ long MessageDriver::Startup(IUtility* host)
 {
     qv::mime::SetDriverHost(host);
     qv::mime::DriverLog(kLogVerbose, "Initializing the MimeReader");
+    // What a parse that never ended left behind (the store is open once Database has started).
+    if (CDBEnvironment::GetEnv()) {
+        CDBConnection connection;
+        if (connection.IsConnected())
+            qv::mime::SweepAfterCrash(&connection);
+    }
     return 0;
 }
 

@@ -17,7 +17,8 @@ public:
     // At 0 the object deletes itself.
     ULONG Release() override;
 
-    // Keeps the host (without a reference) for log lines and status texts; 0.
+    // Keeps the host (without a reference) for log lines and status texts, and sweeps away what
+    // an interrupted parse left (CrashRecovery.h); 0.
     long Startup(IUtility* host) override;
     // Forgets the host; 0.
     HRESULT Shutdown() override;

@@ -25,6 +25,13 @@ std::string Trim(const std::string& text)
 
 } // namespace
 
+bool IsPlainExtension(std::string_view extension)
+{
+    if (extension.empty() || extension.size() > 31)
+        return false;
+    return std::all_of(extension.begin(), extension.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 const MimeTypesTable& MimeTypesTable::System()
 {
     static const MimeTypesTable table("/etc/mime.types", "/etc/mailcap");
@@ -51,7 +58,8 @@ void MimeTypesTable::ReadMimeTypes(const std::string& path)
         type = Lower(type);
         while (words >> extension) {
             extension = Lower(extension);
-            m_extensionOfType.emplace(type, extension); // the first one listed
+            if (IsPlainExtension(extension))
+                m_extensionOfType.emplace(type, extension); // the first one listed
             m_typeOfExtension.emplace(extension, type);
         }
     }

@@ -8,6 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+// An extension (given without its dot) that can end a file's name: 1 to 31 letters and digits.
+// Extensions with anything else in them ("cwl.json", "json-patch", "c++") are listed for some
+// types, but would make a name that says something else, or that leaves its folder.
+bool IsPlainExtension(std::string_view extension);
+
 class MimeTypesTable {
 public:
     // The table of the system's files.
@@ -16,7 +21,8 @@ public:
     // Reads the given files (a missing file gives an empty part of the table).
     MimeTypesTable(const std::string& mimeTypesPath, const std::string& mailcapPath);
 
-    // The first extension listed for "type/subtype", without its dot; "" when the type has none.
+    // The first plain extension (IsPlainExtension) listed for "type/subtype", without its dot;
+    // "" when the type has none.
     std::string ExtensionFor(std::string_view mediaType) const;
     // The media type that lists the extension (given without its dot); "" when none does.
     std::string TypeForExtension(std::string_view extension) const;

@@ -10,7 +10,7 @@
 #include "parser/CMultipartContent.h"
 #include "parser/HtmlLinkRewriter.h"
 #include "parser/OutputMessage_private.h"
-#include "parser/ParserLog.h"
+#include "parser/ParserFailure.h"
 #include "parser/ParserText.h"
 #include "parser/PartFileTypes.h"
 
@@ -70,21 +70,18 @@ bool StoreLeafRow(StoreContext& context, const CContentInfo* info, const std::st
 
 bool OutputLeaf(StoreContext& context, CDiscreteContent* leaf, bool storeIds)
 {
-    const std::string& bytes = leaf->GetDiscreteContentBuf();
-    if (bytes.empty())
+    if (leaf->GetDecodedSize() == 0)
         return true; // nothing to store
     const CContentInfo* info = leaf->GetContentInfo();
-    std::string path = WriteBodyFile(info, bytes);
-    if (path.empty())
-        return false;
+    // A large part was decoded straight into its body file.
+    std::string path = leaf->GetBodyFile().empty() ? WriteBodyFile(info, leaf->GetDiscreteContentBuf())
+                                                   : leaf->ReleaseBodyFile();
+    context.bodyFiles->push_back(path);
     bool rowStored = false;
     bool ok = StoreLeafRow(context, info, path, storeIds, &rowStored);
-    if (!rowStored) {
-        // A file that no row names would never be found again.
-        unlink(path.c_str());
+    if (!rowStored)
         return false;
-    }
-    if (info->GetSubType() == eMimeHtml) {
+    if (IsHtmlPart(info)) {
         context.parentHtmlPath = path;
         context.htmlFiles.push_back(path);
     }
@@ -122,7 +119,7 @@ bool OutputEmbedded(StoreContext& context, CMessageContent* embedded)
         return true; // beyond the nesting limit: nothing was kept
     // Same message, header row of its own.
     CEMailMessage innerRow(context.message->GetID(), context.message->GetUserID());
-    return StoreParsedMessage(context.connection, &innerRow, inner);
+    return StoreParsedMessage(context.connection, &innerRow, inner, context.bodyFiles);
 }
 
 } // namespace
@@ -150,15 +147,14 @@ std::string WriteBodyFile(const CContentInfo* info, const std::string& bytes)
     CharString extension = ExtensionForType(info);
     CharString name = MakeBodyFileName(std::string(TextOf(&extension)).c_str());
     if (name.IsNull())
-        return {}; // logged by MakeBodyFileName
+        throw MachineFailure("Could not create a temporary file"); // logged by MakeBodyFileName
     std::string path(TextOf(&name));
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (!file) {
-        ParserLog(kLogError, "Could not write a decoded part to its body file.");
         unlink(path.c_str());
-        return {};
+        throw MachineFailure("Could not write a decoded part to its body file.");
     }
     return path;
 }

@@ -1,12 +1,32 @@
 #include "parser/OutputMessage.h"
 
+#include "mailstore/CEMailMessage.h"
+#include "mailstore/Transaction_private.h"
 #include "parser/CHeader.h"
 #include "parser/CMessage.h"
 #include "parser/OutputMessage_private.h"
+#include "parser/ParserFailure.h"
 #include "parser/ParserLog.h"
-#include "mailstore/CEMailMessage.h"
+#include "parser/ParserText.h"
 
-bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed)
+#include <unistd.h>
+
+namespace {
+
+// After a failed attempt: its rows are rolled back and its body files removed.
+void UndoAttempt(CDBConnection* connection, bool ownTransaction, std::vector<std::string>* bodyFiles)
+{
+    if (ownTransaction && connection->IsInTransaction())
+        connection->DBRollbackTransaction();
+    for (const std::string& path : *bodyFiles)
+        unlink(path.c_str());
+    bodyFiles->clear();
+}
+
+} // namespace
+
+bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed,
+                        std::vector<std::string>* bodyFiles)
 {
     CHeader* header = parsed->GetMessageHeader();
     CContent* content = parsed->GetMessageContent();
@@ -14,9 +34,14 @@ bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMess
         ParserLog(kLogVerbose, "!msgHeader || !msgContent");
         return false;
     }
+    // A message/partial fragment's file goes with its row too.
+    std::string_view fragment = TextOf(header->GetHeaderPartialFilename());
+    if (!fragment.empty())
+        bodyFiles->emplace_back(fragment);
     StoreContext context;
     context.connection = connection;
     context.message = message;
+    context.bodyFiles = bodyFiles;
     context.headerID = OutputHeader(connection, message, header, content);
     if (context.headerID == 0) {
         ParserLog(kLogVerbose, "OutputHeader failed!");
@@ -35,16 +60,29 @@ int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* p
         ParserLog(kLogVerbose, "!msgHeader || !msgContent");
         return 0;
     }
+    // The rows of the message and its new state are one transaction: a message is stored whole
+    // or not at all, whatever stops the relay in between.
+    std::vector<std::string> bodyFiles;
+    const bool ownTransaction = !connection->IsInTransaction();
     bool stored = false;
     try {
-        stored = StoreParsedMessage(connection, message, parsed) &&
-                 message->DBUpdateState(eStateParsed, connection) == 1;
+        stored = qv::db::InTransaction(
+                     connection,
+                     [&] {
+                         return StoreParsedMessage(connection, message, parsed, &bodyFiles) &&
+                                message->DBUpdateState(eStateParsed, connection) == 1;
+                     },
+                     DBIsolation::Snapshot) == 1;
+    } catch (const MachineFailure&) {
+        UndoAttempt(connection, ownTransaction, &bodyFiles);
+        throw; // the message waits for the next transaction
     } catch (...) {
+        UndoAttempt(connection, ownTransaction, &bodyFiles);
         ParserLog(kLogError, "Can't store the parsed message in the database!");
-        stored = false;
     }
     if (stored)
         return 1;
+    UndoAttempt(connection, ownTransaction, &bodyFiles);
     ParserLog(kLogError, "Can't store the parsed message. Setting it to state 4.");
     message->DBUpdateState(eStateProcessed, connection);
     return 0;

@@ -14,13 +14,15 @@
 // after a multipart/related, the first HTML part stored within it has its picture links
 // rewritten (HtmlLinkRewriter).
 //
-// Rows already written stay when a later step fails; a part whose file could not be written
-// gets no row, and its message counts as not stored.
+// A message is stored whole or not at all: its rows and its new state are one transaction, and
+// when a step fails the rows are rolled back and the body files written for it removed. A body
+// file that cannot be made or written is a failure of the machine, not of the message: then
+// MachineFailure is thrown and the message stays new (state 1) for the next transaction.
 
 class CDBConnection;
 class CEMailMessage;
 class CMessage;
 
 // 1 when the message was stored (state 2), 0 when not: state 4, or untouched when the parsed
-// message lacks its header or body.
+// message lacks its header or body. Throws MachineFailure (see above).
 int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed);

@@ -22,6 +22,9 @@ struct StoreContext {
     std::string parentHtmlPath;
     // Every HTML part file stored so far, in order.
     std::vector<std::string> htmlFiles;
+    // Every body file stored for the message (its embedded messages' too, and its message/partial
+    // fragment file): removed again when the message's rows are not stored.
+    std::vector<std::string>* bodyFiles = nullptr;
 };
 
 // The header row and the addresses of a parsed message; the new row's ID, 0 when the row could
@@ -32,12 +35,15 @@ long OutputHeader(CDBConnection* connection, CEMailMessage* message, CHeader* he
 // storeIds: keep the part's Content-ID and Content-Location.
 bool OutputContent(StoreContext& context, CContent* content, bool storeIds);
 
-// The header row and the parts of a parsed message (its state is left to the caller).
-bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed);
+// The header row and the parts of a parsed message (its state is left to the caller); the body
+// files written are added to *bodyFiles.
+bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed,
+                        std::vector<std::string>* bodyFiles);
 
 // The name stored in EMailContent for an encoding.
 const char* StoredEncodingName(CContentInfo::eEncoding encoding);
 
 // Writes a leaf part's decoded bytes to a new file of the Body folder named with the part's
-// extension; the path, or "" (nothing left behind, the failure logged).
+// extension; its path. Throws MachineFailure (nothing left behind) when the file cannot be made
+// or written.
 std::string WriteBodyFile(const CContentInfo* info, const std::string& bytes);

@@ -6,9 +6,11 @@
 #include "mailstore/CEMailMessage.h"
 #include "parser/CMessage.h"
 #include "parser/CombinePartialMessages.h"
+#include "parser/CrashRecovery.h"
 #include "parser/DriverHost.h"
 #include "parser/OutputMessage.h"
 #include "parser/ParseMessage.h"
+#include "parser/ParserFailure.h"
 #include "parser/ParserLog.h"
 
 #include <cstdio>
@@ -78,11 +80,19 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
         DriverLog(kLogWarning, "Message " + std::to_string(id) + " cannot be read now; it waits for the next transaction.");
         return 0;
     }
+    // A message is stored once, however often its parse was interrupted before.
+    if (!RemoveInterruptedParse(connection, id))
+        return 0;
     DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
     try {
         int stored = ParseOneMessage(connection, &message, stream);
         DriverLog(kLogVerbose, "Processed Message");
         return stored == 1 ? 1 : 0;
+    } catch (const MachineFailure& failure) {
+        // Not the message's fault (a full disk, a folder that cannot be made): it waits.
+        DriverLog(kLogError, "Message " + std::to_string(id) + " could not be stored now (" + failure.what() +
+                                 "); it waits for the next transaction.");
+        return 0;
     } catch (...) {
         std::string text = ExceptionText();
         ReportParseFailure(text, control);

@@ -5,9 +5,11 @@
 //
 // Where a message goes: stored, state 2; parsed but not storable, state 4; not parseable,
 // logged and state 4 too, so it reaches the user's mail program unprinted instead of being
-// parsed again in every transaction. Only a message whose file cannot be read at the moment
-// (it cannot be opened, or reading it fails) stays in state 1 and waits for the next
-// transaction.
+// parsed again in every transaction. A message stays in state 1 and waits for the next
+// transaction when the machine, not the message, is at fault: its file cannot be read at the
+// moment (it cannot be opened, or reading it fails), or a file of the parse cannot be made or
+// written (MachineFailure). Rows that an interrupted parse left for a message are removed before
+// it is parsed again (CrashRecovery.h).
 
 #include "mailstore/CMsg.h"
 

@@ -7,6 +7,7 @@
 #include "parser/CMessage.h"
 #include "parser/HeaderParse_private.h"
 #include "parser/MessageTextStream.h"
+#include "parser/ParserLimits.h"
 #include "parser/ParserLog.h"
 #include "parser/ParserText.h"
 
@@ -17,13 +18,14 @@ CMessage* ParseMessage(std::istream* stream)
     if (!stream || stream->fail() || stream->bad())
         throw "Invalid Parameter(s).";
     MessageTextStream text(*stream);
-    CMessage* message = ParseMessageText(text, 0);
+    MemoryBudget budget;
+    CMessage* message = ParseMessageText(text, 0, &budget);
     // Once over the whole tree: an embedded message is covered by its enclosing message.
     message->CheckForExtraHTMLSection();
     return message;
 }
 
-CMessage* ParseMessageText(std::istream& text, int depth)
+CMessage* ParseMessageText(std::istream& text, int depth, MemoryBudget* budget)
 {
     auto header = std::make_unique<CHeader>();
     CContentInfo* info = nullptr;
@@ -40,7 +42,7 @@ CMessage* ParseMessageText(std::istream& text, int depth)
         header->SetPartialFilename(NewText(TextOf(&path)));
         header->SetSubType(NewText("partial"));
     } else {
-        content->Parse(text, PartBounds{std::string(), depth});
+        content->Parse(text, PartBounds{std::string(), depth, budget});
     }
     return new CMessage(header.release(), content.release(), NewText("???"));
 }

@@ -4,6 +4,7 @@
 #include <iosfwd>
 
 class CMessage;
+class MemoryBudget;
 
 // Parses one message file (its stored form, as the fetchers write it) into a new CMessage that
 // the caller deletes. A missing stream, or one in a failed state, throws "Invalid Parameter(s).";
@@ -12,8 +13,9 @@ class CMessage;
 CMessage* ParseMessage(std::istream* stream);
 
 // The same for message text that is no longer stuffed and ends at the end of the input (an
-// embedded message); depth is the nesting depth of the message.
-CMessage* ParseMessageText(std::istream& text, int depth);
+// embedded message); depth is the nesting depth of the message, budget what its decoded parts
+// may keep in memory (ParserLimits.h).
+CMessage* ParseMessageText(std::istream& text, int depth, MemoryBudget* budget);
 
 // Bit 0 switches the header scanner's trace on or off for every scanner of the process: the rule
 // each match takes ("--accepting rule at line ...") and every change of its start-condition

@@ -39,6 +39,8 @@ std::string NameExtension(std::string_view name, const MimeTypesTable& table)
     std::string_view extension = name.substr(dot + 1);
     if (SameText(extension, "url"))
         return "url";
+    if (!IsPlainExtension(extension))
+        return {};
     for (const char* shortcut : kShortcutExtensions) {
         if (SameText(extension, shortcut))
             return {};
@@ -56,7 +58,7 @@ const char* ExtensionByType(const CContentInfo* info)
     MIMETYPE type = info->GetType();
     MIMETYPE subtype = info->GetSubType();
     auto is = [&](MIMETYPE t, MIMETYPE s) { return type == t && subtype == s; };
-    if (subtype == eMimeHtml)
+    if (IsHtmlPart(info))
         return ".HTM";
     if (is(eMimeApplication, eMimePostscript))
         return ".PS";
@@ -78,6 +80,11 @@ const char* ExtensionByType(const CContentInfo* info)
 }
 
 } // namespace
+
+bool IsHtmlPart(const CContentInfo* info)
+{
+    return SameText(TextOf(info->GetSubTypeText()), "html");
+}
 
 CharString ExtensionForType(const CContentInfo* info)
 {

@@ -1,45 +1,15 @@
 #include "parser/PartReader.h"
 
+#include "parser/StreamWindow_private.h"
+
+#include <cstring>
 #include <istream>
 
 namespace {
 
+using qv::mime::StreamWindow;
+
 constexpr int kEof = std::char_traits<char>::eof();
-constexpr std::size_t kPieceBytes = 4096;
-
-// Collects part bytes and hands them on in pieces.
-class PieceWriter {
-public:
-    explicit PieceWriter(const PartSink& sink) : m_sink(sink) {}
-    ~PieceWriter() = default;
-
-    void Put(char c)
-    {
-        if (!m_sink)
-            return;
-        m_piece.push_back(c);
-        if (m_piece.size() >= kPieceBytes)
-            Flush();
-    }
-    void Put(std::string_view bytes)
-    {
-        if (!m_sink)
-            return;
-        m_piece.append(bytes);
-        if (m_piece.size() >= kPieceBytes)
-            Flush();
-    }
-    void Flush()
-    {
-        if (m_sink && !m_piece.empty())
-            m_sink(m_piece);
-        m_piece.clear();
-    }
-
-private:
-    const PartSink& m_sink;
-    std::string m_piece;
-};
 
 enum class Match { No, Delimiter, Close };
 
@@ -74,7 +44,125 @@ Match MatchDelimiter(std::streambuf* source, const std::string& delimiter, std::
     return kind;
 }
 
+void Emit(const PartSink& sink, const char* begin, const char* end)
+{
+    if (sink && end > begin)
+        sink(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+}
+
+void Emit(const PartSink& sink, std::string_view bytes)
+{
+    Emit(sink, bytes.data(), bytes.data() + bytes.size());
+}
+
 } // namespace
+
+PartScanner::PartScanner(std::streambuf* source, const std::string& boundary)
+    : m_source(source), m_delimiter(boundary.empty() ? std::string() : "--" + boundary)
+{
+}
+
+bool PartScanner::Step(const PartSink& sink)
+{
+    if (m_ended)
+        return false;
+    if (!m_source) {
+        Finish(PartEnd::EndOfInput);
+        return false;
+    }
+    if (m_lineStart) {
+        ReadLineStart(sink);
+        if (m_ended)
+            return false;
+    }
+    std::string_view window = StreamWindow::Peek(m_source).substr(0, kMaxPartPiece);
+    if (window.empty()) {
+        if (m_source->sgetc() == kEof) {
+            if (m_heldLineBreak)
+                Emit(sink, "\r\n");
+            Finish(PartEnd::EndOfInput);
+            return false;
+        }
+        ReadOneByte(sink); // a buffer that keeps no window
+        return true;
+    }
+    if (m_delimiter.empty()) {
+        Emit(sink, window);
+        StreamWindow::Consume(m_source, window.size());
+        return true;
+    }
+    // Only a line that begins with "-" can be a delimiter line, so the text runs on over every
+    // line break that is followed by anything else.
+    const char* begin = window.data();
+    const char* end = begin + window.size();
+    for (const char* p = begin; p < end;) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+        if (!cr)
+            break;
+        if (cr + 2 < end) {
+            if (cr[1] != '\n' || cr[2] != '-') {
+                p = cr + 1;
+                continue;
+            }
+            Emit(sink, begin, cr);
+            StreamWindow::Consume(m_source, static_cast<std::size_t>(cr + 2 - begin));
+            m_heldLineBreak = true;
+            m_lineStart = true;
+            return true;
+        }
+        // What follows the CR lies beyond the window: read it byte by byte.
+        Emit(sink, begin, cr);
+        StreamWindow::Consume(m_source, static_cast<std::size_t>(cr - begin));
+        m_source->sbumpc();
+        ReadCarriageReturn(sink);
+        return true;
+    }
+    Emit(sink, begin, end);
+    StreamWindow::Consume(m_source, window.size());
+    return true;
+}
+
+// At the start of a line (of the part's first line too): a delimiter line ends the part, anything
+// else is text, with the line break held before it.
+void PartScanner::ReadLineStart(const PartSink& sink)
+{
+    m_lineStart = false;
+    m_seen.clear();
+    if (!m_delimiter.empty() && m_source->sgetc() == '-') {
+        Match match = MatchDelimiter(m_source, m_delimiter, &m_seen);
+        if (match != Match::No) {
+            Finish(match == Match::Close ? PartEnd::CloseDelimiter : PartEnd::Delimiter);
+            return;
+        }
+    }
+    if (m_heldLineBreak)
+        Emit(sink, "\r\n");
+    m_heldLineBreak = false;
+    Emit(sink, m_seen);
+}
+
+void PartScanner::ReadOneByte(const PartSink& sink)
+{
+    int c = m_source->sbumpc();
+    if (c == '\r' && !m_delimiter.empty()) {
+        ReadCarriageReturn(sink);
+        return;
+    }
+    char byte = static_cast<char>(c);
+    Emit(sink, std::string_view(&byte, 1));
+}
+
+// After a CR of the text (already read): a CR LF may end the line before a delimiter.
+void PartScanner::ReadCarriageReturn(const PartSink& sink)
+{
+    if (m_source->sgetc() == '\n') {
+        m_source->sbumpc();
+        m_heldLineBreak = true;
+        m_lineStart = true;
+        return;
+    }
+    Emit(sink, "\r");
+}
 
 PartEnd ReadPart(std::istream& in, const std::string& boundary, const PartSink& sink)
 {
@@ -83,39 +171,29 @@ PartEnd ReadPart(std::istream& in, const std::string& boundary, const PartSink& 
         in.setstate(std::ios::eofbit);
         return PartEnd::EndOfInput;
     }
-    const std::string delimiter = boundary.empty() ? std::string() : "--" + boundary;
-    PieceWriter out(sink);
-    bool lineStart = true;
-    bool heldLineBreak = false; // a CR LF that belongs to a delimiter if one follows
-    std::string seen;
-    for (;;) {
-        if (lineStart && !delimiter.empty()) {
-            seen.clear();
-            Match match = MatchDelimiter(source, delimiter, &seen);
-            if (match != Match::No) {
-                out.Flush();
-                return match == Match::Close ? PartEnd::CloseDelimiter : PartEnd::Delimiter;
-            }
-            if (heldLineBreak)
-                out.Put("\r\n");
-            heldLineBreak = false;
-            out.Put(seen);
-        }
-        lineStart = false;
-        int c = source->sbumpc();
-        if (c == kEof)
-            break;
-        if (c == '\r' && source->sgetc() == '\n' && !delimiter.empty()) {
-            source->sbumpc();
-            heldLineBreak = true;
-            lineStart = true;
-            continue;
-        }
-        out.Put(static_cast<char>(c));
+    PartScanner scanner(source, boundary);
+    while (scanner.Step(sink)) {
     }
-    if (heldLineBreak)
-        out.Put("\r\n");
-    out.Flush();
-    in.setstate(std::ios::eofbit);
-    return PartEnd::EndOfInput;
+    if (scanner.End() == PartEnd::EndOfInput)
+        in.setstate(std::ios::eofbit);
+    return scanner.End();
+}
+
+PartEnd PartStreamBuf::Finish()
+{
+    setg(nullptr, nullptr, nullptr);
+    while (m_scanner.Step(nullptr)) {
+    }
+    return m_scanner.End();
+}
+
+PartStreamBuf::int_type PartStreamBuf::underflow()
+{
+    m_piece.clear();
+    while (m_piece.empty() && m_scanner.Step([this](std::string_view bytes) { m_piece.append(bytes); })) {
+    }
+    if (m_piece.empty())
+        return traits_type::eof();
+    setg(m_piece.data(), m_piece.data(), m_piece.data() + m_piece.size());
+    return traits_type::to_int_type(*gptr());
 }

@@ -3,9 +3,15 @@
 // start of a line, optionally followed by "--" (the close delimiter), then optional spaces and
 // tabs (transport padding) and CR LF. The CR LF before a delimiter belongs to the delimiter, so a
 // part keeps its exact bytes. A line that only begins like a delimiter is part of the text.
+//
+// The text is read in blocks straight out of the stream's buffer and handed on in pieces of at
+// most kMaxPartPiece bytes, so neither the reader nor its receiver needs memory that grows with
+// the part.
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -16,6 +22,8 @@ enum class PartEnd {
     EndOfInput,     // no delimiter before the end of the input
 };
 
+class MemoryBudget;
+
 // Where a part ends and how deeply it is nested.
 struct PartBounds {
     // The enclosing multipart's boundary parameter, without "--"; empty: the part runs to the end
@@ -23,11 +31,61 @@ struct PartBounds {
     std::string boundary;
     // 0 for a message's own body; one more for each multipart or embedded message around it.
     int depth = 0;
+    // What the message's decoded parts may keep in memory (see CDiscreteContent); null: only the
+    // limit of each part.
+    MemoryBudget* budget = nullptr;
 };
 
-// Receives the bytes of a part, in pieces.
+// Receives the bytes of a part, in pieces (a view valid only during the call).
 using PartSink = std::function<void(std::string_view)>;
+
+// The largest piece handed to a sink at once.
+inline constexpr std::size_t kMaxPartPiece = 64 * 1024;
+
+// Reads the text of one part, piece by piece, from a stream buffer.
+class PartScanner {
+public:
+    // boundary: as in PartBounds. The source must outlive the scanner.
+    PartScanner(std::streambuf* source, const std::string& boundary);
+
+    // Reads on, handing at most about kMaxPartPiece bytes of text to sink (when it is set); false
+    // once the part has ended (its delimiter line, when it has one, is then consumed).
+    bool Step(const PartSink& sink);
+    // How the part ended (once Step gave false).
+    PartEnd End() const { return m_end; }
+
+private:
+    void Finish(PartEnd end) { m_ended = true; m_end = end; }
+    void ReadLineStart(const PartSink& sink);
+    void ReadOneByte(const PartSink& sink);
+    void ReadCarriageReturn(const PartSink& sink);
+
+    std::streambuf* m_source;
+    std::string m_delimiter;
+    std::string m_seen;
+    bool m_lineStart = true;
+    bool m_heldLineBreak = false; // a CR LF that belongs to a delimiter if one follows
+    bool m_ended = false;
+    PartEnd m_end = PartEnd::EndOfInput;
+};
 
 // Reads the text of a part from in up to and including the next delimiter line of boundary (the
 // end of the input when boundary is empty), handing the text to sink (when it is set).
 PartEnd ReadPart(std::istream& in, const std::string& boundary, const PartSink& sink);
+
+// The text of one part as a stream of its own (an embedded message is parsed from it), read
+// straight from the enclosing stream's buffer.
+class PartStreamBuf : public std::streambuf {
+public:
+    PartStreamBuf(std::streambuf* source, const std::string& boundary) : m_scanner(source, boundary) {}
+
+    // Reads what is left of the part, up to and including its delimiter line; how it ended.
+    PartEnd Finish();
+
+protected:
+    int_type underflow() override;
+
+private:
+    PartScanner m_scanner;
+    std::string m_piece;
+};

@@ -1,5 +1,7 @@
 #include "parser/TextConversion.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
@@ -8,8 +10,21 @@ constexpr unsigned char kEsc = 0x1B;
 
 void JisToShiftJisConverter::Put(std::string_view in, std::string* out)
 {
-    for (char c : in)
-        PutByte(static_cast<unsigned char>(c), out);
+    const char* p = in.data();
+    const char* end = p + in.size();
+    while (p < end) {
+        if (m_escape == Escape::None && !m_doubleByte) {
+            // Single-byte text is copied as it is up to the next escape.
+            const char* escape = static_cast<const char*>(std::memchr(p, kEsc, static_cast<std::size_t>(end - p)));
+            if (!escape) {
+                out->append(p, end);
+                return;
+            }
+            out->append(p, escape);
+            p = escape;
+        }
+        PutByte(static_cast<unsigned char>(*p++), out);
+    }
 }
 
 void JisToShiftJisConverter::PutByte(unsigned char c, std::string* out)

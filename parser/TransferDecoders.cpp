@@ -1,21 +1,30 @@
 #include "parser/TransferDecoders.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
-int Base64Value(char c)
+// What a byte means to base64 decoding: its six bits (0 to 63), or one of these.
+constexpr signed char kBase64Skipped = -1; // line breaks, blanks and "."
+constexpr signed char kBase64Pad = -2;     // "="
+constexpr signed char kBase64Invalid = -3;
+
+constexpr std::array<signed char, 256> MakeBase64Table()
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    std::array<signed char, 256> table{};
+    for (auto& value : table)
+        value = kBase64Invalid;
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    for (unsigned char c : {'\r', '\n', ' ', '\t', '.'})
+        table[c] = kBase64Skipped;
+    table['='] = kBase64Pad;
+    return table;
 }
+
+constexpr std::array<signed char, 256> kBase64 = MakeBase64Table();
 
 } // namespace
 
@@ -32,8 +41,37 @@ int HexDigitValue(char c)
 
 void QuotedPrintableDecoder::Put(std::string_view in, std::string* out)
 {
-    for (char c : in)
-        PutByte(c, out);
+    const char* p = in.data();
+    const char* end = p + in.size();
+    while (p < end) {
+        if (m_state != State::Text) {
+            PutByte(*p++, out);
+            continue;
+        }
+        // Text runs to the next "=" and is kept as it is.
+        const char* equals = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+        if (!equals) {
+            out->append(p, end);
+            return;
+        }
+        out->append(p, equals);
+        p = equals;
+        // The common forms whole, when the piece holds them: an escape and a soft line break.
+        if (end - p >= 3) {
+            int high = HexDigitValue(p[1]);
+            int low = HexDigitValue(p[2]);
+            if (high >= 0 && low >= 0) {
+                out->push_back(static_cast<char>(high * 16 + low));
+                p += 3;
+                continue;
+            }
+            if (p[1] == '\r' && p[2] == '\n') {
+                p += 3;
+                continue;
+            }
+        }
+        PutByte(*p++, out);
+    }
 }
 
 void QuotedPrintableDecoder::PutByte(char c, std::string* out)
@@ -112,29 +150,51 @@ void QuotedPrintableDecoder::Finish(std::string* out)
 
 void Base64Decoder::Put(std::string_view in, std::string* out)
 {
-    for (char c : in) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* end = p + in.size();
+    // Six bits per character, and at most six bits waiting from the last piece.
+    const std::size_t start = out->size();
+    out->resize(start + in.size() / 4 * 3 + 3);
+    auto* o = reinterpret_cast<unsigned char*>(out->data() + start);
+    while (p < end) {
         if (m_skipLine) {
-            m_skipLine = c != '\n';
+            const void* lineEnd = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (!lineEnd)
+                break;
+            p = static_cast<const unsigned char*>(lineEnd) + 1;
+            m_skipLine = false;
             continue;
         }
-        int value = Base64Value(c);
+        // Whole groups of four characters while no bits are waiting.
+        while (m_bitCount == 0 && end - p >= 4) {
+            int a = kBase64[p[0]], b = kBase64[p[1]], c = kBase64[p[2]], d = kBase64[p[3]];
+            if ((a | b | c | d) < 0)
+                break;
+            unsigned group = static_cast<unsigned>(a << 18 | b << 12 | c << 6 | d);
+            o[0] = static_cast<unsigned char>(group >> 16);
+            o[1] = static_cast<unsigned char>(group >> 8);
+            o[2] = static_cast<unsigned char>(group);
+            o += 3;
+            p += 4;
+        }
+        if (p == end)
+            break;
+        int value = kBase64[*p++];
         if (value >= 0) {
             m_bits = (m_bits << 6) | static_cast<unsigned>(value);
             m_bitCount += 6;
             if (m_bitCount >= 8) {
                 m_bitCount -= 8;
-                out->push_back(static_cast<char>((m_bits >> m_bitCount) & 0xFF));
+                *o++ = static_cast<unsigned char>((m_bits >> m_bitCount) & 0xFF);
             }
             m_bits &= (1u << m_bitCount) - 1;
-            continue;
-        }
-        if (c == '=') {
+        } else if (value == kBase64Pad) {
             m_bits = 0;
             m_bitCount = 0;
             m_skipLine = true;
-            continue;
-        }
-        if (c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '.')
+        } else if (value == kBase64Invalid) {
             ++m_irregular;
+        }
     }
+    out->resize(static_cast<std::size_t>(reinterpret_cast<char*>(o) - out->data()));
 }

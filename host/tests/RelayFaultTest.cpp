@@ -1,17 +1,26 @@
-// The relay killed (SIGKILL) in the middle of a mail transaction, while it receives a large
-// message from a mail server that has slowed down, and started again: the next transaction
-// leaves every message exactly once for the mail program, and the mail server deleted nothing
-// that was not stored first.
+// The relay killed (SIGKILL) in the middle of a mail transaction and started again: while it
+// receives a large message from a mail server that has slowed down, the next transaction leaves
+// every message exactly once for the mail program, and the mail server deleted nothing that was
+// not stored first; while it parses, every message is stored once all the same, and no part file
+// stays behind that no row names.
 
 #include "HoldingPopProxy.h"
+#include "HostTestSupport.h"
 #include "RelayFixture.h"
 #include "StoreRows.h"
+
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBStatement.h"
+#include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace mainroad {
 namespace {
@@ -53,6 +62,74 @@ std::vector<std::string> SessionEnds(const std::string& log)
         if (line.find("pop3(") != std::string::npos && line.find("Disconnected") != std::string::npos)
             ends.push_back(line);
     return ends;
+}
+
+// A message with an attachment larger than a part may keep in memory: it is decoded straight
+// into its body file, so its parse shows in the Body folder while it runs.
+TestMail AttachmentMail(const std::string& tag, int number, std::size_t megabytes)
+{
+    TestMail mail;
+    mail.label = "attachment " + std::to_string(number);
+    mail.marker = "attachment-" + std::to_string(number) + "-" + tag;
+    pw_test::MailHeader header;
+    header.from = "Archive <archive@example.net>";
+    header.to = "alice@example.org";
+    header.subject = "Archive " + std::to_string(number);
+    std::string data(megabytes << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 2654435761u) >> 13);
+    mail.text = pw_test::MailWithAttachment(header, "The archive is attached.\n" + mail.marker,
+                                            "application/octet-stream", "archive.bin", data);
+    return mail;
+}
+
+// The names of the files of the Body folder that no EMailContent row names.
+std::set<std::string> UnnamedPartFiles(const std::string& body)
+{
+    std::set<std::string> files;
+    for (const std::string& name : qv::test::FilesIn(body))
+        files.insert(name);
+    if (files.empty())
+        return files;
+    CDBConnection connection;
+    CDBStatement query(&connection);
+    if (!query.Execute("select data from EMailContent"))
+        return {};
+    while (query.Fetch()) {
+        std::string path;
+        query.GetText(1, &path);
+        files.erase(std::filesystem::path(path).filename().string());
+    }
+    return files;
+}
+
+// Waits until the Body folder holds a file that no row names: a part of a parse that has not
+// been committed.
+bool WaitForUncommittedPartFile(const std::string& body, std::chrono::seconds timeout)
+{
+    for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+        if (!qv::test::FilesIn(body).empty() && !UnnamedPartFiles(body).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The EMailHeader rows of each message.
+std::map<long, long> HeaderRowsPerMessage()
+{
+    std::map<long, long> counts;
+    CDBConnection connection;
+    CDBStatement query(&connection);
+    if (query.Execute("select msgID, count(*) from EMailHeader group by msgID")) {
+        while (query.Fetch()) {
+            long id = 0, count = 0;
+            query.GetLong(1, &id);
+            query.GetLong(2, &count);
+            counts[id] = count;
+        }
+    }
+    return counts;
 }
 
 class RelayFaultTest : public RelayFixture {
@@ -110,6 +187,57 @@ TEST_F(RelayFaultTest, AKilledRelayLosesNothingAndFetchesNothingTwice)
     EXPECT_NE(ends[1].find("del=" + all + "/" + all), std::string::npos) << "everything deleted once stored: " << ends[1];
     EXPECT_EQ(CloseRelay(), 0);
     ExpectNoErrorLogged();
+}
+
+TEST_F(RelayFaultTest, ARelayKilledWhileParsingStoresEveryMessageOnceAndLeavesNoPartFile)
+{
+    const std::vector<TestMail> mail = {AttachmentMail(m_tag, 1, 16), ShortMail(m_tag, 1),
+                                        AttachmentMail(m_tag, 2, 16), ShortMail(m_tag, 2)};
+    Deliver(mail);
+    const std::string body = m_install.Path("Messages/Body");
+
+    // Killed three times in the middle of a parse: the first time after the mail was taken off
+    // the server, then each time the relay has started again and parses what is still new.
+    constexpr int kKills = 3;
+    int leftBehind = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        StartRelay();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+        ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+        leftBehind += UnnamedPartFiles(body).empty() ? 0 : 1;
+    }
+    EXPECT_GT(leftBehind, 0) << "a kill came before a parse was committed";
+    ASSERT_TRUE(m_install.LogLinesWith("---- Pop transaction and mail processing complete").empty())
+        << "every kill came in the middle of a transaction";
+
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    CheckMailNow(1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // One header row for each message, every part file named by a row, and what the kills left
+    // behind was removed and logged.
+    const std::vector<MessageRow> rows = MessageRows();
+    ASSERT_EQ(rows.size(), mail.size());
+    const std::map<long, long> headers = HeaderRowsPerMessage();
+    for (const MessageRow& row : rows) {
+        EXPECT_EQ(row.state, 4) << row.path;
+        EXPECT_EQ(headers.count(row.id) ? headers.at(row.id) : 0, 1) << row.path;
+    }
+    EXPECT_EQ(RowCount("EMailContent"), 6) << "text and attachment, and one text part each";
+    EXPECT_TRUE(UnnamedPartFiles(body).empty()) << testing::PrintToString(UnnamedPartFiles(body));
+    EXPECT_EQ(qv::test::FilesIn(body).size(), 6u);
+    EXPECT_GE(m_install.LogLinesWith("a part file that no stored message names").size(),
+              static_cast<std::size_t>(leftBehind));
+
+    // The mail program gets every message once, as it was sent.
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30)) << PoplibCount(m_local);
+    std::string why;
+    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
+    EXPECT_EQ(CloseRelay(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RelayFixture.h"
 
 #include "mailstore/CDBEnvironment.h"
+#include "mailstore/DatabaseSettings.h"
 #include "platform/testsupport/TestSupport.h"
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
@@ -93,7 +94,19 @@ void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverA
     EXPECT_EQ(m_install.ConsoleLibrary(), m_install.Path("libSetupConsole.so"));
 
     if (!m_postgres) {
-        ASSERT_TRUE(CDBEnvironment::DBStartupFromSettings()) << "the installed SQLite mail store";
+        // The test reads the installed SQLite mail store through a data source of its own name:
+        // unixODBC keeps what it read of a data source for 20 seconds, and each test's store is
+        // another file.
+        const std::string odbcIni = std::getenv("ODBCINI");
+        std::string section = DataSourceSection(odbcIni, "Quorvex");
+        ASSERT_FALSE(section.empty());
+        std::string name = "QuorvexTest" + m_tag;
+        std::erase(name, '-');
+        section.replace(0, section.find('\n'), "[" + name + "]");
+        ASSERT_TRUE(UseDataSource(odbcIni, name, section));
+        const qv::db::DatabaseSettings settings = qv::db::ReadDatabaseSettings();
+        ASSERT_TRUE(CDBEnvironment::DBStartup(name.c_str(), settings.user.c_str(), settings.password.c_str()))
+            << "the installed SQLite mail store";
         m_environment = true;
     }
 }

@@ -1,22 +1,29 @@
 // Body decoding: the message file's stuffing, multipart splitting (RFC 2046), transfer
-// decodings, embedded messages, the nesting limit and the temporary files. Every row runs twice:
-// the message file whole and one byte at a time.
+// decodings, embedded messages, the nesting limit, and large parts, which go straight into their
+// body files. Every row runs twice: the message file whole and one byte at a time.
 
 #include "parser/CContent.h"
+#include "parser/CDiscreteContent.h"
 #include "parser/CMessage.h"
 #include "parser/ParseMessage.h"
+#include "parser/ParserFailure.h"
 #include "parser/ParserLimits.h"
 #include "parser/ParserLog.h"
-#include "parser/TempStream.h"
+#include "parser/PartReader.h"
 #include "parser/tests/ParserTestSupport.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
+#include <sys/resource.h>
 
 using parser_test::DescribeTree;
 using parser_test::Feed;
@@ -186,20 +193,199 @@ TEST(BodyDecoding, IrregularEncodingIsLoggedAndTheMessageKept)
     EXPECT_EQ(g_logged, std::vector<std::string>{"3 possibly corrupted data"});
 }
 
-TEST(BodyDecoding, TemporaryFilesStayInAPrivateFolderAndAreGone)
+TEST(BodyDecoding, NoTemporaryFileIsNeeded)
 {
+    // Parts are decoded as they are read, and an embedded message is read where it stands: a
+    // temporary folder that does not exist is never missed.
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    setenv("TMPDIR", (qv::test::MakeTempDir("tmp") + "/missing").c_str(), 1);
     auto message = parser_test::ParseText(
         kMixed + "--b\r\nContent-Type: text/plain; charset=iso-2022-jp\r\nContent-Transfer-Encoding: base64\r\n\r\n"
                  "GyRCMCEbKEI=\r\n--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: x\r\n\r\ny\r\n--b--\r\n",
         Feed::Whole);
+    saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
     EXPECT_EQ(DescribeTree(message->GetMessageContent()),
               "multipart/mixed(text/plain[\\x88\\x9F] message/rfc822{x: text/plain[y]})");
-    const std::string& folder = ParserTempFolder();
-    ASSERT_FALSE(folder.empty());
-    struct stat info {};
-    ASSERT_EQ(stat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// Hands out its bytes in windows of a fixed size.
+class PiecesBuf : public std::streambuf {
+public:
+    PiecesBuf(std::string bytes, std::size_t piece) : m_bytes(std::move(bytes)), m_piece(piece) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (m_pos >= m_bytes.size())
+            return traits_type::eof();
+        std::size_t size = std::min(m_piece, m_bytes.size() - m_pos);
+        char* p = m_bytes.data() + m_pos;
+        setg(p, p, p + size);
+        m_pos += size;
+        return traits_type::to_int_type(*p);
+    }
+
+private:
+    std::string m_bytes;
+    std::size_t m_piece;
+    std::size_t m_pos = 0;
+};
+
+TEST(PartReading, DelimitersAreFoundWhereverTheWindowsOfTheStreamEnd)
+{
+    struct Row {
+        const char* label;
+        std::string in;
+        std::string text;
+        PartEnd end;
+        std::string rest; // what the stream still holds after the part
+    };
+    const Row rows[] = {
+        {"delimiter takes the line break before it", "one\r\ntwo\r\n--b\r\nnext", "one\r\ntwo", PartEnd::Delimiter,
+         "next"},
+        {"close delimiter with padding", "x\r\n--b-- \t\r\nepilogue", "x", PartEnd::CloseDelimiter, "epilogue"},
+        {"delimiter at the very start", "--b\r\nnext", "", PartEnd::Delimiter, "next"},
+        {"delimiter at the end of the input", "x\r\n--b", "x", PartEnd::Delimiter, ""},
+        {"lines that only begin like one", "a\r\n--bX\r\n--b-x\r\n-\r\n--\r\n--b\r\n", "a\r\n--bX\r\n--b-x\r\n-\r\n--",
+         PartEnd::Delimiter, ""},
+        {"delimiter without its CR LF before it", "a--b\r\n-b\r\n--b\r\n", "a--b\r\n-b", PartEnd::Delimiter, ""},
+        {"bare CR and LF are text", "a\rb\nc\r\r\n\r--b\r\n--b\r\n", "a\rb\nc\r\r\n\r--b", PartEnd::Delimiter, ""},
+        {"delimiter followed by a bare CR", "a\r\n--b\rc\r\n--b\r\n", "a\r\n--b\rc", PartEnd::Delimiter, ""},
+        {"no delimiter: the line break at the end stays", "a\r\n-\r\n", "a\r\n-\r\n", PartEnd::EndOfInput, ""},
+        {"empty input", "", "", PartEnd::EndOfInput, ""},
+    };
+    for (const Row& row : rows) {
+        for (std::size_t piece : {1, 2, 3, 4, 5, 7, 64}) {
+            SCOPED_TRACE(std::string(row.label) + ", windows of " + std::to_string(piece));
+            PiecesBuf buf(row.in, piece);
+            std::istream in(&buf);
+            std::string text;
+            EXPECT_EQ(ReadPart(in, "b", [&](std::string_view bytes) { text.append(bytes); }), row.end);
+            EXPECT_EQ(text, row.text);
+            in.clear();
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.rest);
+        }
+    }
+}
+
+TEST(PartReading, APartAsAStreamOfItsOwn)
+{
+    for (std::size_t piece : {1, 3, 64}) {
+        PiecesBuf buf("Subject: s\r\n\r\nbody\r\n--b--\r\nepilogue", piece);
+        PartStreamBuf part(&buf, "b");
+        std::istream text(&part);
+        std::string line;
+        ASSERT_TRUE(std::getline(text, line));
+        EXPECT_EQ(line, "Subject: s\r");
+        EXPECT_EQ(part.Finish(), PartEnd::CloseDelimiter) << piece;
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(&buf), {}), "epilogue");
+    }
+}
+
+// Base64 (RFC 2045) in lines of 76 characters, each with its CR LF.
+std::string Base64Lines(const std::string& bytes)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        line += kAlphabet[group >> 18 & 63];
+        line += kAlphabet[group >> 12 & 63];
+        line += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
+        line += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
+        if (line.size() == 76 || i + 3 >= bytes.size()) {
+            out += line + "\r\n";
+            line.clear();
+        }
+    }
+    return out;
+}
+
+// A message whose parts together hold more than a message may keep in memory.
+std::string ManyParts(std::size_t parts, std::size_t bytesEach)
+{
+    std::string text = kMixed;
+    for (std::size_t i = 0; i < parts; ++i)
+        text += "--b\r\nContent-Type: application/octet-stream\r\n\r\n" + std::string(bytesEach, 'a' + static_cast<char>(i)) + "\r\n";
+    return text + "--b--\r\n";
+}
+
+TEST(LargeParts, ALargePartIsDecodedStraightIntoItsBodyFile)
+{
+    const std::string folder = parser_test::UseNewInstallFolder();
+    std::string data;
+    for (std::size_t i = 0; data.size() < kPartMemoryBytes + 1000; ++i)
+        data += static_cast<char>(i * 7 % 251);
+    const std::string text = kMixed + "--b\r\nContent-Type: text/plain\r\n\r\nsee the file\r\n"
+                                      "--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                             Base64Lines(data) + "--b--\r\n";
+    for (Feed feed : parser_test::kFeeds) {
+        SCOPED_TRACE(parser_test::FeedName(feed));
+        auto message = parser_test::ParseText(text, feed);
+        auto* small = dynamic_cast<CDiscreteContent*>(parser_test::PartAt(message->GetMessageContent(), 0));
+        auto* large = dynamic_cast<CDiscreteContent*>(parser_test::PartAt(message->GetMessageContent(), 1));
+        ASSERT_TRUE(small && large);
+        EXPECT_EQ(small->GetDiscreteContentBuf(), "see the file");
+        EXPECT_TRUE(small->GetBodyFile().empty());
+        const std::string file = large->GetBodyFile();
+        EXPECT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(folder + "/Messages/Body"));
+        EXPECT_EQ(std::filesystem::path(file).extension(), ".pdf");
+        EXPECT_TRUE(large->GetDiscreteContentBuf().empty());
+        EXPECT_EQ(large->GetDecodedSize(), data.size());
+        EXPECT_EQ(qv::test::ReadFile(file), data);
+        EXPECT_EQ(large->GetDecodedPrefix(5), data.substr(0, 5));
+        message.reset();
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a file no one took is removed with its part";
+    }
+}
+
+TEST(LargeParts, AMessageKeepsNoMoreThanItsShareInMemory)
+{
+    parser_test::UseNewInstallFolder();
+    const std::size_t each = kPartMemoryBytes - 1000;
+    const std::size_t parts = kMessageMemoryBytes / each + 3;
+    auto message = parser_test::ParseText(ManyParts(parts, each), Feed::Whole);
+    std::size_t inMemory = 0;
+    std::size_t inFiles = 0;
+    for (std::size_t i = 0; i < parts; ++i) {
+        auto* leaf = dynamic_cast<CDiscreteContent*>(parser_test::PartAt(message->GetMessageContent(), i));
+        ASSERT_NE(leaf, nullptr);
+        ASSERT_EQ(leaf->GetDecodedSize(), each);
+        EXPECT_EQ(leaf->GetDecodedPrefix(1), std::string(1, 'a' + static_cast<char>(i)));
+        inMemory += leaf->GetDiscreteContentBuf().size();
+        inFiles += leaf->GetBodyFile().empty() ? 0 : 1;
+    }
+    EXPECT_LE(inMemory, kMessageMemoryBytes);
+    EXPECT_GE(inFiles, 3u);
+}
+
+TEST(LargeParts, AFileThatCannotBeMadeOrWrittenIsAFailureOfTheMachine)
+{
+    const std::string large = kMixed + "--b\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                              std::string(kPartMemoryBytes + 1, 'x') + "\r\n--b--\r\n";
+    // No Body folder can be made: a file stands where the Messages folder belongs.
+    const std::string folder = parser_test::UseNewInstallFolder();
+    qv::test::WriteFile(folder + "/Messages", "not a folder");
+    EXPECT_THROW(parser_test::ParseText(large, Feed::Whole), MachineFailure);
+
+    // The disk fills up while the part is written: the file that was begun is gone again.
+    const std::string other = parser_test::UseNewInstallFolder();
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = kPartMemoryBytes / 2;
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(parser_test::ParseText(large, Feed::Whole), MachineFailure);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(std::filesystem::is_empty(other + "/Messages/Body"));
 }
 
 } // namespace

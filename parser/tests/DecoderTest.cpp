@@ -1,5 +1,5 @@
 // The decodings: quoted-printable and base64 (lenient), ISO-2022-JP to Shift-JIS, encoded words.
-// The streaming decoders run every row whole and fed one byte at a time.
+// The streaming decoders run every row whole and fed in pieces of one to five bytes.
 
 #include "parser/EncodedWord.h"
 #include "parser/TextConversion.h"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -18,16 +19,19 @@ struct DecodeRow {
     std::size_t irregular;
 };
 
+// Input in pieces of this many bytes (0: whole), so that forms are split at every place.
+constexpr std::size_t kPieceSizes[] = {0, 1, 2, 3, 5};
+
 template <typename Decoder>
-std::string DecodeAll(const std::string& in, bool byteByByte, std::size_t* irregular)
+std::string DecodeAll(const std::string& in, std::size_t piece, std::size_t* irregular)
 {
     Decoder decoder;
     std::string out;
-    if (byteByByte) {
-        for (char c : in)
-            decoder.Put(std::string_view(&c, 1), &out);
-    } else {
-        decoder.Put(in, &out);
+    std::string_view rest = in;
+    while (!rest.empty()) {
+        std::size_t size = piece == 0 ? rest.size() : std::min(piece, rest.size());
+        decoder.Put(rest.substr(0, size), &out);
+        rest.remove_prefix(size);
     }
     if constexpr (requires { decoder.Finish(&out); })
         decoder.Finish(&out);
@@ -39,10 +43,10 @@ template <typename Decoder, std::size_t N>
 void CheckRows(const DecodeRow (&rows)[N])
 {
     for (const DecodeRow& row : rows) {
-        for (bool byteByByte : {false, true}) {
-            SCOPED_TRACE(std::string(row.label) + (byteByByte ? ", one byte at a time" : ", whole"));
+        for (std::size_t piece : kPieceSizes) {
+            SCOPED_TRACE(std::string(row.label) + ", pieces of " + std::to_string(piece));
             std::size_t irregular = 0;
-            EXPECT_EQ(DecodeAll<Decoder>(row.in, byteByByte, &irregular), row.out);
+            EXPECT_EQ(DecodeAll<Decoder>(row.in, piece, &irregular), row.out);
             EXPECT_EQ(irregular, row.irregular);
         }
     }
@@ -61,6 +65,8 @@ const DecodeRow kQuotedPrintable[] = {
     {"equals with blanks inside a line kept", "a= b", "a= b", 1},
     {"half escape at the end kept", "a=4", "a=4", 1},
     {"line breaks and blanks kept", "a \t\r\nb\r\n", "a \t\r\nb\r\n", 0},
+    {"escapes and soft breaks one after another", "=3D=3D=\r\n=41=\r\n=\r\nb", "==Ab", 0},
+    {"equals before a bare CR", "a=\rb", "a=\rb", 1},
 };
 
 // RFC 2045 section 6.8.
@@ -71,6 +77,8 @@ const DecodeRow kBase64[] = {
     {"final dot line is ignored", "QUJD\r\n.\r\n", "ABC", 0},
     {"padded pieces one after another", "QQ==\r\nQg==\r\n", "AB", 0},
     {"text after the padding on its line is skipped", "QUI=garbage\r\nQw==", "ABC", 0},
+    {"a group split by a line break", "QU\r\nJDRE\r\nVG", "ABCDEF", 0},
+    {"padding at the end of the input", "QUI=", "AB", 0},
 };
 
 TEST(TransferDecoding, QuotedPrintable)
@@ -96,7 +104,8 @@ TEST(TransferDecoding, Base64OfAllByteValues)
         "q6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj\n"
         "5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==\n";
     std::size_t irregular = 0;
-    EXPECT_EQ(DecodeAll<Base64Decoder>(encoded, true, &irregular), all);
+    for (std::size_t piece : kPieceSizes)
+        EXPECT_EQ(DecodeAll<Base64Decoder>(encoded, piece, &irregular), all) << piece;
     EXPECT_EQ(irregular, 0u);
 }
 

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 #include <dlfcn.h>
+#include <sys/time.h>
 
 namespace driver_test {
 namespace {
@@ -120,6 +124,46 @@ TEST_F(MessageDriverComponent, RunShowsItsProgressAndLogsThroughTheHost)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Calling ParseOneMessage. Msg ID 2"), lines.end());
     for (const auto& line : m_host.Lines())
         EXPECT_EQ(line.source, "Msg Parse");
+}
+
+TEST_F(MessageDriverComponent, StartupSweepsWhatAnInterruptedParseLeft)
+{
+    long id = AddMessage("Subject: kept\n\ntext\n");
+    RunDriver();
+    ASSERT_EQ(State(id), eStateParsed);
+    const std::vector<std::string> stored = BodyFiles();
+    ASSERT_EQ(stored.size(), 1u);
+    // A part decoded before the relay was killed, a page it was rewriting, and a file that is
+    // not the parser's.
+    const std::string orphan = BodyFolder() + "/~DBk1ll3d.pdf";
+    const std::string rewrite = BodyFolder() + "/~DBr3wr1t.html.rewrite";
+    const std::string other = BodyFolder() + "/notes.txt";
+    for (const std::string& file : {orphan, rewrite, other})
+        qv::test::WriteFile(file, "x");
+    // Temporary folders of earlier parsers: one unused for two hours, one in use, one not empty.
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    const std::string temp = qv::test::MakeTempDir("tmp");
+    setenv("TMPDIR", temp.c_str(), 1);
+    const std::string stale = temp + "/quorvex-parser-Ab12Cd", fresh = temp + "/quorvex-parser-Ef34Gh",
+                      full = temp + "/quorvex-parser-Ij56Kl";
+    for (const std::string& folder : {stale, fresh, full})
+        std::filesystem::create_directory(folder);
+    qv::test::WriteFile(full + "/~TMP1", "x");
+    const timeval twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    for (const std::string& folder : {stale, full})
+        utimes(folder.c_str(), twoHoursAgo);
+
+    ASSERT_EQ(m_driver->Startup(&m_host), 0);
+    saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
+
+    std::vector<std::string> left = BodyFiles();
+    EXPECT_EQ(left, (std::vector<std::string>{other, stored[0]}));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(full));
+    for (const std::string& removed : {orphan, rewrite, stale})
+        EXPECT_TRUE(m_host.HasLogged(3, "Removed " + removed + ": ")) << removed;
 }
 
 TEST_F(MessageDriverComponent, CancelStopsRunsUntilResume)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -49,13 +50,23 @@ TEST(DateTime, SecondsSince1970InTheFieldsZone)
         EXPECT_EQ(row.date._mktime(), row.seconds) << row.date.m_day << "." << row.date.m_month << "." << row.date.m_year;
 }
 
+struct ExtensionRow {
+    const char* fields;
+    const char* extension;
+};
+
+void ExpectExtensions(std::initializer_list<ExtensionRow> rows, const MimeTypesTable& table)
+{
+    for (const ExtensionRow& row : rows) {
+        auto info = InfoOf(std::string(row.fields) + "\r\n");
+        CharString extension = ExtensionForType(info.get(), table);
+        EXPECT_EQ(Str(&extension), row.extension) << row.fields;
+    }
+}
+
 TEST(TypeTable, ExtensionForType)
 {
-    struct Row {
-        const char* fields;
-        const char* extension;
-    };
-    const Row rows[] = {
+    ExpectExtensions({
         {"Content-Type: text/plain", ".txt"},
         {"Content-Type: TEXT/HTML", ".html"},
         {"Content-Type: image/jpeg", ".jpeg"},
@@ -70,12 +81,7 @@ TEST(TypeTable, ExtensionForType)
         {"Content-Type: application/octet-stream; name=noextension", ""},
         {"Content-Type: text/x-not-listed", ".TXT"},
         {"Content-Type: x-world/vrml", ""},
-    };
-    for (const Row& row : rows) {
-        auto info = InfoOf(std::string(row.fields) + "\r\n");
-        CharString extension = ExtensionForType(info.get());
-        EXPECT_EQ(Str(&extension), row.extension) << row.fields;
-    }
+    }, MimeTypesTable::System());
 }
 
 TEST(TypeTable, PrintableTypes)
@@ -114,6 +120,24 @@ TEST(TypeTable, ReadsMimeTypesAndMailcapPrintCommands)
     auto other = InfoOf("Content-Type: application/x-other\r\n");
     EXPECT_EQ(IsPrintableType(demo.get(), table), 1);
     EXPECT_EQ(IsPrintableType(other.get(), table), 0);
+}
+
+TEST(TypeTable, ExtensionsThatCannotNameAFileAreLeftOut)
+{
+    std::string folder = qv::test::MakeTempDir("types");
+    qv::test::WriteFile(folder + "/mime.types", "application/cwl+json\tcwl.json\napplication/json-patch+json json-patch\n"
+                                                "application/vnd.gentoo.gpkg gpkg.tar\napplication/x-later a.b later\n"
+                                                "text/x-c++src c++ cc\n");
+    ExpectExtensions({
+        {"Content-Type: application/cwl+json", ""},
+        {"Content-Type: application/json-patch+json", ""},
+        {"Content-Type: application/vnd.gentoo.gpkg", ""},
+        {"Content-Type: application/x-later", ".later"},
+        {"Content-Type: application/octet-stream; name=main.c++", ""},
+        {"Content-Type: application/octet-stream; name=main.cc", ".cc"},
+        // An HTML part stays one whatever its charset makes of its enumerators.
+        {"Content-Type: text/html; charset=utf-8", ".HTM"},
+    }, MimeTypesTable(folder + "/mime.types", folder + "/none"));
 }
 
 std::string Alternative(const std::string& firstType, const std::string& secondType)

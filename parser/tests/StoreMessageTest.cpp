@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace driver_test {
@@ -61,39 +62,73 @@ TEST_F(StoreMessage, PlainTextMessageGivesItsRowsAndTxtFile)
 
 TEST_F(StoreMessage, RelatedHtmlWithTwoImagesPointsAtTheStoredImages)
 {
-    long id = AddMessage(std::string("From: a@example.com\nSubject: Related\nMIME-Version: 1.0\n"
-                                     "Content-Type: multipart/related; boundary=\"rel\"; type=\"text/html\"\n\n"
-                                     "--rel\nContent-Type: text/html; charset=us-ascii\n\n"
-                                     "<html><BODY background=bg.png><p>Hi</p>\n"
-                                     "<IMG SRC=\"cid:logo.gif@x\" ALT='Logo'></BODY></html>\n"
-                                     "--rel\nContent-Type: image/gif\nContent-ID: <logo.gif@x>\n"
-                                     "Content-Transfer-Encoding: base64\n\n") +
-                         kGif +
-                         "\n--rel\nContent-Type: image/png\nContent-Location: bg.png\n"
-                         "Content-Transfer-Encoding: base64\n\n" +
-                         kPng + "\n--rel--\n");
+    // The charset of a newsletter's page is UTF-8 as often as not; it must not keep the page
+    // from being the parent of its pictures.
+    for (const char* charset : {"us-ascii", "UTF-8"}) {
+        SCOPED_TRACE(charset);
+        long id = AddMessage(std::string("From: a@example.com\nSubject: Related\nMIME-Version: 1.0\n"
+                                         "Content-Type: multipart/related; boundary=\"rel\"; type=\"text/html\"\n\n"
+                                         "--rel\nContent-Type: text/html; charset=") +
+                             charset +
+                             "\n\n<html><BODY background=bg.png><p>Hi</p>\n"
+                             "<IMG SRC=\"cid:logo.gif@x\" ALT='Logo'></BODY></html>\n"
+                             "--rel\nContent-Type: image/gif\nContent-ID: <logo.gif@x>\n"
+                             "Content-Transfer-Encoding: base64\n\n" +
+                             kGif +
+                             "\n--rel\nContent-Type: image/png\nContent-Location: bg.png\n"
+                             "Content-Transfer-Encoding: base64\n\n" +
+                             kPng + "\n--rel--\n");
+        RunDriver();
+
+        EXPECT_EQ(State(id), eStateParsed);
+        std::vector<long> headers = HeaderIDs(id);
+        ASSERT_EQ(headers.size(), 1u);
+        std::vector<Row> parts = Parts(headers[0]);
+        ASSERT_EQ(parts.size(), 3u);
+        const std::string html = parts[0][6], gif = parts[1][6], png = parts[2][6];
+        EXPECT_EQ(Row(parts[0].begin(), parts[0].end() - 1), (Row{"text", "html", "Sevenbit", "", "", ""}));
+        EXPECT_EQ(Row(parts[1].begin(), parts[1].end() - 1),
+                  (Row{"image", "gif", "BaseSixtyFour", "logo.gif@x", "", html}));
+        EXPECT_EQ(Row(parts[2].begin(), parts[2].end() - 1), (Row{"image", "png", "BaseSixtyFour", "", "bg.png", html}));
+        EXPECT_EQ(std::filesystem::path(html).extension(), ".html");
+        EXPECT_EQ(std::filesystem::path(gif).extension(), ".gif");
+        EXPECT_EQ(std::filesystem::path(png).extension(), ".png");
+        EXPECT_TRUE(qv::test::ReadFile(gif).starts_with("GIF89a"));
+        EXPECT_TRUE(qv::test::ReadFile(png).starts_with("\x89PNG"));
+
+        // The page shows the stored pictures: its links name the files that exist.
+        EXPECT_EQ(qv::test::ReadFile(html), "<html><BODY background=\"file:" + png + "\"><p>Hi</p>\r\n"
+                                            "<IMG SRC=\"file:" + gif + "\" ALT='Logo'></BODY></html>");
+        EXPECT_TRUE(std::filesystem::exists(gif));
+        EXPECT_TRUE(std::filesystem::exists(png));
+    }
+}
+
+TEST_F(StoreMessage, TypesWhoseExtensionCannotNameAFileAreStoredWithout)
+{
+    // In the system's table these types are listed first with "cwl.json", "json-patch" and
+    // "gpkg.tar".
+    long id = AddMessage("From: a@example.com\nSubject: Types\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=m\n\n"
+                         "--m\nContent-Type: application/cwl+json\n\n{}\n"
+                         "--m\nContent-Type: application/json-patch+json\n\n[]\n"
+                         "--m\nContent-Type: application/vnd.gentoo.gpkg\n\ntar\n--m--\n");
     RunDriver();
 
     EXPECT_EQ(State(id), eStateParsed);
-    std::vector<long> headers = HeaderIDs(id);
-    ASSERT_EQ(headers.size(), 1u);
-    std::vector<Row> parts = Parts(headers[0]);
+    std::vector<Row> parts = Rows("SELECT c.subtype, c.data FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
+                                  "WHERE h.msgID = ? ORDER BY c.ID",
+                                  {id});
     ASSERT_EQ(parts.size(), 3u);
-    const std::string html = parts[0][6], gif = parts[1][6], png = parts[2][6];
-    EXPECT_EQ(Row(parts[0].begin(), parts[0].end() - 1), (Row{"text", "html", "Sevenbit", "", "", ""}));
-    EXPECT_EQ(Row(parts[1].begin(), parts[1].end() - 1), (Row{"image", "gif", "BaseSixtyFour", "logo.gif@x", "", html}));
-    EXPECT_EQ(Row(parts[2].begin(), parts[2].end() - 1), (Row{"image", "png", "BaseSixtyFour", "", "bg.png", html}));
-    EXPECT_EQ(std::filesystem::path(html).extension(), ".html");
-    EXPECT_EQ(std::filesystem::path(gif).extension(), ".gif");
-    EXPECT_EQ(std::filesystem::path(png).extension(), ".png");
-    EXPECT_TRUE(qv::test::ReadFile(gif).starts_with("GIF89a"));
-    EXPECT_TRUE(qv::test::ReadFile(png).starts_with("\x89PNG"));
-
-    // The page shows the stored pictures: its links name the files that exist.
-    EXPECT_EQ(qv::test::ReadFile(html), "<html><BODY background=\"file:" + png + "\"><p>Hi</p>\r\n"
-                                        "<IMG SRC=\"file:" + gif + "\" ALT='Logo'></BODY></html>");
-    EXPECT_TRUE(std::filesystem::exists(gif));
-    EXPECT_TRUE(std::filesystem::exists(png));
+    for (const Row& part : parts) {
+        // "~DB", six characters, and no extension or a dot with letters and digits.
+        const std::string name = std::filesystem::path(part[1]).filename().string();
+        const std::string extension = name.substr(9);
+        EXPECT_TRUE(extension.empty() || (extension[0] == '.' && extension.size() > 1 &&
+                                          std::all_of(extension.begin() + 1, extension.end(), ::isalnum)))
+            << part[0] << ": " << name;
+        EXPECT_TRUE(std::filesystem::exists(part[1])) << part[0];
+    }
 }
 
 TEST_F(StoreMessage, GroupStoresItsMembersWithTheGroupsKind)
@@ -207,20 +242,75 @@ TEST_F(StoreMessage, UnreadableFileWaitsForTheNextTransaction)
     EXPECT_EQ(HeaderIDs(id).size(), 1u);
 }
 
-TEST_F(StoreMessage, PartWhoseFileCannotBeWrittenIsAFailure)
+TEST_F(StoreMessage, WithoutRoomForBodyFilesTheMessageWaits)
 {
-    // A file where the Body folder should be: no body file can be made.
+    // A file where the Body folder should be: no body file can be made. That is the machine's
+    // fault, not the message's.
     std::filesystem::create_directories(InstallFolder() + "/Messages");
     qv::test::WriteFile(BodyFolder(), "not a folder");
     long id = AddMessage("From: a@example.com\nSubject: No room\n\ntext\n");
+    long fragment = AddMessage("From: a@example.com\nSubject: Part 2\nMIME-Version: 1.0\n"
+                               "Content-Type: message/partial; id=\"set@example.com\"; number=2; total=2\n\nrest\n");
     RunDriver();
 
-    EXPECT_EQ(State(id), eStateProcessed);
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailContent"), 0);
+    EXPECT_EQ(State(id), eStateNew);
+    EXPECT_EQ(State(fragment), eStateNew);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader"), 0) << "nothing half stored";
     std::vector<std::string> errors = m_host.Logged(4);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Could not create a temporary file"), errors.end());
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "Message " + std::to_string(id) +
+                            " could not be stored now (Could not create a temporary file); it waits for the next "
+                            "transaction."),
+              errors.end());
+
+    // Once there is room again (the folder is gone, and is made anew), the message is stored.
+    std::filesystem::remove(BodyFolder());
+    RunDriver();
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(State(fragment), eStateParsed);
+    EXPECT_EQ(HeaderIDs(id).size(), 1u);
+    EXPECT_EQ(BodyFiles().size(), 2u) << "the text and the fragment";
+}
+
+TEST_F(StoreMessage, AMessageWhoseRowsCannotAllBeStoredLeavesNone)
+{
+    // The second part's subtype is too long for its column: its row is refused.
+    long id = AddMessage("From: a@example.com\nSubject: Half\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\nfirst\n"
+                         "--m\nContent-Type: application/" + std::string(300, 'x') + "\n\nsecond\n--m--\n");
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateProcessed) << "it still reaches the mail program";
+    for (const char* table : {"EMailHeader", "EMailAddress", "EMailContent", "EMailContentParameter"})
+        EXPECT_EQ(Number((std::string("SELECT COUNT(*) FROM ") + table).c_str()), 0) << table;
+    EXPECT_TRUE(BodyFiles().empty());
+    std::vector<std::string> errors = m_host.Logged(4);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Can't store the parsed message. Setting it to state 4."),
               errors.end());
+}
+
+TEST_F(StoreMessage, RowsOfAnInterruptedParseAreReplacedNotRepeated)
+{
+    long id = AddMessage("From: a@example.com\nSubject: Again\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\none\n"
+                         "--m\nContent-Type: message/rfc822\n\nSubject: Inner\n\ntwo\n--m--\n");
+    RunDriver();
+    ASSERT_EQ(HeaderIDs(id).size(), 2u);
+    const std::vector<std::string> first = BodyFiles();
+    ASSERT_EQ(first.size(), 2u);
+    // As a parse without a transaction leaves a message that was stopped before its new state.
+    ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET state = 1 WHERE ID = ?", {id}), 1);
+    RunDriver();
+
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(Rows("SELECT subject FROM EMailHeader WHERE msgID = ? ORDER BY ID", {id}),
+              (std::vector<Row>{{"Again"}, {"Inner"}}));
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailContent"), 2);
+    std::vector<std::string> now = BodyFiles();
+    EXPECT_EQ(now.size(), 2u);
+    for (const std::string& file : first)
+        EXPECT_EQ(std::find(now.begin(), now.end(), file), now.end()) << "the first parse's file is gone: " << file;
 }
 
 TEST_F(StoreMessage, BodyFileNamesNeverRepeat)

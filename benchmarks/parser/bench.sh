@@ -1,0 +1,65 @@
+#!/bin/sh
+# The MIME parser against GMime 3: every message of the corpus parsed and every leaf part decoded,
+# from files and in memory, without the database; and the peak memory of the Message Driver's
+# step over a message with a 200 MB attachment (parse, decode, body files and rows on SQLite).
+#
+# The relay reads its messages in the form the fetchers store them (CR LF lines, stuffed, with
+# the end line), so the corpus is written once in that form for it; GMime reads the corpus as it
+# is. Both decode every leaf part into memory.
+set -eu
+. "$QV_TOP/benchmarks/lib/common.sh"
+
+bin=$QV_BUILD/bin
+stored=$QV_WORK/stored
+install=$QV_WORK/install
+mkdir -p "$stored" "$install"
+
+# The relay's settings of its own: the installation folder (where body files go) in a registry
+# file of this work folder.
+export QUORVEX_REGISTRY=$QV_WORK/registry.reg
+printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"Install Directory"="%s"\n' "$install" \
+    >"$QUORVEX_REGISTRY"
+
+echo "Writing the stored form of $QV_COUNT messages"
+"$bin/parser_bench" store "$QV_CORPUS" "$QV_COUNT" "$stored"
+
+# measure PROGRAM MODE DIR: the median rate (messages per second) of QV_ROUNDS runs.
+measure() {
+    _rates=
+    _round=0
+    while [ "$_round" -lt "$QV_ROUNDS" ]; do
+        _line=$("$1" "$2" "$3" "$QV_COUNT")
+        echo "$1 $2: $_line" >&2
+        _seconds=$(printf '%s\n' "$_line" | sed 's/.*seconds=\([0-9.]*\).*/\1/')
+        _rates="$_rates $(rate "$QV_COUNT" "$_seconds")"
+        _round=$((_round + 1))
+    done
+    # shellcheck disable=SC2086
+    median $_rates
+}
+
+for mode in files memory; do
+    relay=$(measure "$bin/parser_bench" "$mode" "$stored")
+    peer=$(measure "$bin/gmime_parse_bench" "$mode" "$QV_CORPUS")
+    if [ "$mode" = files ]; then
+        figure="parse + decode every leaf, from files"
+    else
+        figure="parse + decode every leaf, in memory"
+    fi
+    report "$figure" "$relay" "GMime 3" "$peer" "msgs/s"
+done
+
+# One message with a 200 MB attachment through the Message Driver's step on a SQLite store.
+echo "Writing a message with a 200 MB attachment"
+big=$QV_WORK/attachment.msg
+"$bin/parser_attachment_rss" write "$big" 200
+db=$QV_WORK/quorvex.db
+rm -f "$db"
+sqlite3 "$db" <"$QV_TOP/mailstore/schema/sqlite.sql"
+export ODBCINI=$QV_WORK/odbc.ini
+printf '[Quorvex]\nDriver=SQLite3\nDatabase=%s\nFKSupport=1\nTimeout=60000\n' "$db" >"$ODBCINI"
+line=$("$bin/parser_attachment_rss" run "$big" "$install")
+echo "parser_attachment_rss: $line"
+peak=$(printf '%s\n' "$line" | sed 's/.*peak_rss_mb=\([0-9.]*\).*/\1/')
+report "peak RSS parsing a 200 MB attachment" "$peak" "-" "-" "MB"
+rm -rf "$big" "$install/Messages"
