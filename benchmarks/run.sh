@@ -39,8 +39,12 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     libgmime-3.0-dev dovecot-pop3d fetchmail python3 >>"$top/build-bench.deps.log" 2>&1
 # Debian starts its own Dovecot on port 110 of every address when the package is installed;
 # the benchmarks run private servers on their own loopback addresses.
+# Only the system's instance is stopped (it runs without "-c"); private ones, such as a test
+# run's, are left alone.
 systemctl stop dovecot >/dev/null 2>&1 || true
-pkill -x dovecot 2>/dev/null && sleep 1 || true
+for pid in $(pgrep -x dovecot || true); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- ' -c ' || kill "$pid" 2>/dev/null || true
+done
 "$top/scripts/start-services.sh" >/dev/null
 
 echo "== Build (Release) into $build"
