@@ -3,6 +3,7 @@
 #include "localpop/MaildropCache.h"
 
 #include "interfaces/IUtility.h"
+#include "localpop/MessageWireForm.h"
 #include "localpop/UniqueIdText.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEMailMsgIDIterator.h"
@@ -104,10 +105,14 @@ MaildropCache::NodeResult MaildropCache::MakeNode(long messageId, long userId, M
         message.DBUpdateState(eStateRetired, m_connection.get());
         return NodeResult::Retired;
     }
+    // The size LIST and STAT give is what RETR will send of the file, not the file's size.
+    long long octets = 0;
+    if (!MessageOctets(path, &octets))
+        return NodeResult::Unavailable;
     node->messageId = messageId;
     node->userId = userId;
     node->path = std::move(path);
-    node->size = size;
+    node->size = octets;
     node->uniqueId = MakeUniqueId(node->path, messageId);
     return NodeResult::Made;
 }

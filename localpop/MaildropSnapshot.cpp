@@ -1,8 +1,5 @@
 #include "localpop/MaildropSnapshot.h"
 
-#include "localpop/MessageWireForm.h"
-#include "popfetch/TextFile.h"
-
 namespace qv::popdepot {
 
 void MaildropSnapshot::Take()
@@ -64,27 +61,10 @@ bool MaildropSnapshot::IsMarked(int n) const
     return Entry(n) && m_marks[static_cast<std::size_t>(n - 1)];
 }
 
-bool MaildropSnapshot::Content(int n, std::string* wire) const
+bool MaildropSnapshot::OpenMessage(int n, MessageWireStream* stream) const
 {
-    wire->clear();
     const MaildropEntry* entry = Entry(n);
-    if (!entry || IsMarked(n))
-        return false;
-    std::string stored;
-    // An empty file holds no message any more (the cache retires it at its next reload).
-    if (qv::files::ReadWholeFile(entry->path, &stored) != ERROR_SUCCESS || stored.empty())
-        return false;
-    *wire = WireForm(stored);
-    return true;
-}
-
-bool MaildropSnapshot::Top(int n, std::size_t lines, std::string* wire) const
-{
-    std::string whole;
-    if (!Content(n, &whole))
-        return false;
-    *wire = TopOfMessage(whole, lines);
-    return true;
+    return entry && !IsMarked(n) && stream->Open(entry->path);
 }
 
 int MaildropSnapshot::Mark(int n)

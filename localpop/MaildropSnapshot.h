@@ -7,6 +7,7 @@
 // source; a snapshot dropped without it changes nothing.
 
 #include "localpop/MaildropSource.h"
+#include "localpop/MessageWireForm.h"
 
 #include <string>
 #include <vector>
@@ -36,11 +37,9 @@ public:
     std::string UniqueId(int n) const;
     bool IsMarked(int n) const;
 
-    // The message of an unmarked entry as it goes on the wire (MessageWireForm.h), read from its
-    // file now. False when the entry is marked or the file cannot be read or is empty.
-    [[nodiscard]] bool Content(int n, std::string* wire) const;
-    // The top of the message (header and `lines` body lines), as TOP sends it. False as Content.
-    [[nodiscard]] bool Top(int n, std::size_t lines, std::string* wire) const;
+    // Opens the message file of an unmarked entry for RETR and TOP, which read it in pieces.
+    // False when the entry is marked or the file cannot be opened or is empty.
+    [[nodiscard]] bool OpenMessage(int n, MessageWireStream* stream) const;
 
     // 2 when n is outside the entries; 1 when already marked; else marks it and answers 0.
     int Mark(int n);

@@ -15,7 +15,7 @@ struct MaildropEntry {
     long messageId = 0;     // the Message row's ID
     long userId = 0;
     std::string path;       // the message file
-    long long size = 0;     // of the file in bytes, when the cache read it
+    long long size = 0;     // what RETR sends of it, as LIST gives it (MessageOctets)
     std::string uniqueId;   // what UIDL answers for it
 };
 

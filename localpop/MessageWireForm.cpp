@@ -1,6 +1,11 @@
 #include "localpop/MessageWireForm.h"
 
-#include "popfetch/MessageCodec.h"
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv::popdepot {
 
@@ -11,44 +16,172 @@ constexpr std::string_view kDotLine = ".\r\n";
 
 } // namespace
 
-std::string WireForm(std::string_view stored)
+std::size_t WireFormer::Put(std::string_view piece)
 {
-    qv::msg::DotDecoder decoder;
-    std::size_t used = decoder.Put(stored, nullptr);
-    if (decoder.Ended())
-        return std::string(stored.substr(0, used));
-
-    // No end line: complete the last line, or the end line that was cut short.
-    std::string wire(stored);
-    if (wire.ends_with("\r\n.\r"))
-        wire += "\n";
-    else if (wire.ends_with("\r\n.") || wire == "." || wire == ".\r")
-        wire += wire.ends_with('\r') ? "\n" : "\r\n";
-    else {
-        if (wire.ends_with('\r'))
-            wire += "\n";
-        else if (!wire.empty() && !wire.ends_with(kCrLf))
-            wire += kCrLf;
-        wire += kDotLine;
+    std::size_t used = m_decoder.Put(piece, nullptr);
+    piece = piece.substr(0, used);
+    m_taken += used;
+    if (piece.size() >= 4) {
+        m_tail.assign(piece.substr(piece.size() - 4));
+    } else {
+        m_tail.append(piece);
+        if (m_tail.size() > 4)
+            m_tail.erase(0, m_tail.size() - 4);
     }
-    return wire;
+    return used;
 }
 
-std::string TopOfMessage(std::string_view wire, std::size_t lines)
+std::string WireFormer::Finish()
 {
-    // The message's lines, each with its CR LF, without the closing "." line.
-    std::string_view text = wire.substr(0, wire.size() >= kDotLine.size() ? wire.size() - kDotLine.size() : 0);
-    std::size_t header = qv::msg::HeaderLength(text);
-    std::string top(text.substr(0, header));
-    std::size_t pos = header;
-    for (std::size_t n = 0; n < lines && pos < text.size(); ++n) {
-        std::size_t end = text.find(kCrLf, pos);
-        end = end == std::string_view::npos ? text.size() : end + kCrLf.size();
-        top.append(text.substr(pos, end - pos));
-        pos = end;
+    if (m_decoder.Ended())
+        return {};
+    std::string_view tail = m_tail;
+    std::string end;
+    bool whole = m_taken == tail.size();
+    if (tail.ends_with("\r\n.\r")) {
+        end = "\n"; // cut inside the end line
+    } else if (tail.ends_with("\r\n.") || (whole && (tail == "." || tail == ".\r"))) {
+        end = tail.ends_with('\r') ? "\n" : "\r\n";
+    } else {
+        // Cut inside a line, after its CR, or after a whole line.
+        if (tail.ends_with('\r'))
+            end = "\n";
+        else if (!tail.empty() && !tail.ends_with(kCrLf))
+            end = kCrLf;
+        end.append(kDotLine);
     }
-    top += kDotLine;
-    return top;
+    Put(end);
+    return end;
+}
+
+std::string WireForm(std::string_view stored)
+{
+    WireFormer former;
+    std::string wire(stored.substr(0, former.Put(stored)));
+    return wire.append(former.Finish());
+}
+
+MessageWireStream::MessageWireStream(std::size_t pieceSize)
+    : m_pieceSize(pieceSize > 0 ? pieceSize : 1)
+{
+}
+
+MessageWireStream::~MessageWireStream()
+{
+    Close();
+}
+
+void MessageWireStream::Close()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+bool MessageWireStream::Open(const std::string& path)
+{
+    Close();
+    m_former = WireFormer();
+    m_done = true;
+    m_readFailed = false;
+    m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0)
+        return false;
+    // An empty file holds no message any more (the cache retires it at its next reload).
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        Close();
+        return false;
+    }
+    m_unread = static_cast<unsigned long long>(st.st_size);
+    m_done = false;
+    return true;
+}
+
+bool MessageWireStream::Next(std::string* out)
+{
+    if (m_done)
+        return false;
+    // Read straight into the caller's text (no more than the file holds, as far as it is
+    // known); what follows the end line is cut off again.
+    std::size_t want = m_unread > 0 && m_unread < m_pieceSize ? static_cast<std::size_t>(m_unread) : m_pieceSize;
+    std::size_t start = out->size();
+    out->resize(start + want);
+    ssize_t got = 0;
+    do {
+        got = read(m_fd, out->data() + start, want);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+        m_unread -= std::min<unsigned long long>(m_unread, static_cast<unsigned long long>(got));
+        out->resize(start + m_former.Put(std::string_view(out->data() + start, static_cast<std::size_t>(got))));
+        if (m_former.Ended()) {
+            m_done = true;
+            Close();
+        }
+        return true;
+    }
+    // The end of the file, or a failed read, before the end line.
+    out->resize(start);
+    m_readFailed = got < 0;
+    out->append(m_former.Finish());
+    m_done = true;
+    Close();
+    return true;
+}
+
+bool MessageOctets(const std::string& path, long long* octets)
+{
+    *octets = 0;
+    MessageWireStream stream;
+    if (!stream.Open(path))
+        return false;
+    qv::msg::DotDecoder decoder;
+    std::string piece, text;
+    while (stream.Next(&piece)) {
+        decoder.Put(piece, &text);
+        *octets += static_cast<long long>(text.size());
+        piece.clear();
+        text.clear();
+    }
+    return !stream.ReadFailed();
+}
+
+void TopFilter::LineEnded()
+{
+    bool endLine = m_lineBytes == kDotLine.size() && m_dotFirst;
+    bool emptyLine = m_lineBytes == kCrLf.size();
+    m_lineBytes = 0;
+    if (endLine) {
+        m_phase = Phase::Done; // the message had no more lines than asked for
+    } else if (m_phase == Phase::Header) {
+        if (emptyLine)
+            m_phase = m_linesLeft == 0 ? Phase::Done : Phase::Body;
+    } else if (--m_linesLeft == 0) {
+        m_phase = Phase::Done;
+    }
+}
+
+bool TopFilter::Put(std::string_view wire, std::string* out)
+{
+    std::size_t i = 0;
+    while (i < wire.size() && m_phase != Phase::Done) {
+        char c = wire[i++];
+        if (m_lineBytes++ == 0)
+            m_dotFirst = c == '.';
+        if (c == '\n' && m_afterCr) {
+            bool endLine = m_lineBytes == kDotLine.size() && m_dotFirst;
+            LineEnded();
+            // The end line is the message's own; a top cut short gets one of its own.
+            if (m_phase == Phase::Done && !endLine) {
+                out->append(wire.substr(0, i));
+                out->append(kDotLine);
+                return true;
+            }
+        }
+        m_afterCr = c == '\r';
+    }
+    out->append(wire.substr(0, i));
+    return Done();
 }
 
 } // namespace qv::popdepot

@@ -1,10 +1,17 @@
 #pragma once
-// The message text as RETR and TOP send it after "+OK": the stored message file, which already
-// has the form a POP3 server sends (stuffed lines, CR LF, the end line "\r\n.\r\n").
+// The message text as RETR and TOP send it after "+OK", read from the stored message file in
+// pieces of bounded size, so that what a connection holds does not grow with the message.
 //
-// The file is sent unchanged when it is well formed. A damaged file never leaves the client
-// waiting: a file without its end line (truncated, or cut inside the end line) gets one, and
-// bytes after the first end line are not sent, since the client would take them for replies.
+// The file already has the form a POP3 server sends (stuffed lines, CR LF, the end line
+// "\r\n.\r\n"; popfetch/MessageCodec.h), so it is sent as it is. A damaged file never leaves the
+// client waiting: a file without its end line (truncated, or cut inside the end line) gets one,
+// and bytes after the first end line are not sent, since the client would take them for replies.
+// A file that cannot be read to its end is ended the same way where the reading stopped.
+//
+// The size LIST and STAT give (MessageOctets) is counted from the same pieces, so it is always
+// what RETR sends: the message without its stuffing and without the end line (RFC 1939).
+
+#include "popfetch/MessageCodec.h"
 
 #include <cstddef>
 #include <string>
@@ -12,12 +19,81 @@
 
 namespace qv::popdepot {
 
-// The stored text as it goes on the wire: it ends with exactly one end line, at its end.
+// The wire form of a stored text fed in pieces of any size: the text up to and including its
+// first end line, or, when it has none, the text and what completes it.
+class WireFormer {
+public:
+    // How many bytes of piece belong to the wire form: all of them until the end line has
+    // passed, then none.
+    std::size_t Put(std::string_view piece);
+    bool Ended() const { return m_decoder.Ended(); }
+    // After the last piece: what completes a text without its end line ("" for one that has it).
+    std::string Finish();
+
+private:
+    qv::msg::DotDecoder m_decoder;
+    std::string m_tail;            // the last (up to 4) bytes taken
+    unsigned long long m_taken = 0; // bytes taken
+};
+
+// The wire form of a whole stored text (as MessageWireStream reads it from a file).
 std::string WireForm(std::string_view stored);
 
-// The reply text of TOP for a message in wire form (as WireForm gives it): the header with the
-// empty line that ends it, the first `lines` lines of the body, and the line ".". A message
-// without an empty line is all header.
-std::string TopOfMessage(std::string_view wire, std::size_t lines);
+class MessageWireStream {
+public:
+    // The most a piece holds: what a connection keeps of a message at a time.
+    static constexpr std::size_t kPieceSize = 64 * 1024;
+
+    explicit MessageWireStream(std::size_t pieceSize = kPieceSize);
+    ~MessageWireStream();
+    MessageWireStream(const MessageWireStream&) = delete;
+    MessageWireStream& operator=(const MessageWireStream&) = delete;
+
+    // Opens the message file. False when it cannot be opened or is empty (the message is gone).
+    [[nodiscard]] bool Open(const std::string& path);
+    // Appends the next piece of the wire form to *out. False, with nothing appended, once the
+    // whole wire form (its end line included) has been handed out.
+    bool Next(std::string* out);
+    // True when the file could not be read to its end line or its end.
+    bool ReadFailed() const { return m_readFailed; }
+
+private:
+    void Close();
+
+    std::size_t m_pieceSize;
+    int m_fd = -1;
+    WireFormer m_former;
+    unsigned long long m_unread = 0; // bytes of the file not read yet, as its size said at Open
+    bool m_done = true;
+    bool m_readFailed = false;
+};
+
+// The size of a stored message as LIST and STAT give it: the octets of its wire form without
+// the stuffing and without the end line. False when the file cannot be opened or read.
+[[nodiscard]] bool MessageOctets(const std::string& path, long long* octets);
+
+// What TOP sends of a message in wire form: the header with the empty line that ends it, the
+// first `lines` lines of the body, and the end line. A message without an empty line is all
+// header. The wire form is fed in pieces of any size.
+class TopFilter {
+public:
+    explicit TopFilter(std::size_t lines) : m_linesLeft(lines) {}
+
+    // Appends to *out what TOP sends of this piece. True once the top is complete: the rest of
+    // the message is not needed.
+    bool Put(std::string_view wire, std::string* out);
+    bool Done() const { return m_phase == Phase::Done; }
+
+private:
+    enum class Phase { Header, Body, Done };
+    // A whole line (CR LF included) of lineBytes bytes has passed.
+    void LineEnded();
+
+    Phase m_phase = Phase::Header;
+    std::size_t m_linesLeft;
+    std::size_t m_lineBytes = 0;
+    bool m_dotFirst = false;
+    bool m_afterCr = false;
+};
 
 } // namespace qv::popdepot

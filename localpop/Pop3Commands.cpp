@@ -53,8 +53,10 @@ std::string Pop3Protocol::OnUser()
 std::string Pop3Protocol::OnPass()
 {
     // The password is compared and forgotten; it is never kept or logged.
-    if (!m_snapshot.Source().CheckLogon(m_user, std::string(m_command.Rest())))
+    if (!m_snapshot.Source().CheckLogon(m_user, std::string(m_command.Rest()))) {
+        m_logonRefused = true;
         return WrongStateReply();
+    }
     m_snapshot.Take();
     m_state = kTransaction;
     return Line(PopString(kStrOk));
@@ -106,10 +108,16 @@ std::string Pop3Protocol::OnRetr()
     int n = 0;
     if (!MessageNumber(m_command.Arg(0), &n, &reply))
         return reply;
-    std::string wire;
-    if (!m_snapshot.Content(n, &wire))
+    return OpenBody(n);
+}
+
+std::string Pop3Protocol::OpenBody(int n)
+{
+    auto body = std::make_unique<MessageWireStream>();
+    if (!m_snapshot.OpenMessage(n, body.get()))
         return Line(FormatPopString(kStrCannotRead, std::string(m_command.Arg(0)).c_str()));
-    return Line(PopString(kStrOk)) + wire;
+    m_body = std::move(body);
+    return Line(PopString(kStrOk));
 }
 
 std::string Pop3Protocol::OnDele()
@@ -154,10 +162,10 @@ std::string Pop3Protocol::OnTop()
         return Line(FormatPopString(kStrNotANumber, linesText.c_str()));
     if (lines.value < 0)
         return Line(FormatPopString(kStrOutOfRange, linesText.c_str()));
-    std::string top;
-    if (!m_snapshot.Top(n, static_cast<std::size_t>(lines.value), &top))
-        return Line(FormatPopString(kStrCannotRead, std::string(m_command.Arg(0)).c_str()));
-    return Line(PopString(kStrOk)) + top;
+    reply = OpenBody(n);
+    if (m_body)
+        m_top = std::make_unique<TopFilter>(static_cast<std::size_t>(lines.value));
+    return reply;
 }
 
 std::string Pop3Protocol::OnUidl()

@@ -36,6 +36,9 @@ int Pop3Protocol::ArgCount(const CommandRule& rule) const
 
 std::string Pop3Protocol::Handle(std::string_view line)
 {
+    m_body.reset(); // the reply to another command never carries a message
+    m_top.reset();
+    m_logonRefused = false;
     m_line.assign(line);
     m_command.Parse(m_line);
     const CommandRule* rule = RuleFor(m_command.Code());
@@ -47,6 +50,29 @@ std::string Pop3Protocol::Handle(std::string_view line)
     if (args < rule->minArgs || args > rule->maxArgs)
         return ArgsRefusal(rule->argsReply);
     return (this->*rule->handler)();
+}
+
+bool Pop3Protocol::ReadBody(std::string* out)
+{
+    if (!m_body)
+        return false;
+    if (!m_top) {
+        if (m_body->Next(out))
+            return true;
+    } else {
+        // TOP: pieces of the message until the top is complete.
+        std::string piece;
+        while (!m_top->Done() && m_body->Next(&piece)) {
+            std::size_t before = out->size();
+            m_top->Put(piece, out);
+            piece.clear();
+            if (out->size() > before)
+                return true;
+        }
+    }
+    m_body.reset();
+    m_top.reset();
+    return false;
 }
 
 std::string Pop3Protocol::WrongStateReply() const

@@ -15,6 +15,7 @@
 #include "localpop/MaildropSnapshot.h"
 #include "localpop/Pop3CommandLine.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,19 @@ public:
     Pop3Protocol(const Pop3Protocol&) = delete;
     Pop3Protocol& operator=(const Pop3Protocol&) = delete;
 
-    // Handles one command line (without its line break) and answers the whole reply, each of
-    // its lines ending with CR LF. A multi-line reply ends with the line ".".
+    // Handles one command line (without its line break) and answers the reply, each of its
+    // lines ending with CR LF. A multi-line reply ends with the line ".". For a RETR or TOP that
+    // was accepted the reply is the status line: the message follows through ReadBody.
     std::string Handle(std::string_view line);
+    // Appends the next piece of the message that RETR or TOP sends (at most
+    // MessageWireStream::kPieceSize bytes) to *out. False, with nothing appended, when there is
+    // no more: the last piece ends with the end line.
+    bool ReadBody(std::string* out);
 
+    // True when the last command was a PASS that was refused.
+    bool LogonRefused() const { return m_logonRefused; }
+    // The name USER gave (as the client wrote it); empty before USER and after QUIT.
+    const std::string& UserName() const { return m_user; }
     // True after QUIT.
     bool IsOver() const { return m_over; }
     int GetState() const { return m_state; }
@@ -60,6 +70,9 @@ private:
     // handles marked messages itself, not marked. False with the refusal in *reply.
     bool MessageNumber(std::string_view text, int* n, std::string* reply, bool allowMarked = false) const;
 
+    // Opens message n for RETR and TOP: "+OK", or the refusal when its file cannot be read.
+    std::string OpenBody(int n);
+
     std::string OnUser();
     std::string OnPass();
     std::string OnQuit();
@@ -79,6 +92,10 @@ private:
     std::string m_user;
     MaildropSnapshot m_snapshot;
     bool m_over = false;
+    bool m_logonRefused = false;
+    // The message being sent for RETR or TOP (TOP passes it through m_top).
+    std::unique_ptr<MessageWireStream> m_body;
+    std::unique_ptr<TopFilter> m_top;
 };
 
 } // namespace qv::popdepot

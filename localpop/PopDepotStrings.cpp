@@ -46,6 +46,7 @@ const StringTableEntry kStrings[] = {
     {kStrUidlAccepted, "+OK UIDL command accepted."},
     {kStrLineTooLong, "-ERR Command line too long."},
     {kStrCannotRead, "-ERR Message %s cannot be read now."},
+    {kStrTooManyConnections, "-ERR Too many connections; try again later."},
 };
 
 constexpr const char* kMissingText = "Cannot load string resource!";

@@ -45,6 +45,7 @@ enum PopDepotString : UINT {
     kStrUidlAccepted = 133,     // "+OK UIDL command accepted."
     kStrLineTooLong = 134,      // "-ERR Command line too long."
     kStrCannotRead = 135,       // "-ERR Message %s cannot be read now."
+    kStrTooManyConnections = 136, // "-ERR Too many connections; try again later."
 };
 
 // Registers the table as the string table of the module that holds this code (once; every

@@ -1,10 +1,15 @@
 #include "localpop/PopProxySession.h"
 
 #include "interfaces/IUtility.h"
+#include "localpop/LogonThrottle.h"
 #include "localpop/PopDepotStrings.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/Pop3Protocol.h"
 #include "mailstore/CNamedLogFile.h"
+#include "platform/sync/Sync.h"
+
+#include <algorithm>
+#include <chrono>
 
 #include <strings.h>
 
@@ -22,30 +27,73 @@ bool IsRetrieval(Pop3Command code)
     return code == Pop3Command::Retr || code == Pop3Command::Top;
 }
 
-void LogReply(const Pop3Protocol& protocol, const std::string& reply)
+// status: the first line of the reply.
+void LogReply(const Pop3Protocol& protocol, const std::string& status)
 {
     const Pop3CommandLine& command = protocol.Command();
     if (!IsRetrieval(command.Code())) {
-        PopProxyLog().Event(("Server: " + CleanForLog(FirstLine(reply))).c_str());
-    } else if (strncasecmp(reply.c_str(), "+OK", 3) == 0) {
+        PopProxyLog().Event(("Server: " + CleanForLog(status)).c_str());
+    } else if (strncasecmp(status.c_str(), "+OK", 3) == 0) {
         PopProxyLog().Event(
             ("Server: " + PopString(kStrRetrieving) + CleanForLog(command.Arg(0)) + ".").c_str());
     } else {
-        PopProxyLog().Error(("Server:" + CleanForLog(FirstLine(reply))).c_str());
+        PopProxyLog().Error(("Server:" + CleanForLog(status)).c_str());
     }
 }
 
-// One command line: logged, handled, answered. False when the reply could not be sent.
-bool Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line)
+// The reply and, for RETR and TOP, the message after it, piece by piece: the status line goes
+// out with the first piece. A client that reads a large message slowly is busy, not idle: the
+// deadline moves with every piece. False when something could not be sent.
+bool SendReply(PopClientSocket& client, Pop3Protocol& protocol, std::string out)
+{
+    while (protocol.ReadBody(&out)) {
+        if (!client.SendText(out))
+            return false;
+        client.ResetDeadline();
+        out.clear();
+    }
+    return out.empty() || client.SendText(out);
+}
+
+// Waits before a refused log-on is answered; the stop ends the wait.
+void WaitBeforeRefusal(const SessionContext& context)
+{
+    if (!context.throttle)
+        return;
+    auto until = std::chrono::steady_clock::now() + context.throttle->Failed();
+    while (!context.stop->load() && std::chrono::steady_clock::now() < until) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        Sleep(static_cast<DWORD>(std::clamp<long long>(left.count(), 0, kPollMs)));
+    }
+}
+
+enum class Answered { Sent, SendFailed, TooManyFailures };
+
+// One command line: logged, handled, answered.
+Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line,
+                const SessionContext& context, int* refusedLogons)
 {
     Pop3CommandLine forLog;
     forLog.Parse(line);
     PopProxyLog().Event(("Client: " + ClientLineForLog(forLog)).c_str());
     std::string reply = protocol.Handle(line);
+    if (protocol.LogonRefused()) {
+        ++*refusedLogons;
+        PopProxyLog().Warning(("Log-on refused for the user \"" + CleanForLog(protocol.UserName()) + "\"").c_str());
+        WaitBeforeRefusal(context);
+    }
     client.ResetDeadline();
-    bool sent = client.SendText(reply);
-    LogReply(protocol, reply);
-    return sent;
+    std::string status = FirstLine(reply);
+    bool sent = SendReply(client, protocol, std::move(reply));
+    LogReply(protocol, status);
+    if (!sent)
+        return Answered::SendFailed;
+    if (*refusedLogons >= LogonThrottle::kFailuresPerConnection) {
+        PopProxyLog().Warning(("Closing the connection after " + std::to_string(*refusedLogons) + " refused log-ons")
+                                  .c_str());
+        return Answered::TooManyFailures;
+    }
+    return Answered::Sent;
 }
 
 int EndWith(PopClientSocket& client, int code)
@@ -65,6 +113,7 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
     client.ResetDeadline();
 
     std::string line;
+    int refusedLogons = 0;
     while (!context.stop->load()) {
         if (client.Expired()) {
             std::string timeout = PopString(kStrIdleTimeout);
@@ -91,8 +140,14 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
         case PopClientSocket::Input::Line:
             break;
         }
-        if (!Answer(client, protocol, line))
+        switch (Answer(client, protocol, line, context, &refusedLogons)) {
+        case Answered::SendFailed:
             return EndWith(client, context.stop->load() ? 0 : client.LastError());
+        case Answered::TooManyFailures:
+            return EndWith(client, WSAECONNABORTED);
+        case Answered::Sent:
+            break;
+        }
         if (protocol.IsOver()) {
             client.Close();
             if (context.host)

@@ -1,6 +1,7 @@
 #include "localpop/PopServer.h"
 
 #include "localpop/MaildropCache.h"
+#include "localpop/PopDepotStrings.h"
 #include "localpop/PopListener.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/PopProxySession.h"
@@ -13,8 +14,16 @@
 
 namespace qv::popdepot {
 
-PopServer::PopServer(IUtility* host, std::chrono::milliseconds idleTimeout)
-    : m_host(host), m_idleTimeout(idleTimeout)
+namespace {
+
+// How long the refusal of a connection beyond the limit may take to send (the server thread
+// sends it).
+constexpr DWORD kRefusalSendMs = 1000;
+
+} // namespace
+
+PopServer::PopServer(IUtility* host, const ServerLimits& limits)
+    : m_host(host), m_limits(limits), m_throttle(limits.firstLogonDelay)
 {
 }
 
@@ -69,11 +78,7 @@ void PopServer::PopDepotMain()
         SetListener(listener.get());
         if (m_stop.load())
             listener->Cancel(); // a stop that came before the listener was there
-        rc = listener->Run(m_stop, [this](SOCKET handle) {
-            m_clients.Reap();
-            if (!m_clients.Start(handle, m_idleTimeout, [this](PopClientSocket& client) { ServeConnection(client); }))
-                PopProxyLog().Error("Out of memory");
-        });
+        rc = listener->Run(m_stop, [this](SOCKET handle) { TakeConnection(handle); });
         SetListener(nullptr);
         listener.reset();
         if (m_stop.load())
@@ -91,12 +96,31 @@ void PopServer::PopDepotMain()
     m_endSignal.notify_all();
 }
 
+void PopServer::TakeConnection(SOCKET handle)
+{
+    m_clients.Reap();
+    if (m_clients.Count() >= m_limits.maxConnections) {
+        PopProxyLog().Warning(
+            ("Connection refused: " + std::to_string(m_limits.maxConnections) + " connections are served already").c_str());
+        WinsockSocket refused;
+        if (refused.Attach(handle)) {
+            refused.SetTimeout(static_cast<DWORD>(kRefusalSendMs));
+            std::string line = PopString(kStrTooManyConnections) + "\r\n";
+            refused.SendAll(line.data(), static_cast<int>(line.size()));
+        }
+        return; // closed with `refused`
+    }
+    if (!m_clients.Start(handle, m_limits.idleTimeout, [this](PopClientSocket& client) { ServeConnection(client); }))
+        PopProxyLog().Error("Out of memory");
+}
+
 void PopServer::ServeConnection(PopClientSocket& client)
 {
     SessionContext context;
     context.stop = &m_stop;
     context.maildrop = m_cache;
     context.host = m_host;
+    context.throttle = &m_throttle;
     try {
         PopProxySession(client, context);
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 // the cache; Stop reaches them only through the cancel calls.
 
 #include "localpop/ClientThreads.h"
+#include "localpop/LogonThrottle.h"
 #include "localpop/PopClientSocket.h"
 
 #include <atomic>
@@ -23,6 +24,17 @@ namespace qv::popdepot {
 class MaildropCache;
 class PopListener;
 
+// What a server run allows its connections.
+struct ServerLimits {
+    // How long a connection may stay silent.
+    std::chrono::milliseconds idleTimeout = PopClientSocket::kIdleTimeout;
+    // Connections served at once: a mail program needs one or a few; every connection has a
+    // thread and a bounded buffer. The next one is refused with "-ERR" and closed.
+    std::size_t maxConnections = 64;
+    // The wait before the first refused log-on is answered (LogonThrottle).
+    std::chrono::milliseconds firstLogonDelay = LogonThrottle::kFirstDelay;
+};
+
 class PopServer {
 public:
     // How long Stop waits for the server thread, in rounds of one second.
@@ -32,9 +44,7 @@ public:
     static constexpr std::chrono::milliseconds kFirstLoadWait{10000};
     static constexpr std::chrono::milliseconds kFirstLoadSlice{100};
 
-    // idleTimeout: how long a connection may stay silent (PopClientSocket::kIdleTimeout).
-    explicit PopServer(IUtility* host,
-                       std::chrono::milliseconds idleTimeout = PopClientSocket::kIdleTimeout);
+    explicit PopServer(IUtility* host, const ServerLimits& limits = {});
     // Stops the server when it still runs; waits for the server thread whatever that takes.
     ~PopServer();
     PopServer(const PopServer&) = delete;
@@ -55,11 +65,15 @@ public:
 
 private:
     void PopDepotMain();
+    // Serves the accepted connection on a thread of its own, or refuses it when
+    // limits.maxConnections are served already.
+    void TakeConnection(SOCKET handle);
     void ServeConnection(PopClientSocket& client);
     void SetListener(PopListener* listener);
 
     IUtility* m_host;
-    std::chrono::milliseconds m_idleTimeout;
+    ServerLimits m_limits;
+    LogonThrottle m_throttle;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_ended{false};
     std::atomic<int> m_exitCode{0};

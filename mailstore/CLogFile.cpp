@@ -10,8 +10,10 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +25,14 @@ constexpr const char* kLogFileName = "Quorvex log.txt";
 
 constexpr int kOpenAttempts = 3;
 constexpr std::chrono::milliseconds kAttemptWait{500};
-// How often a writer looks again while another holds the file.
-constexpr std::chrono::milliseconds kLockPoll{2};
+// How often a writer looks again while another holds the file: soon at first (a trim holds it
+// for microseconds), then less often (another program may hold it for long).
+constexpr std::chrono::microseconds kFirstLockPoll{20};
+constexpr std::chrono::microseconds kLongestLockPoll{2000};
+// The log names the accounts: only its owner reads it.
+constexpr mode_t kLogMode = 0600;
+// How often VerboseLog and LogSizeLimit are read again.
+constexpr long long kSettingsReadSeconds = 60;
 
 constexpr int kDefaultLimitKb = 20;
 constexpr int kSmallestLimitKb = 4;
@@ -53,18 +61,18 @@ std::string ProgramFolder()
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Takes the exclusive lock, waiting at most kAttemptWait for another holder to let go.
-bool LockWithin(int fd)
+// Takes the lock (LOCK_SH or LOCK_EX), waiting at most kAttemptWait for another holder to let go.
+bool LockWithin(int fd, int kind)
 {
     auto deadline = std::chrono::steady_clock::now() + kAttemptWait;
-    for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+    for (auto poll = kFirstLockPoll;; poll = std::min(poll * 2, kLongestLockPoll)) {
+        if (flock(fd, kind | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(kLockPoll);
+        std::this_thread::sleep_for(poll);
     }
 }
 
@@ -122,16 +130,96 @@ std::string FormatLine(const char* levelWord, const char* source, const char* te
     return result + "\r\n";
 }
 
+// The log files this thread has open, by path. Each thread has descriptors of its own, so that
+// the lock one thread takes is its own and holds against the other threads too. Closed when the
+// thread ends; a child process made by fork opens its own.
+class ThreadLogFiles {
+public:
+    ~ThreadLogFiles() { CloseAll(); }
+
+    // The thread's descriptor of path, opened now when needed; -1 when it cannot be opened.
+    int Get(const std::string& path)
+    {
+        if (m_generation != g_forks.load(std::memory_order_relaxed)) {
+            CloseAll();
+            m_generation = g_forks.load(std::memory_order_relaxed);
+        }
+        for (const Entry& entry : m_entries) {
+            if (entry.path == path)
+                return entry.fd;
+        }
+        int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, kLogMode);
+        if (fd < 0)
+            return -1;
+        // A log that an older version left readable by others.
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && (st.st_mode & 077) != 0 && st.st_uid == geteuid())
+            (void)fchmod(fd, kLogMode);
+        m_entries.push_back({path, fd});
+        return fd;
+    }
+
+    void Forget(const std::string& path)
+    {
+        std::erase_if(m_entries, [&path](const Entry& entry) {
+            if (entry.path != path)
+                return false;
+            close(entry.fd);
+            return true;
+        });
+    }
+
+    // Counts the forks, so that a child does not share its parent's descriptors (and locks).
+    static void AfterFork() { g_forks.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    struct Entry {
+        std::string path;
+        int fd;
+    };
+
+    void CloseAll()
+    {
+        for (const Entry& entry : m_entries)
+            close(entry.fd);
+        m_entries.clear();
+    }
+
+    static inline std::atomic<unsigned> g_forks{0};
+    std::vector<Entry> m_entries;
+    unsigned m_generation = 0;
+};
+
+ThreadLogFiles& ThisThreadsFiles()
+{
+    static const int registered = pthread_atfork(nullptr, nullptr, &ThreadLogFiles::AfterFork);
+    (void)registered;
+    thread_local ThreadLogFiles files;
+    return files;
+}
+
+long long SteadySeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 CLogFile::CLogFile()
 {
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, &m_key) != ERROR_SUCCESS)
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, &m_key);
+    if (rc != ERROR_SUCCESS) {
         m_key = nullptr;
+        m_keyUnreadable = rc != ERROR_FILE_NOT_FOUND;
+    }
     m_path = InstallFolder();
     if (m_path.empty() || m_path.back() != '/')
         m_path += '/';
     m_path += kLogFileName;
+    m_verbose.store(ReadByteSetting("VerboseLog", 0) != 0);
+    m_limit.store(ReadSizeLimit());
+    m_nextSettingsRead.store(SteadySeconds() + kSettingsReadSeconds);
 }
 
 CLogFile::~CLogFile()
@@ -186,11 +274,11 @@ const char* CLogFile::LevelName(int level)
     }
 }
 
-bool CLogFile::IsLevelEnabled(int level)
+bool CLogFile::IsLevelEnabled(int level) const
 {
     if (level >= 2 && level <= 4)
         return true;
-    return ReadByteSetting("VerboseLog", 0) != 0;
+    return m_verbose.load();
 }
 
 BYTE CLogFile::ReadByteSetting(const char* name, BYTE defaultValue)
@@ -217,20 +305,56 @@ int CLogFile::ReadDwordSetting(const char* name, int defaultValue)
     return static_cast<int>(value);
 }
 
-DWORD CLogFile::GetSizeLimit()
+DWORD CLogFile::ReadSizeLimit()
 {
-    int kb = ReadDwordSetting("LogSizeLimit", kDefaultLimitKb);
+    int kb = kDefaultLimitKb;
+    if (m_key) {
+        DWORD value = 0;
+        DWORD type = REG_NONE, size = sizeof value;
+        LONG rc = RegQueryValueExA(m_key, "LogSizeLimit", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+        if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value)
+            kb = static_cast<int>(value);
+        else if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND && rc != ERROR_MORE_DATA)
+            return 0; // the store could not be read: the limit is unknown, not the default
+    } else if (m_keyUnreadable) {
+        return 0;
+    }
     if (kb <= 0)
         kb = kDefaultLimitKb;
     kb = std::clamp(kb, kSmallestLimitKb, kLargestLimitKb);
     return static_cast<DWORD>(kb) * 1024u;
 }
 
+void CLogFile::RefreshSettings()
+{
+    if (SteadySeconds() < m_nextSettingsRead.load())
+        return;
+    std::lock_guard lock(m_keyLock);
+    if (SteadySeconds() < m_nextSettingsRead.load())
+        return; // another thread has just read them
+    if (!m_key) {
+        // The key may have come since (the install step) or be readable again.
+        LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, &m_key);
+        if (rc != ERROR_SUCCESS)
+            m_key = nullptr;
+        m_keyUnreadable = rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND;
+    }
+    m_verbose.store(ReadByteSetting("VerboseLog", 0) != 0);
+    m_limit.store(ReadSizeLimit());
+    m_nextSettingsRead.store(SteadySeconds() + kSettingsReadSeconds);
+}
+
+DWORD CLogFile::GetSizeLimit()
+{
+    RefreshSettings();
+    return m_limit.load();
+}
+
 bool CLogFile::TrimToLimit(int file)
 {
     long limit = static_cast<long>(GetSizeLimit());
     struct stat st {};
-    if (fstat(file, &st) != 0 || st.st_size < limit)
+    if (limit == 0 || fstat(file, &st) != 0 || st.st_size < limit)
         return false;
     long keep = limit - kTrimReserve;
     if (keep <= 0)
@@ -246,42 +370,56 @@ bool CLogFile::TrimToLimit(int file)
     if (const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(keep)))
         begin = static_cast<const char*>(lf) + 1;
     std::size_t kept = static_cast<std::size_t>(end - begin);
+    // Writes at an offset go to the end while the descriptor appends.
+    int flags = fcntl(file, F_GETFL);
+    bool appending = flags >= 0 && (flags & O_APPEND) != 0;
+    if (appending && fcntl(file, F_SETFL, flags & ~O_APPEND) != 0)
+        return true;
     if (WriteAll(file, begin, kept, 0) && ftruncate(file, static_cast<off_t>(kept)) != 0) {
         // The kept text is in place; a file that could not be cut keeps stale bytes after it,
         // and the next trim takes care of them.
     }
+    if (appending)
+        (void)fcntl(file, F_SETFL, flags);
     return true;
 }
 
-int CLogFile::OpenForAppend()
+CLogFile::Append CLogFile::AppendOnce(const std::string& line)
 {
-    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-        int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            // The lock stands in for an exclusive open; waiting for it is this attempt's pause.
-            if (LockWithin(fd)) {
-                TrimToLimit(fd);
-                if (lseek(fd, 0, SEEK_END) >= 0)
-                    return fd;
-                close(fd);
-                return -1;
-            }
-            close(fd);
-        } else if (attempt < kOpenAttempts) {
-            std::this_thread::sleep_for(kAttemptWait);
-        }
+    ThreadLogFiles& files = ThisThreadsFiles();
+    int fd = files.Get(m_path);
+    if (fd < 0)
+        return Append::NotOpened;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        files.Forget(m_path); // removed or replaced: the next attempt opens the file at the path
+        return Append::Busy;
     }
-    return -1;
+    // Only a file that has reached the limit needs the exclusive lock; one that reaches it while
+    // this line is appended is trimmed before the next line.
+    DWORD limit = GetSizeLimit();
+    bool trim = limit != 0 && st.st_size >= static_cast<off_t>(limit);
+    if (!LockWithin(fd, trim ? LOCK_EX : LOCK_SH))
+        return Append::Busy; // the wait for the lock was this attempt's pause
+    if (trim)
+        TrimToLimit(fd);
+    (void)WriteAll(fd, line.data(), line.size(), -1);
+    flock(fd, LOCK_UN);
+    return Append::Done;
 }
 
 void CLogFile::Write(int level, const char* source, const char* text)
 {
+    RefreshSettings();
     if (!IsLevelEnabled(level))
         return;
     std::string line = FormatLine(LevelName(level), source, text);
-    int fd = OpenForAppend();
-    if (fd < 0)
-        return; // dropped: logging never stops the caller
-    (void)WriteAll(fd, line.data(), line.size(), -1);
-    close(fd); // also lets go of the lock
+    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+        Append result = AppendOnce(line);
+        if (result == Append::Done)
+            return;
+        if (result == Append::NotOpened && attempt < kOpenAttempts)
+            std::this_thread::sleep_for(kAttemptWait);
+    }
+    // dropped: logging never stops the caller
 }

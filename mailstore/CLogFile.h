@@ -1,23 +1,30 @@
 #pragma once
 // CLogFile: the writer of the one shared text log, "Quorvex log.txt" in the installation folder.
 //
-// No file stays open between lines: every line opens the file, takes its exclusive lock, trims
-// the file when it has reached its size limit, appends the line and closes it. So any number of
-// processes and threads share the file without losing or mixing lines. A writer that cannot have
-// the file within 3 attempts 500 ms apart drops its line without a word: logging never stops
-// the caller.
+// Any number of processes and threads append to the file at once, and every line ends up whole:
+// each line is one write to the end of the file (O_APPEND) under a shared lock (flock), which
+// writers take together without waiting for one another. Trimming the file, which rewrites it,
+// takes the lock exclusively. Each thread keeps the file open between its lines (so that the
+// lock of one thread is not the lock of another); a file that was removed or replaced is opened
+// anew. A writer that cannot have the file within 3 attempts 500 ms apart drops its line without
+// a word: logging never stops the caller. The file is readable by its owner only (0600), since it
+// names the accounts; an older log that others could read is made so at its first line.
 //
 // Line format: "%8s %8s %-10.10s %-.15s\t%-.170s" of the local date (MM/DD/YY), the local time
 // (HH:MM:SS), the level word, the source name ("<Unknown>" when none) and the text, ending in
 // CR LF.
 //
-// Settings under HKEY_LOCAL_MACHINE "Software\Zantor\Quorvex": "Install Directory" (read once,
-// at construction), VerboseLog and LogSizeLimit (read again for every line, so a change made by
-// the console takes effect at the next line in every process).
+// Settings under HKEY_LOCAL_MACHINE "Software\Zantor\Quorvex": "Install Directory", read once, at
+// construction; VerboseLog and LogSizeLimit, read at construction and again at most once a
+// minute (never per line), so that a change made in the console reaches a running writer. A size
+// limit that could not be read (the registry store cannot be read) is not taken to be the
+// default: the log is then not trimmed at all until the limit can be read.
 
 #include "platform/registry/Registry.h"
 #include "platform/wintypes.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 class CLogFile {
@@ -36,16 +43,19 @@ public:
 
     // "Error" (4), "Warning" (3), "Event" (2), "Verbose" (1), "" for any other level.
     static const char* LevelName(int level);
-    // Levels 2 to 4 always; every other level only while VerboseLog is non-zero.
-    bool IsLevelEnabled(int level);
+    // Levels 2 to 4 always; every other level only when VerboseLog was non-zero when last read.
+    bool IsLevelEnabled(int level) const;
 
-    // Opens the log locked for this writer, trimmed and positioned at its end; -1 on failure.
-    int OpenForAppend();
-    // Cuts a file that has reached the limit down to the text after the first line break within
-    // its last (limit - 4 KB) bytes. True when a trim took place or was attempted.
-    bool TrimToLimit(int file);
-    // LogSizeLimit in bytes: 0, negative or missing count as 20 KB, 1 to 3 as 4 KB.
+    // The size limit in bytes: LogSizeLimit KB, where 0, negative, missing or not a REG_DWORD
+    // count as 20 KB and 1 to 3 as 4 KB. 0 while the limit could not be read.
     DWORD GetSizeLimit();
+    // Cuts a file that has reached the limit down to the text after the first line break within
+    // its last (limit - 4 KB) bytes. The file must be open for reading and writing and locked
+    // exclusively. True when a trim took place or was attempted.
+    bool TrimToLimit(int file);
+
+    // One value of the product key, queried now; the default when it is missing, of another
+    // type or cannot be read.
     BYTE ReadByteSetting(const char* name, BYTE defaultValue);
     int ReadDwordSetting(const char* name, int defaultValue);
 
@@ -54,7 +64,20 @@ public:
 
 private:
     std::string InstallFolder();
+    // LogSizeLimit in bytes; 0 when the registry store could not be read.
+    DWORD ReadSizeLimit();
+    // Reads VerboseLog and LogSizeLimit again when the last reading is a minute old.
+    void RefreshSettings();
+    enum class Append { Done, NotOpened, Busy };
+    // Appends the line under the shared lock (or, when the file has reached the limit, under
+    // the exclusive lock after trimming).
+    Append AppendOnce(const std::string& line);
 
     HKEY m_key = nullptr;
+    bool m_keyUnreadable = false; // the product key could not be opened for another reason than its absence
     std::string m_path;
+    std::atomic<bool> m_verbose{false};
+    std::atomic<DWORD> m_limit{0};
+    std::atomic<long long> m_nextSettingsRead{0}; // steady-clock seconds
+    std::mutex m_keyLock;                          // the key while the settings are read again
 };

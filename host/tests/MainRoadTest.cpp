@@ -140,7 +140,10 @@ TEST_P(MainRoadTest, MailGoesFromTheServerToPaperAndToTheMailProgram)
     const std::string log = m_install.LogText();
     EXPECT_FALSE(Contains(log, kPassword)) << "the account's password is in the log";
     EXPECT_FALSE(Contains(log, "Brevicolum")) << "the database password is in the log";
-    ExpectNoErrorLogged();
+    // The wrong password above: a refused log-on is a Warning that names the user.
+    const std::string refused = std::string("Warning    Pop Proxy\tLog-on refused for the user \"") + kUser + "\"";
+    EXPECT_TRUE(Contains(log, refused)) << log;
+    ExpectNoErrorLogged({refused});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MainRoadTest, testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -150,13 +150,15 @@ int RelayFixture::CloseRelay()
     return m_relay->WaitExit(30s);
 }
 
-void RelayFixture::ExpectNoErrorLogged() const
+void RelayFixture::ExpectNoErrorLogged(const std::vector<std::string>& expectedWarnings) const
 {
     // Lines are "date time level source\ttext"; the level word starts at column 18. Warnings
     // count too: with the README's settings the relay has nothing to warn of (the console, for
-    // one, warns when the set-up wizard is due and cannot be shown).
+    // one, warns when the set-up wizard is due and cannot be shown) but what the test caused.
     for (const std::string& line : m_install.LogLinesWith("\t")) {
-        if (line.size() > 26 && line.compare(18, 8, "Warning ") == 0) {
+        bool expected = std::any_of(expectedWarnings.begin(), expectedWarnings.end(),
+                                    [&line](const std::string& text) { return line.find(text) != std::string::npos; });
+        if (line.size() > 26 && line.compare(18, 8, "Warning ") == 0 && !expected) {
             ADD_FAILURE() << line;
         }
         if (line.size() > 24 && line.compare(18, 6, "Error ") == 0) {

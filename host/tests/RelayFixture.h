@@ -40,9 +40,9 @@ protected:
     void CheckMailNow(std::size_t n);
     // "qvctl close" and the relay's exit status.
     int CloseRelay();
-    // The log has no Warning line and no Error line but the daily one that no upgrade address
-    // is set (see README).
-    void ExpectNoErrorLogged() const;
+    // The log has no Warning line but those holding one of the expected texts, and no Error
+    // line but the daily one that no upgrade address is set (see README).
+    void ExpectNoErrorLogged(const std::vector<std::string>& expectedWarnings = {}) const;
 
     qv::test::DovecotPeer m_dovecot;
     std::unique_ptr<qv::test::TestDatabase> m_postgres;

@@ -47,7 +47,7 @@ TEST_F(ServerTest, DeletedMessageIsRetiredAfterThirtyIdleSeconds)
     Clock::time_point beforeLogOn = Clock::now();
     ASSERT_EQ(next.Command("PASS secret word"), "+OK\r\n");
     Clock::time_point afterLogOn = Clock::now();
-    EXPECT_EQ(next.Command("STAT"), "+OK 1 " + std::to_string(qv::test::ReadFile(files[1]).size()) + "\r\n");
+    EXPECT_EQ(next.Command("STAT"), "+OK 1 " + std::to_string(texts[1].size()) + "\r\n");
     EXPECT_EQ(next.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
     EXPECT_EQ(StateOf(first), eStateProcessed);
 

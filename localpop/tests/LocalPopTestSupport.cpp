@@ -2,6 +2,7 @@
 
 #include "host/CAccountRecord.h"
 #include "localpop/AccountLogon.h"
+#include "localpop/MessageWireForm.h"
 #include "localpop/UniqueIdText.h"
 #include "platform/registry/Registry.h"
 #include "platform/testsupport/TestSupport.h"
@@ -83,7 +84,7 @@ std::string FileMaildrop::Add(long id, const std::string& bytes)
     entry.messageId = id;
     entry.userId = 1;
     entry.path = path;
-    entry.size = static_cast<long long>(bytes.size());
+    EXPECT_TRUE(qv::popdepot::MessageOctets(path, &entry.size) || bytes.empty()); // as the cache takes it
     entry.uniqueId = qv::popdepot::MakeUniqueId(path, id);
     entries.push_back(entry);
     return path;

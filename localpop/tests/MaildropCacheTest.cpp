@@ -82,7 +82,7 @@ TEST_F(MaildropCacheTest, OffersTheUsersReadyMessagesInRowOrder)
 
     std::vector<MaildropEntry> entries = cache.TakeEntries();
     ASSERT_EQ(IdsOf(entries), (std::vector<long>{a, b}));
-    EXPECT_EQ(entries[0].size, 17);
+    EXPECT_EQ(entries[0].size, 14); // what RETR sends, without the end line
     EXPECT_EQ(entries[0].uniqueId, "a-" + std::to_string(a));
     EXPECT_EQ(entries[1].path, pathB);
 }
@@ -132,8 +132,8 @@ TEST_F(MaildropCacheTest, DeletedMessagesLeaveAtOnceAndAreRetiredAtTheCommit)
     // Gone for the next log-on at once, still in the other connection's snapshot, and still
     // ready in the database until the commit.
     EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
-    std::string text;
-    EXPECT_TRUE(second.Content(1, &text));
+    qv::popdepot::MessageWireStream message;
+    EXPECT_TRUE(second.OpenMessage(1, &message));
     EXPECT_EQ(StateOf(a), eStateProcessed);
     cache.Reload();
     EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));

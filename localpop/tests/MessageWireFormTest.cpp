@@ -1,7 +1,10 @@
-// What RETR and TOP send of a stored message file, and the unique IDs of UIDL.
+// What RETR and TOP send of a stored message file, read in pieces; the size LIST gives of it;
+// and the unique IDs of UIDL. Every stored text is read in pieces of one byte, of three bytes
+// and of the server's own size, which must all give the same bytes.
 
 #include "localpop/MessageWireForm.h"
 #include "localpop/UniqueIdText.h"
+#include "localpop/tests/LocalPopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +12,26 @@
 
 namespace {
 
-using qv::popdepot::TopOfMessage;
-using qv::popdepot::WireForm;
+using qv::popdepot::MessageWireStream;
+using qv::popdepot::TopFilter;
+
+const std::size_t kPieceSizes[] = {1, 3, MessageWireStream::kPieceSize};
+
+// The whole wire form of the file, read in pieces of pieceSize bytes; "<cannot open>" when the
+// stream refuses the file.
+std::string WireOf(const std::string& path, std::size_t pieceSize)
+{
+    MessageWireStream stream(pieceSize);
+    if (!stream.Open(path))
+        return "<cannot open>";
+    std::string wire, piece;
+    while (stream.Next(&piece)) {
+        EXPECT_LE(piece.size(), std::max<std::size_t>(pieceSize, 5)); // a completion may add the end line
+        wire += piece;
+        piece.clear();
+    }
+    return wire;
+}
 
 TEST(MessageWireFormTest, SendsWellFormedFilesUnchangedAndEndsEveryOther)
 {
@@ -18,22 +39,65 @@ TEST(MessageWireFormTest, SendsWellFormedFilesUnchangedAndEndsEveryOther)
         const char* label;
         std::string stored;
         std::string wire;
+        long long octets; // RFC 1939's size: without stuffing and end line
     } cases[] = {
-        {"well formed", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n"},
-        {"empty body", "Subject: a\r\n\r\n.\r\n", "Subject: a\r\n\r\n.\r\n"},
-        {"no end line", "Subject: a\r\n\r\nbody\r\n", "Subject: a\r\n\r\nbody\r\n.\r\n"},
-        {"cut in a line", "Subject: a\r\n\r\nbo", "Subject: a\r\n\r\nbo\r\n.\r\n"},
-        {"cut after CR", "Subject: a\r\n\r\nbody\r", "Subject: a\r\n\r\nbody\r\n.\r\n"},
-        {"cut in the end line", "Subject: a\r\n\r\nbody\r\n.", "Subject: a\r\n\r\nbody\r\n.\r\n"},
-        {"cut before the last LF", "Subject: a\r\n\r\nbody\r\n.\r", "Subject: a\r\n\r\nbody\r\n.\r\n"},
-        {"cut in a stuffed line", "Subject: a\r\n\r\n..", "Subject: a\r\n\r\n..\r\n.\r\n"},
-        {"bytes after the end line", "Subject: a\r\n\r\nx\r\n.\r\n+OK junk\r\n", "Subject: a\r\n\r\nx\r\n.\r\n"},
-        {"nothing", "", ".\r\n"},
+        {"well formed", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n", 26},
+        {"empty body", "Subject: a\r\n\r\n.\r\n", "Subject: a\r\n\r\n.\r\n", 14},
+        {"no end line", "Subject: a\r\n\r\nbody\r\n", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
+        {"cut in a line", "Subject: a\r\n\r\nbo", "Subject: a\r\n\r\nbo\r\n.\r\n", 18},
+        {"cut after CR", "Subject: a\r\n\r\nbody\r", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
+        {"cut in the end line", "Subject: a\r\n\r\nbody\r\n.", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
+        {"cut before the last LF", "Subject: a\r\n\r\nbody\r\n.\r", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
+        {"cut in a stuffed line", "Subject: a\r\n\r\n..", "Subject: a\r\n\r\n..\r\n.\r\n", 17},
+        {"bytes after the end line", "Subject: a\r\n\r\nx\r\n.\r\n+OK junk\r\n", "Subject: a\r\n\r\nx\r\n.\r\n", 17},
+        {"only a dot", ".", ".\r\n", 0},
+        {"a stuffed line at the start", "..\r\n.\r\n", "..\r\n.\r\n", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(WireForm(c.stored), c.wire);
+        EXPECT_EQ(qv::popdepot::WireForm(c.stored), c.wire);
+        std::string path = qv::test::WriteMessageFile("wire", c.stored);
+        for (std::size_t pieceSize : kPieceSizes) {
+            SCOPED_TRACE(pieceSize);
+            EXPECT_EQ(WireOf(path, pieceSize), c.wire);
+        }
+        long long octets = -1;
+        EXPECT_TRUE(qv::popdepot::MessageOctets(path, &octets));
+        EXPECT_EQ(octets, c.octets);
     }
+}
+
+TEST(MessageWireFormTest, LargeMessageComesInBoundedPieces)
+{
+    std::string text;
+    for (int i = 0; text.size() < 3 * MessageWireStream::kPieceSize; ++i)
+        text += (i % 9 == 0 ? ".." : "") + std::string("line ") + std::to_string(i) + "\r\n";
+    std::string path = qv::test::WriteMessageFile("large", text + ".\r\n");
+    MessageWireStream stream;
+    ASSERT_TRUE(stream.Open(path));
+    std::string wire, piece;
+    int pieces = 0;
+    while (stream.Next(&piece)) {
+        EXPECT_LE(piece.size(), MessageWireStream::kPieceSize);
+        wire += piece;
+        piece.clear();
+        ++pieces;
+    }
+    EXPECT_GE(pieces, 4);
+    EXPECT_EQ(wire, text + ".\r\n");
+    EXPECT_FALSE(stream.ReadFailed());
+}
+
+TEST(MessageWireFormTest, MissingOrEmptyFileIsNoMessage)
+{
+    MessageWireStream stream;
+    EXPECT_FALSE(stream.Open(qv::test::WriteMessageFile("empty", "")));
+    EXPECT_FALSE(stream.Open(qv::test::WriteMessageFile("gone", "x") + ".missing"));
+    std::string out;
+    EXPECT_FALSE(stream.Next(&out));
+    EXPECT_EQ(out, "");
+    long long octets = 7;
+    EXPECT_FALSE(qv::popdepot::MessageOctets(qv::test::WriteMessageFile("empty", ""), &octets));
 }
 
 TEST(MessageWireFormTest, TopSendsHeaderThenAskedLinesThenDot)
@@ -51,12 +115,24 @@ TEST(MessageWireFormTest, TopSendsHeaderThenAskedLinesThenDot)
         {"all lines", message, 3, message},
         {"more than there are", message, 1000, message},
         {"empty body", "Subject: s\r\n\r\n.\r\n", 5, "Subject: s\r\n\r\n.\r\n"},
+        {"empty header", "\r\nbody\r\nmore\r\n.\r\n", 1, "\r\nbody\r\n.\r\n"},
         {"header only, no empty line", "Subject: s\r\nX: y\r\n.\r\n", 2, "Subject: s\r\nX: y\r\n.\r\n"},
+        {"a lone CR is no line end", "S: a\rb\r\n\r\nx\ry\r\nz\r\n.\r\n", 1, "S: a\rb\r\n\r\nx\ry\r\n.\r\n"},
         {"empty message", ".\r\n", 3, ".\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(TopOfMessage(c.wire, c.lines), c.top);
+        // Whole, and fed one byte at a time.
+        TopFilter whole(c.lines);
+        std::string top;
+        EXPECT_TRUE(whole.Put(c.wire, &top));
+        EXPECT_EQ(top, c.top);
+        TopFilter bytes(c.lines);
+        std::string fed;
+        for (char byte : c.wire)
+            bytes.Put(std::string_view(&byte, 1), &fed);
+        EXPECT_TRUE(bytes.Done());
+        EXPECT_EQ(fed, c.top);
     }
 }
 

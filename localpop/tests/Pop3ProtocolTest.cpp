@@ -24,9 +24,10 @@ struct Step {
 const std::string kMessage1 = "From: a@example.com\r\nSubject: one\r\n\r\nLine 1\r\n..dot line\r\nLine 3\r\n.\r\n";
 const std::string kMessage2 = "Subject: two\r\n\r\nbody\r\n.\r\n";
 const std::string kMessage3 = "Subject: three\r\n\r\ncut sho"; // a file that lost its end
-const std::string kS1 = std::to_string(kMessage1.size());
-const std::string kS2 = std::to_string(kMessage2.size());
-const std::string kS3 = std::to_string(kMessage3.size());
+// RFC 1939's sizes: what RETR sends, without the stuffing and without the end line.
+const std::string kS1 = "64";
+const std::string kS2 = "22";
+const std::string kS3 = "27"; // with the line end that RETR completes
 
 const std::string kWrongBeforeUser = "-ERR Invalid command; valid commands: USER, QUIT.\r\n";
 const std::string kWrongAfterUser = "-ERR Invalid command; valid commands: PASS, USER, QUIT.\r\n";
@@ -46,11 +47,20 @@ protected:
         m_paths.push_back(maildrop.Add(13, kMessage3));
     }
 
+    // The reply with the message that follows it for RETR and TOP.
+    static std::string Reply(Pop3Protocol& protocol, const std::string& line)
+    {
+        std::string reply = protocol.Handle(line);
+        while (protocol.ReadBody(&reply)) {
+        }
+        return reply;
+    }
+
     void Run(Pop3Protocol& protocol, const std::vector<Step>& steps)
     {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.line);
-            EXPECT_EQ(protocol.Handle(step.line), step.reply);
+            EXPECT_EQ(Reply(protocol, step.line), step.reply);
         }
     }
 
@@ -132,8 +142,7 @@ TEST_F(Pop3ProtocolTest, ReadsTheMailbox)
 {
     Pop3Protocol protocol(maildrop);
     LogOn(protocol);
-    const std::string sum =
-        std::to_string(kMessage1.size() + kMessage2.size() + kMessage3.size());
+    const std::string sum = "113";
     const std::string header1 = "From: a@example.com\r\nSubject: one\r\n\r\n";
     Run(protocol, {
         {"STAT", "+OK 3 " + sum + "\r\n"},

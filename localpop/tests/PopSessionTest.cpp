@@ -52,8 +52,9 @@ TEST_F(PopSessionTest, AnswersEveryCommandOfOnePacket)
 {
     auto session = StartSession();
     pair.Send("USER alice\r\nPASS secret word\r\nSTAT\r\nNOOP\r\nQUIT\r\n");
-    EXPECT_EQ(pair.ReceiveAll(), kGreeting + "+OK Please send PASS command.\r\n+OK\r\n+OK 1 " +
-                                     std::to_string(kMessage.size()) + "\r\n+OK\r\n" + kBye);
+    // The size without the end line.
+    EXPECT_EQ(pair.ReceiveAll(),
+              kGreeting + "+OK Please send PASS command.\r\n+OK\r\n+OK 1 29\r\n+OK\r\n" + kBye);
     EXPECT_EQ(session.get(), 0);
 }
 

@@ -64,4 +64,28 @@ std::string PopTestClient::ReadToEnd()
     return text;
 }
 
+bool PopTestClient::ServerCloses()
+{
+    m_pending.clear();
+    char buffer[4096];
+    for (;;) {
+        int n = m_socket.Receive(buffer, sizeof buffer);
+        if (n <= 0)
+            return n == 0;
+    }
+}
+
+long long PopTestClient::ReadMultiLineOctets()
+{
+    long long octets = 0;
+    for (;;) {
+        std::string line = ReadUntil("\r\n");
+        if (line.empty() || !line.ends_with("\r\n"))
+            return -1;
+        if (line == ".\r\n")
+            return octets;
+        octets += static_cast<long long>(line.size()) - (line.starts_with("..") ? 1 : 0);
+    }
+}
+
 } // namespace qv::test

@@ -23,6 +23,12 @@ public:
     bool LogOn(const std::string& user, const std::string& password);
     // Everything until the server closes the connection (10 s at most).
     std::string ReadToEnd();
+    // True when the server closes the connection (within 10 s); what comes before is dropped.
+    bool ServerCloses();
+    // The rest of a multi-line reply whose status line Command read, counted as RFC 1939
+    // sizes count it: without the stuffing and without the end line; -1 when it did not end.
+    // Nothing of it is kept.
+    long long ReadMultiLineOctets();
     void Close() { m_socket.Close(); }
 
 private:

@@ -2,9 +2,11 @@
 // poplib, curl and fetchmail; and a bare client where exact bytes or two conversations at once
 // matter.
 
+#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
+#include "mailstore/CNamedLogFile.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,10 @@ protected:
         return "pop3://127.0.0.1:" + std::to_string(port) + "/" + path;
     }
 
+    // The size LIST must give of message i: RFC 1939's exact size, which is the message's text
+    // (what RETR sends, without the stuffing and without the end line).
+    std::string Size(std::size_t i) const { return std::to_string(texts[i].size()); }
+
     std::string Uid(std::size_t i) const
     {
         std::string path = files[i];
@@ -59,15 +65,9 @@ protected:
     std::vector<long> ids;
 };
 
-// The size of a stored file, as LIST must give it.
-std::string Size(const std::string& path)
-{
-    return std::to_string(qv::test::ReadFile(path).size());
-}
-
 TEST_F(ServerClientsTest, PoplibReadsDeletesAndResets)
 {
-    std::string s1 = Size(files[0]), s2 = Size(files[1]), s3 = Size(files[2]);
+    std::string s1 = Size(0), s2 = Size(1), s3 = Size(2);
     std::string out = Poplib({"session", "stat", "list", "uidl", "uidl:2", "retr:1", "retr:2", "top:1:1", "top:3:0",
                               "dele:2", "list", "retr:2", "rset", "list:2", "dele:1", "quit"});
     EXPECT_EQ(out, "+OK POP3 server ready.\n"
@@ -109,14 +109,14 @@ TEST_F(ServerClientsTest, RetrievesTheStoredFilesByteForByte)
 
 TEST_F(ServerClientsTest, CurlListsRetrievesAndDeletes)
 {
-    EXPECT_EQ(Curl({Url()}), "1 " + Size(files[0]) + "\r\n2 " + Size(files[1]) + "\r\n3 " + Size(files[2]) + "\r\n");
+    EXPECT_EQ(Curl({Url()}), "1 " + Size(0) + "\r\n2 " + Size(1) + "\r\n3 " + Size(2) + "\r\n");
     // curl removes the stuffing: what it writes is the message's text.
     EXPECT_EQ(Curl({Url("1")}), kText1);
     EXPECT_EQ(Curl({Url("3")}), kText3);
     EXPECT_EQ(Curl({"-X", "UIDL", Url()}), "1 " + Uid(0) + "\r\n2 " + Uid(1) + "\r\n3 " + Uid(2) + "\r\n");
     // DELE has no multi-line answer: -I keeps curl from waiting for one.
     Curl({"-I", "-X", "DELE 1", Url()});
-    EXPECT_EQ(Curl({Url()}), "1 " + Size(files[1]) + "\r\n2 " + Size(files[2]) + "\r\n");
+    EXPECT_EQ(Curl({Url()}), "1 " + Size(1) + "\r\n2 " + Size(2) + "\r\n");
 }
 
 TEST_F(ServerClientsTest, FetchmailKeepsMessagesAndFetchesEachOnce)
@@ -142,7 +142,7 @@ TEST_F(ServerClientsTest, FetchmailKeepsMessagesAndFetchesEachOnce)
         EXPECT_EQ(delivered.find(subject, at + 1), std::string::npos) << subject << " twice";
     }
     // Kept: nothing was deleted.
-    EXPECT_EQ(Curl({Url()}), "1 " + Size(files[0]) + "\r\n2 " + Size(files[1]) + "\r\n3 " + Size(files[2]) + "\r\n");
+    EXPECT_EQ(Curl({Url()}), "1 " + Size(0) + "\r\n2 " + Size(1) + "\r\n3 " + Size(2) + "\r\n");
 }
 
 TEST_F(ServerClientsTest, TwoClientsEachHaveTheirOwnSnapshot)
@@ -195,7 +195,7 @@ TEST_F(ServerClientsTest, NoCredentialReachesTheLog)
     ASSERT_TRUE(client.LogOn(qv::test::kUser, qv::test::kPassword));
     EXPECT_EQ(client.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
     client.ReadToEnd();
-    std::string log = qv::test::ReadFile(db.LogPath());
+    std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
     EXPECT_NE(log.find("Client: PASS ********"), std::string::npos);
     EXPECT_NE(log.find("Client: AUTH\r\n"), std::string::npos);
     EXPECT_NE(log.find("Client: APOP\r\n"), std::string::npos);

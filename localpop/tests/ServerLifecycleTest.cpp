@@ -1,13 +1,15 @@
-// Starting and stopping the local POP3 server: the PopProxy component through COM, the stop
-// with a client connected, a port that is already taken, a stop that cannot finish in time, and
-// the named event "LocalPop3ServerEventName".
+// Starting and stopping the local POP3 server: the PopProxy component through COM (with a stop
+// that cannot finish in time), the stop with a client connected, a port that is already taken,
+// and the named event "LocalPop3ServerEventName".
 
 #include "interfaces/IComponent.h"
 #include "localpop/LocalPop3Event.h"
+#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
 #include "mailstore/CDBConnection.h"
+#include "mailstore/CNamedLogFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/sync/Sync.h"
 #include "platform/testsupport/TestSupport.h"
@@ -88,19 +90,36 @@ TEST_F(ServerTest, ComponentRegistersStartsAndStops)
     EXPECT_EQ(proxy->QueryInterface(IID_IUtility, reinterpret_cast<void**>(&other)), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
 
-    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    long id = StoreMessage("Subject: hello\r\n\r\nbody\r\n");
     EXPECT_EQ(proxy->Startup(&host), 0);
     ASSERT_TRUE(WaitForGreeting(port));
-    EXPECT_EQ(Poplib({"session", "stat", "quit"}),
-              "+OK POP3 server ready.\n> stat\n1 27\n> quit\n+OK POP3 server breaking connection.\n");
+    EXPECT_EQ(Poplib({"session", "stat", "dele:1", "quit"}),
+              "+OK POP3 server ready.\n> stat\n1 24\n> dele:1\n+OK Message 1 deleted.\n> quit\n"
+              "+OK POP3 server breaking connection.\n");
     // Once per process: a second Startup starts nothing new.
     EXPECT_EQ(proxy->Startup(&host), 0);
+
+    // Another writer holds the database: the stop's commit of the deleted message must wait, and
+    // Shutdown answers 1053. (The server starts once per process, so this is the one test that
+    // starts the component.)
+    {
+        CDBConnection holder;
+        ASSERT_EQ(holder.DBBeginTransaction(), 1);
+        ASSERT_EQ(holder.DBExecute("UPDATE Message SET MessageDateTime = 1 WHERE ID = ?", {id}), 1);
+        EXPECT_EQ(proxy->Shutdown(), 1053);
+        ASSERT_EQ(holder.DBRollbackTransaction(), 1);
+    }
+    // The server ends once the database is free and retires the message on its way out.
+    for (int i = 0; i < 200 && StateOf(id) != eStateRetired; ++i)
+        Sleep(50);
+    EXPECT_EQ(StateOf(id), eStateRetired);
     EXPECT_EQ(proxy->Shutdown(), 0);
     EXPECT_FALSE(PopTestClient(port).Connected());
     EXPECT_EQ(proxy->Release(), 0u);
     EXPECT_EQ(host.LogLines(),
               (std::vector<std::string>{"2 Pop Proxy: Initializing Pop Proxy engine",
                                         "2 Pop Proxy: Initializing Pop Proxy engine",
+                                        "2 Pop Proxy: Shutting down Pop Proxy.",
                                         "2 Pop Proxy: Shutting down Pop Proxy."}));
 
     ASSERT_NO_FATAL_FAILURE(Regsvr({"-q", "-u", kLibrary}));
@@ -139,36 +158,9 @@ TEST_F(ServerTest, PortInUseIsLoggedAndShown)
     EXPECT_EQ(server->ExitCode(), WSAEADDRINUSE);
     const std::string text = "Port " + std::to_string(port) + " already in use!";
     EXPECT_TRUE(HasStatus(host, text));
-    EXPECT_NE(qv::test::ReadFile(db.LogPath()).find("Error      Pop Proxy\t" + text), std::string::npos);
+    EXPECT_NE(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()).find("Error      Pop Proxy\t" + text),
+              std::string::npos);
     EXPECT_TRUE(server->Stop());
-}
-
-TEST_F(ServerTest, ShutdownThatCannotFinishAnswers1053)
-{
-    long id = StoreMessage("Subject: hello\r\n\r\nbody\r\n");
-    IPopProxy* proxy = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Regsvr({"-q", kLibrary}));
-    ASSERT_EQ(CoCreateInstance(CLSID_PopProxy, nullptr, CLSCTX_INPROC_SERVER, IID_IPopProxy,
-                               reinterpret_cast<void**>(&proxy)),
-              S_OK);
-    ASSERT_EQ(proxy->Startup(&host), 0);
-    ASSERT_TRUE(WaitForGreeting(port));
-    PopTestClient client(port);
-    ASSERT_TRUE(client.LogOn(qv::test::kUser, qv::test::kPassword));
-    EXPECT_EQ(client.Command("DELE 1"), "+OK Message 1 deleted.\r\n");
-    EXPECT_EQ(client.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
-
-    // Another writer holds the database: the stop's commit of the deleted message must wait.
-    CDBConnection holder;
-    ASSERT_EQ(holder.DBBeginTransaction(), 1);
-    ASSERT_EQ(holder.DBExecute("UPDATE Message SET MessageDateTime = 1 WHERE ID = ?", {id}), 1);
-    EXPECT_EQ(proxy->Shutdown(), 1053);
-    ASSERT_EQ(holder.DBRollbackTransaction(), 1);
-    // The server ends once the database is free and retires the message on its way out.
-    for (int i = 0; i < 200 && StateOf(id) != eStateRetired; ++i)
-        Sleep(50);
-    EXPECT_EQ(StateOf(id), eStateRetired);
-    proxy->Release();
 }
 
 TEST_F(ServerTest, ServerEventFollowsTheSocketHookSetting)

@@ -25,18 +25,24 @@ void ServerTest::TearDown()
 
 long ServerTest::StoreMessage(const std::string& text)
 {
-    std::string path = WriteMessageFile("stored-" + std::to_string(files.size() + 1), qv::msg::StuffMessage(text));
+    long id = StoreFile(qv::msg::StuffMessage(text));
+    texts.push_back(text);
+    return id;
+}
+
+long ServerTest::StoreFile(const std::string& bytes)
+{
+    std::string path = WriteMessageFile("stored-" + std::to_string(files.size() + 1), bytes);
     CMsg row;
     EXPECT_EQ(row.DBCreate(1, eTypeFetched, path.c_str(), 0, eStateProcessed, nullptr), 1);
     files.push_back(path);
-    texts.push_back(text);
     host.CountUnread();
     return row.GetID();
 }
 
-void ServerTest::StartServer()
+void ServerTest::StartServer(const qv::popdepot::ServerLimits& limits)
 {
-    server = std::make_unique<qv::popdepot::PopServer>(&host);
+    server = std::make_unique<qv::popdepot::PopServer>(&host, limits);
     ASSERT_TRUE(server->Start());
     for (int i = 0; i < 200 && server->ListeningPort() == 0 && !server->Ended(); ++i)
         Sleep(50);

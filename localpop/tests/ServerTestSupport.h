@@ -26,8 +26,10 @@ protected:
     // Stores a message: its text becomes a message file in the stored form (dot-stuffed, with
     // the end line) and a Message row of user 1 in state 4. Its row ID.
     long StoreMessage(const std::string& text);
+    // Stores a message file of exactly these bytes (a damaged one, say) and its row.
+    long StoreFile(const std::string& bytes);
     // Starts the server and waits until it listens.
-    void StartServer();
+    void StartServer(const qv::popdepot::ServerLimits& limits = {});
     // The state of a Message row.
     long StateOf(long id);
 
@@ -41,7 +43,7 @@ protected:
     unsigned port = 0;
     std::unique_ptr<qv::popdepot::PopServer> server;
     std::vector<std::string> files; // the stored files, in row order
-    std::vector<std::string> texts; // the messages' texts, in row order
+    std::vector<std::string> texts; // the messages' texts, in row order (what RETR sends unstuffed)
 };
 
 } // namespace qv::test

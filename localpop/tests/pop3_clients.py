@@ -3,7 +3,10 @@
 
 session PORT USER PASSWORD COMMAND...
     Runs the commands in order on one connection and prints each answer under a line "> COMMAND".
-    Commands: stat, list, list:N, uidl, uidl:N, retr:N, top:N:K, dele:N, rset, noop, quit.
+    Commands: stat, list, list:N, uidl, uidl:N, retr:N, top:N:K, dele:N, rset, noop, quit, and
+    sizes: retrieves every message and compares the octets poplib counts (RFC 1939: without the
+    stuffing and the end line) with LIST's size of it and with STAT's sum; prints each
+    difference, or "sizes agree".
     Lines of a multi-line answer are printed with "|" in front; a refusal as "! " and its text.
 load PORT USER PASSWORD CLIENTS EXPECTED...
     CLIENTS connections at once; each logs on, lists the unique IDs and retrieves every message.
@@ -43,7 +46,26 @@ def run_command(pop, command):
         return [text(pop.noop())]
     if name == "quit":
         return [text(pop.quit())]
+    if name == "sizes":
+        return compare_sizes(pop)
     raise ValueError("unknown command " + command)
+
+
+def compare_sizes(pop):
+    count, total = pop.stat()
+    listed = {}
+    for line in pop.list()[1]:
+        number, size = line.split()
+        listed[int(number)] = int(size)
+    faults, retrieved = [], 0
+    for number in range(1, count + 1):
+        octets = pop.retr(number)[2]
+        retrieved += octets
+        if listed.get(number) != octets:
+            faults.append("message %d: LIST %s, RETR %d" % (number, listed.get(number), octets))
+    if total != retrieved:
+        faults.append("STAT %d, RETR %d in all" % (total, retrieved))
+    return faults or ["sizes agree"]
 
 
 def session(port, user, password, commands):

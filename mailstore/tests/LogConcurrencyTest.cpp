@@ -1,5 +1,6 @@
 // Several processes and threads append to the one log at once; a writer that cannot have the
 // file in time drops its line and nothing else.
+#include "mailstore/CLogFile.h"
 #include "mailstore/CNamedLogFile.h"
 
 #include "LogTestHelpers.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -61,17 +63,15 @@ std::string LineText(int n)
     return "line " + std::to_string(n) + " of abcdefghijklmnopqrstuvwxyz";
 }
 
-TEST_F(LogConcurrency, FourProcessesLoseNoLine)
+// Runs body(0) ... body(count - 1), each in a child process of its own, and waits for them all.
+void InProcesses(int count, const std::function<void(int)>& body)
 {
-    constexpr int kWriters = 4, kLines = 500;
     std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < count; ++i) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            CNamedLogFile log(("W" + std::to_string(w)).c_str());
-            for (int n = 0; n < kLines; ++n)
-                log.Event(LineText(n).c_str());
+            body(i);
             _exit(0);
         }
         children.push_back(pid);
@@ -81,6 +81,16 @@ TEST_F(LogConcurrency, FourProcessesLoseNoLine)
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+}
+
+TEST_F(LogConcurrency, FourProcessesLoseNoLine)
+{
+    constexpr int kWriters = 4, kLines = 500;
+    InProcesses(kWriters, [](int w) {
+        CNamedLogFile log(std::string("W").append(std::to_string(w)).c_str());
+        for (int n = 0; n < kLines; ++n)
+            log.Event(LineText(n).c_str());
+    });
     ExpectAllLines(kWriters, kLines);
 }
 
@@ -99,6 +109,44 @@ TEST_F(LogConcurrency, ThreadsShareOneWriter)
     for (auto& t : threads)
         t.join();
     ExpectAllLines(kThreads, kLines);
+}
+
+TEST_F(LogConcurrency, TrimmingWhileOthersAppendKeepsEveryLineWhole)
+{
+    SetDword("LogSizeLimit", 8); // trimmed every few dozen lines
+    constexpr int kProcesses = 3, kThreads = 2, kLines = 400;
+    InProcesses(kProcesses, [](int p) {
+        CLogFile log;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&log, p, t] {
+                std::string source = std::string("W").append(std::to_string(p * kThreads + t));
+                for (int n = 0; n < kLines; ++n)
+                    log.Write(2, source.c_str(), LineText(n).c_str());
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+    });
+    // Whole lines only, each writer's in the order written, and the file near its limit (a line
+    // that finds the file just below it is appended without a trim, by each writer at once).
+    static const std::regex shape(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d Event      (W\d+)\tline (\d+) of [a-z]+)");
+    std::map<std::string, int> last;
+    auto lines = ReadLines(m_path);
+    ASSERT_FALSE(lines.empty());
+    std::size_t bytes = 0;
+    for (const auto& line : lines) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+        int n = std::stoi(m[2]);
+        auto seen = last.find(m[1]);
+        if (seen != last.end()) {
+            EXPECT_GT(n, seen->second) << line;
+        }
+        last[m[1]] = n;
+        bytes += line.size() + 2;
+    }
+    EXPECT_LE(bytes, 8192u + kProcesses * kThreads * 217u);
 }
 
 // Another process holds the log locked for holdMs; returns its pid once the lock is taken.

@@ -19,7 +19,12 @@ using namespace logtest;
 
 class LogTest : public testing::Test {
 protected:
-    void SetUp() override { m_path = MakeInstallFolder() + "/Quorvex log.txt"; }
+    void SetUp() override
+    {
+        m_path = MakeInstallFolder() + "/Quorvex log.txt";
+        DeleteValue("LogSizeLimit");
+        DeleteValue("VerboseLog");
+    }
 
     std::vector<std::string> Lines() const { return ReadLines(m_path); }
 
@@ -132,8 +137,8 @@ TEST_F(LogTest, VerboseLinesOnlyWithVerboseLog)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove(m_path);
+        row.set();
         CNamedLogFile log("V");
-        row.set(); // after construction: the setting is read for every line
         EXPECT_EQ(log.IsLevelEnabled(1), row.verboseWritten);
         EXPECT_TRUE(log.IsLevelEnabled(2));
         log.Verbose("verbose");
@@ -164,10 +169,10 @@ TEST_F(LogTest, SizeLimitSetting)
         {"text is unusable", [] { SetString("LogSizeLimit", "50"); }, 20480},
         {"too large for bytes", [] { SetDword("LogSizeLimit", 0x7FFFFFFF); }, 4194303u * 1024u},
     };
-    CLogFile log;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         row.set();
+        CLogFile log;
         EXPECT_EQ(log.GetSizeLimit(), row.bytes);
     }
 }
@@ -222,6 +227,25 @@ TEST_F(LogTest, InstallFolderOfAnyLength)
     std::string big(folder.size() + 8, '\0');
     EXPECT_EQ(log.GetInstallDirectory(big.data(), static_cast<DWORD>(big.size())), ERROR_SUCCESS);
     EXPECT_EQ(std::string(big.c_str()), folder + "/");
+}
+
+TEST_F(LogTest, OnlyItsOwnerReadsTheLog)
+{
+    auto mode = [this] { return std::filesystem::status(m_path).permissions(); };
+    using std::filesystem::perms;
+    CNamedLogFile log("Host");
+    log.Event("new file");
+    EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
+
+    // A log that an older version left readable by everybody.
+    std::filesystem::remove(m_path);
+    qv::test::WriteFile(m_path, "old line\r\n");
+    std::filesystem::permissions(m_path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    log.Event("next line");
+    EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "old line");
 }
 
 TEST_F(LogTest, MissingFolderDropsTheLine)

@@ -2,6 +2,7 @@
 #include "mailstore/CNamedLogFile.h"
 
 #include "LogTestHelpers.h"
+#include "RegistryFaults.h"
 
 #include "platform/testsupport/TestSupport.h"
 
@@ -45,7 +46,11 @@ std::string Lines(int from, int to) // [from, to)
 
 class LogTrim : public testing::Test {
 protected:
-    void SetUp() override { m_path = MakeInstallFolder() + "/Quorvex log.txt"; }
+    void SetUp() override
+    {
+        m_path = MakeInstallFolder() + "/Quorvex log.txt";
+        DeleteValue("LogSizeLimit"); // the default limit unless a test sets its own
+    }
 
     // Writes one Event line "new" and returns the file's content before that line, checking
     // that the line itself was appended whole.
@@ -91,16 +96,31 @@ TEST_F(LogTrim, FourKilobyteLimitNeverTrims)
     }
 }
 
-TEST_F(LogTrim, ConfiguredLimitIsReadForEveryLine)
+TEST_F(LogTrim, ConfiguredLimit)
 {
-    CNamedLogFile log("Trim");
     SetDword("LogSizeLimit", 8); // keeps the last 4 KB
+    CNamedLogFile log("Trim");
     std::string fixture = Fixture(128); // exactly 8 KB
     qv::test::WriteFile(m_path, fixture);
     log.Event("new");
     std::string content = qv::test::ReadFile(m_path);
     // The last 4,096 bytes are lines 64 to 127; kept: lines 65 to 127.
     EXPECT_EQ(content.substr(0, content.size() - 17 - 22), Lines(65, 128));
+}
+
+TEST_F(LogTrim, LimitThatCannotBeReadNeverTrims)
+{
+    std::string fixture = Fixture(1600); // 100 KB: far past the default limit
+    qv::test::WriteFile(m_path, fixture);
+    {
+        // The registry store cannot be read: the limit is not known, and the default is no guess
+        // to erase the history with.
+        qv::test::RegistryFault unreadable(qv::test::RegistryCall::QueryValue, "LogSizeLimit", ERROR_CANTREAD);
+        CNamedLogFile log("Trim");
+        EXPECT_EQ(log.GetSizeLimit(), 0u);
+        EXPECT_EQ(WriteAndStripNewLine(), fixture);
+        EXPECT_GE(unreadable.Failures(), 1);
+    }
 }
 
 TEST_F(LogTrim, BlockWithoutLineBreakIsKeptWhole)

@@ -15,7 +15,7 @@ namespace {
 struct Fault {
     std::mutex lock;
     bool armed = false;
-    bool createKeys = false;
+    qv::test::RegistryCall call = qv::test::RegistryCall::SetValue;
     std::string name;
     LONG error = ERROR_SUCCESS;
     int skip = 0;
@@ -29,14 +29,14 @@ Fault& TheFault()
 }
 
 // Whether this call fails, and with what.
-LONG Check(bool createKey, const char* name)
+LONG Check(qv::test::RegistryCall call, const char* name)
 {
     Fault& f = TheFault();
     std::lock_guard guard(f.lock);
-    if (!f.armed || f.createKeys != createKey)
+    if (!f.armed || f.call != call)
         return ERROR_SUCCESS;
     std::string text = name ? name : "";
-    if (createKey) { // the last part of the key path
+    if (call == qv::test::RegistryCall::CreateKey) { // the last part of the key path
         std::size_t slash = text.rfind('\\');
         if (slash != std::string::npos)
             text.erase(0, slash + 1);
@@ -74,11 +74,16 @@ F Next(F ours)
 namespace qv::test {
 
 RegistryFault::RegistryFault(std::string name, LONG error, int skip, bool createKeys)
+    : RegistryFault(createKeys ? RegistryCall::CreateKey : RegistryCall::SetValue, std::move(name), error, skip)
+{
+}
+
+RegistryFault::RegistryFault(RegistryCall call, std::string name, LONG error, int skip)
 {
     Fault& f = TheFault();
     std::lock_guard guard(f.lock);
     f.armed = true;
-    f.createKeys = createKeys;
+    f.call = call;
     f.name = std::move(name);
     f.error = error;
     f.skip = skip;
@@ -105,7 +110,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
 {
     using Fn = LONG (*)(HKEY, const char*, DWORD, DWORD, const BYTE*, DWORD);
     static Fn next = Next<Fn>(&RegSetValueExA);
-    if (LONG rc = Check(false, valueName); rc != ERROR_SUCCESS)
+    if (LONG rc = Check(qv::test::RegistryCall::SetValue, valueName); rc != ERROR_SUCCESS)
         return rc;
     return next(key, valueName, reserved, type, data, dataSize);
 }
@@ -115,10 +120,19 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* classNa
 {
     using Fn = LONG (*)(HKEY, const char*, DWORD, char*, DWORD, REGSAM, void*, PHKEY, DWORD*);
     static Fn next = Next<Fn>(&RegCreateKeyExA);
-    if (LONG rc = Check(true, subKey); rc != ERROR_SUCCESS) {
+    if (LONG rc = Check(qv::test::RegistryCall::CreateKey, subKey); rc != ERROR_SUCCESS) {
         if (result)
             *result = nullptr;
         return rc;
     }
     return next(key, subKey, reserved, className, options, access, security, result, disposition);
+}
+
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize)
+{
+    using Fn = LONG (*)(HKEY, const char*, DWORD*, DWORD*, BYTE*, DWORD*);
+    static Fn next = Next<Fn>(&RegQueryValueExA);
+    if (LONG rc = Check(qv::test::RegistryCall::QueryValue, valueName); rc != ERROR_SUCCESS)
+        return rc;
+    return next(key, valueName, reserved, type, data, dataSize);
 }
