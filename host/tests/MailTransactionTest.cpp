@@ -5,7 +5,7 @@
 #include "HostTestSupport.h"
 
 #include "host/LastCheck.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
 

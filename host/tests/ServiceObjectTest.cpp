@@ -6,7 +6,7 @@
 #include "host/CServerEnumerator.h"
 #include "host/CUtility.h"
 #include "host/CUtilityFactory.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"

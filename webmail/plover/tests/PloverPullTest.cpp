@@ -4,7 +4,7 @@
 
 #include "webmail/plover/CPloverInterface.h"
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/tests/PopTestHelpers.h"
 #include "webmail/ComponentLog.h"
