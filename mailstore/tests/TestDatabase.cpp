@@ -139,6 +139,13 @@ bool UseTestOdbcDrivers()
     std::filesystem::create_directories(dir);
     WriteFile(dir + "/odbcinst.ini", kept);
     setenv("ODBCSYSINI", dir.c_str(), 1);
+    // The installer library keeps the data-source settings it read for a while, whatever file
+    // ODBCINI names by then: an earlier test's database would be used. A write of a setting
+    // makes it forget them; this one goes to a scratch file of the test folder.
+    using WriteProfileString = int (*)(const char*, const char*, const char*, const char*);
+    if (auto write = installer ? reinterpret_cast<WriteProfileString>(dlsym(installer, "SQLWritePrivateProfileString"))
+                               : nullptr)
+        write("Forget", "Cached", "1", (dir + "/forget.ini").c_str());
     return !drivers.empty();
 }
 
