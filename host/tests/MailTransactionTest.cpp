@@ -234,6 +234,29 @@ TEST_F(MailTransactionTest, CancelDuringTheAccountLoopPullsNoFurtherAccount)
     EXPECT_EQ(first.GetFailureCount(), 0) << "a cancelled pull is no failure";
 }
 
+// A cancel made as soon as a check on demand has been started belongs to that transaction,
+// however late its thread begins and whatever the transaction before it does as it ends.
+TEST_F(MailTransactionTest, ACancelRightAfterTheStartOnDemandStopsThatTransaction)
+{
+    AddAccount("mail.example", "alice", "secret");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ClearJournal();
+        std::thread before([this] { Transaction(); }); // ends while the next one starts
+        ASSERT_TRUE(WaitForJournal("Console ShowStatus 1"));
+        // Refused while the one before runs: tried until it takes, the moment that one lets go.
+        while (!Pull()->StartOnDemand()) {
+        }
+        Pull()->Cancel();
+        before.join();
+        for (int i = 0; i < 1000 && JournalStartingWith("Console ShowStatus 0").size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(JournalStartingWith("Console ShowStatus 0").size(), 2u);
+        EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u) << "only the one before pulled";
+        EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u);
+    }
+}
+
 TEST_F(MailTransactionTest, NoEnabledAccountStillRunsTheSteps)
 {
     AddAccount("mail.example", "alice", "secret", false);
