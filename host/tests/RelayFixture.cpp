@@ -147,7 +147,7 @@ void RelayFixture::ExpectNoErrorLogged() const
             ADD_FAILURE() << line;
         }
         if (line.size() > 24 && line.compare(18, 6, "Error ") == 0) {
-            EXPECT_NE(line.find("(IniUrl) is not set"), std::string::npos) << line;
+            ADD_FAILURE() << line;
         }
     }
 }
