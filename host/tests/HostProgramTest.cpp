@@ -179,7 +179,13 @@ TEST_F(HostProgramTest, NoUpgradeAddressIsAnEventAtStartupNotAnErrorAtEveryCheck
     ASSERT_TRUE(WaitUntilRunning());
     for (int check = 1; check <= 2; ++check) {
         ClearJournal();
-        EXPECT_EQ(Qvctl("checkmail"), 0);
+        // The check before may still be ending (it refuses a new one until then): asked again.
+        bool started = false;
+        for (int ask = 0; ask < 40 && !started; ++ask) {
+            EXPECT_EQ(Qvctl("checkmail"), 0);
+            started = WaitForJournal("Console ShowStatus 1", 500);
+        }
+        ASSERT_TRUE(started);
         ASSERT_TRUE(WaitForJournal("Console ShowStatus 0"));
     }
     EXPECT_EQ(Qvctl("close"), 0);

@@ -243,14 +243,16 @@ TEST_F(MailTransactionTest, ACancelRightAfterTheStartOnDemandStopsThatTransactio
         SCOPED_TRACE(round);
         ClearJournal();
         std::thread before([this] { Transaction(); }); // ends while the next one starts
-        ASSERT_TRUE(WaitForJournal("Console ShowStatus 1"));
+        const bool started = WaitForJournal("Console ShowStatus 1");
         // Refused while the one before runs: tried until it takes, the moment that one lets go.
-        while (!Pull()->StartOnDemand()) {
+        while (started && !Pull()->StartOnDemand()) {
         }
         Pull()->Cancel();
         before.join();
-        for (int i = 0; i < 1000 && JournalStartingWith("Console ShowStatus 0").size() < 2; ++i)
+        ASSERT_TRUE(started);
+        for (int i = 0; i < 2000 && (JournalStartingWith("Console ShowStatus 0").size() < 2 || Pull()->IsRunning()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(Pull()->IsRunning());
         EXPECT_EQ(JournalStartingWith("Console ShowStatus 0").size(), 2u);
         EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u) << "only the one before pulled";
         EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u);
