@@ -235,27 +235,31 @@ TEST_F(MailTransactionTest, CancelDuringTheAccountLoopPullsNoFurtherAccount)
 }
 
 // A cancel made as soon as a check on demand has been started belongs to that transaction,
-// however late its thread begins and whatever the transaction before it does as it ends.
+// however late its thread begins and whatever the transaction before it does as it ends. The
+// new one waits in its pull until the cancel is in, so that it cannot have passed its steps.
 TEST_F(MailTransactionTest, ACancelRightAfterTheStartOnDemandStopsThatTransaction)
 {
     AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "Block", 2);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         ClearJournal();
+        SetControl("Fetch", "Release", 1);
         std::thread before([this] { Transaction(); }); // ends while the next one starts
-        const bool started = WaitForJournal("Console ShowStatus 1");
+        const bool pulled = WaitForJournal("Fetch Shutdown");
+        SetControl("Fetch", "Release", 0);
         // Refused while the one before runs: tried until it takes, the moment that one lets go.
-        while (started && !Pull()->StartOnDemand()) {
+        while (pulled && !Pull()->StartOnDemand()) {
         }
         Pull()->Cancel();
+        SetControl("Fetch", "Release", 1);
         before.join();
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(pulled);
         for (int i = 0; i < 2000 && (JournalStartingWith("Console ShowStatus 0").size() < 2 || Pull()->IsRunning()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_FALSE(Pull()->IsRunning());
         EXPECT_EQ(JournalStartingWith("Console ShowStatus 0").size(), 2u);
-        EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u) << "only the one before pulled";
-        EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u);
+        EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u) << "only the one before went on";
     }
 }
 
