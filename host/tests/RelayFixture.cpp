@@ -1,10 +1,12 @@
 #include "RelayFixture.h"
 
 #include "mailstore/CDBEnvironment.h"
+#include "mailstore/DatabaseSettings.h"
 #include "platform/testsupport/TestSupport.h"
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -38,6 +40,13 @@ std::string RunTag()
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return std::to_string(getpid()) + "-" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
+
+} // namespace
+
+namespace {
+
+// The test's own name for the installed SQLite mail store.
+constexpr const char* kTestStoreSource = "QuorvexTestStore";
 
 } // namespace
 
@@ -93,7 +102,17 @@ void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverA
     EXPECT_EQ(m_install.ConsoleLibrary(), m_install.Path("libSetupConsole.so"));
 
     if (!m_postgres) {
-        ASSERT_TRUE(CDBEnvironment::DBStartupFromSettings()) << "the installed SQLite mail store";
+        // The test reads the installed SQLite mail store through a data source name of its own:
+        // the ODBC driver manager keeps the driver of a name it has connected for the life of
+        // the process, and a later test of this process connects "Quorvex" to PostgreSQL.
+        std::string section = DataSourceSection(std::getenv("ODBCINI"), "Quorvex");
+        ASSERT_EQ(section.rfind("[Quorvex]", 0), 0u) << section;
+        section.replace(0, std::strlen("[Quorvex]"), std::string("[") + kTestStoreSource + "]");
+        ASSERT_TRUE(UseDataSource(std::getenv("ODBCINI"), kTestStoreSource, section));
+        qv::test::ForgetOdbcSettings();
+        const qv::db::DatabaseSettings settings = qv::db::ReadDatabaseSettings();
+        ASSERT_TRUE(CDBEnvironment::DBStartup(kTestStoreSource, settings.user.c_str(), settings.password.c_str()))
+            << "the installed SQLite mail store";
         m_environment = true;
     }
 }
