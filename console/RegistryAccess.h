@@ -10,7 +10,7 @@
 // Roots are the predefined keys or open keys; subkeys are paths relative to them.
 
 #include "console/CRegistryException.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
 namespace qv::console {

@@ -67,6 +67,7 @@ public:
     void CancelDial();
     // Forgets an earlier cancel: an operation that may dial (the mail transaction, the
     // connection test) calls it when it starts, so that only a cancel made after that stops it.
+    // A cancel of a dial that is still under way is kept for that dial.
     void ClearCancel();
     // Releases one hold; the last one hangs up. 1 on success or with nothing to do.
     int Hangup();

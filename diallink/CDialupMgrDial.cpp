@@ -97,6 +97,7 @@ int CDialupMgr::DialFirstHold(int showWindow)
     char entry[RAS_MaxEntryName + 1];
     if (!get_UserEntryChoice(entry, sizeof entry) && !get_DefaultEntry(entry, sizeof entry)) {
         ShowStatusWindow(false);
+        SetLastError(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY); // the caller's reason: no entry to dial
         return 0;
     }
     if (AlreadyRasConnected(entry)) {
@@ -111,10 +112,11 @@ int CDialupMgr::DialFirstHold(int showWindow)
     params.dwSize = sizeof params;
     qv::ras::CopyField(params.szEntryName, entry);
     BOOL passwordSaved = FALSE;
-    if (get_EntryParams(&params, &passwordSaved) != 0) {
+    if (DWORD rc = get_EntryParams(&params, &passwordSaved); rc != 0) {
         Log(4, "Couldn't get the Dial-Up Networking information.");
         ShowStatus("Error: Couldn't get the Dial-Up Networking information.");
         HideWindowAfterDelay();
+        SetLastError(rc);
         return 0;
     }
     // A password that Remote Access keeps for the entry stays there (it is neither read nor
@@ -347,7 +349,10 @@ void CDialupMgr::CancelDial()
 void CDialupMgr::ClearCancel()
 {
     std::lock_guard lock(g_lock);
-    m_bCancel = 0;
+    // A cancel made for a dial still under way (another caller's: the connection test's while a
+    // transaction starts) stays with it, as it does across a Hangup; that dial's end clears it.
+    if (!g_dialling)
+        m_bCancel = 0;
 }
 
 int CDialupMgr::IsConnected()

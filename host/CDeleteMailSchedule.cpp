@@ -136,6 +136,7 @@ int CDeleteMailSchedule::DeleteMessage(CDBConnection* connection, CMsg* message)
         while (walk.Next())
             headers.push_back(headerID);
     }
+    bool partsGone = true;
     for (long headerID : headers) {
         std::vector<long> parts;
         {
@@ -148,10 +149,19 @@ int CDeleteMailSchedule::DeleteMessage(CDBConnection* connection, CMsg* message)
             HostLog(m_utility, 1, "DeleteMessage: deleting message %d, header: %d part %d\n",
                     static_cast<int>(messageID), static_cast<int>(headerID), static_cast<int>(partID));
             CEMailContent part(headerID, partID);
-            if (part.DBGet(connection) && !RemoveFile(part.GetDataCStr()))
+            if (part.DBGet(connection) && !RemoveFile(part.GetDataCStr())) {
                 HostLog(m_utility, 3, "DeleteMessage: cannot delete %s (%s)\n", part.GetDataCStr(),
                         std::strerror(errno));
+                partsGone = false;
+            }
         }
+    }
+    if (!partsGone) {
+        // The rows name the files that are left: they stay, so that the next run (which finds
+        // the message file gone) tries again, as for the message file itself.
+        HostLog(m_utility, 3, "DeleteMessage: keeping the rows of message %d until its part files are gone\n",
+                static_cast<int>(messageID));
+        return 0;
     }
     return message->DBDelete(connection);
 }

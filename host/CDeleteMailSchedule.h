@@ -37,7 +37,8 @@ public:
     // Deletes the expired delivered messages of every user, on a connection of its own.
     void DeleteOldMessages();
     // Deletes the message's decoded part files and then its rows (the message file is the
-    // caller's). The result of the rows' deletion.
+    // caller's). The result of the rows' deletion; 0, with the rows kept, when a part file
+    // cannot be deleted.
     int DeleteMessage(CDBConnection* connection, CMsg* message);
 
 protected:

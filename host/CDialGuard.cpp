@@ -1,9 +1,13 @@
 #include "host/CDialGuard.h"
 
 #include "diallink/CDialupMgr.h"
+#include "host/HostLog.h"
+#include "host/SystemMessageText.h"
 #include "host/TransactionErrors.h"
 #include "interfaces/IUtility.h"
 #include "platform/inet/InternetAttemptConnect.h"
+
+#include <string>
 
 namespace {
 
@@ -18,6 +22,10 @@ CDialGuard::CDialGuard(IUtility* utility)
         throw qv::host::Win32Error{kDialFailed};
     if (!m_dialup->IsInstalled())
         return;
+    // "UseDialup" 0: this machine connects without dial-up, whatever ForceDialup says and
+    // whether or not the connection probe finds a route.
+    if (!m_dialup->get_UseDunFlag())
+        return;
     if (!m_dialup->get_ForceDunUsageFlag() && InternetReachable())
         return;
     if (m_dialup->Dial(FALSE)) {
@@ -28,7 +36,14 @@ CDialGuard::CDialGuard(IUtility* utility)
     // A failed dial keeps its hold; the guard never gets to End it.
     m_dialup->Hangup();
     m_ended = true;
-    throw qv::host::Win32Error{error == static_cast<DWORD>(ERROR_CANCELLED) ? ERROR_CANCELLED : kDialFailed};
+    if (error == static_cast<DWORD>(ERROR_CANCELLED))
+        throw qv::host::Win32Error{ERROR_CANCELLED};
+    // The transaction ends without a box: the reason must reach the log.
+    std::string reason = error != 0 ? qv::SystemMessageText(static_cast<HRESULT>(error)) : std::string();
+    if (reason.empty())
+        reason = error != 0 ? "error " + std::to_string(error) : "no reason given";
+    qv::host::HostLog(utility, 4, "Dialing failed, no mail is checked: %s", reason.c_str());
+    throw qv::host::Win32Error{kDialFailed};
 }
 
 CDialGuard::~CDialGuard()

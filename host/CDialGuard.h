@@ -1,7 +1,8 @@
 #pragma once
 // CDialGuard: the mail transaction's hold on a dial-up connection. Made at the start of the
-// transaction, it dials (without the dial-up window) when Remote Access is installed and either
-// dial-up is forced or the Internet cannot be reached; ending it hangs up the hold it took.
+// transaction, it dials (without the dial-up window) when Remote Access is installed, dial-up is
+// used ("UseDialup", 1 when missing) and either dial-up is forced or the Internet cannot be
+// reached; ending it hangs up the hold it took. A failed dial is logged with its reason at level 4.
 
 #include "platform/wintypes.h"
 

@@ -12,7 +12,7 @@
 // The composer is reusable: every Compose starts from a reset. Not thread-safe; one composer per
 // thread.
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "platform/wintypes.h"
 
 #include <string>

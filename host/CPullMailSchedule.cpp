@@ -52,49 +52,49 @@ bool CPullMailSchedule::IsRunning()
     return m_running;
 }
 
+// The cancel request is cleared as the run is claimed and again before it is given up, both
+// under the lock: a cancel made once a transaction has been claimed belongs to it, and the
+// end of the one before can no longer clear it.
 bool CPullMailSchedule::TryBeginRun()
 {
     std::lock_guard lock(m_lock);
     if (m_running)
         return false;
     m_running = true;
+    m_cancel = 0;
     return true;
 }
 
 void CPullMailSchedule::EndRun()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_running = false;
-    }
+    std::lock_guard lock(m_lock);
     m_cancel = 0;
+    m_running = false;
 }
 
 void CPullMailSchedule::Run()
 {
     if (!TryBeginRun())
         return;
-    m_cancel = 0;
     RunMailTransaction();
     EndRun();
 }
 
 void CPullMailSchedule::OnDemandThread()
 {
-    m_cancel = 0;
     RunMailTransaction();
     EndRun();
     SetEvent(m_onDemandEnded);
 }
 
-void CPullMailSchedule::StartOnDemand()
+bool CPullMailSchedule::StartOnDemand()
 {
     if (!TryBeginRun())
-        return;
+        return false;
     std::lock_guard threads(m_threadLock);
     if (IsStopRequested()) {
         EndRun();
-        return;
+        return false;
     }
     // The previous on-demand thread has finished its transaction (the running flag was clear);
     // it only has to leave.
@@ -106,7 +106,9 @@ void CPullMailSchedule::StartOnDemand()
     } catch (const std::system_error&) {
         SetEvent(m_onDemandEnded);
         EndRun();
+        return false;
     }
+    return true;
 }
 
 bool CPullMailSchedule::Stop(DWORD timeoutMs)

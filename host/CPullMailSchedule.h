@@ -36,8 +36,9 @@ public:
     void Cancel() override;
     // The guarded transaction on the calling (polling) thread.
     void Run() override;
-    // Starts a transaction on a new thread unless one is running.
-    void StartOnDemand();
+    // Starts a transaction on a new thread unless one is running; true when it started (a
+    // Cancel from then on stops it).
+    bool StartOnDemand();
     bool IsRunning();
 
     // One transaction on the calling thread.

@@ -1,6 +1,6 @@
 #include "host/CSchedule.h"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "host/ScheduleDue.h"
 #include "platform/sync/Sync.h"
 

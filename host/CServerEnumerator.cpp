@@ -1,6 +1,6 @@
 #include "host/CServerEnumerator.h"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 // "Defer" (files that are put in place at the next logon). Only the paths are built here;
 // EnsureFolder creates a folder when a file is first put into it.
 
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 #include "platform/wintypes.h"
 
 class CUpgradeFolders : public CInstallFolder {

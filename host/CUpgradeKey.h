@@ -10,7 +10,7 @@
 // a URL value's name; and "PublicKeyFile", the public key every download is verified with
 // (default: kDefaultPublicKeyFile in the installation folder).
 
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 #include "host/ProfileFile.h"
 #include "platform/wintypes.h"
 

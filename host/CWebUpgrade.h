@@ -44,6 +44,9 @@ public:
     // At start-up: deletes the set-up program of a finished upgrade (unless its set-up was
     // cancelled). True unless the file cannot be deleted.
     bool RemoveUpgradeBinaries();
+    // At start-up: says once, as an event, when no upgrade address is set (neither "IniUrl" nor
+    // a WebUpgrade.ini in the installation), so that the checks need not say it every time.
+    void ReportUnconfigured();
     // The set-up question at start-up: whether the set-up of an upgrade was cancelled, and
     // starting its set-up program again (after verifying it once more).
     bool IsSetupCancelled();

@@ -55,9 +55,17 @@ void CComponentManager::CreateSchedules()
 template <class Interface>
 BOOL CComponentManager::LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, REFIID iid, const char* loaded)
 {
-    Interface* component = nullptr;
-    BOOL ok = LoadComponent(clsid, iid, &component);
-    slot = component; // also a component whose Startup failed: the shutdown releases it
+    void* object = nullptr;
+    std::string names;
+    const HRESULT hr = CreateComponent(clsid, iid, &object, &names);
+    auto* component = static_cast<Interface*>(object);
+    // In its slot before its Startup (and also when that fails: the shutdown releases it). The
+    // console's Startup runs the set-up wizard, whose "Check mail" runs a transaction, which
+    // reports to the console.
+    slot = component;
+    if (FAILED(hr) || !component)
+        return FALSE;
+    const BOOL ok = StartComponent(component, names);
     if (ok)
         Log(1, "%s", loaded);
     return ok;

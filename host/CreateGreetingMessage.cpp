@@ -1,7 +1,7 @@
 #include "host/CreateGreetingMessage.h"
 
 #include "host/CGreetingMessage.h"
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 #include "mailstore/CMsg.h"
 
 #include <cstdio>

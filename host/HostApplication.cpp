@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QSessionManager>
+#include <QEvent>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +37,40 @@ std::unique_ptr<QApplication> MakeHostApplication(const char* programName)
     return app;
 }
 
+namespace {
+
+// The session manager first asks to save (commitDataRequest), and the user may still cancel the
+// logout then; only when the session really ends does Qt send the application a quit event.
+// That quit would leave the message loop with nothing shut down: it becomes the close without
+// asking, which ends the loop once everything is stopped in order.
+class SessionEndFilter final : public QObject {
+public:
+    SessionEndFilter(HWND window, QObject* parent) : QObject(parent), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        if (!m_closing) {
+            m_closing = true;
+            PostMessageA(m_window, WM_CLOSE, kCloseWithoutAsking, 0);
+        }
+        return true;
+    }
+
+private:
+    HWND m_window;
+    bool m_closing = false;
+};
+
+} // namespace
+
 void WatchSessionEnd(HWND window)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [window](QSessionManager&) {
-        PostMessageA(window, WM_CLOSE, kCloseWithoutAsking, 0);
-    });
+    app->installEventFilter(new SessionEndFilter(window, app));
 }
 
 } // namespace qv::host

@@ -14,8 +14,8 @@ namespace qv::host {
 // Makes the application object (argv[0] only: the host takes no command line).
 std::unique_ptr<QApplication> MakeHostApplication(const char* programName);
 
-// Where the desktop session can tell the program that it ends, that posts WM_CLOSE with
-// wParam 0x1234 to window (the close without asking).
+// When the desktop session ends (not when a logout that may still be cancelled asks to save),
+// posts WM_CLOSE with wParam 0x1234 to window (the close without asking).
 void WatchSessionEnd(HWND window);
 
 } // namespace qv::host

@@ -1,6 +1,6 @@
 #include "host/HostSettings.h"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
 #include <string>

@@ -10,6 +10,7 @@
 #include "host/HostSettings.h"
 #include "host/HostStrings.h"
 #include "platform/resources/Resources.h"
+#include "platform/window/MessageBoxUi.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,7 @@ void RemoveUpgradeLeftovers(CUtility* utility)
     try {
         CWebUpgrade upgrade(utility);
         (void)upgrade.RemoveUpgradeBinaries();
+        upgrade.ReportUnconfigured();
     } catch (...) {
         Log(4, "Cannot use RemoveUpgradeBinaries method!");
     }
@@ -91,6 +93,9 @@ LRESULT OnClose(HWND window, WPARAM wParam)
 void OnDestroy()
 {
     if (g_manager) {
+        // A box of the transaction (the self-test question, a COM error) would keep it from
+        // stopping while this thread waits for it: the close answers it as nobody is there to.
+        qv::window::SetMessageBoxesClosed(true);
         if (!g_manager->ShutdownComponents()) {
             // A transaction or deletion did not stop although it was cancelled: its thread still
             // uses the components and the service object, so nothing may be torn down. The close

@@ -1,6 +1,6 @@
 #include "host/LastCheck.h"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "host/SystemMessageText.h"
 
+#include "diallink/ras/RasErrorText.h"
 #include "platform/com/Com.h"
 #include "platform/sock/Winsock.h"
 
@@ -60,6 +61,9 @@ std::string Win32Text(DWORD code)
         return text;
     if (const char* text = WinsockErrorText(static_cast<int>(code)))
         return text;
+    char ras[256];
+    if (qv::ras::ErrorText(code, ras, sizeof ras) == ERROR_SUCCESS) // 600 to 753, dial-up
+        return ras;
     return {};
 }
 

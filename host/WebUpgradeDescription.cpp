@@ -59,8 +59,13 @@ bool CWebUpgrade::GetDescription()
         return LocalIniVerifies();
     }
     const std::string url = GetUrl("IniUrl");
-    if (url.empty() || url.find('/') == std::string::npos) {
-        Log(4, "The address of %s (IniUrl) is not set", CUpgradeIni::kFileName);
+    if (url.empty()) {
+        // Not configured (a default installation): said once at start-up (ReportUnconfigured).
+        Log(1, "The address of %s (IniUrl) is not set", CUpgradeIni::kFileName);
+        return false;
+    }
+    if (url.find('/') == std::string::npos) {
+        Log(4, "The address of %s (IniUrl) is not an address: %s", CUpgradeIni::kFileName, url.c_str());
         return false;
     }
     // Downloaded beside the file in use and put in place only once its signature verified.
@@ -81,4 +86,10 @@ bool CWebUpgrade::GetDescription()
     m_key.SetFileTime("LastUpdateCheck", LocalFileTimeNow());
     CopyGlobalInfo();
     return true;
+}
+
+void CWebUpgrade::ReportUnconfigured()
+{
+    if (GetUrl("IniUrl").empty() && !FileExists(m_ini.GetPath()))
+        Log(2, "No upgrade address (IniUrl) is set: Quorvex does not look for upgrades");
 }

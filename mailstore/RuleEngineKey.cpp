@@ -1,7 +1,11 @@
 #include "mailstore/RuleEngineKey_private.h"
 
 #include "mailstore/CRegPublication.h"
+#include "mailstore/DBLog_private.h"
 #include "platform/registry/Registry.h"
+
+#include <atomic>
+#include <string>
 
 namespace qv::rules {
 
@@ -41,6 +45,14 @@ DWORD ReadRuleCount(HKEY key, bool missingIsZero)
         if (error == ERROR_FILE_NOT_FOUND && missingIsZero)
             return 0;
         throw;
+    }
+    if (count > CRegPublication::kMaxRules) {
+        // Written by hand or damaged: its list cannot be read. Said once, not in every walk.
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            qv::db::LogError("The printing instructions cannot be read: \"RuleCount\" is " + std::to_string(count) +
+                             ", more than " + std::to_string(CRegPublication::kMaxRules));
+        throw static_cast<long>(ERROR_BADDB);
     }
     return count;
 }

@@ -28,7 +28,8 @@ private:
 
 // Opens the RuleEngine key with all access, creating it when missing.
 void CreateRuleEngineKey(KeyHolder* key);
-// "RuleCount"; with missingIsZero a value that does not exist reads as 0.
+// "RuleCount"; with missingIsZero a value that does not exist reads as 0. A count above
+// CRegPublication::kMaxRules is unreadable (ERROR_BADDB), logged the first time.
 DWORD ReadRuleCount(HKEY key, bool missingIsZero);
 // count bytes of "RuleList" (255 where the stored list is shorter).
 std::vector<BYTE> ReadRuleList(HKEY key, DWORD count);

@@ -1,7 +1,7 @@
 #include "parser/BodyFiles.h"
 
 #include "charstring/CharString.h"
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "parser/MimeTypesTable.h"
 #include "parser/ParserLog.h"
 

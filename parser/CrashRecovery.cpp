@@ -1,6 +1,6 @@
 #include "parser/CrashRecovery.h"
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CEMailHeader.h"

@@ -1,6 +1,6 @@
 // Joining a complete message/partial set into a new message.
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
 #include "parser/ParserLog.h"

@@ -1,7 +1,7 @@
 #include "popfetch/HostsPinner.h"
 
-#include "host/CInstallFolder.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/CInstallFolder.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/sock/Winsock.h"
 #include "popfetch/TextFile.h"
 

@@ -3,7 +3,7 @@
 
 #include "popfetch/PopSession.h"
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "mailstore/CMsg.h"
 #include "mailstore/CNamedLogFile.h"
 #include "popfetch/MessageFileWriter.h"

@@ -1,6 +1,6 @@
 #include "popfetch/UidStateFile.h"
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "popfetch/FileErrors.h"
 #include "popfetch/TextFile.h"
 

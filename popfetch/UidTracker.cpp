@@ -1,6 +1,6 @@
 #include "popfetch/UidTracker.h"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
 UidTracker::UidTracker()

@@ -19,7 +19,7 @@
 // The text goes through the message-file codec: a line of the page that begins with "." is
 // stuffed and lone LFs become CR LF, so the stored message reads back exactly as written.
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "popfetch/MessageCodec.h"
 #include "popfetch/NewMessageFile.h"
 #include "webmail/HtmlDocument.h"

@@ -9,7 +9,7 @@
 //                                         QUORVEX_REGISTRY; prints
 //                                         "peak_rss_mb=R state=S largest_part=B"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
 #include "mailstore/CDBStatement.h"

@@ -97,6 +97,21 @@ TEST_F(DialCancel, AHangupDuringTheDialKeepsTheCancel)
     EXPECT_EQ(StandInCalls(), Calls({"dial Office", "hangup Office"}));
 }
 
+// The connection test's dial is cancelled just as a mail transaction starts and clears the
+// cancels made before it: the cancel belongs to the dial under way, which still stops.
+TEST_F(DialCancel, AnotherOperationStartingKeepsTheCancelOfTheDialUnderWay)
+{
+    ASSERT_NO_FATAL_FAILURE(DialUntilTheRedialWait());
+    m_mgr->CancelDial();
+    m_mgr->ClearCancel();
+    WaitForDial();
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_EQ(m_error, static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_EQ(StandInCalls(), Calls({"dial Office", "hangup Office"})) << "no redial";
+    EXPECT_EQ(m_mgr->Hangup(), 1);
+}
+
 TEST_F(DialCancel, ACancelBelongsToTheOperationItWasMadeIn)
 {
     Start(Phonebook({"dial connected connected connected"}));

@@ -2,7 +2,7 @@
 // and how records compare.
 
 #include "host/CAccountRecord.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>

@@ -38,9 +38,14 @@ std::vector<std::string> ChildEnvironment()
 
 } // namespace
 
-ChildProcess::ChildProcess(const std::string& program)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment)
 {
     std::vector<std::string> environment = ChildEnvironment();
+    for (const std::string& extra : extraEnvironment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        environment.push_back(extra);
+    }
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());

@@ -4,13 +4,15 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace hosttest {
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::string& program);
+    // extraEnvironment: "NAME=value" entries added to (or replacing) the test's environment.
+    explicit ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment = {});
     // Kills the program when it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

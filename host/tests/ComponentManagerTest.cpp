@@ -74,6 +74,19 @@ TEST_F(ComponentManagerTest, AFailingStartupShutsDownWhatWasStartedInTheCloseOrd
     EXPECT_EQ(LogLinesWith(m_install, "Startup call failed for CLSID").size(), kStartOrder.size());
 }
 
+TEST_F(ComponentManagerTest, CheckingMailFromTheSetupWizardChecks)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Console", "CheckMailInStartup", 1);
+    StartHost();
+    const std::vector<std::string> journal = Journal();
+    const auto pulled = std::find(journal.begin(), journal.end(), "Fetch GetMessages mail.example alice");
+    ASSERT_NE(pulled, journal.end()) << "the check ran while the console started";
+    EXPECT_LT(pulled - journal.begin(), std::find(journal.begin(), journal.end(), "Console Startup ends") - journal.begin());
+    EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("Console ShowStatus").size(), 2u) << "reported to the console";
+}
+
 TEST_F(ComponentManagerTest, ConsoleCancellingTheWizardClearsTheQuestionAndClosesEverything)
 {
     SetControl("Console", "Startup", ERROR_CANCELLED);

@@ -161,6 +161,31 @@ TEST_F(DeleteOldMessagesTest, AMessageWhoseFileIsGoneLosesItsRowsAndPartFiles)
     EXPECT_NE(log.find(line.str()), std::string::npos);
 }
 
+TEST_F(DeleteOldMessagesTest, APartFileThatCannotBeDeletedKeepsTheRowsUntilItIsGone)
+{
+    Stored stuck = AddMessage(5, "stuck");
+    // A folder in the part file's place: not even root can unlink it.
+    fs::remove(stuck.parts[1]);
+    fs::create_directories(stuck.parts[1] + "/inside");
+    auto schedule = Schedule(0);
+    s_offset = 10;
+    schedule->DeleteOldMessages();
+    EXPECT_TRUE(RowExists(stuck.id)) << "the rows still name the part file";
+    EXPECT_EQ(Rows("EMailContent"), 2);
+    EXPECT_FALSE(fs::exists(stuck.file));
+    EXPECT_FALSE(fs::exists(stuck.parts[0]));
+    EXPECT_NE(Log().find("cannot delete " + stuck.parts[1]), std::string::npos);
+
+    // Once it can go, the next run (which finds the message file gone) deletes it and the rows.
+    fs::remove_all(stuck.parts[1]);
+    qv::test::WriteFile(stuck.parts[1], "part");
+    schedule->DeleteOldMessages();
+    EXPECT_FALSE(RowExists(stuck.id));
+    EXPECT_FALSE(fs::exists(stuck.parts[1]));
+    EXPECT_EQ(Rows("EMailHeader"), 0);
+    EXPECT_EQ(Rows("EMailContent"), 0);
+}
+
 TEST_F(DeleteOldMessagesTest, AStopRequestEndsTheRunAfterTheCurrentMessage)
 {
     std::vector<Stored> messages;

@@ -4,6 +4,7 @@
 
 #include "HostTestSupport.h"
 #include "ChildProcess.h"
+#include "DesktopPeers.h"
 #include "StandIns.h"
 
 #include "platform/testsupport/TestSupport.h"
@@ -168,6 +169,143 @@ TEST_F(HostProgramTest, SchedulesAreArmedAfterTheStartupDelay)
     EXPECT_TRUE(WaitForJournal("Fetch GetMessages mail.example alice", 15000)) << "the schedule ran when armed";
     EXPECT_EQ(Qvctl("close"), 0);
     EXPECT_EQ(relay.WaitExit(30s), 0);
+}
+
+// ---- A default installation, dial-up, and the end of the relay on a desktop ----
+
+TEST_F(HostProgramTest, NoUpgradeAddressIsAnEventAtStartupNotAnErrorAtEveryCheck)
+{
+    ChildProcess relay(Quorvex());
+    ASSERT_TRUE(WaitUntilRunning());
+    for (int check = 1; check <= 2; ++check) {
+        ClearJournal();
+        // The check before may still be ending (it refuses a new one until then): asked again.
+        bool started = false;
+        for (int ask = 0; ask < 40 && !started; ++ask) {
+            EXPECT_EQ(Qvctl("checkmail"), 0);
+            started = WaitForJournal("Console ShowStatus 1", 500);
+        }
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WaitForJournal("Console ShowStatus 0"));
+    }
+    EXPECT_EQ(Qvctl("close"), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+    const std::vector<std::string> said = LogLinesWith(m_install, "No upgrade address (IniUrl) is set");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(" Event "), std::string::npos) << said[0];
+    for (const std::string& line : LogLinesWith(m_install, "\t"))
+        EXPECT_EQ(line.find(" Error "), std::string::npos) << line;
+}
+
+class DialingRelayTest : public HostProgramTest {
+protected:
+    void SetUp() override
+    {
+        HostProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_script = qv::test::MakeTempDir("ras") + "/script";
+        qv::test::SetMachineString(kDun, "RasLibrary", QV_SCRIPTED_RAS);
+        qv::test::SetMachineDword(kDun, "RedialAttempts", 0);
+    }
+    // Runs the relay with the scripted Remote Access, checks mail once and closes it.
+    void CheckMailOnce(const std::string& script)
+    {
+        qv::test::WriteFile(m_script, script);
+        ChildProcess relay(Quorvex(), {"QUORVEX_RAS_SCRIPT=" + m_script});
+        ASSERT_TRUE(WaitUntilRunning());
+        EXPECT_EQ(Qvctl("checkmail"), 0);
+        EXPECT_TRUE(WaitForJournal("Console ShowStatus 0"));
+        EXPECT_EQ(Qvctl("close"), 0);
+        EXPECT_EQ(relay.WaitExit(30s), 0);
+    }
+    std::string Calls() { return qv::test::ReadFile(m_script + ".calls"); }
+
+    static constexpr const char* kDun = "Software\\Zantor\\Quorvex\\DUN";
+    std::string m_script;
+};
+
+TEST_F(DialingRelayTest, UseDialupOffNeverDialsWhateverForceDialupSays)
+{
+    for (unsigned force : {1u, 0u}) {
+        SCOPED_TRACE(force);
+        ClearJournal();
+        qv::test::SetMachineDword(kDun, "UseDialup", 0);
+        qv::test::SetMachineDword(kDun, "ForceDialup", force);
+        ASSERT_NO_FATAL_FAILURE(CheckMailOnce("entry Office\ndial fail:678\n"));
+        EXPECT_EQ(Calls(), "");
+        EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u) << "the mail was checked";
+    }
+}
+
+TEST_F(DialingRelayTest, AFailedDialIsLoggedAsAnErrorWithItsReason)
+{
+    // Dial-up forced, but no entry chosen and no default entry: nothing to dial.
+    qv::test::SetMachineDword(kDun, "UseDialup", 1);
+    qv::test::SetMachineDword(kDun, "ForceDialup", 1);
+    ASSERT_NO_FATAL_FAILURE(CheckMailOnce("entry Office\n"));
+    EXPECT_TRUE(JournalStartingWith("Fetch").empty());
+    const std::vector<std::string> lines = LogLinesWith(m_install, "Dialing failed");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" Error "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("The dial-up entry does not exist."), std::string::npos) << lines[0];
+}
+
+// On a display of its own (Xvfb), where the relay's boxes are shown and its Qt talks to the
+// session manager.
+class DesktopRelayTest : public HostProgramTest {
+protected:
+    void SetUp() override
+    {
+        HostProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::string why;
+        if (!m_display.Start(&why))
+            GTEST_SKIP() << why;
+    }
+    std::vector<std::string> Desktop() const { return {"DISPLAY=" + m_display.Name(), "QT_QPA_PLATFORM=xcb"}; }
+
+    XvfbDisplay m_display;
+};
+
+TEST_F(DesktopRelayTest, ACloseAnswersTheTransactionsOpenBoxAndShutsDownInOrder)
+{
+    // The fetch plug-in's start fails: the transaction shows its "Quorvex COM Error" box, which
+    // nobody answers.
+    SetControl("Fetch", "Startup", 0x80004005u);
+    ChildProcess relay(Quorvex(), Desktop());
+    ASSERT_TRUE(WaitUntilRunning());
+    EXPECT_EQ(Qvctl("checkmail"), 0);
+    ASSERT_TRUE(WaitForJournal("Fetch Startup"));
+    std::this_thread::sleep_for(1s); // the box is up
+    relay.Signal(SIGTERM);
+    EXPECT_EQ(relay.WaitExit(30s), 0) << "no wait for the box, no forced end";
+    EXPECT_EQ(Shutdowns(), kCloseOrder);
+    EXPECT_TRUE(WaitForJournal("Console ShowStatus 0")) << "the transaction ended";
+    EXPECT_TRUE(LogLinesWith(m_install, "did not stop in time").empty());
+}
+
+TEST_F(DesktopRelayTest, ALogoutThatIsCancelledKeepsTheRelayAndTheSessionsEndClosesIt)
+{
+    SessionManagerPeer session;
+    std::string why;
+    ASSERT_TRUE(session.Start(&why)) << why;
+    std::vector<std::string> environment = Desktop();
+    environment.push_back("SESSION_MANAGER=" + session.Address());
+    ChildProcess relay(Quorvex(), environment);
+    ASSERT_TRUE(WaitUntilRunning());
+    ASSERT_TRUE(session.WaitForClient(20s));
+
+    ASSERT_TRUE(session.AskToSaveForLogout(20s));
+    session.CancelLogout();
+    EXPECT_EQ(Qvctl("checkmail"), 0);
+    EXPECT_TRUE(WaitForJournal("Fetch GetMessages mail.example alice")) << "still running";
+    EXPECT_TRUE(Shutdowns().empty());
+
+    session.EndSession();
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+    EXPECT_EQ(Shutdowns(), kCloseOrder);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/testsupport/TestSupport.h"
 

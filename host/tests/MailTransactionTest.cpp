@@ -5,7 +5,7 @@
 #include "HostTestSupport.h"
 
 #include "host/LastCheck.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -232,6 +232,35 @@ TEST_F(MailTransactionTest, CancelDuringTheAccountLoopPullsNoFurtherAccount)
     EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 1u);
     CAccountRecord first = ReadAccount("one.example", "alice");
     EXPECT_EQ(first.GetFailureCount(), 0) << "a cancelled pull is no failure";
+}
+
+// A cancel made as soon as a check on demand has been started belongs to that transaction,
+// however late its thread begins and whatever the transaction before it does as it ends. The
+// new one waits in its pull until the cancel is in, so that it cannot have passed its steps.
+TEST_F(MailTransactionTest, ACancelRightAfterTheStartOnDemandStopsThatTransaction)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "Block", 2);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ClearJournal();
+        SetControl("Fetch", "Release", 1);
+        std::thread before([this] { Transaction(); }); // ends while the next one starts
+        const bool pulled = WaitForJournal("Fetch Shutdown");
+        SetControl("Fetch", "Release", 0);
+        // Refused while the one before runs: tried until it takes, the moment that one lets go.
+        while (pulled && !Pull()->StartOnDemand()) {
+        }
+        Pull()->Cancel();
+        SetControl("Fetch", "Release", 1);
+        before.join();
+        ASSERT_TRUE(pulled);
+        for (int i = 0; i < 2000 && (JournalStartingWith("Console ShowStatus 0").size() < 2 || Pull()->IsRunning()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(Pull()->IsRunning());
+        EXPECT_EQ(JournalStartingWith("Console ShowStatus 0").size(), 2u);
+        EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u) << "only the one before went on";
+    }
 }
 
 TEST_F(MailTransactionTest, NoEnabledAccountStillRunsTheSteps)

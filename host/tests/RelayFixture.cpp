@@ -6,6 +6,7 @@
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -94,16 +95,18 @@ void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverA
     EXPECT_EQ(m_install.ConsoleLibrary(), m_install.Path("libSetupConsole.so"));
 
     if (!m_postgres) {
-        // The test reads the installed SQLite mail store through a data source of its own name:
-        // unixODBC keeps what it read of a data source for 20 seconds, and each test's store is
-        // another file.
+        // The test reads the installed SQLite mail store through a data source of its own name,
+        // one per test: unixODBC keeps what it read of a data source (for 20 seconds, and the
+        // driver of a name it has connected for the life of the process), each test's store is
+        // another file, and a later test of this process may connect "Quorvex" to PostgreSQL.
         const std::string odbcIni = std::getenv("ODBCINI");
         std::string section = DataSourceSection(odbcIni, "Quorvex");
-        ASSERT_FALSE(section.empty());
+        ASSERT_EQ(section.rfind("[Quorvex]", 0), 0u) << section;
         std::string name = "QuorvexTest" + m_tag;
         std::erase(name, '-');
-        section.replace(0, section.find('\n'), "[" + name + "]");
+        section.replace(0, std::strlen("[Quorvex]"), "[" + name + "]");
         ASSERT_TRUE(UseDataSource(odbcIni, name, section));
+        qv::test::ForgetOdbcSettings();
         const qv::db::DatabaseSettings settings = qv::db::ReadDatabaseSettings();
         ASSERT_TRUE(CDBEnvironment::DBStartup(name.c_str(), settings.user.c_str(), settings.password.c_str()))
             << "the installed SQLite mail store";
@@ -162,7 +165,7 @@ void RelayFixture::ExpectNoErrorLogged(const std::vector<std::string>& expectedW
             ADD_FAILURE() << line;
         }
         if (line.size() > 24 && line.compare(18, 6, "Error ") == 0) {
-            EXPECT_NE(line.find("(IniUrl) is not set"), std::string::npos) << line;
+            ADD_FAILURE() << line;
         }
     }
 }

@@ -40,8 +40,7 @@ protected:
     void CheckMailNow(std::size_t n);
     // "qvctl close" and the relay's exit status.
     int CloseRelay();
-    // The log has no Warning line but those holding one of the expected texts, and no Error
-    // line but the daily one that no upgrade address is set (see README).
+    // The log has no Warning line but those holding one of the expected texts, and no Error line.
     void ExpectNoErrorLogged(const std::vector<std::string>& expectedWarnings = {}) const;
 
     qv::test::DovecotPeer m_dovecot;

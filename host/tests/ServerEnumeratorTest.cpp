@@ -2,7 +2,7 @@
 // and writing the current record back; and GUID texts as the services' keys hold them.
 
 #include "host/CServerEnumerator.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The service object's unread count and its shared connection, on a real SQLite database.
 
 #include "host/CUtility.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
 #include "mailstore/CMsg.h"

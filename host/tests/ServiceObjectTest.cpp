@@ -6,7 +6,7 @@
 #include "host/CServerEnumerator.h"
 #include "host/CUtility.h"
 #include "host/CUtilityFactory.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
@@ -199,6 +199,10 @@ TEST_F(ServiceObjectTest, CancelNeverReachesAReleasedPlugin)
         for (auto& plugin : plugins) {
             m_utility->SetRunningPlugin(plugin.get());
             std::this_thread::yield();
+            // The first one waits for a cancel, so that cancels reach running plug-ins however
+            // the threads are scheduled.
+            while (&plugin == &plugins.front() && plugin->cancels == 0)
+                std::this_thread::yield();
             m_utility->ClearRunningPlugin();
             plugin->Shutdown();
             plugin->Release();

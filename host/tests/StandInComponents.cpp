@@ -223,6 +223,24 @@ public:
 class ConsoleStandIn final : public StandIn<Istartup> {
 public:
     ConsoleStandIn() : StandIn("Console", IID_Istartup) {}
+    long Startup(IUtility* host) override
+    {
+        const long result = StandIn::Startup(host);
+        // The set-up wizard's "Check mail": asks and waits for the transaction's end.
+        if (Control("Console", "CheckMailInStartup", 0) && host) {
+            auto running = [host] {
+                int yes = 0;
+                return host->IsTransactionRunning(&yes) == S_OK && yes != 0;
+            };
+            host->CheckMailNow();
+            for (int i = 0; i < 1000 && !running(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (running())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Journal("Console Startup ends");
+        }
+        return result;
+    }
     HRESULT SetStatus(const char* text) override
     {
         Journal(std::string("Console SetStatus ") + (text ? text : ""));

@@ -17,6 +17,9 @@
 //   "NewMail"      1: GetMessages reports new mail
 //   "Block"        1: GetMessages waits until CancelOperation, then fails with 1223;
 //                  2: it waits, ignoring cancels, until "Release" is 1, then succeeds
+// Console only:
+//   "CheckMailInStartup"  1: Startup checks mail (IUtility::CheckMailNow) as the set-up wizard
+//                  does, waits for the transaction's end and journals "Console Startup ends"
 // PrintWorker only:
 //   "CancelAfter"  n: calls IUtility::CancelAll while printing its n-th message
 //

@@ -1,7 +1,7 @@
 #include "StandIns.h"
 
 #include "StandInControl.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "interfaces/Guids.h"
 #include "platform/registry/Registry.h"
 #include "platform/testsupport/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "UpgradeTestSupport.h"
 
 #include "HostTestSupport.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>

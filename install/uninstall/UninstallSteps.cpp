@@ -1,8 +1,8 @@
 #include "install/uninstall/UninstallSteps.h"
 
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 #include "host/HostWindow.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "install/chainorder/CHookLibrary.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"

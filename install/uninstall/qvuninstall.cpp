@@ -12,8 +12,8 @@
 // Exit status: 0 when done; 1 when the relay runs (nothing removed) or the library cannot be
 // used; 2 for a usage error or a folder that is not where Quorvex is installed.
 
-#include "host/CInstallFolder.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/CInstallFolder.h"
+#include "mailstore/ProductRegistry.h"
 #include "install/uninstall/InstalledModules.h"
 #include "install/uninstall/UninstallExports.h"
 #include "platform/com/Com.h"

@@ -21,6 +21,7 @@ protected:
         m_install = qv::test::MakeTempDir("install");
         m_ini = qv::test::MakeTempDir("odbc") + "/odbc.ini";
         setenv("ODBCINI", m_ini.c_str(), 1);
+        qv::test::ForgetOdbcSettings();
     }
 
     void RunStep()

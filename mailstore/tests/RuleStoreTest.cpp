@@ -7,6 +7,7 @@
 #include "mailstore/CRegPublication.h"
 #include "mailstore/CUserChoices.h"
 #include "platform/registry/Registry.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,41 @@ TEST(RuleStore, AtMost250Instructions)
     EXPECT_FALSE(extra->Create());
     EXPECT_STREQ(extra->GetName(), "");
     EXPECT_EQ(regtest::StoreText(), full);
+}
+
+TEST(RuleStore, ACountOverTheLimitIsAnUnreadableListLoggedOnce)
+{
+    const std::string install = qv::test::MakeTempDir("install");
+    regtest::WriteText(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex", "Install Directory", install);
+    CreateOne();
+    auto setCount = [](const char* count) {
+        Import("[HKEY_LOCAL_MACHINE\\" + kRuleEngine + "]\n\"RuleCount\"=dword:" + count + "\n");
+    };
+    // Written by hand: four billion instructions would be a 4 GB list and as many key opens.
+    for (const char* count : {"ffffffff", "000000fb"}) {
+        SCOPED_TRACE(count);
+        setCount(count);
+        const std::string before = regtest::StoreText();
+        EXPECT_TRUE(Walk().empty());
+        Instruction more = Make({1, 1, 3, true, "", "", "x"});
+        EXPECT_FALSE(more->Create());
+        EXPECT_EQ(regtest::StoreText(), before);
+    }
+    Instruction first(CRegPublication::MakeNew());
+    ASSERT_TRUE(first->Fetch("Rule0000"));
+    EXPECT_FALSE(first->Delete());
+
+    const std::string log = qv::test::ReadFile(install + "/Quorvex log.txt");
+    EXPECT_NE(log.find("The printing instructions cannot be read: \"RuleCount\" is 4294967295, more than 250"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("cannot be read"), log.rfind("cannot be read")) << "once: " << log;
+
+    // The full list of 250 is still read.
+    setCount("000000fa");
+    Instruction again = Make({1, 1, 3, true, "", "", "x"});
+    EXPECT_FALSE(again->Create()) << "full";
+    EXPECT_EQ(log, qv::test::ReadFile(install + "/Quorvex log.txt"));
 }
 
 TEST(RuleStore, AnInstructionWithATooLongTextIsSkippedAndNeverSaved)

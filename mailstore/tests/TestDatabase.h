@@ -35,6 +35,10 @@ void PrintTo(Backend backend, std::ostream* out);
 // attributable (Start does this; tests that use ODBC without a TestDatabase call it first).
 // False when the system lists no drivers.
 bool UseTestOdbcDrivers();
+// Makes the ODBC installer library forget the data-source settings it keeps for a while, so
+// that the file ODBCINI names now is read (UseTestOdbcDrivers and Start do this; a test that
+// points ODBCINI elsewhere itself calls it afterwards).
+void ForgetOdbcSettings();
 
 class TestDatabase {
 public:

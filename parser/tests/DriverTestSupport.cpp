@@ -1,6 +1,6 @@
 #include "parser/tests/DriverTestSupport.h"
 
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 #include "mailstore/CDBStatement.h"
 #include "parser/DriverHost.h"
 #include "parser/ParseLoop.h"

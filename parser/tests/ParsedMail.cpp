@@ -1,6 +1,6 @@
 #include "parser/tests/ParsedMail.h"
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "mailstore/CDBConnection.h"
 #include "parser/ParseLoop.h"
 #include "popfetch/MessageFileWriter.h"

@@ -2,7 +2,7 @@
 
 #include "charstring/CharString.h"
 #include "charstring/DLinkedList.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "parser/CAddress.h"
 #include "parser/CContentInfo.h"
 #include "parser/CDateTime.h"

@@ -4,6 +4,7 @@
 #include "platform/registry/RegTextReader.h"
 #include "platform/registry/RegTextWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +34,18 @@ std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The store is always written whole and ends in a line break: one that does not was cut short
+// (a full disk, a copy broken off), and its last line may have lost data without looking wrong.
+bool ReadStoreText(const std::string& content, RegScript* script, RegTextError* error)
+{
+    if (!content.ends_with('\n')) {
+        error->line = static_cast<int>(std::count(content.begin(), content.end(), '\n')) + 1;
+        error->message = "the file does not end in a line break: it was cut short";
+        return false;
+    }
+    return ReadRegText(content, script, error);
 }
 
 } // namespace
@@ -86,7 +99,7 @@ LONG RegStore::Reload()
     // A file with nothing in it (made by hand, say) is an empty store.
     RegScript script;
     RegTextError error;
-    if (content.find_first_not_of(" \t\r\n") != std::string::npos && !ReadRegText(content, &script, &error)) {
+    if (content.find_first_not_of(" \t\r\n") != std::string::npos && !ReadStoreText(content, &script, &error)) {
         m_malformed = true;
         Report(m_path + ":" + std::to_string(error.line) + ": " + error.message,
                " (the registry is not used until this is corrected)");

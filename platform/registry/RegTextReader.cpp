@@ -263,23 +263,37 @@ bool Reader::ReadData(std::string_view data, int number, RegValue* value)
     return true;
 }
 
+// A hex list goes on at the next line after a comma and a backslash ("01,02,\\"). The list
+// must end where it says it does: a line that promises more needs a next line with bytes, and
+// only a line that goes on may end in a comma, so a file cut in the middle of a list is refused.
 bool Reader::ReadHexData(std::string_view chunk, int number, std::vector<BYTE>* bytes)
 {
+    bool continued = false;
     while (true) {
         chunk = TrimRight(chunk);
         const bool more = chunk.ends_with('\\');
         if (more)
             chunk = TrimRight(chunk.substr(0, chunk.size() - 1));
+        if (continued && chunk.empty())
+            return Fail(number, "hex data stops after a line that says it goes on");
+        if (chunk.ends_with(',') != more)
+            return Fail(number, more ? "a hex line that goes on must end in \",\\\""
+                                     : "hex data ends in a comma");
+        if (more)
+            chunk.remove_suffix(1);
         if (!ReadHexBytes(chunk, number, bytes))
             return false;
-        if (!more || m_next >= m_lines.size())
+        if (!more)
             return true;
+        if (m_next >= m_lines.size())
+            return Fail(number, "hex data goes on past the end of the text");
         number = static_cast<int>(m_next) + 1;
         chunk = TrimLeft(m_lines[m_next++]);
+        continued = true;
     }
 }
 
-// One line's share of a hex list: "01,02,03" with an optional trailing comma.
+// One line's share of a hex list: "01,02,03", each byte two hex digits.
 bool Reader::ReadHexBytes(std::string_view chunk, int number, std::vector<BYTE>* bytes)
 {
     while (!chunk.empty()) {
@@ -288,8 +302,8 @@ bool Reader::ReadHexBytes(std::string_view chunk, int number, std::vector<BYTE>*
         DWORD b = 0;
         if (token.empty())
             return Fail(number, "missing byte in hex data");
-        if (!ParseHex(token, 2, &b))
-            return Fail(number, "bad byte \"" + std::string(token) + "\" in hex data");
+        if (token.size() != 2 || !ParseHex(token, 2, &b))
+            return Fail(number, "bad byte \"" + std::string(token) + "\" in hex data (two hex digits each)");
         bytes->push_back(static_cast<BYTE>(b));
         if (cut == std::string_view::npos)
             break;

@@ -8,17 +8,43 @@
 
 #include <sys/stat.h>
 
-int main(int argc, char** argv)
+namespace {
+
+// Points the settings of the program's own environment at new places: the registry store, the
+// runtime folder (the relay's single-instance socket) and the configuration folder.
+void UseFreshSettings(const std::string& dir)
 {
-    const std::string& dir = qv::test::TestDir();
+    mkdir(dir.c_str(), 0700);
     setenv("QUORVEX_REGISTRY", (dir + "/registry.reg").c_str(), 1);
     setenv("QUORVEX_RUNTIME_DIR", (dir + "/run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+}
+
+// Every test starts with settings of its own, so that a test program passes whichever of its
+// tests run, in whatever order, in one process (run directly) or one each (under ctest).
+class FreshSettingsPerTest : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        UseFreshSettings(qv::test::TestDir() + "/test-" + std::to_string(++m_tests));
+    }
+
+private:
+    int m_tests = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string& dir = qv::test::TestDir();
+    UseFreshSettings(dir + "/program");
     // Qt wants a private runtime folder (and complains on stderr without one).
     const std::string runtime = dir + "/xdg-runtime";
     mkdir(runtime.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     testing::InitGoogleMock(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsPerTest);
     int rc = RUN_ALL_TESTS();
     if (!std::getenv("QV_KEEP_TEST_DIR")) {
         std::error_code ec;

@@ -1,8 +1,10 @@
 #pragma once
 // Shared helpers for the tests. Every test program runs in an environment of its own: before
-// any test starts, main() makes a fresh temporary folder and points QUORVEX_REGISTRY,
-// QUORVEX_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_RUNTIME_DIR into it, so no test sees another's settings. The
-// folder is removed when the program ends (kept when QV_KEEP_TEST_DIR is set).
+// any test starts, main() makes a fresh temporary folder and points XDG_RUNTIME_DIR into it; and
+// before each test it points QUORVEX_REGISTRY, QUORVEX_RUNTIME_DIR and XDG_CONFIG_HOME at a new
+// folder of its own in it, so no test sees another's settings, whichever tests run in one process
+// and in whatever order. The folder is removed when the program ends (kept when QV_KEEP_TEST_DIR
+// is set).
 
 #include <string>
 #include <vector>

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -62,8 +65,41 @@ QMessageBox::Icon Icon(UINT type)
     }
 }
 
-// On the GUI thread.
-int ShowHere(const std::string& text, const std::string& caption, UINT type, DWORD timeoutMs)
+// A box that another thread waits for. Guarded by g_lock; the thread waits on g_answered.
+struct PendingBox {
+    UINT type = 0;
+    bool answered = false;
+    int answer = 0;
+    QPointer<QMessageBox> shown; // while it is up on the GUI thread
+};
+
+std::mutex g_lock;
+std::condition_variable g_answered;
+bool g_closed = false; // a close answers every box of another thread at once
+std::vector<std::shared_ptr<PendingBox>> g_pending;
+
+// Cancel where the box has it, else its default button: the answer of a box nobody may answer.
+int CloseAnswer(UINT type)
+{
+    for (Button button : Buttons(type))
+        if (button == QMessageBox::Cancel)
+            return IDCANCEL;
+    return DefaultMessageBoxAnswer(type);
+}
+
+// g_lock held. The first answer counts.
+void AnswerLocked(PendingBox& pending, int answer)
+{
+    if (pending.answered)
+        return;
+    pending.answered = true;
+    pending.answer = answer;
+    g_answered.notify_all();
+}
+
+// On the GUI thread. pending (another thread's box) learns which box is up while it is.
+int ShowHere(const std::string& text, const std::string& caption, UINT type, DWORD timeoutMs,
+             PendingBox* pending = nullptr)
 {
     QMessageBox box(Icon(type), QString::fromStdString(caption), QString::fromStdString(text));
     std::vector<Button> buttons = Buttons(type);
@@ -82,7 +118,15 @@ int ShowHere(const std::string& text, const std::string& caption, UINT type, DWO
             box.done(0);
         });
     }
+    if (pending) {
+        std::lock_guard lock(g_lock);
+        pending->shown = &box;
+    }
     box.exec();
+    if (pending) {
+        std::lock_guard lock(g_lock);
+        pending->shown = nullptr;
+    }
     QAbstractButton* clicked = box.clickedButton();
     int answer = !timedOut && clicked ? Answer(box.standardButton(clicked)) : 0;
     return answer != 0 ? answer : DefaultMessageBoxAnswer(type);
@@ -97,10 +141,53 @@ int ShowMessageBox(HWND, const std::string& text, const std::string& caption, UI
         return DefaultMessageBoxAnswer(type);
     if (QThread::currentThread() == app->thread())
         return ShowHere(text, caption, type, timeoutMs);
-    int answer = DefaultMessageBoxAnswer(type);
+    // Shown by the GUI thread while this one waits for the answer, which a close can give
+    // instead (SetMessageBoxesClosed): the GUI thread may itself be waiting for this thread then.
+    auto pending = std::make_shared<PendingBox>();
+    pending->type = type;
+    {
+        std::lock_guard lock(g_lock);
+        if (g_closed)
+            return CloseAnswer(type);
+        g_pending.push_back(pending);
+    }
     QMetaObject::invokeMethod(
-        app, [&] { answer = ShowHere(text, caption, type, timeoutMs); }, Qt::BlockingQueuedConnection);
-    return answer;
+        app,
+        [pending, text, caption, type, timeoutMs] {
+            {
+                std::lock_guard lock(g_lock);
+                if (pending->answered)
+                    return; // answered by a close before it could be shown
+            }
+            const int answer = ShowHere(text, caption, type, timeoutMs, pending.get());
+            std::lock_guard lock(g_lock);
+            AnswerLocked(*pending, answer);
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(g_lock);
+    g_answered.wait(lock, [&] { return pending->answered; });
+    std::erase(g_pending, pending);
+    return pending->answer;
+}
+
+void SetMessageBoxesClosed(bool closed)
+{
+    std::vector<QPointer<QMessageBox>> up;
+    {
+        std::lock_guard lock(g_lock);
+        g_closed = closed;
+        if (!closed)
+            return;
+        for (const std::shared_ptr<PendingBox>& pending : g_pending) {
+            AnswerLocked(*pending, CloseAnswer(pending->type));
+            if (pending->shown)
+                up.push_back(pending->shown);
+        }
+    }
+    // Taken down; their exec() returns once the GUI thread gets back to their event loop.
+    for (const QPointer<QMessageBox>& box : up)
+        if (box)
+            box->done(0);
 }
 
 bool InstallMessageBoxPresenter()

@@ -19,4 +19,11 @@ bool InstallMessageBoxPresenter();
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
                    DWORD timeoutMs);
 
+// The close of the program (GUI thread): with closed true, every box that another thread waits
+// for is answered at once with its close answer (Cancel where the box has it, else its default
+// button) and taken down, and later boxes of other threads get that answer without being shown;
+// so the GUI thread may wait for those threads to end. False shows them again. Boxes of the GUI
+// thread itself are not affected.
+void SetMessageBoxesClosed(bool closed);
+
 } // namespace qv::window

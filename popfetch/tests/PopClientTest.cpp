@@ -9,7 +9,7 @@
 #include "popfetch/tests/ScriptedPopPeer.h"
 #include "popfetch/tests/TestSettings.h"
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "popfetch/PopChannel.h"
 
 #include <gtest/gtest.h>

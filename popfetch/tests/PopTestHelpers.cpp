@@ -1,6 +1,6 @@
 #include "popfetch/tests/PopTestHelpers.h"
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 #include "mailstore/CMsg.h"
 #include "platform/testsupport/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Settings of the product key for the fetcher's tests.
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>

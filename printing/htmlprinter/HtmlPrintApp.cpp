@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -51,7 +52,12 @@ int HtmlPrintApp::Run(int argc, char** argv)
     options.footer = PageSetupValue(kPageFooterVariable, kDefaultPageFooter);
     options.showWindow = ReadShowHtml() != 0;
 
+    // The browser engine's set-up, before the application object as Qt asks: contexts shared
+    // between its threads, and without a display (the offscreen platform has no OpenGL to share)
+    // the software scene graph, so the engine never looks for an OpenGL context that cannot be.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!HasDisplay())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     // The browser's start-up report is not of interest to whoever reads our output (rules in
     // QT_LOGGING_RULES still come first).

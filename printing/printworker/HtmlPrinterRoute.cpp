@@ -1,7 +1,7 @@
 #include "printing/printworker/HtmlPrinterRoute.h"
 
-#include "host/CInstallFolder.h"
-#include "host/CMessageFolders.h"
+#include "mailstore/CInstallFolder.h"
+#include "mailstore/CMessageFolders.h"
 #include "platform/com/Com.h"
 #include "printing/htmlprinter/HtmlPrinterLaunch.h"
 #include "printing/printworker/BrowserPageSetup.h"

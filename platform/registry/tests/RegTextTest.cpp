@@ -108,6 +108,18 @@ const std::vector<BadCase> kBadCases = {
     {"bad hex type", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex(zz):00\n", 3, "hex(N)"},
     {"bad byte on a continued line", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,01,\\\n  02,0g\n", 4, "bad byte \"0g\""},
     {"missing byte", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,,01\n", 3, "missing byte"},
+    // What a file cut short or written by hand leaves: no byte may be guessed.
+    {"one hex digit", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:f\n", 3, "bad byte \"f\""},
+    {"three hex digits", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,abc\n", 3, "bad byte \"abc\""},
+    {"trailing comma", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,01,\n", 3, "ends in a comma"},
+    {"continued list cut after its line break", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,01,\\\n", 4,
+     "stops after a line that says it goes on"},
+    {"continued list cut at its backslash", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,01,\\", 3,
+     "past the end of the text"},
+    {"continued list followed by a value", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,\\\n\"b\"=\"c\"\n", 4,
+     "bad byte"},
+    {"a line that goes on without its comma", "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=hex:00,01\\\n  02\n", 3,
+     "must end in"},
 };
 
 } // namespace

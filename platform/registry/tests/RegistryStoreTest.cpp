@@ -117,6 +117,25 @@ TEST(RegistryStore, MalformedFileIsReportedAndNeverOverwritten)
     RegCloseKey(key);
 }
 
+TEST(RegistryStore, AStoreCutShortIsRefusedWithItsLastLine)
+{
+    // The last value lost digits: still a well-formed dword, but no longer the stored one.
+    const std::string path = qv::registry::StorePath();
+    const std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor]\n\"Limit\"=dword:0000";
+    qv::test::WriteFile(path, text);
+    testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor", 0, KEY_READ, &key), ERROR_BADDB);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(qv::registry::StoreError(), Bad(path, 4, "the file does not end in a line break: it was cut short"));
+    EXPECT_EQ(qv::test::ReadFile(path), text) << "never overwritten";
+
+    qv::test::WriteFile(path, text + "2a\n");
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryBytes(key, "Limit"), std::string("\x2a\0\0\0", 4));
+    RegCloseKey(key);
+}
+
 TEST(RegistryStore, ChangesFromOutsideAreSeen)
 {
     HKEY key = CreateKey("Software\\Outside");

@@ -89,4 +89,50 @@ TEST_F(MessageBoxUi, BoxAskedForOnAnotherThreadIsShownOnTheGuiThread)
     EXPECT_EQ(buttons, 2);
 }
 
+// The program closes while another thread's box is up: the GUI thread, inside the box's own
+// event loop, answers it and then waits for that thread, which must not wait for the box.
+TEST_F(MessageBoxUi, AClosingProgramAnswersOtherThreadsBoxesAtOnce)
+{
+    struct Case {
+        UINT type;
+        int expected;
+    } cases[] = {
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNO, IDYES},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_OK, IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::atomic<int> answer{-1};
+        std::thread asker([&] { answer = qv::window::ShowMessageBox(nullptr, "Run the self test?", "Quorvex", c.type, INFINITE); });
+        bool closed = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (closed || !box || !box->isVisible())
+                    continue;
+                closed = true;
+                qv::window::SetMessageBoxesClosed(true);
+                asker.join(); // as the shutdown waits for the transaction thread
+            }
+        });
+        closer.start(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!closed && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        closer.stop();
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(answer, c.expected);
+
+        // Asked for once closed: answered without being shown.
+        std::thread late([&] { answer = qv::window::ShowMessageBox(nullptr, "Later", "Quorvex", c.type, INFINITE); });
+        late.join();
+        EXPECT_EQ(answer, c.expected);
+        qv::window::SetMessageBoxesClosed(false);
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace

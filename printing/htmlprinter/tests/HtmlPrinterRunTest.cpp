@@ -55,6 +55,8 @@ TEST_F(HtmlPrinterRun, ScriptsDoNotRun)
     EXPECT_NE(text.find("Static words"), std::string::npos) << text;
     EXPECT_NE(text.find("Shown without scripts"), std::string::npos) << text;
     EXPECT_EQ(text.find("WRITTEN BY SCRIPT"), std::string::npos) << text;
+    // The browser engine is set up before the application, as Qt asks: nothing to warn of.
+    EXPECT_EQ(run.output.find("WebEngineContext used before"), std::string::npos) << run.output;
 }
 
 TEST_F(HtmlPrinterRun, AStoredPartFetchesNothingFromTheNetworkOrOutsideItsFolder)

@@ -104,6 +104,18 @@ TEST_F(PrintWorkerComponent, CreatedThroughComItPrintsAndAnswersOnlyItsInterface
 TEST_F(PrintWorkerComponent, DllPrintDBMessagePrintsWithoutComAndLogsNothing)
 {
     const long id = StoreMail(TextMail({}, "Printed without COM.\n"));
+    // The library stays loaded for the process's life: a PrintWorker that COM made and shut down
+    // in an earlier test of this process left the module's run flag down. A caller without COM
+    // finds the module as loaded, with the flag up; Resume puts it back.
+    if (void* loaded = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        IPrintWorker* worker = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_PrintWorker, nullptr, CLSCTX_INPROC_SERVER, IID_IPrintWorker,
+                                   reinterpret_cast<void**>(&worker)),
+                  S_OK);
+        worker->Resume();
+        worker->Release();
+        dlclose(loaded);
+    }
     void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     using PrintDBMessage = int (*)();

@@ -1,6 +1,6 @@
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
 #include "parser/tests/ParsedMail.h"

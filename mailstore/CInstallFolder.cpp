@@ -1,6 +1,6 @@
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 
 #include <unistd.h>
 

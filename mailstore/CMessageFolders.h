@@ -3,7 +3,7 @@
 // folder; "Incoming" (the message files) and "Body" (the decoded part files) lie in "Messages".
 // Only the paths are built here: whoever writes a file there creates the folders it lacks.
 
-#include "host/CInstallFolder.h"
+#include "mailstore/CInstallFolder.h"
 
 class CMessageFolders : public CInstallFolder {
 public:

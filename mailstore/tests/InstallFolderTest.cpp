@@ -1,8 +1,8 @@
 // The installation folder: from "Install Directory", else the running program's folder, of any
 // length; the message folders inside it.
 
-#include "host/CMessageFolders.h"
-#include "host/ProductRegistry.h"
+#include "mailstore/CMessageFolders.h"
+#include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/testsupport/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Prints the installation folder and the message folders, one a line, as a program placed
 // anywhere finds them.
 
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "host/CMessageFolders.h"
+#include "mailstore/CMessageFolders.h"
 
 void CMessageFolders::Build()
 {

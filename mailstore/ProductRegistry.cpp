@@ -1,4 +1,4 @@
-#include "host/ProductRegistry.h"
+#include "mailstore/ProductRegistry.h"
 
 #include "platform/registry/Registry.h"
 
