@@ -9,6 +9,7 @@
 #include "host/HostLog.h"
 #include "host/HostSettings.h"
 #include "host/HostStrings.h"
+#include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/MessageBoxUi.h"
 
@@ -48,6 +49,10 @@ void StartUp(HWND window)
     Log(2, "Pendrix started.");
     CComponentManager::Options options;
     options.splash = ReadShowSplashScreen();
+    // A registry store that cannot be used stops every component at its first read: the log
+    // says which file and line, since the component failures that follow do not.
+    if (const std::string problem = qv::registry::StoreError(); !problem.empty())
+        Log(4, ("The registry store cannot be used: " + problem).c_str());
     options.shutdownWaitMs = kShutdownWaitMs;
     options.boxTimeoutMs = kTransactionBoxTimeoutMs;
     g_manager = new CComponentManager(window, utility, options);

@@ -9,10 +9,13 @@
 
 #include "platform/testsupport/TestSupport.h"
 #include "mailstore/tests/TestDatabase.h"
+#include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <thread>
 
@@ -123,6 +126,28 @@ TEST_F(HostProgramTest, AFailingStartupEndsWithAnErrorAfterShuttingDownWhatStart
     EXPECT_EQ(Shutdowns(), (std::vector<std::string>{"RuleEngine Shutdown", "Database Shutdown"}));
     EXPECT_EQ(LogLinesWith(m_install, "Initialization failed. Exiting.").size(), 1u);
     EXPECT_EQ(LogLinesWith(m_install, "Quorvex COM Error").size(), 1u) << "the box nobody sees is logged";
+}
+
+TEST_F(HostProgramTest, ADamagedRegistryStoreIsNamedInTheLogWithItsLine)
+{
+    // Without a readable store there is no "Install Directory": the log goes beside the program,
+    // so the relay runs from a copy of the programs of its own.
+    const std::string programs = m_install + "/programs";
+    std::filesystem::create_directories(programs);
+    for (const auto& entry : std::filesystem::directory_iterator(qv::test::BinDir()))
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), programs / entry.path().filename());
+    const std::string store = qv::registry::StorePath();
+    const std::string text = qv::test::ReadFile(store);
+    ASSERT_FALSE(text.empty());
+    const long line = std::count(text.begin(), text.end(), '\n') + 1;
+    qv::test::WriteFile(store, text + "\"Cut\"=hex:0\n");
+
+    ChildProcess relay(programs + "/Quorvex");
+    EXPECT_EQ(relay.WaitExit(30s), 1);
+    const std::vector<std::string> said = LogLinesWith(programs, "The registry store cannot be used: ");
+    ASSERT_EQ(said.size(), 1u) << qv::test::ReadFile(programs + "/Quorvex log.txt");
+    EXPECT_NE(said[0].find(store + ":" + std::to_string(line) + ": "), std::string::npos) << said[0];
 }
 
 TEST_F(HostProgramTest, CancelledSetupWizardEndsNormallyAfterShuttingEverythingDown)
