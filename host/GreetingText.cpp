@@ -66,16 +66,6 @@ std::string PercentDecode(std::string_view text)
 
 } // namespace
 
-std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from)
-{
-    if (from > text.size())
-        return std::string_view::npos;
-    auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(), needle.end(),
-                          [](char a, char b) { return Lower(a) == Lower(b); });
-    return it == text.end() && !needle.empty() ? std::string_view::npos
-                                               : static_cast<std::size_t>(it - text.begin());
-}
-
 std::string ExtractField(std::string_view content, std::string_view label, bool html)
 {
     std::size_t pos = FindNoCase(content, label);
@@ -209,30 +199,6 @@ bool ImagePath(const std::string& source, const std::string& folder, std::string
         return false;
     *path = PercentDecode(rest);
     return true;
-}
-
-std::string Base64Lines(std::string_view bytes)
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    constexpr std::size_t kLineBytes = 57;
-    std::string out;
-    for (std::size_t line = 0; line < bytes.size(); line += kLineBytes) {
-        std::string_view chunk = bytes.substr(line, kLineBytes);
-        for (std::size_t i = 0; i < chunk.size(); i += 3) {
-            std::size_t n = std::min<std::size_t>(3, chunk.size() - i);
-            unsigned v = static_cast<unsigned char>(chunk[i]) << 16;
-            if (n > 1)
-                v |= static_cast<unsigned char>(chunk[i + 1]) << 8;
-            if (n > 2)
-                v |= static_cast<unsigned char>(chunk[i + 2]);
-            out += kAlphabet[v >> 18 & 63];
-            out += kAlphabet[v >> 12 & 63];
-            out += n > 1 ? kAlphabet[v >> 6 & 63] : '=';
-            out += n > 2 ? kAlphabet[v & 63] : '=';
-        }
-        out += "\r\n";
-    }
-    return out;
 }
 
 std::string HtmlEscape(std::string_view text)

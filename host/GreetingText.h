@@ -3,6 +3,8 @@
 // header, the test that tells an HTML greeting from a plain one, image sources and base64.
 // Everything works on bytes; nothing here touches a file or the registry.
 
+#include "charstring/AsciiText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,8 +14,7 @@ namespace qv::greeting {
 // Longest field text taken from greeting.htm (From, Subject).
 inline constexpr std::size_t kMaxFieldText = 255;
 
-// Position of needle in text at or after from, ignoring ASCII case; npos when absent.
-std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+using qv::text::FindNoCase;
 
 // The text after label ("From:", "Subject:"; found ignoring case) in greeting.htm, at most
 // kMaxFieldText characters, trailing blanks trimmed; "" when the label is absent.
@@ -43,8 +44,7 @@ bool ImageSource(std::string_view content, std::size_t tagStart, std::string* so
 // other URL ("http://...").
 bool ImagePath(const std::string& source, const std::string& folder, std::string* path);
 
-// Base64 (RFC 2045 alphabet and padding), 57 input bytes per line, each line ended by CR LF.
-std::string Base64Lines(std::string_view bytes);
+using qv::text::Base64Lines;
 
 // "<", ">" and "&" as HTML entities, so a text shows as written inside an HTML page.
 std::string HtmlEscape(std::string_view text);

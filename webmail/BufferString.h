@@ -2,7 +2,7 @@
 // BufferString: the text string of the web-mail framework, a ByteBuffer that holds text. A null
 // text counts as the empty one wherever a text is taken.
 
-#include "host/GreetingText.h"
+#include "charstring/AsciiText.h"
 #include "webmail/ByteBuffer.h"
 
 #include <string>
@@ -48,6 +48,6 @@ char LowerAscii(char c);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 // The offset of needle in text at or after from, ignoring ASCII case; npos when absent.
-using qv::greeting::FindNoCase;
+using qv::text::FindNoCase;
 
 } // namespace qv::webmail

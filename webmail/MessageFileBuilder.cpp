@@ -1,6 +1,6 @@
 #include "webmail/MessageFileBuilder.h"
 
-#include "host/GreetingText.h"
+#include "charstring/AsciiText.h"
 
 #include <cstring>
 
@@ -80,7 +80,7 @@ BOOL MessageFileBuilder::WriteBase64(const BYTE* data, int n)
 {
     if (!data || n <= 0)
         return TRUE;
-    return WriteView(qv::greeting::Base64Lines(
+    return WriteView(qv::text::Base64Lines(
         std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n))));
 }
 
