@@ -4,6 +4,7 @@
 #include "popfetch/FileErrors.h"
 #include "popfetch/TextFile.h"
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -33,16 +34,32 @@ std::string NameFor(const std::string& folder, FileNameForm form, DWORD count)
     return folder + "/" + std::string(form.prefix) + std::to_string(count) + std::string(form.suffix);
 }
 
-// Offers take() one name after another, the tick count first (see NextCount), until it takes
-// one (true) or fails otherwise than with errno EEXIST (false, with the last error set).
+// The count after the one this process took last: names made faster than one per millisecond
+// start their search there instead of trying every name taken in the same millisecond again.
+std::atomic<DWORD> g_nextCount{0};
+
+// Where a search for a free name starts: the tick count, or the count after the one this
+// process took last when that is later.
+DWORD FirstCount()
+{
+    DWORD now = GetTickCount();
+    DWORD next = g_nextCount.load();
+    bool later = next != now && static_cast<DWORD>(next - now) < 0x80000000u;
+    return later ? next : now;
+}
+
+// Offers take() one name after another (see FirstCount and NextCount) until it takes one (true)
+// or fails otherwise than with errno EEXIST (false, with the last error set).
 template <class Take>
 bool TakeFreeName(const std::string& folder, FileNameForm form, Take take)
 {
-    DWORD count = GetTickCount();
+    DWORD count = FirstCount();
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         std::string path = NameFor(folder, form, count);
-        if (take(path))
+        if (take(path)) {
+            g_nextCount.store(count + 1);
             return true;
+        }
         if (errno != EEXIST) {
             files::SetLastErrorFromErrno();
             return false;
@@ -103,7 +120,9 @@ bool NewMessageFile::Create(const std::string& folder, FileNameForm form)
     if (m_fd >= 0)
         Discard();
     m_path.clear();
-    if (!MakeFolder(files::FolderOf(folder)) || !MakeFolder(folder))
+    // The folders exist nearly always: made only when they are found missing.
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 && (!MakeFolder(files::FolderOf(folder)) || !MakeFolder(folder)))
         return false;
     return TakeFreeName(folder, form, [this](std::string& path) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -160,6 +179,9 @@ bool NewMessageFile::Close()
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
+    // The bytes start on their way to the disk now, so that the later SyncFile has little left
+    // to wait for.
+    (void)sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     bool ok = close(m_fd) == 0;
     m_fd = -1;
     if (!ok) {

@@ -109,6 +109,7 @@ bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)
     m_tooLarge = false;
     m_fileFailed = false;
     m_lastCommand.clear();
+    m_awaiting.clear();
     if (!m_socket.Create() || !m_socket.SetTimeout(timeoutMs))
         return Broken(static_cast<DWORD>(m_socket.LastError()));
     sockaddr_in remote{};
@@ -182,20 +183,35 @@ Reply PopChannel::ReadGreeting()
 
 Reply PopChannel::Command(std::string_view command)
 {
+    if (!Send(command))
+        return m_inStep ? Reply::Err : Reply::Broken;
+    return ReadReply();
+}
+
+bool PopChannel::Send(std::string_view command)
+{
     if (!m_inStep)
-        return Reply::Broken;
+        return false;
     if (command.find_first_of("\r\n") != std::string_view::npos) {
         m_error = ERROR_INVALID_PARAMETER;
-        return Reply::Err;
+        return false;
     }
-    m_lastCommand = StartsWithNoCase(command, "PASS") ? "PASS " + std::string(kMask) : std::string(command);
-    LogEvent("Sending: ", m_lastCommand);
+    std::string logged = StartsWithNoCase(command, "PASS") ? "PASS " + std::string(kMask) : std::string(command);
+    LogEvent("Sending: ", logged);
     std::string line(command);
     line += "\r\n";
-    if (m_socket.SendAll(line.data(), static_cast<int>(line.size())) != static_cast<int>(line.size())) {
-        ConnectionFailed(static_cast<DWORD>(m_socket.LastError()), "sending " + Quoted(LoggableText(m_lastCommand, m_secret)));
+    if (m_socket.SendAll(line.data(), static_cast<int>(line.size())) != static_cast<int>(line.size()))
+        return ConnectionFailed(static_cast<DWORD>(m_socket.LastError()), "sending " + Quoted(LoggableText(logged, m_secret)));
+    m_awaiting.push_back(std::move(logged));
+    return true;
+}
+
+Reply PopChannel::ReadReply()
+{
+    if (!m_inStep || m_awaiting.empty())
         return Reply::Broken;
-    }
+    m_lastCommand = std::move(m_awaiting.front());
+    m_awaiting.pop_front();
     if (!ReadLine(&m_status, kMaxStatusLine))
         return Reply::Broken;
     LogEvent("Received: ", m_status);
@@ -224,7 +240,7 @@ bool PopChannel::ReadLines(std::size_t maxBytes, const std::function<bool(std::s
     }
 }
 
-bool PopChannel::ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t maxBytes)
+bool PopChannel::ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t maxBytes, bool verbose)
 {
     m_tooLarge = false;
     auto put = [&](std::string_view data, std::size_t* used) {
@@ -240,14 +256,16 @@ bool PopChannel::ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t m
         return true;
     };
     if (!m_pending.empty()) {
-        m_log.Verbose("There's extra data following the RETR response.");
+        if (verbose)
+            m_log.Verbose("There's extra data following the RETR response.");
         std::size_t used = 0;
         if (!put(m_pending, &used))
             return false;
         m_pending.erase(0, used);
         m_scanned = 0;
     }
-    m_log.Verbose("Entering main reading loop");
+    if (verbose)
+        m_log.Verbose("Entering main reading loop");
     std::string block(kReceiveBlock, '\0');
     while (!writer.Complete()) {
         int n = m_socket.Receive(block.data(), kReceiveBlock);
@@ -262,7 +280,8 @@ bool PopChannel::ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t m
         m_pending.assign(block.data() + used, static_cast<std::size_t>(n) - used);
         m_scanned = 0;
     }
-    m_log.Verbose("Leaving main loop");
+    if (verbose)
+        m_log.Verbose("Leaving main loop");
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/wintypes.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,8 +84,16 @@ public:
     // Reads and logs the greeting.
     Reply ReadGreeting();
     // Sends one command line (CR LF is added) and reads its status line. A command that holds a
-    // line break is not sent (ERROR_INVALID_PARAMETER).
+    // line break is not sent (ERROR_INVALID_PARAMETER). No reply to an earlier command may be
+    // outstanding.
     Reply Command(std::string_view command);
+    // The two halves of Command, for a server that takes commands before it has answered the
+    // earlier ones (RFC 2449 PIPELINING): Send sends a command (false when it cannot), ReadReply
+    // reads the status line of the oldest command whose reply is outstanding.
+    bool Send(std::string_view command);
+    Reply ReadReply();
+    // How many sent commands still wait for their status line.
+    std::size_t Awaiting() const { return m_awaiting.size(); }
     // The last status line read, without its line break.
     const std::string& StatusLine() const { return m_status; }
 
@@ -97,8 +106,8 @@ public:
     // False when the connection fails or closes first (the writer's file is then incomplete),
     // when a write fails (Error() is the file error and FileFailed() is true), or when the
     // message grows beyond maxBytes (TooLarge() is true; the rest is not read, so the channel
-    // is out of step).
-    bool ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t maxBytes);
+    // is out of step). verbose: whether the Verbose lines of the reading are written.
+    bool ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t maxBytes, bool verbose);
 
     // From any thread.
     void Cancel() { m_socket.Cancel(); }
@@ -131,6 +140,7 @@ private:
     std::string m_secret;
     std::string m_serverName;
     std::string m_lastCommand; // as logged, for the failure's log line
+    std::deque<std::string> m_awaiting; // commands sent (as logged) whose replies are not read
     std::string m_pending;     // received, not yet read
     std::size_t m_scanned = 0; // bytes of m_pending known to hold no line break
     std::string m_status;

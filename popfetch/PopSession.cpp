@@ -86,6 +86,7 @@ PopState PopSession::Step(PopState state)
     case PopState::Connect: return DoConnect();
     case PopState::User: return DoUser();
     case PopState::Pass: return DoPass();
+    case PopState::Capa: return DoCapa();
     case PopState::OpenIds: return DoOpenIds();
     case PopState::Stat: return DoStat();
     case PopState::List: return DoList();
@@ -210,7 +211,25 @@ PopState PopSession::DoPass()
     if (!SendPass(m_password))
         return FailStep();
     m_user = m_userArg;
-    return PopState::OpenIds;
+    return PopState::Capa;
+}
+
+// Whether the server takes commands before it has answered the earlier ones. A server that
+// does not know CAPA is asked one command at a time.
+PopState PopSession::DoCapa()
+{
+    m_pipelining = false;
+    Reply reply = m_channel.Command("CAPA");
+    if (reply == Reply::Broken)
+        return Fail(m_channel.Error());
+    if (reply == Reply::Err)
+        return PopState::OpenIds;
+    const bool read = m_channel.ReadLines(qv::pop::kMaxStatusLine * 16, [this](std::string_view line) {
+        if (qv::pop::StartsWithNoCase(line, "PIPELINING") && (line.size() == 10 || line[10] == ' '))
+            m_pipelining = true;
+        return true;
+    });
+    return read ? PopState::OpenIds : Fail(m_channel.Error());
 }
 
 PopState PopSession::DoOpenIds()
@@ -250,6 +269,10 @@ PopState PopSession::DoQuit()
 {
     if (m_batch && !m_batch->Empty() && !FlushBatch())
         Fail(m_stepError);
+    // A RETR sent ahead whose message was never read: QUIT's reply cannot be told apart, so the
+    // connection is just closed (the server then deletes nothing; a later pull does).
+    if (m_channel.Awaiting() != 0)
+        m_channel.Abandon();
     bool quitAccepted = false;
     if (m_channel.InStep()) {
         if (m_error == 0 && !m_cancelled)

@@ -4,7 +4,7 @@
 // A pull is an explicit state machine (PopState): each state sends at most one command, reads
 // its reply and names the next state. Its course:
 //
-//   Connect -> User -> Pass -> OpenIds -> Stat -> List -> Uidl -------------(-> TopWalk)-> PlanFetch
+//   Connect -> User -> Pass -> Capa -> OpenIds -> Stat -> List -> Uidl -----(-> TopWalk)-> PlanFetch
 //                                                          \-> TopProbe -> TopWalk -----/      |
 //                                                                                             v
 //   Done <- Quit <- Flush (none left) <- NextMessage <-> Retrieve (-> Flush) <--> DeleteStored
@@ -25,6 +25,10 @@
 //   with the next message. It is logged once per pull.
 // - A listing that names a message number twice, or one unique ID for two messages, gets each
 //   message fetched at most once; the server's fault is logged.
+// - A server that offers PIPELINING (RFC 2449, asked with CAPA) is sent the RETR of the next
+//   message while the current one arrives, so that it prepares the next one meanwhile. Only a
+//   RETR is sent ahead, and only while no DELE waits; a DELE or QUIT goes out only once every
+//   reply sent for has been read.
 // - Whatever ends the pull (success, failure or cancel), the complete messages received are
 //   stored, and QUIT is sent while the connection is in step, so the server carries out the
 //   DELEs of stored messages; RSET is never sent. The stored messages' IDs then go to
@@ -76,6 +80,7 @@ enum class PopState {
     Connect,
     User,
     Pass,
+    Capa,
     OpenIds,
     Stat,
     List,
@@ -122,6 +127,7 @@ private:
     PopState DoConnect();
     PopState DoUser();
     PopState DoPass();
+    PopState DoCapa();
     PopState DoOpenIds();
     PopState DoStat();
     PopState DoList();
@@ -146,7 +152,10 @@ private:
     // How a message's retrieval ended.
     enum class Received { Whole, TooLarge, Failed };
     // The rest of the RETR reply of message n into a new file of the batch.
-    Received ReceiveMessage(UidSet::Value n, std::size_t maxBytes);
+    Received ReceiveMessage(UidSet::Value n, std::size_t maxBytes, bool verbose);
+    // The next message's number, and the RETR sent ahead for it (pipelining).
+    UidSet::Value TakeNextNumber();
+    bool SendRetrAhead(std::size_t limit);
     // The most a message may have now: the setting, and what the free disk space allows.
     std::size_t SizeLimit(std::string* why) const;
     // Logs (once per pull) that message n stays on the server; size 0 when not known.
@@ -197,6 +206,10 @@ private:
     std::vector<UidSet::Value> m_deletes; // stored messages to be deleted now
     std::size_t m_deleteNext = 0;
     bool m_fetchStarted = false;     // FirstNumber was asked in this session
+    bool m_pipelining = false;       // the server takes commands before it has answered others
+    bool m_peeked = false;           // the next message's number was taken already (m_next)
+    UidSet::Value m_next = 0;
+    UidSet::Value m_sentAhead = 0;   // the message whose RETR was sent ahead (0: none)
     bool m_fetchDone = false;        // no message left to fetch
     UidSet::Value m_current = 0;     // the message being fetched
     long m_place = 0;                // its place in this pull

@@ -32,10 +32,37 @@ std::string Number(UidSet::Value n)
 
 } // namespace
 
+UidSet::Value PopSession::TakeNextNumber()
+{
+    if (m_peeked) {
+        m_peeked = false;
+        return m_next;
+    }
+    const UidSet::Value n = m_fetchStarted ? m_tracker->NextNumber() : m_tracker->FirstNumber();
+    m_fetchStarted = true;
+    return n;
+}
+
+// While the current message arrives, the server may prepare the next one: its RETR goes out
+// now when the server pipelines, no DELE waits, and the message is not known to be too large.
+bool PopSession::SendRetrAhead(std::size_t limit)
+{
+    if (!m_pipelining || m_deletes.size() > m_deleteNext)
+        return true;
+    m_next = TakeNextNumber();
+    m_peeked = true;
+    auto listed = m_sizes.find(m_next);
+    if (m_next == 0 || (listed != m_sizes.end() && listed->second > limit))
+        return true;
+    if (!m_channel.Send("RETR " + Number(m_next)))
+        return false;
+    m_sentAhead = m_next;
+    return true;
+}
+
 PopState PopSession::DoNextMessage()
 {
-    m_current = m_fetchStarted ? m_tracker->NextNumber() : m_tracker->FirstNumber();
-    m_fetchStarted = true;
+    m_current = TakeNextNumber();
     if (m_current == 0) {
         m_fetchDone = true;
         return PopState::Flush;
@@ -72,21 +99,30 @@ PopState PopSession::DoRetrieve()
 {
     std::string why;
     const std::size_t limit = SizeLimit(&why);
+    const bool sent = m_sentAhead == m_current; // its reply is on its way: it must be read
+    m_sentAhead = 0;
     auto listed = m_sizes.find(m_current);
-    if (listed != m_sizes.end() && listed->second > limit) {
+    if (!sent && listed != m_sizes.end() && listed->second > limit) {
         LogTooLarge(m_current, listed->second, why, false);
         m_tracker->MarkSkipped(m_current);
         return PopState::NextMessage;
     }
-    Reply reply = m_channel.Command("RETR " + Number(m_current));
+    if (!sent && !m_channel.Send("RETR " + Number(m_current)))
+        return Fail(m_channel.Error());
+    Reply reply = m_channel.ReadReply();
     if (reply == Reply::Broken)
         return Fail(m_channel.Error());
     if (reply == Reply::Err) {
         m_log.Error(("The server refused to send message " + Number(m_current) + ".").c_str());
         return Fail(qv::pop::kErrorServerRefused);
     }
-    m_log.Verbose("RETR command succeeded");
-    const Received received = ReceiveMessage(m_current, limit);
+    if (!SendRetrAhead(limit))
+        return Fail(m_channel.Error());
+    // One look at the setting per message, not one per line (each costs a registry read).
+    const bool verbose = m_log.IsLevelEnabled(1);
+    if (verbose)
+        m_log.Verbose("RETR command succeeded");
+    const Received received = ReceiveMessage(m_current, limit, verbose);
     if (m_flushError != 0) // a flush while the server kept us waiting
         return Fail(std::exchange(m_flushError, 0));
     if (received == Received::Failed)
@@ -104,7 +140,7 @@ PopState PopSession::DoRetrieve()
 // The message as the server sends it after the RETR status line, in a new file of "Incoming"
 // under a temporary name, added to the batch. A message that does not arrive whole leaves no
 // file.
-PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t maxBytes)
+PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t maxBytes, bool verbose)
 {
     qv::msg::RawMessageWriter writer;
     if (!writer.Create(CMessageFolders().GetIncomingFolder(), kPartName)) {
@@ -113,8 +149,9 @@ PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t max
         m_channel.Abandon(); // the message is on its way and cannot be read to its end
         return Received::Failed;
     }
-    m_log.Verbose("Opened the local file");
-    if (!m_channel.ReceiveMessage(writer, maxBytes)) {
+    if (verbose)
+        m_log.Verbose("Opened the local file");
+    if (!m_channel.ReceiveMessage(writer, maxBytes, verbose)) {
         m_stepError = m_channel.Error();
         return m_channel.TooLarge() ? Received::TooLarge : Received::Failed; // the writer deletes the file
     }
@@ -166,6 +203,8 @@ PopState PopSession::DoReconnect()
     m_log.Event("Logging on again to go on with the next message.");
     m_socket.Close();
     m_tracker->NewSession();
+    m_peeked = false;
+    m_sentAhead = 0;
     m_sizes.clear();
     m_deletes.clear();
     m_deleteNext = 0;

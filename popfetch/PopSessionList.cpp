@@ -178,6 +178,9 @@ PopState PopSession::DoPlanFetch()
 // of each flushed batch.
 PopState PopSession::DoDeleteStored()
 {
+    // A RETR sent ahead is answered first: its message is read before any DELE goes out.
+    if (m_channel.Awaiting() != 0)
+        return PopState::NextMessage;
     if (m_deleteNext >= m_deletes.size()) {
         m_deletes.clear();
         m_deleteNext = 0;

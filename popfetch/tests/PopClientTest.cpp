@@ -360,15 +360,39 @@ TEST_F(PopClientTest, AJournalLeftByACrashCountsOnlyTheIdsWhoseRowsExist)
     EXPECT_FALSE(UidJournal().Exists());
 }
 
-TEST_F(PopClientTest, SilentServerTimesOut)
+TEST_F(PopClientTest, ConnectionFailuresNameTheServerAndTheReason)
 {
-    ScriptedPopPeer::Options options;
-    options.stallInRetr = 1;
-    auto peer = Peer({{kPlain, "uid-1"}}, options);
-    PullResult result = PullFrom(*peer, "alice", 1, 300);
-    EXPECT_EQ(result.hr, Win32(WSAETIMEDOUT));
-    EXPECT_EQ(result.status, ServerStatusNetworkError);
-    EXPECT_TRUE(qv::test::IncomingFiles().empty());
+    struct Row {
+        const char* label;
+        int stallInRetr;
+        int dropInRetr;
+        bool noServer;
+        DWORD error;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"silent", 1, 0, false, WSAETIMEDOUT, "failed while it sent a message (\"RETR 1\"): no answer within 1 seconds (time-out)."},
+        {"closed", 0, 1, false, WSAECONNRESET, "failed while it sent a message (\"RETR 1\"): the server closed the connection."},
+        {"refused", 0, 0, true, WSAECONNREFUSED, "failed while connecting: the connection was refused."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ScriptedPopPeer::Options options;
+        options.stallInRetr = row.stallInRetr;
+        options.dropInRetr = row.dropInRetr;
+        auto peer = Peer({{kPlain, "uid-1"}}, options);
+        const WORD port = row.noServer ? [] { ScriptedPopPeer gone({}); return gone.Port(); }() : peer->Port();
+        const std::size_t logStart = qv::test::ReadFile(ModuleLogPath()).size();
+        DepotPtr depot = MakeDepot(port, 300);
+        PullResult result = Pull(depot.get(), kServer, "alice", kPassword, 1);
+        EXPECT_EQ(result.hr, Win32(row.error));
+        EXPECT_EQ(result.status, ServerStatusNetworkError);
+        EXPECT_TRUE(qv::test::IncomingFiles().empty());
+        const std::string log = qv::test::ReadFile(ModuleLogPath()).substr(logStart);
+        EXPECT_NE(log.find("Error      PopFetcher\tThe connection to the mail server 127.0.0.1 " + std::string(row.reason)),
+                  std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(PopClientTest, RefusedGreetingAndOverlongRepliesFail)

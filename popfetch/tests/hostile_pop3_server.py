@@ -15,8 +15,10 @@ input closes. Two accounts, both with the password "secret":
     repeat      the UIDL listing repeats lines: message 1 twice, message 2 under two IDs,
                 and message 3 under the ID of message 2
 
-Every command line received is appended to COMMAND_LOG as "<user> <command>" (PASS masked), so
-that the test can count what the client asked for.
+Every command line received is appended to COMMAND_LOG as "<user> <command>" (PASS masked), a
+RETR or DELE of a message with " #<k>" added, k being the message's place in the mailbox as it
+was filled (numbers change once messages are deleted), so that the test can count what the
+client asked for.
 """
 import socket
 import sys
@@ -59,9 +61,10 @@ class Session:
         return self.user == "mallory" and self.mode == mode
 
     def size(self, n):
-        if self.hostile("endless") and n == 2:
+        k = self.live[n - 1] + 1
+        if self.hostile("endless") and k == 2:
             return 1000  # a lie
-        if self.hostile("endless") and n == 3:
+        if self.hostile("endless") and k == 3:
             return 10 * 1024 ** 3
         return len(self.box.messages[self.live[n - 1]]) + 5
 
@@ -88,8 +91,12 @@ class Session:
     def command(self, line):
         word, _, arg = line.partition(" ")
         word = word.upper()
+        n = self.number(arg.split(" ")[0]) if arg and self.box else None
         with open(self.log, "a") as log:
-            log.write("%s %s\n" % (self.user or "-", "PASS ***" if word == "PASS" else line))
+            text = "PASS ***" if word == "PASS" else line
+            if word in ("RETR", "DELE") and n is not None:
+                text += " #%d" % (self.live[n - 1] + 1)
+            log.write("%s %s\n" % (self.user or "-", text))
         if word == "USER":
             self.user = arg if arg in self.boxes else None
             return self.send("+OK\r\n" if self.user else "-ERR no such user\r\n")
@@ -121,11 +128,10 @@ class Session:
         if word == "RSET":
             self.marked.clear()
             return self.send("+OK\r\n")
-        n = self.number(arg.split(" ")[0]) if arg else None
         if n is None:
             return self.send("-ERR no such message\r\n")
         if word == "RETR":
-            if self.hostile("endless") and n in (2, 3):
+            if self.hostile("endless") and self.live[n - 1] + 1 in (2, 3):
                 return self.endless()
             return self.send(b"+OK\r\n" + self.box.messages[self.live[n - 1]] + b".\r\n")
         if word == "DELE":
