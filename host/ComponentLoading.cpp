@@ -84,9 +84,14 @@ void CComponentManager::SweepIncoming()
         Log(3, "The message rows cannot be read: Messages/Incoming is not cleaned up.\n");
         return;
     }
-    for (const std::string& name : sweep.removed)
+    // A crash leaves at most a batch of files; the first of them by name, the rest counted.
+    constexpr std::size_t kNamed = 20;
+    for (std::size_t i = 0; i < sweep.removed.size() && i < kNamed; ++i)
         Log(2, "Removed \"%s\" from Messages/Incoming: no message row names it (left by a run that ended abruptly).\n",
-            name.c_str());
+            sweep.removed[i].c_str());
+    if (sweep.removed.size() > kNamed)
+        Log(2, "Removed %zu more files from Messages/Incoming that no message row names.\n",
+            sweep.removed.size() - kNamed);
     if (sweep.journalError != ERROR_SUCCESS)
         Log(4, "The journal of unique IDs (UidList.jnl) cannot be resolved: error %lu.\n",
             static_cast<unsigned long>(sweep.journalError));

@@ -267,6 +267,8 @@ PopState PopSession::DoOpenIds()
 // messages' IDs: all of this pull's DELEs took effect only when QUIT was accepted.
 PopState PopSession::DoQuit()
 {
+    if (m_flushError != 0)
+        Fail(m_flushError);
     if (m_batch && !m_batch->Empty() && !FlushBatch())
         Fail(m_stepError);
     // A RETR sent ahead whose message was never read: QUIT's reply cannot be told apart, so the
@@ -292,5 +294,7 @@ PopState PopSession::DoQuit()
             m_log.Warning("Cannot remove the journal of unique IDs (UidList.jnl).");
         }
     }
+    if (m_diskFull)
+        Fail(ERROR_DISK_FULL, PopState::Done);
     return PopState::Done;
 }

@@ -22,7 +22,8 @@
 // - A message larger than the size limit ("MessageSizeLimit", or what the free disk space
 //   allows) is not stored and stays on the server: known from LIST, it is not retrieved; found
 //   out while it arrives, its connection is given up and the pull logs on again and goes on
-//   with the next message. It is logged once per pull.
+//   with the next message. It is logged once per pull. A pull that left a message for want of
+//   disk space ends with ERROR_DISK_FULL, so that the user hears of it.
 // - A listing that names a message number twice, or one unique ID for two messages, gets each
 //   message fetched at most once; the server's fault is logged.
 // - A server that offers PIPELINING (RFC 2449, asked with CAPA) is sent the RETR of the next
@@ -156,8 +157,9 @@ private:
     // The next message's number, and the RETR sent ahead for it (pipelining).
     UidSet::Value TakeNextNumber();
     bool SendRetrAhead(std::size_t limit);
-    // The most a message may have now: the setting, and what the free disk space allows.
-    std::size_t SizeLimit(std::string* why) const;
+    // The most a message may have now: the setting, and what the free disk space allows
+    // (*byDisk: the disk space is the tighter limit).
+    std::size_t SizeLimit(std::string* why, bool* byDisk) const;
     // Logs (once per pull) that message n stays on the server; size 0 when not known.
     void LogTooLarge(UidSet::Value n, std::uint64_t size, const std::string& why, bool atLeast);
     // Makes the batch durable (PopStoreBatch::Flush); the stored messages are marked and, with
@@ -217,5 +219,6 @@ private:
     long m_stored = 0;
     int m_reconnects = 0;            // log-ons after a message that was too large
     DWORD m_flushError = 0;          // of a flush while the server kept the fetcher waiting
+    bool m_diskFull = false;         // a message was left on the server for want of disk space
     std::set<std::string> m_toldTooLarge; // messages (by ID, or "#n") logged as too large
 };

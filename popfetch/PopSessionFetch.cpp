@@ -9,7 +9,6 @@
 #include "popfetch/NewMessageFile.h"
 #include "popfetch/PopFetcherStrings.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -72,11 +71,12 @@ PopState PopSession::DoNextMessage()
     return PopState::Retrieve;
 }
 
-std::size_t PopSession::SizeLimit(std::string* why) const
+std::size_t PopSession::SizeLimit(std::string* why, bool* byDisk) const
 {
     const std::uint64_t free = qv::msg::FreeDiskBytes(CMessageFolders().GetIncomingFolder());
     const std::uint64_t room = free > kDiskReserve ? free - kDiskReserve : 0;
-    if (room < m_sizeLimit) {
+    *byDisk = room < m_sizeLimit;
+    if (*byDisk) {
         *why = "the free disk space allows " + std::to_string(room) + " bytes";
         return static_cast<std::size_t>(room);
     }
@@ -98,13 +98,15 @@ void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::str
 PopState PopSession::DoRetrieve()
 {
     std::string why;
-    const std::size_t limit = SizeLimit(&why);
+    bool byDisk = false;
+    const std::size_t limit = SizeLimit(&why, &byDisk);
     const bool sent = m_sentAhead == m_current; // its reply is on its way: it must be read
     m_sentAhead = 0;
     auto listed = m_sizes.find(m_current);
     if (!sent && listed != m_sizes.end() && listed->second > limit) {
         LogTooLarge(m_current, listed->second, why, false);
         m_tracker->MarkSkipped(m_current);
+        m_diskFull = m_diskFull || byDisk;
         return PopState::NextMessage;
     }
     if (!sent && !m_channel.Send("RETR " + Number(m_current)))
@@ -130,6 +132,7 @@ PopState PopSession::DoRetrieve()
     if (received == Received::TooLarge) {
         LogTooLarge(m_current, limit, why, true);
         m_tracker->MarkSkipped(m_current);
+        m_diskFull = m_diskFull || byDisk;
         return PopState::Reconnect;
     }
     if (m_batch->Count() >= m_options.batchMessages || m_batch->Bytes() >= m_options.batchBytes)
