@@ -128,6 +128,8 @@ private:
     template <class Interface>
     BOOL LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, REFIID iid, const char* loaded);
     void Log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Removes what a crash left in "Incoming" (start-up, before any mail transaction).
+    void SweepIncoming();
     void CreateSchedules();
     bool StopSchedules(DWORD deadline);
     bool WaitForTransactionEvent(DWORD deadline);

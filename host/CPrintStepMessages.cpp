@@ -29,7 +29,23 @@ std::size_t CPrintStepMessages::ToPrintCount() const
 
 long CPrintStepMessages::MoveOn(CDBConnection* connection, std::size_t printedCount) const
 {
+    // All moves in one transaction: one commit, not one per message. Should it fail, each move
+    // is tried on its own, so that no printed message stays to be printed again.
+    if (connection->DBBeginTransaction()) {
+        long moved = 0;
+        if (MoveEach(connection, printedCount, &moved) && connection->DBCommitTransaction())
+            return moved;
+        if (connection->IsInTransaction())
+            connection->DBRollbackTransaction();
+    }
     long moved = 0;
+    (void)MoveEach(connection, printedCount, &moved);
+    return moved;
+}
+
+bool CPrintStepMessages::MoveEach(CDBConnection* connection, std::size_t printedCount, long* moved) const
+{
+    bool all = true;
     std::size_t toPrintSeen = 0;
     for (const Row& row : m_rows) {
         if (row.state == eStateToPrint && toPrintSeen++ >= printedCount)
@@ -38,9 +54,11 @@ long CPrintStepMessages::MoveOn(CDBConnection* connection, std::size_t printedCo
         if (target == row.state)
             continue;
         long changed = 0;
-        if (connection->DBExecute("UPDATE MESSAGE SET STATE = ? WHERE ID = ? AND STATE = ?",
-                                  {target, row.id, row.state}, &changed) && changed > 0)
-            moved += changed;
+        if (!connection->DBExecute("UPDATE MESSAGE SET STATE = ? WHERE ID = ? AND STATE = ?",
+                                   {target, row.id, row.state}, &changed))
+            all = false;
+        else if (changed > 0)
+            *moved += changed;
     }
-    return moved;
+    return all;
 }

@@ -8,7 +8,8 @@
 //   - reassembled messages the parser could not store (state 4) go to state 5;
 //   - messages chosen for printing that the print step did not reach stay in state 3 and print
 //     in the next transaction; messages not yet parsed (state 1) are not touched.
-// Each move applies only while the message is still in the state it was seen in.
+// Each move applies only while the message is still in the state it was seen in. The moves are
+// made in one transaction.
 
 #include <cstddef>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     const std::vector<Row>& Rows() const { return m_rows; }
 
 private:
+    // Runs every move; false when a statement failed. *moved counts the rows moved.
+    bool MoveEach(CDBConnection* connection, std::size_t printedCount, long* moved) const;
+
     std::vector<Row> m_rows; // in ID order
     bool m_taken = false;
 };

@@ -3,9 +3,13 @@
 #include "host/CComponentManager.h"
 
 #include "host/CDeleteMailSchedule.h"
+#include "mailstore/CMessageFolders.h"
 #include "host/CPullMailSchedule.h"
 #include "host/CUtility.h"
 #include "host/ComResultBox.h"
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBEnvironment.h"
+#include "popfetch/IncomingSweep.h"
 
 namespace {
 
@@ -71,10 +75,44 @@ BOOL CComponentManager::LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, 
     return ok;
 }
 
+// What a run that ended abruptly left in "Incoming" (files without rows) goes before any mail
+// transaction can run; the fetcher's journal of unique IDs is resolved against the rows at the
+// same moment. Needs the database environment that the Database component started.
+void CComponentManager::SweepIncoming()
+{
+    if (!CDBEnvironment::GetEnv())
+        return;
+    CDBConnection connection;
+    if (!connection.IsConnected())
+        return;
+    CMessageFolders folders;
+    const qv::pop::IncomingSweep sweep =
+        qv::pop::SweepIncoming(connection, folders.GetIncomingFolder(), folders.GetMessagesFolder());
+    if (!sweep.rowsRead) {
+        Log(3, "The message rows cannot be read: Messages/Incoming is not cleaned up.\n");
+        return;
+    }
+    // A crash leaves at most a batch of files; the first of them by name, the rest counted.
+    constexpr std::size_t kNamed = 20;
+    for (std::size_t i = 0; i < sweep.removed.size() && i < kNamed; ++i)
+        Log(2, "Removed \"%s\" from Messages/Incoming: no message row names it (left by a run that ended abruptly).\n",
+            sweep.removed[i].c_str());
+    if (sweep.removed.size() > kNamed)
+        Log(2, "Removed %zu more files from Messages/Incoming that no message row names.\n",
+            sweep.removed.size() - kNamed);
+    if (sweep.journalError != ERROR_SUCCESS)
+        Log(4, "The journal of unique IDs (UidList.jnl) cannot be resolved: error %lu.\n",
+            static_cast<unsigned long>(sweep.journalError));
+    else if (sweep.idsKept != 0)
+        Log(2, "%zu unique IDs of stored messages recorded from the journal (UidList.jnl).\n", sweep.idsKept);
+}
+
 BOOL CComponentManager::LoadComponents()
 {
-    if (!LoadInto(m_database, CLSID_Database, IID_IDatabase, "Database Loaded\r\n") ||
-        !LoadInto(m_ruleEngine, CLSID_RuleEngine, IID_IRuleEngine, "Rule Engine Loaded\r\n") ||
+    if (!LoadInto(m_database, CLSID_Database, IID_IDatabase, "Database Loaded\r\n"))
+        return FALSE;
+    SweepIncoming();
+    if (!LoadInto(m_ruleEngine, CLSID_RuleEngine, IID_IRuleEngine, "Rule Engine Loaded\r\n") ||
         !LoadInto(m_messageDriver, CLSID_MessageDriver, IID_IMessageDriver, "Message Driver Loaded\r\n") ||
         !LoadInto(m_printWorker, CLSID_PrintWorker, IID_IPrintWorker, "PrintWorker Loaded\r\n") ||
         !LoadInto(m_popProxy, CLSID_PopProxy, IID_IPopProxy, "PopProxy Loaded\r\n"))

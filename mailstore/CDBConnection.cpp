@@ -9,6 +9,8 @@
 #include "mailstore/Odbc_private.h"
 #include "mailstore/TextFields_private.h"
 
+#include <cctype>
+
 namespace odbc = qv::odbc;
 
 CDBConnection::CDBConnection()
@@ -137,8 +139,11 @@ int CDBConnection::DBInsert(const char* sql, std::span<const DBValue> values, co
 {
     if (!RequireConnection("an insert"))
         return 0;
-    bool ownTransaction = !m_inTransaction;
-    if (ownTransaction && !DBBeginTransaction(DBIsolation::Snapshot))
+    // With an identity of this connection's own the insert needs no isolation of its own; the
+    // transaction only makes the insert and the read of its ID one unit.
+    const bool ownIdentity = HasOwnIdentity();
+    const bool ownTransaction = !m_inTransaction;
+    if (ownTransaction && !DBBeginTransaction(ownIdentity ? DBIsolation::Default : DBIsolation::Snapshot))
         return 0;
     long id = 0;
     bool ok = DBExecute(sql, values) && ReadNewID(table, idColumn, &id);
@@ -153,16 +158,38 @@ int CDBConnection::DBInsert(const char* sql, std::span<const DBValue> values, co
     return ok ? 1 : 0;
 }
 
+bool CDBConnection::HasOwnIdentity() const
+{
+    return m_dbms == "SQLite" || m_dbms == "PostgreSQL";
+}
+
+// SQLite and PostgreSQL keep, per connection, the last identity they assigned: the rowid of
+// this connection's last insert (last_insert_rowid) and the last value this connection drew
+// from the column's own sequence (currval). Either names this connection's row whatever other
+// connections insert, in any isolation. The ID column is read from that row, so a table whose
+// ID column is not its identity gives no ID (and the insert is undone) rather than a wrong one.
 int CDBConnection::ReadNewID(const char* table, const char* idColumn, long* id)
 {
-    CharString sql;
-    CDBsql builder;
-    builder.DBSelectMaxQuery(sql, table, idColumn);
     CDBStatement query(this);
+    int ran = 0;
+    if (m_dbms == "SQLite") {
+        const std::string sql =
+            std::string("SELECT ") + idColumn + " FROM " + table + " WHERE rowid = last_insert_rowid()";
+        ran = query.Execute(sql.c_str());
+    } else if (m_dbms == "PostgreSQL") {
+        std::string column = idColumn; // pg_get_serial_sequence takes the column's name literally
+        for (char& c : column)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ran = query.Execute("SELECT currval(pg_get_serial_sequence(?, ?))", {table, column.c_str()});
+    } else {
+        CharString sql;
+        CDBsql builder;
+        builder.DBSelectMaxQuery(sql, table, idColumn);
+        ran = query.Execute(sql, builder);
+    }
     std::int32_t value = 0;
     bool isNull = true;
-    if (query.Execute(sql, builder) && query.Fetch() && query.GetInt32(1, &value, &isNull) && !isNull &&
-        value > 0) {
+    if (ran && query.Fetch() && query.GetInt32(1, &value, &isNull) && !isNull && value > 0) {
         *id = value;
         return 1;
     }

@@ -54,11 +54,12 @@ public:
 
     // Runs an INSERT and reads the new row's ID into newID, as one unit: either the row is
     // stored and newID names it (1), or nothing is stored and newID is left alone (0, logged).
-    // The ID is the largest of the table's idColumn, read inside the same snapshot transaction
-    // as the INSERT: there it is this row's own ID even while other connections insert (the
-    // database serialises writers, as SQLite does, or the snapshot hides rows that others
-    // commit after it began, as PostgreSQL's does, and IDs only grow). Inside a transaction of
-    // the caller's, the insert joins it, and the caller ends it.
+    // The ID is this row's own even while other connections insert: on SQLite and PostgreSQL it
+    // is read through the identity the database assigned on this connection (last_insert_rowid,
+    // the column sequence's currval), in whatever transaction; on another database it is the largest of the table's idColumn,
+    // read inside the same snapshot transaction as the INSERT (IDs only grow). Inside a
+    // transaction of the caller's, the insert joins it, and the caller ends it (on another
+    // database that transaction must be a snapshot one).
     int DBInsert(const char* sql, std::initializer_list<DBValue> values, const char* table, const char* idColumn,
                  long* newID);
     int DBInsert(const char* sql, std::span<const DBValue> values, const char* table, const char* idColumn,
@@ -140,6 +141,9 @@ private:
     int RequireConnection(const char* what);
     int EndTransaction(bool commit);
     int ReadNewID(const char* table, const char* idColumn, long* id);
+    // Whether the database tells each connection the identity it assigned last (SQLite,
+    // PostgreSQL), so that reading a new row's ID needs no snapshot.
+    bool HasOwnIdentity() const;
     std::string HidePassword(std::string text) const;
 
     void* m_env = nullptr;

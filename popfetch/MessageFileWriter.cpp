@@ -30,6 +30,7 @@ bool RawMessageWriter::Create(const std::string& folder, FileNameForm form)
     m_decoder.Reset();
     m_start.clear();
     m_started = false;
+    m_size = 0;
     return m_file.Create(folder, form);
 }
 
@@ -39,8 +40,10 @@ bool RawMessageWriter::Write(std::string_view data, std::size_t* used)
     if (used)
         *used = n;
     std::string_view piece = data.substr(0, n);
-    if (m_started)
+    if (m_started) {
+        m_size += piece.size();
         return m_file.Write(piece);
+    }
     // An empty message arrives as the end line alone (".\r\n"). Stored as one empty line, it
     // still ends with the five bytes of the end line that readers take for granted; so the first
     // bytes wait until they cannot be the start of that end line any more.
@@ -49,17 +52,28 @@ bool RawMessageWriter::Write(std::string_view data, std::size_t* used)
     if (!m_decoder.Ended() && kBareEndLine.starts_with(m_start))
         return true;
     m_started = true;
-    return m_file.Write(m_start == kBareEndLine ? kEndLine : std::string_view(m_start));
+    const std::string_view first = m_start == kBareEndLine ? kEndLine : std::string_view(m_start);
+    m_size += first.size();
+    return m_file.Write(first);
+}
+
+bool RawMessageWriter::CompleteOrDiscard()
+{
+    if (Complete())
+        return true;
+    m_file.Discard();
+    SetLastError(ERROR_HANDLE_EOF);
+    return false;
 }
 
 bool RawMessageWriter::Finish()
 {
-    if (!Complete()) {
-        m_file.Discard();
-        SetLastError(ERROR_HANDLE_EOF);
-        return false;
-    }
-    return m_file.Finish();
+    return CompleteOrDiscard() && m_file.Finish();
+}
+
+bool RawMessageWriter::Close()
+{
+    return CompleteOrDiscard() && m_file.Close();
 }
 
 } // namespace qv::msg

@@ -51,14 +51,24 @@ public:
     // Syncs and closes a complete message. A message without its end line (the connection ended
     // in the middle) fails with ERROR_HANDLE_EOF and its file is deleted.
     [[nodiscard]] bool Finish();
+    // The same without the sync, for a writer that syncs many files at once later (SyncFile).
+    [[nodiscard]] bool Close();
+    // The file is now another owner's: the writer no longer deletes it.
+    void Release() { m_file.Release(); }
+    // The bytes written to the file so far.
+    std::size_t Size() const { return m_size; }
     void Discard() { m_file.Discard(); }
     const std::string& Path() const { return m_file.Path(); }
 
 private:
     NewMessageFile m_file;
     DotDecoder m_decoder;
+    // The checks of Finish and Close; false (the file deleted) for an incomplete message.
+    bool CompleteOrDiscard();
+
     std::string m_start;    // the first bytes, while they may still be a bare end line
     bool m_started = false; // m_start has gone to the file
+    std::size_t m_size = 0;
 };
 
 } // namespace qv::msg

@@ -7,6 +7,7 @@
 // current tick count when it has moved on, else the count after the one just tried. Writers in
 // any number of threads and processes therefore never share or overwrite a file.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
     // Syncs and closes the file, which stays. False with the last error set (the file is then
     // deleted).
     [[nodiscard]] bool Finish();
+    // Closes the file without syncing it, for a writer that syncs many files at once later
+    // (SyncFile). It stays. False with the last error set (the file is then deleted).
+    [[nodiscard]] bool Close();
     // Deletes the file created last, open or finished (a message that could not be recorded).
     void Discard();
 
@@ -41,9 +45,28 @@ public:
     // The path of the file created last ("" before Create).
     const std::string& Path() const { return m_path; }
 
+    // Forgets the file without deleting it (its path too): a file that another owner now keeps.
+    void Release();
+
 private:
     int m_fd = -1;
     std::string m_path;
 };
+
+// The bytes free for this process on the file system of folder; the largest number when that
+// cannot be told.
+std::uint64_t FreeDiskBytes(const std::string& folder);
+
+// Writes a closed file's bytes to the disk (fsync). False with the last error set.
+[[nodiscard]] bool SyncFile(const std::string& path);
+// Writes a folder's entries to the disk (fsync of the folder), so that files made, renamed or
+// deleted in it stay so. False with the last error set.
+[[nodiscard]] bool SyncFolder(const std::string& folder);
+
+// Gives the file at path (in folder) a new name of the form that NewMessageFile::Create makes,
+// under which no file exists; the name is taken at once, so no other writer can take it too.
+// *newPath: the file's new path. False with the last error set (the file keeps its name).
+[[nodiscard]] bool RenameToNewName(const std::string& path, const std::string& folder, std::string* newPath,
+                                   FileNameForm form = {});
 
 } // namespace qv::msg

@@ -12,12 +12,53 @@ namespace {
 
 constexpr std::string_view kMask = "********";
 
+std::string Quoted(std::string_view text)
+{
+    std::string quoted(1, '"');
+    quoted.append(text).append(1, '"');
+    return quoted;
+}
+
 bool IsLoopback(const sockaddr_in& address)
 {
     return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
 }
 
 } // namespace
+
+int PopSocket::Receive(char* buffer, int size, int flags)
+{
+    if (m_idleHook && !Cancelled() && Handle() != INVALID_SOCKET) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(Handle(), &readable);
+        timeval limit{static_cast<long>(m_idleMs / 1000), static_cast<long>((m_idleMs % 1000) * 1000)};
+        if (select(0, &readable, nullptr, nullptr, &limit) == 0)
+            m_idleHook();
+    }
+    return WinsockSocket::Receive(buffer, size, flags);
+}
+
+std::string SocketFailureText(DWORD error, DWORD timeoutMs)
+{
+    switch (error) {
+    case WSAETIMEDOUT:
+        return "no answer within " + std::to_string((timeoutMs + 999) / 1000) + " seconds (time-out)";
+    case WSAECONNRESET:
+        return "the server closed the connection";
+    case WSAECONNREFUSED:
+        return "the connection was refused";
+    case WSAEHOSTUNREACH:
+    case WSAENETUNREACH:
+        return "the server cannot be reached";
+    case WSAHOST_NOT_FOUND:
+        return "the server's name is not known";
+    case WSAENETDOWN:
+        return "there is no network";
+    default:
+        return "Winsock error " + std::to_string(error);
+    }
+}
 
 PopChannel::PopChannel(WinsockSocket& socket, CNamedLogFile& log)
     : m_socket(socket), m_log(log)
@@ -51,8 +92,24 @@ bool PopChannel::Broken(DWORD error)
     return false;
 }
 
+bool PopChannel::ConnectionFailed(DWORD error, std::string_view during)
+{
+    if (m_socket.Cancelled()) {
+        m_log.Verbose("The connection to the mail server was cancelled.");
+    } else {
+        m_log.Error(("The connection to the mail server " + LoggableText(m_serverName, m_secret) + " failed " +
+                     std::string(during) + ": " + SocketFailureText(error, m_socket.Timeout()) + ".")
+                        .c_str());
+    }
+    return Broken(error);
+}
+
 bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)
 {
+    m_tooLarge = false;
+    m_fileFailed = false;
+    m_lastCommand.clear();
+    m_awaiting.clear();
     if (!m_socket.Create() || !m_socket.SetTimeout(timeoutMs))
         return Broken(static_cast<DWORD>(m_socket.LastError()));
     sockaddr_in remote{};
@@ -62,14 +119,15 @@ bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)
     if (remote.sin_addr.s_addr == INADDR_NONE) {
         hostent* host = gethostbyname(server);
         if (!host || !host->h_addr_list || !host->h_addr_list[0])
-            return Broken(WSAGetLastError() ? static_cast<DWORD>(WSAGetLastError()) : WSAHOST_NOT_FOUND);
+            return ConnectionFailed(WSAGetLastError() ? static_cast<DWORD>(WSAGetLastError()) : WSAHOST_NOT_FOUND,
+                                    "while connecting");
         std::memcpy(&remote.sin_addr.s_addr, host->h_addr_list[0], sizeof remote.sin_addr.s_addr);
     }
     // A mail server on this machine is reachable without any network.
     if (!IsLoopback(remote) && InternetAttemptConnect(0) != ERROR_SUCCESS)
-        return Broken(WSAENETDOWN);
+        return ConnectionFailed(WSAENETDOWN, "while connecting");
     if (!m_socket.Connect(remote))
-        return Broken(static_cast<DWORD>(m_socket.LastError()));
+        return ConnectionFailed(static_cast<DWORD>(m_socket.LastError()), "while connecting");
     m_pending.clear();
     m_scanned = 0;
     m_inStep = true;
@@ -78,15 +136,16 @@ bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)
 
 bool PopChannel::ReceiveMore()
 {
-    char block[kReceiveBlock];
-    int n = m_socket.Receive(block, sizeof block);
-    if (n < 0)
-        return Broken(static_cast<DWORD>(m_socket.LastError()));
-    if (n == 0) {
-        m_log.Verbose("The server closed the connection.");
-        return Broken(WSAECONNRESET);
+    const std::size_t had = m_pending.size();
+    m_pending.resize(had + kReceiveBlock);
+    int n = m_socket.Receive(m_pending.data() + had, kReceiveBlock);
+    m_pending.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n <= 0) {
+        const std::string during = m_lastCommand.empty() ? std::string("waiting for its greeting")
+                                                         : "waiting for the reply to " + Quoted(m_lastCommand);
+        return ConnectionFailed(n == 0 ? static_cast<DWORD>(WSAECONNRESET) : static_cast<DWORD>(m_socket.LastError()),
+                                during);
     }
-    m_pending.append(block, static_cast<std::size_t>(n));
     return true;
 }
 
@@ -124,22 +183,35 @@ Reply PopChannel::ReadGreeting()
 
 Reply PopChannel::Command(std::string_view command)
 {
+    if (!Send(command))
+        return m_inStep ? Reply::Err : Reply::Broken;
+    return ReadReply();
+}
+
+bool PopChannel::Send(std::string_view command)
+{
     if (!m_inStep)
-        return Reply::Broken;
+        return false;
     if (command.find_first_of("\r\n") != std::string_view::npos) {
         m_error = ERROR_INVALID_PARAMETER;
-        return Reply::Err;
+        return false;
     }
-    if (StartsWithNoCase(command, "PASS"))
-        LogEvent("Sending: ", "PASS " + std::string(kMask));
-    else
-        LogEvent("Sending: ", command);
+    std::string logged = StartsWithNoCase(command, "PASS") ? "PASS " + std::string(kMask) : std::string(command);
+    LogEvent("Sending: ", logged);
     std::string line(command);
     line += "\r\n";
-    if (m_socket.SendAll(line.data(), static_cast<int>(line.size())) != static_cast<int>(line.size())) {
-        Broken(static_cast<DWORD>(m_socket.LastError()));
+    if (m_socket.SendAll(line.data(), static_cast<int>(line.size())) != static_cast<int>(line.size()))
+        return ConnectionFailed(static_cast<DWORD>(m_socket.LastError()), "sending " + Quoted(LoggableText(logged, m_secret)));
+    m_awaiting.push_back(std::move(logged));
+    return true;
+}
+
+Reply PopChannel::ReadReply()
+{
+    if (!m_inStep || m_awaiting.empty())
         return Reply::Broken;
-    }
+    m_lastCommand = std::move(m_awaiting.front());
+    m_awaiting.pop_front();
     if (!ReadLine(&m_status, kMaxStatusLine))
         return Reply::Broken;
     LogEvent("Received: ", m_status);
@@ -168,39 +240,48 @@ bool PopChannel::ReadLines(std::size_t maxBytes, const std::function<bool(std::s
     }
 }
 
-bool PopChannel::ReceiveMessage(qv::msg::RawMessageWriter& writer)
+bool PopChannel::ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t maxBytes, bool verbose)
 {
+    m_tooLarge = false;
     auto put = [&](std::string_view data, std::size_t* used) {
-        if (writer.Write(data, used))
-            return true;
-        m_fileFailed = true;
-        m_log.Error("Can't write to disk!");
-        return Broken(GetLastError());
+        if (!writer.Write(data, used)) {
+            m_fileFailed = true;
+            m_log.Error("Can't write to disk!");
+            return Broken(GetLastError());
+        }
+        if (writer.Size() > maxBytes) {
+            m_tooLarge = true; // the rest stays unread: the channel is out of step
+            return Broken(kErrorMessageTooLarge);
+        }
+        return true;
     };
     if (!m_pending.empty()) {
-        m_log.Verbose("There's extra data following the RETR response.");
+        if (verbose)
+            m_log.Verbose("There's extra data following the RETR response.");
         std::size_t used = 0;
         if (!put(m_pending, &used))
             return false;
         m_pending.erase(0, used);
         m_scanned = 0;
     }
-    m_log.Verbose("Entering main reading loop");
-    char block[kReceiveBlock];
+    if (verbose)
+        m_log.Verbose("Entering main reading loop");
+    std::string block(kReceiveBlock, '\0');
     while (!writer.Complete()) {
-        int n = m_socket.Receive(block, sizeof block);
+        int n = m_socket.Receive(block.data(), kReceiveBlock);
         if (n <= 0) {
-            m_log.Error(n == 0 ? "The server closed the connection in the middle of a message." : "SOCKET_ERROR");
-            return Broken(n == 0 ? static_cast<DWORD>(WSAECONNRESET) : static_cast<DWORD>(m_socket.LastError()));
+            return ConnectionFailed(n == 0 ? static_cast<DWORD>(WSAECONNRESET) : static_cast<DWORD>(m_socket.LastError()),
+                                    "while it sent a message (" + Quoted(m_lastCommand) + ")");
         }
         std::size_t used = 0;
-        if (!put(std::string_view(block, static_cast<std::size_t>(n)), &used))
+        if (!put(std::string_view(block.data(), static_cast<std::size_t>(n)), &used))
             return false;
         // Bytes after the end line belong to whatever the server sends next.
-        m_pending.assign(block + used, static_cast<std::size_t>(n) - used);
+        m_pending.assign(block.data() + used, static_cast<std::size_t>(n) - used);
         m_scanned = 0;
     }
-    m_log.Verbose("Leaving main loop");
+    if (verbose)
+        m_log.Verbose("Leaving main loop");
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/wintypes.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ namespace qv::pop {
 
 // ERROR_BAD_NET_RESP: the server refused a command or answered something that is no POP3 reply.
 inline constexpr DWORD kErrorServerRefused = 58;
+// ERROR_FILE_TOO_LARGE: a message beyond the size the fetcher stores.
+inline constexpr DWORD kErrorMessageTooLarge = 223;
 
 // A status line, greeting included (RFC 1939 allows 512 bytes; this leaves room for wordy
 // servers).
@@ -40,7 +43,24 @@ inline constexpr std::size_t kMaxListingBytes = 64u << 20;
 // The header of one message as TOP n 0 gives it.
 inline constexpr std::size_t kMaxHeaderBytes = 4u << 20;
 // One receive; what a message file gets per write.
-inline constexpr int kReceiveBlock = 4096;
+inline constexpr int kReceiveBlock = 65536;
+
+// The fetcher's socket: a WinsockSocket that, while it waits for the server, can use the time.
+// A receive that finds nothing to read within idleMs calls the idle hook (on the receiving
+// thread) and then waits as before, with its whole time-out; the hook must not use the socket.
+class PopSocket : public WinsockSocket {
+public:
+    void SetIdleHook(std::function<void()> hook, DWORD idleMs)
+    {
+        m_idleHook = std::move(hook);
+        m_idleMs = idleMs;
+    }
+    int Receive(char* buffer, int size, int flags = 0) override;
+
+private:
+    std::function<void()> m_idleHook;
+    DWORD m_idleMs = 0;
+};
 
 enum class Reply {
     Ok,     // "+..."
@@ -54,6 +74,8 @@ public:
 
     // Masked in every logged text (the account's password).
     void SetSecret(std::string secret) { m_secret = std::move(secret); }
+    // The mail server as the log names it when the connection fails.
+    void SetServerName(std::string server) { m_serverName = std::move(server); }
 
     // Makes the socket, resolves server (a dotted address as it is, else the name service's first
     // IPv4 address) and connects to port. Off loopback the machine must be on a network
@@ -62,8 +84,16 @@ public:
     // Reads and logs the greeting.
     Reply ReadGreeting();
     // Sends one command line (CR LF is added) and reads its status line. A command that holds a
-    // line break is not sent (ERROR_INVALID_PARAMETER).
+    // line break is not sent (ERROR_INVALID_PARAMETER). No reply to an earlier command may be
+    // outstanding.
     Reply Command(std::string_view command);
+    // The two halves of Command, for a server that takes commands before it has answered the
+    // earlier ones (RFC 2449 PIPELINING): Send sends a command (false when it cannot), ReadReply
+    // reads the status line of the oldest command whose reply is outstanding.
+    bool Send(std::string_view command);
+    Reply ReadReply();
+    // How many sent commands still wait for their status line.
+    std::size_t Awaiting() const { return m_awaiting.size(); }
     // The last status line read, without its line break.
     const std::string& StatusLine() const { return m_status; }
 
@@ -74,8 +104,10 @@ public:
     bool ReadLines(std::size_t maxBytes, const std::function<bool(std::string_view)>& onLine);
     // The rest of a RETR reply, as it came, into writer, up to and including the end line.
     // False when the connection fails or closes first (the writer's file is then incomplete),
-    // or when a write fails (Error() is the file error and FileFailed() is true).
-    bool ReceiveMessage(qv::msg::RawMessageWriter& writer);
+    // when a write fails (Error() is the file error and FileFailed() is true), or when the
+    // message grows beyond maxBytes (TooLarge() is true; the rest is not read, so the channel
+    // is out of step). verbose: whether the Verbose lines of the reading are written.
+    bool ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t maxBytes, bool verbose);
 
     // From any thread.
     void Cancel() { m_socket.Cancel(); }
@@ -86,6 +118,7 @@ public:
     // more may be sent.
     void Abandon() { m_inStep = false; }
     bool FileFailed() const { return m_fileFailed; }
+    bool TooLarge() const { return m_tooLarge; }
     // The Win32 or Winsock error of the last failure, 0 for none.
     DWORD Error() const { return m_error; }
 
@@ -98,17 +131,27 @@ private:
     bool ReadLine(std::string* line, std::size_t maxLength);
     bool ReceiveMore();
     bool Broken(DWORD error);
+    // Broken, with an Error line that names the server and the reason (none for a cancel).
+    bool ConnectionFailed(DWORD error, std::string_view during);
     void LogEvent(std::string_view prefix, std::string_view text);
 
     WinsockSocket& m_socket;
     CNamedLogFile& m_log;
     std::string m_secret;
+    std::string m_serverName;
+    std::string m_lastCommand; // as logged, for the failure's log line
+    std::deque<std::string> m_awaiting; // commands sent (as logged) whose replies are not read
     std::string m_pending;     // received, not yet read
     std::size_t m_scanned = 0; // bytes of m_pending known to hold no line break
     std::string m_status;
     DWORD m_error = 0;
     bool m_inStep = true;
     bool m_fileFailed = false;
+    bool m_tooLarge = false;
 };
+
+// Why a connection failed, as the log says it: "no answer within 60 seconds (time-out)",
+// "the server closed the connection", "the connection was refused", ...
+std::string SocketFailureText(DWORD error, DWORD timeoutMs);
 
 } // namespace qv::pop

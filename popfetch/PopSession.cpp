@@ -3,8 +3,12 @@
 
 #include "popfetch/PopSession.h"
 
+#include "mailstore/CMessageFolders.h"
+#include "mailstore/ProductRegistry.h"
 #include "interfaces/IUtility.h"
+#include "mailstore/CDBConnection.h"
 #include "mailstore/CNamedLogFile.h"
+#include "popfetch/IncomingSweep.h"
 #include "popfetch/PopFetcherStrings.h"
 #include "popfetch/PopUniqueIds.h"
 #include "popfetch/ResourceString.h"
@@ -23,6 +27,30 @@ PopSession::~PopSession()
     m_socket.Close();
 }
 
+namespace {
+
+// The setting "MessageSizeLimit" (a DWORD of the product key, in kilobytes): the largest
+// message the fetcher stores. Missing or 0: 256 MB, far above what mail servers accept.
+std::size_t ReadMessageSizeLimit()
+{
+    constexpr std::size_t kDefaultKb = 256 * 1024;
+    DWORD type = REG_NONE;
+    std::string bytes;
+    std::size_t kb = kDefaultKb;
+    if (qv::ReadProductValue("MessageSizeLimit", &type, &bytes) == ERROR_SUCCESS && type == REG_DWORD &&
+        bytes.size() == 4) {
+        DWORD value = static_cast<DWORD>(static_cast<unsigned char>(bytes[0])) |
+                      static_cast<DWORD>(static_cast<unsigned char>(bytes[1])) << 8 |
+                      static_cast<DWORD>(static_cast<unsigned char>(bytes[2])) << 16 |
+                      static_cast<DWORD>(static_cast<unsigned char>(bytes[3])) << 24;
+        if (value != 0)
+            kb = value;
+    }
+    return kb * 1024;
+}
+
+} // namespace
+
 DWORD PopSession::Pull(const char* server, const char* user, const char* password, long userId, long* storedCount)
 {
     m_serverArg = server;
@@ -30,6 +58,13 @@ DWORD PopSession::Pull(const char* server, const char* user, const char* passwor
     m_password = password;
     m_userId = userId;
     m_channel.SetSecret(password);
+    m_channel.SetServerName(server ? server : "");
+    m_socket.SetIdleHook(
+        [this] {
+            if (m_batch && !m_batch->Empty() && !FlushBatch() && m_flushError == 0)
+                m_flushError = m_stepError ? m_stepError : static_cast<DWORD>(ERROR_CANTWRITE);
+        },
+        m_options.idleFlushMs);
     m_log.Verbose("Inside GetMessages method");
     ShowStatus(qv::pop::kStringLoggingOn);
     PopState state = PopState::Connect;
@@ -51,8 +86,10 @@ PopState PopSession::Step(PopState state)
     case PopState::Connect: return DoConnect();
     case PopState::User: return DoUser();
     case PopState::Pass: return DoPass();
+    case PopState::Capa: return DoCapa();
     case PopState::OpenIds: return DoOpenIds();
     case PopState::Stat: return DoStat();
+    case PopState::List: return DoList();
     case PopState::Uidl: return DoUidl();
     case PopState::TopProbe: return DoTopProbe();
     case PopState::TopWalk: return DoTopWalk();
@@ -60,7 +97,8 @@ PopState PopSession::Step(PopState state)
     case PopState::DeleteStored: return DoDeleteStored();
     case PopState::NextMessage: return DoNextMessage();
     case PopState::Retrieve: return DoRetrieve();
-    case PopState::Delete: return DoDelete();
+    case PopState::Flush: return DoFlush();
+    case PopState::Reconnect: return DoReconnect();
     case PopState::Quit: return DoQuit();
     case PopState::Done: break;
     }
@@ -158,8 +196,9 @@ PopState PopSession::DoConnect()
 {
     if (Open(m_serverArg))
         return PopState::User;
-    // Nothing to say good-bye to: no connection, or a server that did not want one.
-    return FailStep(PopState::Done);
+    // Nothing to say good-bye to: no connection, or a server that did not want one. A pull that
+    // logs on again still stores what it has and records its IDs.
+    return FailStep(m_tracker ? PopState::Quit : PopState::Done);
 }
 
 PopState PopSession::DoUser()
@@ -172,23 +211,70 @@ PopState PopSession::DoPass()
     if (!SendPass(m_password))
         return FailStep();
     m_user = m_userArg;
-    return PopState::OpenIds;
+    return PopState::Capa;
+}
+
+// Whether the server takes commands before it has answered the earlier ones. A server that
+// does not know CAPA is asked one command at a time.
+PopState PopSession::DoCapa()
+{
+    m_pipelining = false;
+    Reply reply = m_channel.Command("CAPA");
+    if (reply == Reply::Broken)
+        return Fail(m_channel.Error());
+    if (reply == Reply::Err)
+        return PopState::OpenIds;
+    const bool read = m_channel.ReadLines(qv::pop::kMaxStatusLine * 16, [this](std::string_view line) {
+        if (qv::pop::StartsWithNoCase(line, "PIPELINING") && (line.size() == 10 || line[10] == ' '))
+            m_pipelining = true;
+        return true;
+    });
+    return read ? PopState::OpenIds : Fail(m_channel.Error());
 }
 
 PopState PopSession::DoOpenIds()
 {
+    if (m_tracker)
+        return PopState::Stat; // logged on again in the same pull
+    m_db = std::make_unique<CDBConnection>();
+    if (!m_db->IsConnected()) {
+        m_log.Error("Cannot write to database");
+        return Fail(ERROR_CANTWRITE);
+    }
+    // A journal left by a pull that did not end (a crash): its IDs count where their rows exist.
+    if (m_journal.Exists()) {
+        std::set<std::string> names;
+        DWORD rc = qv::pop::ReadRowFileNames(*m_db, &names) ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_CANTREAD);
+        if (rc == ERROR_SUCCESS)
+            rc = m_journal.Resolve([&names](std::string_view name) { return names.count(std::string(name)) != 0; });
+        if (rc != ERROR_SUCCESS) {
+            m_log.Error("Cannot read the unique IDs of the stored messages (UidList.jnl).");
+            return Fail(rc);
+        }
+    }
     m_tracker = std::make_unique<PopUidTracker>();
-    if (m_tracker->Open(m_server, m_user))
-        return PopState::Stat;
-    DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_CANTREAD);
-    m_log.Error("Cannot read the unique IDs of the stored messages (UidList.dat).");
-    return Fail(error);
+    if (!m_tracker->Open(m_server, m_user)) {
+        DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_CANTREAD);
+        m_log.Error("Cannot read the unique IDs of the stored messages (UidList.dat).");
+        return Fail(error);
+    }
+    m_sizeLimit = ReadMessageSizeLimit();
+    m_batch = std::make_unique<PopStoreBatch>(CMessageFolders().GetIncomingFolder());
+    return PopState::Stat;
 }
 
-// QUIT whenever the server can still hear it, then the stored messages' IDs: all of this pull's
-// DELEs took effect only when QUIT was accepted.
+// Stores what arrived whole, then QUIT whenever the server can still hear it, then the stored
+// messages' IDs: all of this pull's DELEs took effect only when QUIT was accepted.
 PopState PopSession::DoQuit()
 {
+    if (m_flushError != 0)
+        Fail(m_flushError);
+    if (m_batch && !m_batch->Empty() && !FlushBatch())
+        Fail(m_stepError);
+    // A RETR sent ahead whose message was never read: QUIT's reply cannot be told apart, so the
+    // connection is just closed (the server then deletes nothing; a later pull does).
+    if (m_channel.Awaiting() != 0)
+        m_channel.Abandon();
     bool quitAccepted = false;
     if (m_channel.InStep()) {
         if (m_error == 0 && !m_cancelled)
@@ -203,7 +289,12 @@ PopState PopSession::DoQuit()
             DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_CANTWRITE);
             m_log.Error("Cannot save the unique IDs of the stored messages (UidList.dat).");
             Fail(error, PopState::Done);
+        } else if (m_journal.Remove() != ERROR_SUCCESS) {
+            // Its IDs are in "UidList.dat" already; resolving it again later adds nothing new.
+            m_log.Warning("Cannot remove the journal of unique IDs (UidList.jnl).");
         }
     }
+    if (m_diskFull)
+        Fail(ERROR_DISK_FULL, PopState::Done);
     return PopState::Done;
 }

@@ -4,39 +4,62 @@
 // A pull is an explicit state machine (PopState): each state sends at most one command, reads
 // its reply and names the next state. Its course:
 //
-//   Connect -> User -> Pass -> OpenIds -> Stat -> Uidl ------------(-> TopWalk)-> PlanFetch
-//                                                  \-> TopProbe -> TopWalk -----/      |
-//                                                                                     v
-//   Done <- Quit <- (none left) <- NextMessage <-> Retrieve (-> Delete) <-- DeleteStored
+//   Connect -> User -> Pass -> Capa -> OpenIds -> Stat -> List -> Uidl -----(-> TopWalk)-> PlanFetch
+//                                                          \-> TopProbe -> TopWalk -----/      |
+//                                                                                             v
+//   Done <- Quit <- Flush (none left) <- NextMessage <-> Retrieve (-> Flush) <--> DeleteStored
 //
 // - The unique IDs of the messages already stored come from PopUidTracker; a message whose ID
 //   is stored is never fetched again. With LeaveOnServer off, such messages still on the server
-//   are deleted there (DeleteStored) and every new one is deleted once it is stored.
-// - A message counts as stored when its file is complete and its Message row (type 1, state 1)
-//   exists; only then is it deleted on the server. A message that does not arrive whole leaves
-//   neither file nor row.
-// - Whatever ends the pull (success, failure or cancel), QUIT is sent while the connection is in
-//   step, so the server carries out the DELEs of stored messages; RSET is never sent. The IDs of
-//   the stored messages are then saved: Save after an accepted QUIT, SaveUncommitted otherwise.
+//   are deleted there (DeleteStored), and every new one is deleted once it is stored.
+// - Messages are stored in batches (PopStoreBatch): each arrives whole into a file of its own
+//   under a temporary name; a flush then makes the batch's files, their unique IDs (the journal
+//   UidJournal) and their Message rows (one database transaction) durable at once. A message
+//   counts as stored, and may be deleted on the server, only after its batch was flushed. A
+//   batch is flushed when it is full, when the messages run out, when the pull ends in any way,
+//   and whenever the server keeps the fetcher waiting (the idle hook of PopSocket), so a slow
+//   server costs no progress.
+// - A message larger than the size limit ("MessageSizeLimit", or what the free disk space
+//   allows) is not stored and stays on the server: known from LIST, it is not retrieved; found
+//   out while it arrives, its connection is given up and the pull logs on again and goes on
+//   with the next message. It is logged once per pull. A pull that left a message for want of
+//   disk space ends with ERROR_DISK_FULL, so that the user hears of it.
+// - A listing that names a message number twice, or one unique ID for two messages, gets each
+//   message fetched at most once; the server's fault is logged.
+// - A server that offers PIPELINING (RFC 2449, asked with CAPA) is sent the RETR of the next
+//   message while the current one arrives, so that it prepares the next one meanwhile. Only a
+//   RETR is sent ahead, and only while no DELE waits; a DELE or QUIT goes out only once every
+//   reply sent for has been read.
+// - Whatever ends the pull (success, failure or cancel), the complete messages received are
+//   stored, and QUIT is sent while the connection is in step, so the server carries out the
+//   DELEs of stored messages; RSET is never sent. The stored messages' IDs then go to
+//   "UidList.dat" in one rewrite: Save after an accepted QUIT, SaveUncommitted otherwise.
 // - A cancel (the module's cancel flag, read before each step, or Cancel from another thread,
 //   which also ends a waiting socket call) ends the pull with ERROR_CANCELLED.
 //
 // Every failure has an error code: the Winsock error, the file error, ERROR_NO_SUCH_USER (USER
 // refused), ERROR_INVALID_PASSWORD (PASS refused), ERROR_CANCELLED, kErrorServerRefused (a
-// refused or malformed reply), ERROR_CANTWRITE (the Message row).
+// refused or malformed reply), ERROR_CANTWRITE (the Message rows), kErrorMessageTooLarge (a
+// server that sent too many messages beyond the limit).
 
 #include "popfetch/PopChannel.h"
+#include "popfetch/PopStoreBatch.h"
 #include "popfetch/PopUidTracker.h"
 #include "popfetch/SocketPortsSettings.h"
+#include "popfetch/UidJournal.h"
 #include "popfetch/WinsockSocket.h"
 
 #include "platform/wintypes.h"
 
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class CDBConnection;
 class CNamedLogFile;
 struct IUtility;
 
@@ -47,14 +70,21 @@ struct PopSessionOptions {
 
     WORD port = static_cast<WORD>(PopFetcherPorts::kMailServerPort);
     DWORD timeoutMs = kDefaultTimeoutMs;
+    // A batch is flushed once it holds this many messages or bytes; and when the server has
+    // kept the fetcher waiting this long while messages wait in the batch.
+    std::size_t batchMessages = 1000;
+    std::size_t batchBytes = 64u << 20;
+    DWORD idleFlushMs = 200;
 };
 
 enum class PopState {
     Connect,
     User,
     Pass,
+    Capa,
     OpenIds,
     Stat,
+    List,
     Uidl,
     TopProbe,
     TopWalk,
@@ -62,7 +92,8 @@ enum class PopState {
     DeleteStored,
     NextMessage,
     Retrieve,
-    Delete,
+    Flush,
+    Reconnect,
     Quit,
     Done,
 };
@@ -97,23 +128,43 @@ private:
     PopState DoConnect();
     PopState DoUser();
     PopState DoPass();
+    PopState DoCapa();
     PopState DoOpenIds();
     PopState DoStat();
+    PopState DoList();
     PopState DoUidl();
     PopState DoTopProbe();
     PopState DoTopWalk();
     PopState DoDeleteStored();
     PopState DoNextMessage();
     PopState DoRetrieve();
-    PopState DoDelete();
+    PopState DoFlush();
+    PopState DoReconnect();
     PopState DoQuit();
 
     PopState DoPlanFetch();
 
+    // One line of the UIDL listing.
+    void ListedId(std::string_view line);
     // Reads the header of message n (after a TOP that was accepted) and adds its ID.
     bool ReadHeaderId(long n);
     void AddId(long n, const std::string& id, const std::string& fallback);
-    bool StoreMessage(long n);
+
+    // How a message's retrieval ended.
+    enum class Received { Whole, TooLarge, Failed };
+    // The rest of the RETR reply of message n into a new file of the batch.
+    Received ReceiveMessage(UidSet::Value n, std::size_t maxBytes, bool verbose);
+    // The next message's number, and the RETR sent ahead for it (pipelining).
+    UidSet::Value TakeNextNumber();
+    bool SendRetrAhead(std::size_t limit);
+    // The most a message may have now: the setting, and what the free disk space allows
+    // (*byDisk: the disk space is the tighter limit).
+    std::size_t SizeLimit(std::string* why, bool* byDisk) const;
+    // Logs (once per pull) that message n stays on the server; size 0 when not known.
+    void LogTooLarge(UidSet::Value n, std::uint64_t size, const std::string& why, bool atLeast);
+    // Makes the batch durable (PopStoreBatch::Flush); the stored messages are marked and, with
+    // LeaveOnServer off, queued for DELE. False with m_stepError set (nothing of it is stored).
+    bool FlushBatch();
     // A command whose refusal has an error code of its own; false with m_stepError set.
     bool Simple(const std::string& command, DWORD refusedError);
 
@@ -127,7 +178,7 @@ private:
     const std::atomic<bool>& m_cancelFlag;
     IUtility* m_host;
     CNamedLogFile& m_log;
-    WinsockSocket m_socket;
+    qv::pop::PopSocket m_socket;
     qv::pop::PopChannel m_channel;
 
     // The pull's account, as given.
@@ -142,16 +193,32 @@ private:
     DWORD m_stepError = 0; // the failure of the last primitive step
     bool m_cancelled = false;
 
+    std::unique_ptr<CDBConnection> m_db; // the pull's one database connection
     std::unique_ptr<PopUidTracker> m_tracker;
+    UidJournal m_journal;
+    std::unique_ptr<PopStoreBatch> m_batch;
+    std::size_t m_sizeLimit = 0;     // the setting, in bytes
     long m_serverCount = 0;          // STAT
+    std::map<UidSet::Value, std::uint64_t> m_sizes; // LIST (none when the server refused it)
     bool m_listIncomplete = false;   // some message on the server has no ID this time
+    std::set<long> m_listed;         // message numbers the listing named (once each counts)
     std::vector<long> m_walk;        // the messages whose headers are still to be read
     std::size_t m_walkNext = 0;
     bool m_walkByMessageId = false;  // the walk takes Message-IDs (no UIDL), else header digests
-    std::vector<UidSet::Value> m_deletes; // stored by earlier pulls, to be deleted now
+    std::vector<UidSet::Value> m_deletes; // stored messages to be deleted now
     std::size_t m_deleteNext = 0;
+    bool m_fetchStarted = false;     // FirstNumber was asked in this session
+    bool m_pipelining = false;       // the server takes commands before it has answered others
+    bool m_peeked = false;           // the next message's number was taken already (m_next)
+    UidSet::Value m_next = 0;
+    UidSet::Value m_sentAhead = 0;   // the message whose RETR was sent ahead (0: none)
+    bool m_fetchDone = false;        // no message left to fetch
     UidSet::Value m_current = 0;     // the message being fetched
     long m_place = 0;                // its place in this pull
     long m_newCount = 0;             // new messages in this pull
     long m_stored = 0;
+    int m_reconnects = 0;            // log-ons after a message that was too large
+    DWORD m_flushError = 0;          // of a flush while the server kept the fetcher waiting
+    bool m_diskFull = false;         // a message was left on the server for want of disk space
+    std::set<std::string> m_toldTooLarge; // messages (by ID, or "#n") logged as too large
 };

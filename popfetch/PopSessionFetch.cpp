@@ -1,84 +1,217 @@
-// The fetching steps of a pull: each new message into a message file and a Message row, then
-// (LeaveOnServer off) its DELE.
+// The fetching steps of a pull: each new message into the batch, the batch's flush, the DELEs of
+// stored messages (LeaveOnServer off), and the messages too large to store.
 
 #include "popfetch/PopSession.h"
 
 #include "mailstore/CMessageFolders.h"
-#include "mailstore/CMsg.h"
 #include "mailstore/CNamedLogFile.h"
 #include "popfetch/MessageFileWriter.h"
+#include "popfetch/NewMessageFile.h"
 #include "popfetch/PopFetcherStrings.h"
 
 #include <string>
+#include <utility>
 
 using qv::pop::Reply;
 
+namespace {
+
+// Room the disk keeps beside a stored message: for the database, the log, and the part files
+// the parser writes next.
+constexpr std::uint64_t kDiskReserve = 16u << 20;
+// Log-ons again in one pull after messages that turned out too large while they arrived.
+constexpr int kMaxReconnects = 8;
+// A temporary file name in "Incoming"; the start-up sweep removes any a crash leaves.
+constexpr qv::msg::FileNameForm kPartName{"", ".part"};
+
+std::string Number(UidSet::Value n)
+{
+    return std::to_string(n);
+}
+
+} // namespace
+
+UidSet::Value PopSession::TakeNextNumber()
+{
+    if (m_peeked) {
+        m_peeked = false;
+        return m_next;
+    }
+    const UidSet::Value n = m_fetchStarted ? m_tracker->NextNumber() : m_tracker->FirstNumber();
+    m_fetchStarted = true;
+    return n;
+}
+
+// While the current message arrives, the server may prepare the next one: its RETR goes out
+// now when the server pipelines, no DELE waits, and the message is not known to be too large.
+bool PopSession::SendRetrAhead(std::size_t limit)
+{
+    if (!m_pipelining || m_deletes.size() > m_deleteNext)
+        return true;
+    m_next = TakeNextNumber();
+    m_peeked = true;
+    auto listed = m_sizes.find(m_next);
+    if (m_next == 0 || (listed != m_sizes.end() && listed->second > limit))
+        return true;
+    if (!m_channel.Send("RETR " + Number(m_next)))
+        return false;
+    m_sentAhead = m_next;
+    return true;
+}
+
 PopState PopSession::DoNextMessage()
 {
-    m_current = m_place == 0 ? m_tracker->FirstNumber() : m_tracker->NextNumber();
-    if (m_current == 0)
-        return PopState::Quit;
+    m_current = TakeNextNumber();
+    if (m_current == 0) {
+        m_fetchDone = true;
+        return PopState::Flush;
+    }
     ++m_place;
     ShowStatus(qv::pop::kStringGetting, static_cast<unsigned>(m_place), static_cast<unsigned>(m_newCount));
     return PopState::Retrieve;
 }
 
+std::size_t PopSession::SizeLimit(std::string* why, bool* byDisk) const
+{
+    const std::uint64_t free = qv::msg::FreeDiskBytes(CMessageFolders().GetIncomingFolder());
+    const std::uint64_t room = free > kDiskReserve ? free - kDiskReserve : 0;
+    *byDisk = room < m_sizeLimit;
+    if (*byDisk) {
+        *why = "the free disk space allows " + std::to_string(room) + " bytes";
+        return static_cast<std::size_t>(room);
+    }
+    *why = "the limit is " + std::to_string(m_sizeLimit / 1024) + " KB (setting MessageSizeLimit)";
+    return m_sizeLimit;
+}
+
+void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::string& why, bool atLeast)
+{
+    std::string key = m_tracker->IdOf(n);
+    if (key.empty())
+        key.append(1, '#').append(Number(n));
+    if (!m_toldTooLarge.insert(key).second)
+        return;
+    const std::string what = size == 0 ? std::string() : (atLeast ? " has more than " : " has ") + std::to_string(size) + " bytes";
+    m_log.Warning(("Message " + Number(n) + what + ", too large to store (" + why + "): it stays on the server.").c_str());
+}
+
 PopState PopSession::DoRetrieve()
 {
-    Reply reply = m_channel.Command("RETR " + std::to_string(m_current));
+    std::string why;
+    bool byDisk = false;
+    const std::size_t limit = SizeLimit(&why, &byDisk);
+    const bool sent = m_sentAhead == m_current; // its reply is on its way: it must be read
+    m_sentAhead = 0;
+    auto listed = m_sizes.find(m_current);
+    if (!sent && listed != m_sizes.end() && listed->second > limit) {
+        LogTooLarge(m_current, listed->second, why, false);
+        m_tracker->MarkSkipped(m_current);
+        m_diskFull = m_diskFull || byDisk;
+        return PopState::NextMessage;
+    }
+    if (!sent && !m_channel.Send("RETR " + Number(m_current)))
+        return Fail(m_channel.Error());
+    Reply reply = m_channel.ReadReply();
     if (reply == Reply::Broken)
         return Fail(m_channel.Error());
     if (reply == Reply::Err) {
-        m_log.Error(("The server refused to send message " + std::to_string(m_current) + ".").c_str());
+        m_log.Error(("The server refused to send message " + Number(m_current) + ".").c_str());
         return Fail(qv::pop::kErrorServerRefused);
     }
-    m_log.Verbose("RETR command succeeded");
-    if (!StoreMessage(static_cast<long>(m_current)))
+    if (!SendRetrAhead(limit))
+        return Fail(m_channel.Error());
+    // One look at the setting per message, not one per line (each costs a registry read).
+    const bool verbose = m_log.IsLevelEnabled(1);
+    if (verbose)
+        m_log.Verbose("RETR command succeeded");
+    const Received received = ReceiveMessage(m_current, limit, verbose);
+    if (m_flushError != 0) // a flush while the server kept us waiting
+        return Fail(std::exchange(m_flushError, 0));
+    if (received == Received::Failed)
         return FailStep();
-    ++m_stored;
-    m_tracker->MarkStored(m_current);
-    // Recorded at once: a relay that dies before this session ends must not fetch the message
-    // again. A file that cannot be written is reported when the session ends and saves again.
-    (void)m_tracker->SaveUncommitted();
-    return m_tracker->LeaveOnServer() ? PopState::NextMessage : PopState::Delete;
+    if (received == Received::TooLarge) {
+        LogTooLarge(m_current, limit, why, true);
+        m_tracker->MarkSkipped(m_current);
+        m_diskFull = m_diskFull || byDisk;
+        return PopState::Reconnect;
+    }
+    if (m_batch->Count() >= m_options.batchMessages || m_batch->Bytes() >= m_options.batchBytes)
+        return PopState::Flush;
+    return m_deletes.size() > m_deleteNext ? PopState::DeleteStored : PopState::NextMessage;
 }
 
-PopState PopSession::DoDelete()
-{
-    if (!Simple("DELE " + std::to_string(m_current), qv::pop::kErrorServerRefused))
-        return FailStep();
-    m_tracker->MarkDeleted(m_current);
-    return PopState::NextMessage;
-}
-
-// The message as the server sends it after the RETR status line, in a new file of "Incoming",
-// and its row. Whatever fails, neither a file nor a row is left behind.
-bool PopSession::StoreMessage(long n)
+// The message as the server sends it after the RETR status line, in a new file of "Incoming"
+// under a temporary name, added to the batch. A message that does not arrive whole leaves no
+// file.
+PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t maxBytes, bool verbose)
 {
     qv::msg::RawMessageWriter writer;
-    if (!writer.Create(CMessageFolders().GetIncomingFolder())) {
+    if (!writer.Create(CMessageFolders().GetIncomingFolder(), kPartName)) {
         m_stepError = GetLastError();
         m_log.Error("Cannot create local message file!");
         m_channel.Abandon(); // the message is on its way and cannot be read to its end
-        return false;
+        return Received::Failed;
     }
-    m_log.Verbose("Opened the local file");
-    if (!m_channel.ReceiveMessage(writer)) {
+    if (verbose)
+        m_log.Verbose("Opened the local file");
+    if (!m_channel.ReceiveMessage(writer, maxBytes, verbose)) {
         m_stepError = m_channel.Error();
-        return false; // the writer deletes the file
+        return m_channel.TooLarge() ? Received::TooLarge : Received::Failed; // the writer deletes the file
     }
-    if (!writer.Finish()) {
+    // Synced with the rest of its batch when the batch is flushed.
+    if (!writer.Close()) {
         m_stepError = GetLastError();
-        m_log.Error(("Cannot complete the file of message " + std::to_string(n) + ".").c_str());
-        return false;
+        m_log.Error(("Cannot complete the file of message " + Number(n) + ".").c_str());
+        return Received::Failed;
     }
-    m_log.Verbose(("Filename: " + writer.Path()).c_str());
-    CMsg row;
-    if (!row.DBCreate(m_userId, eTypeFetched, writer.Path().c_str(), 0, eStateNew, nullptr)) {
-        m_log.Error("Cannot write to database");
-        writer.Discard();
-        m_stepError = ERROR_CANTWRITE;
-        return false;
+    m_batch->Add({n, m_tracker->IdOf(n), writer.Path(), writer.Size()});
+    writer.Release();
+    return Received::Whole;
+}
+
+bool PopSession::FlushBatch()
+{
+    std::vector<UidSet::Value> stored;
+    const DWORD rc = m_batch->Flush(*m_db, m_journal, m_server, m_user, m_userId, m_log, &stored);
+    for (UidSet::Value n : stored) {
+        ++m_stored;
+        m_tracker->MarkStored(n);
+        if (!m_tracker->LeaveOnServer())
+            m_deletes.push_back(n);
     }
-    return true;
+    if (rc == ERROR_SUCCESS)
+        return true;
+    m_stepError = rc;
+    return false;
+}
+
+PopState PopSession::DoFlush()
+{
+    if (!FlushBatch())
+        return FailStep();
+    return PopState::DeleteStored;
+}
+
+// The connection was given up in the middle of a message too large to store: the complete
+// messages are stored, and the pull logs on again and goes on with the next message. Nothing
+// was deleted on the server (no QUIT), so its numbers are as before.
+PopState PopSession::DoReconnect()
+{
+    if (!FlushBatch())
+        return FailStep();
+    if (++m_reconnects > kMaxReconnects) {
+        m_log.Error("The server sent too many messages too large to store; the rest waits for the next check.");
+        return Fail(qv::pop::kErrorMessageTooLarge);
+    }
+    m_log.Event("Logging on again to go on with the next message.");
+    m_socket.Close();
+    m_tracker->NewSession();
+    m_peeked = false;
+    m_sentAhead = 0;
+    m_sizes.clear();
+    m_deletes.clear();
+    m_deleteNext = 0;
+    m_fetchStarted = false;
+    m_listIncomplete = false;
+    return PopState::Connect;
 }

@@ -5,6 +5,7 @@
 #include "mailstore/CNamedLogFile.h"
 #include "popfetch/PopUniqueIds.h"
 
+#include <cstdint>
 #include <string>
 
 using qv::pop::Reply;
@@ -22,11 +23,58 @@ PopState PopSession::DoStat()
 {
     if (!SendStat(&m_serverCount))
         return FailStep();
-    return m_serverCount > 0 ? PopState::Uidl : PopState::PlanFetch;
+    return m_serverCount > 0 ? PopState::List : PopState::PlanFetch;
 }
 
-// The listing: each line's ID goes into the tracker. A message listed without a usable ID (none,
-// or one that another message already has) is known by its header's digest instead (TopWalk).
+// The sizes of the messages, so that one too large to store is not even retrieved. A server
+// that refuses LIST is fetched without them (the size is then checked as the message arrives).
+PopState PopSession::DoList()
+{
+    m_sizes.clear();
+    Reply reply = m_channel.Command("LIST");
+    if (reply == Reply::Broken)
+        return Fail(m_channel.Error());
+    if (reply == Reply::Err)
+        return PopState::Uidl;
+    auto onLine = [this](std::string_view line) {
+        long n = 0;
+        std::uint64_t size = 0;
+        if (qv::pop::ParseListLine(line, &n, &size) && n <= m_serverCount)
+            m_sizes.emplace(static_cast<UidSet::Value>(n), size);
+        return true;
+    };
+    if (!m_channel.ReadLines(qv::pop::kMaxListingBytes, onLine))
+        return Fail(m_channel.Error());
+    return PopState::Uidl;
+}
+
+// One line of the listing: its ID goes into the tracker. A message listed without a usable ID
+// is known by its header's digest instead (TopWalk). Each message number counts once, and an ID
+// once: a server that repeats a line, lists a number under two IDs or one ID for two messages
+// has each message fetched at most once, and the message whose ID another one has stays on the
+// server.
+void PopSession::ListedId(std::string_view line)
+{
+    long n = 0;
+    std::string id;
+    const bool parsed = qv::pop::ParseUidlLine(line, &n, &id);
+    if (n <= 0 || (!parsed && n > m_serverCount)) {
+        m_log.Warning("A line of the server's UIDL listing names no message.");
+        m_listIncomplete = true;
+    } else if (n > m_serverCount) {
+        m_log.Warning(Numbered("The server lists a message beyond its count:", n).c_str());
+    } else if (!m_listed.insert(n).second) {
+        m_log.Warning(Numbered("The server lists a message more than once in its UIDL listing (it is fetched once):", n).c_str());
+    } else if (parsed && m_tracker->Lists(id)) {
+        m_log.Warning((Numbered("The server lists the unique ID of another message also for message", n) +
+                       " (it stays on the server).")
+                          .c_str());
+    } else if (!parsed || !m_tracker->Add(id, static_cast<UidSet::Value>(n))) {
+        m_log.Verbose(Numbered("No usable unique ID in the listing for message", n).c_str());
+        m_walk.push_back(n);
+    }
+}
+
 PopState PopSession::DoUidl()
 {
     Reply reply = m_channel.Command("UIDL");
@@ -35,21 +83,9 @@ PopState PopSession::DoUidl()
     if (reply == Reply::Err)
         return PopState::TopProbe;
     m_walk.clear();
+    m_listed.clear();
     auto onLine = [this](std::string_view line) {
-        long n = 0;
-        std::string id;
-        bool parsed = qv::pop::ParseUidlLine(line, &n, &id);
-        if (parsed && n > m_serverCount) {
-            m_log.Warning(Numbered("The server lists a message beyond its count:", n).c_str());
-        } else if (parsed && m_tracker->Add(id, static_cast<UidSet::Value>(n))) {
-            // known by its ID
-        } else if (n > 0 && n <= m_serverCount) {
-            m_log.Verbose(Numbered("No usable unique ID in the listing for message", n).c_str());
-            m_walk.push_back(n);
-        } else {
-            m_log.Warning("A line of the server's UIDL listing names no message.");
-            m_listIncomplete = true;
-        }
+        ListedId(line);
         return true;
     };
     if (!m_channel.ReadLines(qv::pop::kMaxListingBytes, onLine))
@@ -132,15 +168,24 @@ PopState PopSession::DoPlanFetch()
     if (!m_tracker->LeaveOnServer())
         m_deletes = m_tracker->StoredOnServer();
     m_deleteNext = 0;
-    m_newCount = m_tracker->Count();
-    m_place = 0;
+    m_newCount = m_place + m_tracker->Count();
+    m_fetchStarted = false;
+    m_fetchDone = false;
     return PopState::DeleteStored;
 }
 
+// The DELEs of stored messages: those stored by earlier pulls (after the listing), then those
+// of each flushed batch.
 PopState PopSession::DoDeleteStored()
 {
-    if (m_deleteNext >= m_deletes.size())
+    // A RETR sent ahead is answered first: its message is read before any DELE goes out.
+    if (m_channel.Awaiting() != 0)
         return PopState::NextMessage;
+    if (m_deleteNext >= m_deletes.size()) {
+        m_deletes.clear();
+        m_deleteNext = 0;
+        return m_fetchDone ? PopState::Quit : PopState::NextMessage;
+    }
     UidSet::Value n = m_deletes[m_deleteNext++];
     if (!Simple("DELE " + std::to_string(n), qv::pop::kErrorServerRefused))
         return FailStep();

@@ -68,6 +68,16 @@ bool ParseUidlLine(std::string_view line, long* number, std::string* id)
     return !id->empty();
 }
 
+bool ParseListLine(std::string_view line, long* number, std::uint64_t* size)
+{
+    std::string_view rest;
+    if (!TakeNumber(line, number, &rest) || *number <= 0 || rest.empty() || !IsBlank(rest.front()))
+        return false;
+    rest = SkipBlanks(rest);
+    auto [next, error] = std::from_chars(rest.data(), rest.data() + rest.size(), *size);
+    return error == std::errc() && next != rest.data();
+}
+
 void HeaderIdScanner::Line(std::string_view line)
 {
     for (unsigned char c : line) {

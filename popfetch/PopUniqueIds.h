@@ -24,6 +24,10 @@ bool ParseStatReply(std::string_view line, long* count);
 // to the next blank). False when either is missing or the number is not above 0.
 bool ParseUidlLine(std::string_view line, long* number, std::string* id);
 
+// One line of a LIST listing: the message number and its size in bytes. False when either is
+// missing or the number is not above 0.
+bool ParseListLine(std::string_view line, long* number, std::uint64_t* size);
+
 // Reads the header lines of one message (the lines of a TOP n 0 reply, one at a time).
 class HeaderIdScanner {
 public:

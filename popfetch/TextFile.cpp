@@ -13,8 +13,6 @@
 
 namespace qv::files {
 
-namespace {
-
 DWORD WriteAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -27,6 +25,8 @@ DWORD WriteAll(int fd, std::string_view data)
     }
     return ERROR_SUCCESS;
 }
+
+namespace {
 
 // The file that path names: the target of a symbolic link, else path itself.
 std::string RealTarget(const std::string& path)

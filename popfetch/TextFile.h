@@ -15,6 +15,9 @@
 
 namespace qv::files {
 
+// Writes every byte of data to the open file fd.
+[[nodiscard]] DWORD WriteAll(int fd, std::string_view data);
+
 // The whole file into *content. A missing file gives ERROR_FILE_NOT_FOUND and empty content.
 [[nodiscard]] DWORD ReadWholeFile(const std::string& path, std::string* content);
 

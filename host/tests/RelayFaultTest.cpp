@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <deque>
 #include <map>
 #include <set>
 #include <sstream>
@@ -27,23 +28,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The relay's log lines of its POP3 client, in order: "Sending: RETR n", "Filename: <file>" once
-// message n is stored (its file and its row), "Sending: DELE n". Every DELE must name a message
+// The relay's log lines of its POP3 client, in order: "Sending: RETR n" for each message asked
+// for, "Filename: <file>" for each message stored (its file and its row), in the order they were
+// asked for (a batch of them at a time), and "Sending: DELE n". Every DELE must name a message
 // stored before it, in the same session or an earlier one (nothing was expunged in between, so
 // the numbers stay the same).
 void ExpectDeletedOnlyWhenStored(const std::string& log)
 {
     std::set<long> stored;
-    long retrieving = 0;
+    std::deque<long> retrieving; // asked for in this session, not stored yet
     std::size_t deletes = 0;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
         const std::size_t retr = line.find("Sending: RETR ");
         const std::size_t dele = line.find("Sending: DELE ");
-        if (retr != std::string::npos) {
-            retrieving = std::stol(line.substr(retr + 14));
+        if (line.find("Sending: USER ") != std::string::npos) {
+            retrieving.clear(); // a new session: what the last one did not store is asked for again
+        } else if (retr != std::string::npos) {
+            retrieving.push_back(std::stol(line.substr(retr + 14)));
         } else if (line.find("\tFilename: ") != std::string::npos) {
-            stored.insert(retrieving);
+            ASSERT_FALSE(retrieving.empty()) << "stored without being asked for: " << line;
+            stored.insert(retrieving.front());
+            retrieving.pop_front();
         } else if (dele != std::string::npos) {
             ++deletes;
             EXPECT_EQ(stored.count(std::stol(line.substr(dele + 14))), 1u) << "deleted before it was stored: " << line;
@@ -134,6 +140,15 @@ std::map<long, long> HeaderRowsPerMessage()
 
 class RelayFaultTest : public RelayFixture {
 protected:
+    // The names of the files in the installation's Messages/Incoming.
+    std::set<std::string> IncomingFiles() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_install.Path("Messages/Incoming")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
     void SetUp() override
     {
         std::string why;
@@ -156,13 +171,15 @@ TEST_F(RelayFaultTest, AKilledRelayLosesNothingAndFetchesNothingTwice)
     ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
     ASSERT_TRUE(m_slowServer.WaitHeld(60s)) << m_install.LogText();
 
-    // In the middle of receiving the large message.
+    // In the middle of receiving the large message, once the server kept the relay waiting long
+    // enough for it to store the messages before.
+    EXPECT_TRUE(m_install.WaitForLog("\tFilename: ", 2, 30s)) << "the messages before the large one were stored";
     const std::size_t storedBeforeKill = m_install.LogLinesWith("\tFilename: ").size();
-    EXPECT_GE(storedBeforeKill, 1u) << "the messages before the large one were stored";
     m_relay->Signal(SIGKILL);
     EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
     EXPECT_EQ(MessageRows().size(), storedBeforeKill);
     EXPECT_EQ(m_dovecot.CountMessages(kUser), static_cast<int>(mail.size())) << "without a QUIT nothing is deleted";
+    EXPECT_GT(IncomingFiles().size(), storedBeforeKill) << "the large message's part file is left";
 
     m_slowServer.Release();
     StartRelay();
@@ -175,8 +192,13 @@ TEST_F(RelayFaultTest, AKilledRelayLosesNothingAndFetchesNothingTwice)
     ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30)) << PoplibCount(m_local);
     std::string why;
     EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
-    for (const MessageRow& row : MessageRows())
+    std::set<std::string> rowFiles;
+    for (const MessageRow& row : MessageRows()) {
         EXPECT_EQ(row.state, 4) << row.path;
+        rowFiles.insert(row.path.substr(row.path.find_last_of('/') + 1));
+    }
+    // The start-up removed what the killed relay left: every file left belongs to a row.
+    EXPECT_EQ(IncomingFiles(), rowFiles);
 
     ExpectDeletedOnlyWhenStored(m_install.LogText());
     const std::vector<std::string> ends = SessionEnds(m_dovecot.LogText());

@@ -190,37 +190,47 @@ TEST_P(MessageTest, MessageKeepsItsHeaderPartAndStream)
 
 TEST_P(MessageTest, ConcurrentInsertersEachGetTheirOwnRowsID)
 {
-    constexpr int kPerThread = 500;
-    struct Result {
-        std::vector<std::pair<long, std::string>> rows;
-        int failures = 0;
-    };
-    Result results[2];
-    auto insert = [&](int thread) {
-        CDBConnection connection;
-        for (int i = 0; i < kPerThread; ++i) {
-            std::string path = "/t" + std::to_string(thread) + "/" + std::to_string(i);
-            CMsg msg;
-            if (msg.DBCreate(1, eTypeFetched, path.c_str(), 0, eStateNew, &connection))
-                results[thread].rows.emplace_back(msg.GetID(), path);
-            else
-                ++results[thread].failures;
-        }
-    };
-    std::thread a(insert, 0), b(insert, 1);
-    a.join();
-    b.join();
+    // Each insert on its own, and inserts in batches inside transactions of the caller's (of the
+    // default isolation, in which other connections' commits are visible).
+    for (const int batch : {1, 3}) {
+        SCOPED_TRACE("batch " + std::to_string(batch));
+        constexpr int kPerThread = 500;
+        struct Result {
+            std::vector<std::pair<long, std::string>> rows;
+            int failures = 0;
+        };
+        Result results[2];
+        auto insert = [&](int thread) {
+            CDBConnection connection;
+            for (int i = 0; i < kPerThread; ++i) {
+                if (batch > 1 && i % batch == 0 && !connection.DBBeginTransaction())
+                    ++results[thread].failures;
+                std::string path = "/b" + std::to_string(batch) + "/t" + std::to_string(thread) + "/" + std::to_string(i);
+                CMsg msg;
+                if (msg.DBCreate(1, eTypeFetched, path.c_str(), 0, eStateNew, &connection))
+                    results[thread].rows.emplace_back(msg.GetID(), path);
+                else
+                    ++results[thread].failures;
+                if (batch > 1 && (i % batch == batch - 1 || i == kPerThread - 1) && !connection.DBCommitTransaction())
+                    ++results[thread].failures;
+            }
+        };
+        std::thread a(insert, 0), b(insert, 1);
+        a.join();
+        b.join();
 
-    std::set<long> ids;
-    for (const Result& result : results) {
-        EXPECT_EQ(result.failures, 0);
-        for (const auto& [id, path] : result.rows) {
-            EXPECT_TRUE(ids.insert(id).second) << "ID " << id << " returned twice";
-            ASSERT_EQ(Text("SELECT data FROM Message WHERE ID = ?", {id}), path) << "ID " << id;
+        std::set<long> ids;
+        for (const Result& result : results) {
+            EXPECT_EQ(result.failures, 0);
+            for (const auto& [id, path] : result.rows) {
+                EXPECT_TRUE(ids.insert(id).second) << "ID " << id << " returned twice";
+                ASSERT_EQ(Text("SELECT data FROM Message WHERE ID = ?", {id}), path) << "ID " << id;
+            }
         }
+        EXPECT_EQ(ids.size(), 2u * kPerThread);
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM Message WHERE data LIKE ?", {"/b" + std::to_string(batch) + "/%"}),
+                  2 * kPerThread);
     }
-    EXPECT_EQ(ids.size(), 2u * kPerThread);
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM Message"), 2 * kPerThread);
 }
 
 QV_INSTANTIATE_STORE_TEST(MessageTest);

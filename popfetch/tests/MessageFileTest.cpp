@@ -86,8 +86,10 @@ TEST(MessageFile, TwoWritersInTheSameMillisecondGetTwoNames)
     ASSERT_TRUE(second.Create(folder));
     DWORD after = GetTickCount();
     EXPECT_NE(first.Path(), second.Path());
+    const unsigned long firstNumber = std::stoul(fs::path(first.Path()).filename().string());
+    EXPECT_GE(firstNumber, before);
     if (before == after) { // both in one tick: the second took the next number
-        EXPECT_EQ(std::stoul(fs::path(second.Path()).filename().string()), before + 1ul);
+        EXPECT_EQ(std::stoul(fs::path(second.Path()).filename().string()), firstNumber + 1ul);
     }
 }
 

@@ -10,7 +10,10 @@
 #include "popfetch/tests/TestSettings.h"
 
 #include "mailstore/CMessageFolders.h"
+#include "mailstore/CMsg.h"
 #include "popfetch/PopChannel.h"
+#include "popfetch/PopFetcherModule.h"
+#include "popfetch/UidJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,13 @@ HRESULT Win32(DWORD error)
     return HRESULT_FROM_WIN32(static_cast<LONG>(error));
 }
 
+// The log the session writes: the module's, which keeps the log file of the first installation
+// of the process.
+std::string ModuleLogPath()
+{
+    return qv::pop::ModuleLog().GetPath();
+}
+
 long CountOf(const std::vector<std::string>& commands, const std::string& command)
 {
     return std::count(commands.begin(), commands.end(), command);
@@ -59,6 +69,8 @@ protected:
         QV_START_TEST_DATABASE(m_db);
         qv::test::SetLeaveOnServer(false);
     }
+    // A host given to Startup stays the module's until the next Startup: not past its test.
+    void TearDown() override { qv::pop::SetHost(nullptr); }
 
     // A peer with the messages, each with its ID ("" for none).
     static std::unique_ptr<ScriptedPopPeer> Peer(const std::vector<std::pair<std::string, std::string>>& messages,
@@ -144,14 +156,17 @@ TEST_F(PopClientTest, ServerWithoutUidlIsKnownByMessageIdOrHeader)
                              [](const std::string& c) { return c.starts_with("RETR"); }));
 }
 
-TEST_F(PopClientTest, ListingWithMissingOrRepeatedIdsFallsBackToTheHeader)
+TEST_F(PopClientTest, AListedMessageWithoutIdIsKnownByItsHeaderAndARepeatedIdIsFetchedOnce)
 {
-    qv::test::SetLeaveOnServer(true);
+    qv::test::SetLeaveOnServer(false);
     auto peer = Peer({{kPlain, "A"}, {kDotted, ""}, {kNoMessageId, "A"}});
     EXPECT_EQ(PullFrom(*peer).hr, S_OK);
-    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted, kNoMessageId}));
-    EXPECT_EQ(PullFrom(*peer).newMail, 0);
-    EXPECT_EQ(StoredPaths(1).size(), 3u);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted}));
+    // The message whose ID another one has stays on the server: neither stored nor deleted.
+    EXPECT_EQ(peer->Remaining(), std::vector<std::string>{kNoMessageId});
+    EXPECT_EQ(CountOf(peer->Commands(), "DELE 3"), 0);
+    EXPECT_NE(qv::test::ReadFile(ModuleLogPath()).find("unique ID of another message also for message 3"),
+              std::string::npos);
 }
 
 TEST_F(PopClientTest, ServerWithNeitherUidlNorTopIsFetchedByNumber)
@@ -236,7 +251,7 @@ TEST_F(PopClientTest, RefusedCommandsFailThePullAndNothingIsStoredTwice)
         {"PASS", ERROR_INVALID_PASSWORD, ServerStatusLogonRefused, 0},
         {"STAT", qv::pop::kErrorServerRefused, ServerStatusOther, 0},
         {"RETR", qv::pop::kErrorServerRefused, ServerStatusOther, 0},
-        {"DELE", qv::pop::kErrorServerRefused, ServerStatusOther, 1},
+        {"DELE", qv::pop::kErrorServerRefused, ServerStatusOther, 2}, // DELE follows the batch's store
         {"QUIT", qv::pop::kErrorServerRefused, ServerStatusOther, 2},
     };
     long userId = 100;
@@ -302,7 +317,7 @@ TEST_F(PopClientTest, CancelFromAnotherThreadEndsAWaitingRetrWithinASecond)
     EXPECT_TRUE(peer->Remaining().empty());
 }
 
-TEST_F(PopClientTest, AStoredMessageIsRecordedAtOnceSoThatACrashDoesNotFetchItAgain)
+TEST_F(PopClientTest, AServerThatKeepsTheFetcherWaitingHasTheMessagesBeforeStoredMeanwhile)
 {
     ScriptedPopPeer::Options options;
     options.stallInRetr = 2;
@@ -311,24 +326,73 @@ TEST_F(PopClientTest, AStoredMessageIsRecordedAtOnceSoThatACrashDoesNotFetchItAg
     std::future<PullResult> pull;
     ASSERT_TRUE(PullUntilStalled(*peer, depot.get(), &pull));
 
-    // Message 1 is stored and message 2 on its way: a relay killed now has already recorded
-    // message 1, so its next pull deletes it on the server instead of storing it twice.
-    const std::string recorded = qv::test::UidListText();
-    EXPECT_NE(recorded.find("uid-1"), std::string::npos) << recorded;
-    EXPECT_EQ(recorded.find("uid-2"), std::string::npos) << recorded;
+    // While message 2 is on its way, message 1 is stored: file, row and the journal of its ID. A
+    // relay killed now has recorded it, so its next pull deletes it instead of storing it twice.
+    ASSERT_TRUE(qv::test::WaitFor([] { return StoredPaths(1).size() == 1; }));
+    EXPECT_EQ(StoredContents(1), std::vector<std::string>{kPlain});
+    const std::string journal = qv::test::ReadFile(UidJournal().Path());
+    EXPECT_NE(journal.find(" uid-1\r\n"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("uid-2"), std::string::npos) << journal;
     EXPECT_EQ(depot->CancelOperation(), S_OK);
     EXPECT_EQ(pull.get().hr, Win32(ERROR_CANCELLED));
+    EXPECT_FALSE(UidJournal().Exists()); // the pull's end wrote the IDs into UidList.dat
+    EXPECT_NE(qv::test::UidListText().find("uid-1"), std::string::npos);
 }
 
-TEST_F(PopClientTest, SilentServerTimesOut)
+TEST_F(PopClientTest, AJournalLeftByACrashCountsOnlyTheIdsWhoseRowsExist)
 {
-    ScriptedPopPeer::Options options;
-    options.stallInRetr = 1;
-    auto peer = Peer({{kPlain, "uid-1"}}, options);
-    PullResult result = PullFrom(*peer, "alice", 1, 300);
-    EXPECT_EQ(result.hr, Win32(WSAETIMEDOUT));
-    EXPECT_EQ(result.status, ServerStatusNetworkError);
-    EXPECT_TRUE(qv::test::IncomingFiles().empty());
+    // A crash after the batch of uid-1 was committed and another batch (uid-2) was journalled
+    // but not committed: uid-2's file never got its row.
+    const std::string incoming = CMessageFolders().GetIncomingFolder();
+    std::filesystem::create_directories(incoming);
+    qv::test::WriteFile(incoming + "/1001", kPlain);
+    CMsg row;
+    ASSERT_TRUE(row.DBCreate(1, eTypeFetched, (incoming + "/1001").c_str(), 0, eStateNew, nullptr));
+    ASSERT_EQ(UidJournal().Append(kServer, "alice", {{"1001", "uid-1"}, {"1002", "uid-2"}}), ERROR_SUCCESS);
+
+    qv::test::SetLeaveOnServer(false);
+    auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}});
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted}));
+    EXPECT_EQ(CountOf(peer->Commands(), "RETR 1"), 0);
+    EXPECT_EQ(CountOf(peer->Commands(), "RETR 2"), 1);
+    EXPECT_TRUE(peer->Remaining().empty());
+    EXPECT_FALSE(UidJournal().Exists());
+}
+
+TEST_F(PopClientTest, ConnectionFailuresNameTheServerAndTheReason)
+{
+    struct Row {
+        const char* label;
+        int stallInRetr;
+        int dropInRetr;
+        bool noServer;
+        DWORD error;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"silent", 1, 0, false, WSAETIMEDOUT, "failed while it sent a message (\"RETR 1\"): no answer within 1 seconds (time-out)."},
+        {"closed", 0, 1, false, WSAECONNRESET, "failed while it sent a message (\"RETR 1\"): the server closed the connection."},
+        {"refused", 0, 0, true, WSAECONNREFUSED, "failed while connecting: the connection was refused."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ScriptedPopPeer::Options options;
+        options.stallInRetr = row.stallInRetr;
+        options.dropInRetr = row.dropInRetr;
+        auto peer = Peer({{kPlain, "uid-1"}}, options);
+        const WORD port = row.noServer ? [] { ScriptedPopPeer gone({}); return gone.Port(); }() : peer->Port();
+        const std::size_t logStart = qv::test::ReadFile(ModuleLogPath()).size();
+        DepotPtr depot = MakeDepot(port, 300);
+        PullResult result = Pull(depot.get(), kServer, "alice", kPassword, 1);
+        EXPECT_EQ(result.hr, Win32(row.error));
+        EXPECT_EQ(result.status, ServerStatusNetworkError);
+        EXPECT_TRUE(qv::test::IncomingFiles().empty());
+        const std::string log = qv::test::ReadFile(ModuleLogPath()).substr(logStart);
+        EXPECT_NE(log.find("Error      PopFetcher\tThe connection to the mail server 127.0.0.1 " + std::string(row.reason)),
+                  std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(PopClientTest, RefusedGreetingAndOverlongRepliesFail)
@@ -408,7 +472,7 @@ TEST_F(PopClientTest, PasswordNeverReachesTheLogAndStatusTextsShowTheProgress)
                                                     "Getting message 2 of 2.", "Logging off."}));
     EXPECT_EQ(Pull(depot.get(), kServer, "alice", "wrong-" + kPassword, 1).status, ServerStatusLogonRefused);
 
-    const std::string log = qv::test::ReadFile(m_db.LogPath());
+    const std::string log = qv::test::ReadFile(ModuleLogPath());
     EXPECT_NE(log.find("Sending: PASS ********"), std::string::npos);
     EXPECT_NE(log.find("Sending: USER alice"), std::string::npos);
     EXPECT_EQ(log.find(kPassword), std::string::npos) << "the password is in the log";

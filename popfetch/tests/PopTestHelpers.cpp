@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 namespace qv::test {
 
@@ -24,6 +25,17 @@ PullResult Pull(IPullEngine* depot, const std::string& server, const std::string
     result.hr = depot->GetMessages(server.c_str(), user.c_str(), password.c_str(), &result.newMail, userId);
     depot->GetStatus(&result.status);
     return result;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> texts)

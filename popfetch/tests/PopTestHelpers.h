@@ -7,6 +7,8 @@
 #include "interfaces/tests/RecordingUtility.h"
 #include "popfetch/CPollPopDepot.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ std::vector<std::string> IncomingFiles();
 
 // The stored IDs of the file "UidList.dat" of the installation ("" when there is none).
 std::string UidListText();
+
+// Polls condition every 10 ms until it holds (true) or timeout has passed (false).
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // A host that keeps the status texts it is shown.
 using RecordingHost = RecordingUtility;

@@ -2,6 +2,7 @@
 
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/PopUidTracker.h"
+#include "popfetch/UidJournal.h"
 #include "popfetch/UidStateFile.h"
 #include "popfetch/tests/TestSettings.h"
 
@@ -310,17 +311,77 @@ TEST(PopUidTracker, TurningLeaveOnServerOffDeletesStoredMailWithoutFetchingIt)
     const std::string messages = UseFreshInstallation();
     FirstPullLeavingMail();
     qv::test::SetLeaveOnServer(false);
+    {
+        PopUidTracker tracker;
+        ASSERT_TRUE(tracker.Open("s", "u"));
+        List(tracker, {"m1", "m2", "m3", "m4"});
+        EXPECT_EQ(tracker.Count(), 1);
+        EXPECT_EQ(FetchOrder(tracker), Numbers{4});
+        EXPECT_EQ(tracker.StoredOnServer(), (Numbers{1, 2, 3}));
+        tracker.MarkStored(4);
+        for (UidSet::Value n : {1, 2, 3, 4})
+            tracker.MarkDeleted(n);
+        ASSERT_TRUE(tracker.Save());
+    }
+    // The IDs stay while the server may still list them, and go with the first list without them.
+    PopUidTracker next;
+    ASSERT_TRUE(next.Open("s", "u"));
+    ASSERT_TRUE(next.Save());
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), kHeader);
+}
+
+TEST(PopUidTracker, AServerThatKeepsWhatItSaidItDeletedHasItDeletedAgainNotStoredAgain)
+{
+    UseFreshInstallation();
+    qv::test::SetLeaveOnServer(false);
+    for (int pull = 1; pull <= 3; ++pull) {
+        SCOPED_TRACE(pull);
+        PopUidTracker tracker;
+        ASSERT_TRUE(tracker.Open("s", "u"));
+        List(tracker, {"m1", "m2"}); // DELE was accepted every time, and nothing went
+        if (pull == 1) {
+            EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2}));
+            tracker.MarkStored(1);
+            tracker.MarkStored(2);
+        } else {
+            EXPECT_EQ(FetchOrder(tracker), Numbers{});
+            EXPECT_EQ(tracker.StoredOnServer(), (Numbers{1, 2}));
+        }
+        tracker.MarkDeleted(1);
+        tracker.MarkDeleted(2);
+        ASSERT_TRUE(tracker.Save());
+    }
+}
+
+TEST(PopUidTracker, AListingNamesEachNumberOnceAndANewSessionKeepsWhatThePullDid)
+{
+    UseFreshInstallation();
+    qv::test::SetLeaveOnServer(false);
     PopUidTracker tracker;
     ASSERT_TRUE(tracker.Open("s", "u"));
-    List(tracker, {"m1", "m2", "m3", "m4"});
-    EXPECT_EQ(tracker.Count(), 1);
-    EXPECT_EQ(FetchOrder(tracker), Numbers{4});
-    EXPECT_EQ(tracker.StoredOnServer(), (Numbers{1, 2, 3}));
-    tracker.MarkStored(4);
-    for (UidSet::Value n : {1, 2, 3, 4})
-        tracker.MarkDeleted(n);
-    ASSERT_TRUE(tracker.Save());
-    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), kHeader);
+    EXPECT_TRUE(tracker.Add("m1", 1));
+    EXPECT_FALSE(tracker.Add("m1-again", 1)); // a second ID for message 1
+    EXPECT_TRUE(tracker.Add("m2", 2));
+    EXPECT_TRUE(tracker.Add("m3", 3));
+    EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2, 3}));
+    tracker.MarkStored(1);
+    tracker.MarkDeleted(1);
+    tracker.MarkSkipped(2); // too large
+
+    // Logged on again: nothing was deleted, the list is the same.
+    tracker.NewSession();
+    List(tracker, {"m1", "m2", "m3"});
+    EXPECT_EQ(FetchOrder(tracker), Numbers{3});
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1}); // the DELE of the first session did not count
+
+    tracker.NewSession();
+    tracker.EnterNumberMode(3);
+    tracker.MarkStored(1);
+    tracker.MarkSkipped(2);
+    tracker.NewSession();
+    tracker.EnterNumberMode(3);
+    EXPECT_EQ(FetchOrder(tracker), Numbers{3});
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
 }
 
 TEST(PopUidTracker, ACancelledPullKeepsTheIdsOfWhatItStored)
@@ -393,4 +454,38 @@ TEST(PopUidTracker, NumberModeFetchesOneToNAndLeavesTheFileAlone)
     EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2, 3}));
     ASSERT_TRUE(tracker.Save());
     EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), saved);
+}
+
+// ---- UidJournal ----------------------------------------------------------------------------
+
+TEST(UidJournal, ResolveKeepsTheIdsWhoseFilesHaveRowsAndRemovesTheJournal)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(messages);
+    qv::test::WriteFile(UidFile(messages), std::string(kHeader) + "*s u\r\nd old\r\n*t v\r\nd q\r\n");
+    UidJournal journal(messages);
+    ASSERT_EQ(journal.Append("s", "u", {{"101", "m1"}, {"102", "m2"}}), ERROR_SUCCESS);
+    ASSERT_EQ(journal.Append("new.example", "first last", {{"103", "id with blanks"}}), ERROR_SUCCESS);
+    // A crash in the middle of an append: a last line without its line break.
+    qv::test::WriteFile(journal.Path(), qv::test::ReadFile(journal.Path()) + "*s u\r\np 104 m4");
+
+    std::size_t kept = 0;
+    ASSERT_EQ(journal.Resolve([](std::string_view name) { return name != "102"; }, &kept), ERROR_SUCCESS);
+    EXPECT_EQ(kept, 2u);
+    EXPECT_FALSE(journal.Exists());
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), std::string(kHeader) +
+                                                         "*s u\r\nd m1\r\nd old\r\n*t v\r\nd q\r\n"
+                                                         "*new.example first last\r\nd id with blanks\r\n");
+    // Nothing to resolve: nothing changes.
+    ASSERT_EQ(journal.Resolve([](std::string_view) { return true; }), ERROR_SUCCESS);
+}
+
+TEST(UidJournal, AStateFileThatCannotBeWrittenKeepsTheJournal)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(UidFile(messages)); // a folder in the way
+    UidJournal journal(messages);
+    ASSERT_EQ(journal.Append("s", "u", {{"101", "m1"}}), ERROR_SUCCESS);
+    EXPECT_NE(journal.Resolve([](std::string_view) { return true; }), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(journal.Exists());
 }

@@ -1,0 +1,40 @@
+#pragma once
+// What a crash can leave in the "Incoming" folder of the messages, and the clean-up of it.
+//
+// A message file is written under a temporary name and takes its final name just before its
+// Message row is committed (PopStoreBatch); the other writers of "Incoming" write the file just
+// before its row too. A run that ends abruptly can therefore leave files that no row names:
+// temporary names, and final names whose rows were never committed. None of them is a stored
+// message: the message is still on its mail server (nothing is deleted there before its row
+// exists) or will be made again (a reassembled message). The relay removes them at start-up,
+// before any mail transaction runs, and resolves the fetcher's journal of unique IDs
+// (UidJournal) against the rows at the same moment.
+
+#include "popfetch/UidJournal.h"
+
+#include "platform/wintypes.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+class CDBConnection;
+
+namespace qv::pop {
+
+// The file names (the part after the last "/") of every Message row's path. False (logged by
+// the database layer) when the rows cannot be read.
+[[nodiscard]] bool ReadRowFileNames(CDBConnection& db, std::set<std::string>* names);
+
+struct IncomingSweep {
+    bool rowsRead = false;            // false: nothing was removed (the rows could not be read)
+    std::vector<std::string> removed; // names of the files removed from "Incoming"
+    std::size_t idsKept = 0;          // unique IDs of the journal kept as stored
+    DWORD journalError = ERROR_SUCCESS;
+};
+
+// Removes every file of incomingFolder that no Message row names, and resolves the journal of
+// messagesFolder. Sub-folders are left alone.
+IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder, const std::string& messagesFolder);
+
+} // namespace qv::pop

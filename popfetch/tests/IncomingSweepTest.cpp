@@ -1,0 +1,95 @@
+// The start-up clean-up of "Incoming": what a crash leaves (files without rows, temporary
+// names) goes, every stored message's file stays, and the journal of unique IDs is resolved
+// against the rows.
+
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CMsg.h"
+#include "mailstore/tests/TestDatabase.h"
+#include "platform/testsupport/TestSupport.h"
+#include "popfetch/IncomingSweep.h"
+#include "popfetch/UidStateFile.h"
+
+#include "mailstore/CMessageFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IncomingSweepTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QV_START_TEST_DATABASE(m_db);
+        m_incoming = CMessageFolders().GetIncomingFolder(); // of the test's installation
+        m_messages = CMessageFolders().GetMessagesFolder();
+        fs::create_directories(m_incoming);
+    }
+
+    void File(const std::string& name, bool withRow)
+    {
+        qv::test::WriteFile(m_incoming + "/" + name, "Subject: x\r\n\r\nbody\r\n.\r\n");
+        CMsg row;
+        if (withRow) {
+            ASSERT_TRUE(row.DBCreate(1, eTypeFetched, (m_incoming + "/" + name).c_str(), 0, eStateNew, nullptr));
+        }
+    }
+
+    std::vector<std::string> Left() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_incoming))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    qv::test::TestDatabase m_db;
+    std::string m_incoming;
+    std::string m_messages;
+};
+
+TEST_F(IncomingSweepTest, FilesWithoutRowsGoAndTheJournalCountsOnlyStoredMessages)
+{
+    File("1001", true);
+    File("1002", false);      // renamed, but its row was never committed
+    File("1003.part", false); // still arriving
+    File("~DB12.txt", true);  // another writer's name, stored
+    fs::create_directories(m_incoming + "/folder");
+    ASSERT_EQ(UidJournal().Append("pop.example.com", "ann", {{"1001", "uid-1"}, {"1002", "uid-2"}}), ERROR_SUCCESS);
+
+    CDBConnection connection;
+    const qv::pop::IncomingSweep sweep =
+        qv::pop::SweepIncoming(connection, m_incoming, m_messages);
+    ASSERT_TRUE(sweep.rowsRead);
+    std::vector<std::string> removed = sweep.removed;
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{"1002", "1003.part"}));
+    EXPECT_EQ(Left(), (std::vector<std::string>{"1001", "folder", "~DB12.txt"}));
+
+    EXPECT_EQ(sweep.journalError, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(sweep.idsKept, 1u);
+    EXPECT_FALSE(UidJournal().Exists());
+    UidStateFile state;
+    ASSERT_TRUE(state.Load("pop.example.com", "ann"));
+    EXPECT_TRUE(state.Set().Contains("uid-1"));
+    EXPECT_FALSE(state.Set().Contains("uid-2"));
+}
+
+TEST_F(IncomingSweepTest, NothingGoesWhenTheRowsCannotBeRead)
+{
+    File("1001", true);
+    File("1002.part", false);
+    CDBConnection connection;
+    ASSERT_EQ(connection.DBExecute("ALTER TABLE Message RENAME TO MessageGone"), 1);
+    const qv::pop::IncomingSweep sweep =
+        qv::pop::SweepIncoming(connection, m_incoming, m_messages);
+    EXPECT_FALSE(sweep.rowsRead);
+    EXPECT_EQ(Left(), (std::vector<std::string>{"1001", "1002.part"}));
+}
+
+} // namespace

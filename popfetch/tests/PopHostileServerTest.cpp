@@ -1,0 +1,193 @@
+// The POP3 client against hostile_pop3_server.py, a server that misbehaves on purpose: endless
+// messages (and one that lies about its size), DELEs it accepts and never carries out, and a
+// UIDL listing that repeats lines. Whatever it does, nothing is stored twice, nothing partial or
+// without bound is stored, and the next account is still fetched.
+
+#include "mailstore/tests/TestDatabase.h"
+#include "platform/inet/tests/TestHttpServer.h"
+#include "platform/testsupport/TestSupport.h"
+#include "popfetch/PopFetcherModule.h"
+#include "popfetch/tests/PopTestHelpers.h"
+#include "popfetch/tests/TestSettings.h"
+
+#include "mailstore/CMessageFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using qv::test::DepotPtr;
+using qv::test::Sorted;
+using qv::test::StoredContents;
+using qv::test::StoredPaths;
+
+constexpr long kMallory = 7; // the hostile account's user id in the store
+constexpr long kAlice = 8;
+// The size limit of the tests (MessageSizeLimit, in KB): far above the test messages.
+constexpr DWORD kLimitKb = 256;
+
+// A message as the server sends it after "+OK" of RETR, end line included.
+std::string Wire(const std::string& user, int n)
+{
+    return "From: sender@example.com\r\nTo: " + user + "@example.com\r\nSubject: note " + std::to_string(n) +
+           "\r\nMessage-ID: <" + user + "-" + std::to_string(n) + "@example.com>\r\n\r\nMessage " +
+           std::to_string(n) + " for " + user + ".\r\n..a stuffed line\r\n.\r\n";
+}
+
+std::vector<std::string> Wires(const std::string& user, std::initializer_list<int> numbers)
+{
+    std::vector<std::string> wires;
+    for (int n : numbers)
+        wires.push_back(Wire(user, n));
+    return Sorted(wires);
+}
+
+class PopHostileServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QV_START_TEST_DATABASE(m_db);
+        SetDword("MessageSizeLimit", kLimitKb);
+        SetDword("LogSizeLimit", 4096); // the whole test's lines stay in the log
+        m_commandLog = qv::test::MakeTempDir("hostile") + "/commands.txt";
+        m_logStart = qv::test::ReadFile(LogPath()).size();
+    }
+    static void SetDword(const char* name, DWORD value)
+    {
+        qv::test::SetProductValue(name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value));
+    }
+    // The session's log: the module's, which keeps the log file of the process's first test.
+    static std::string LogPath() { return qv::pop::ModuleLog().GetPath(); }
+    void TearDown() override { qv::pop::SetHost(nullptr); }
+
+    // Starts the server in mode; false (the test fails) when it does not start.
+    bool Start(const std::string& mode)
+    {
+        m_server = std::make_unique<qv::test::TestHttpServer>("popfetch/tests/hostile_pop3_server.py",
+                                                              std::vector<std::string>{mode, m_commandLog});
+        return m_server->Port() != 0;
+    }
+
+    qv::test::PullResult PullAs(const std::string& user, long userId)
+    {
+        DepotPtr depot = qv::test::MakeDepot(m_server->Port(), 5000);
+        return qv::test::Pull(depot.get(), "127.0.0.1", user, "secret", userId);
+    }
+
+    // How often the user sent verb ("RETR", "DELE") for the k-th message the mailbox was filled
+    // with, whatever its number was at the time.
+    long Count(const std::string& user, const std::string& verb, int k) const
+    {
+        std::istringstream in(qv::test::ReadFile(m_commandLog));
+        const std::string start = user + " " + verb + " ";
+        const std::string end = " #" + std::to_string(k);
+        long count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.starts_with(start) && line.ends_with(end) ? 1 : 0;
+        return count;
+    }
+
+    // What this test logged.
+    std::string Log() const { return qv::test::ReadFile(LogPath()).substr(m_logStart); }
+    static std::size_t Occurrences(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    // Every file in "Incoming" is a stored message's: no part of one, nothing under a temporary name.
+    static void ExpectOnlyStoredFiles()
+    {
+        std::vector<std::string> stored;
+        for (long user : {kMallory, kAlice})
+            for (const std::string& path : StoredPaths(user))
+                stored.push_back(path);
+        EXPECT_EQ(Sorted(qv::test::IncomingFiles()), Sorted(stored));
+    }
+
+    // The hostile account's pull did not stop the next account's.
+    void ExpectNextAccountFetched()
+    {
+        const qv::test::PullResult next = PullAs("alice", kAlice);
+        EXPECT_EQ(next.hr, S_OK);
+        EXPECT_EQ(Sorted(StoredContents(kAlice)), Wires("alice", {1, 2, 3}));
+        ExpectOnlyStoredFiles();
+    }
+
+    qv::test::TestDatabase m_db;
+    std::string m_commandLog;
+    std::size_t m_logStart = 0;
+    std::unique_ptr<qv::test::TestHttpServer> m_server;
+};
+
+TEST_F(PopHostileServerTest, EndlessMessagesAreNotStoredAndStayOnTheServer)
+{
+    qv::test::SetLeaveOnServer(false);
+    ASSERT_TRUE(Start("endless"));
+    for (int pull = 1; pull <= 2; ++pull) {
+        SCOPED_TRACE("pull " + std::to_string(pull));
+        const qv::test::PullResult result = PullAs("mallory", kMallory);
+        EXPECT_EQ(result.hr, S_OK);
+        // 1 and 4 stored once; 2 (called small, then endless) and 3 (10 GB) not at all.
+        EXPECT_EQ(Sorted(StoredContents(kMallory)), Wires("mallory", {1, 4}));
+        ExpectOnlyStoredFiles();
+    }
+    EXPECT_EQ(Count("mallory", "RETR", 1), 1);
+    EXPECT_EQ(Count("mallory", "RETR", 3), 0) << "LIST said 10 GB: never asked for";
+    EXPECT_EQ(Count("mallory", "RETR", 2), 2) << "once per pull, cut off at the limit";
+    EXPECT_EQ(Count("mallory", "DELE", 2) + Count("mallory", "DELE", 3), 0);
+    // Each logged once per pull, with its number and size (in the second pull, once 1 and 4 are
+    // gone, they are messages 1 and 2).
+    const std::string log = Log();
+    const std::string cutOff = " has more than " + std::to_string(kLimitKb * 1024) + " bytes";
+    EXPECT_EQ(Occurrences(log, "Message 2" + cutOff), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "Message 1" + cutOff), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "Message 3 has 10737418240 bytes"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "Message 2 has 10737418240 bytes"), 1u) << log;
+    ExpectNextAccountFetched();
+}
+
+TEST_F(PopHostileServerTest, ADeleteThatNeverHappensGetsTheMessageDeletedAgainNotStoredAgain)
+{
+    qv::test::SetLeaveOnServer(false);
+    ASSERT_TRUE(Start("fakedele"));
+    for (int pull = 1; pull <= 3; ++pull) {
+        SCOPED_TRACE("pull " + std::to_string(pull));
+        EXPECT_EQ(PullAs("mallory", kMallory).hr, S_OK);
+        EXPECT_EQ(Sorted(StoredContents(kMallory)), Wires("mallory", {1, 2, 3, 4}));
+    }
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(Count("mallory", "RETR", k), 1) << k;
+        EXPECT_EQ(Count("mallory", "DELE", k), 3) << k;
+    }
+    ExpectNextAccountFetched();
+}
+
+TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)
+{
+    qv::test::SetLeaveOnServer(true);
+    ASSERT_TRUE(Start("repeat"));
+    for (int pull = 1; pull <= 2; ++pull) {
+        SCOPED_TRACE("pull " + std::to_string(pull));
+        EXPECT_EQ(PullAs("mallory", kMallory).hr, S_OK);
+        // Message 3, listed under message 2's ID, stays on the server.
+        EXPECT_EQ(Sorted(StoredContents(kMallory)), Wires("mallory", {1, 2, 4}));
+    }
+    EXPECT_EQ(Count("mallory", "RETR", 1), 1);
+    EXPECT_EQ(Count("mallory", "RETR", 2), 1);
+    EXPECT_EQ(Count("mallory", "RETR", 3), 0);
+    EXPECT_EQ(Count("mallory", "RETR", 4), 1);
+    const std::string log = Log();
+    EXPECT_NE(log.find("more than once in its UIDL listing (it is fetched once): 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("more than once in its UIDL listing (it is fetched once): 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("also for message 3 (it stays on the server)"), std::string::npos) << log;
+    ExpectNextAccountFetched();
+}
+
+} // namespace
