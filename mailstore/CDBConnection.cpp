@@ -43,8 +43,36 @@ void CDBConnection::Connect()
     m_defaultIsolation = odbc::GetIsolation(m_dbc);
     // SQLite keeps foreign keys off unless each connection asks; the schema's cascading
     // deletes need them.
-    if (m_dbms == "SQLite")
+    if (m_dbms == "SQLite") {
         DBExecute("PRAGMA foreign_keys = ON");
+        // In write-ahead-log mode (the installed store's) the driver's default, NORMAL, syncs no
+        // commit: every commit is made durable unless the data source asks for less or the
+        // caller defers it (DBDeferCommitSync).
+        if (SqlitePragma("journal_mode") == "wal" && SqlitePragma("synchronous") == "1")
+            DBExecute("PRAGMA synchronous = FULL");
+    }
+}
+
+std::string CDBConnection::SqlitePragma(const char* name)
+{
+    CDBStatement query(this);
+    std::string value;
+    if (!query.Execute((std::string("PRAGMA ") + name).c_str()) || !query.Fetch() || !query.GetText(1, &value))
+        return {};
+    for (char& c : value)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return value;
+}
+
+int CDBConnection::DBDeferCommitSync()
+{
+    if (!RequireConnection("a change of commit durability"))
+        return 0;
+    if (m_dbms == "SQLite")
+        return SqlitePragma("journal_mode") == "wal" ? DBExecute("PRAGMA synchronous = NORMAL") : 1;
+    if (m_dbms == "PostgreSQL")
+        return DBExecute("SET synchronous_commit TO off");
+    return 1;
 }
 
 CDBConnection::~CDBConnection()

@@ -87,6 +87,14 @@ public:
     // One condition column = text; the statement's text (with its marker) is left in sql.
     long DBGetRowCountMatchText(CharString& sql, const char* table, const char* column, const CharString& text);
 
+    // Lets this connection's commits return before they are on disk: each survives a crash of
+    // the program at once and a crash of the machine once the next synced commit or checkpoint
+    // is written; a crash of the machine may lose the last ones, never half of one (SQLite in
+    // write-ahead-log mode, PostgreSQL's asynchronous commit; elsewhere nothing changes). Only
+    // for work that is done again when it is lost, such as parsing a message that is still new.
+    // 1, or 0 (logged).
+    int DBDeferCommitSync();
+
     // ---- Transactions (the connection otherwise commits every statement by itself) ----
     // 0 when one is open already.
     int DBBeginTransaction(DBIsolation isolation = DBIsolation::Default);
@@ -138,6 +146,8 @@ public:
 
 private:
     void Connect();
+    // The value of an SQLite pragma in lower case; "" when it cannot be read.
+    std::string SqlitePragma(const char* name);
     int RequireConnection(const char* what);
     int EndTransaction(bool commit);
     int ReadNewID(const char* table, const char* idColumn, long* id);

@@ -126,6 +126,11 @@ unsigned RunParsePass(CDBConnection* connection, eMessageType type, const RunCon
     if (!connection) {
         own = std::make_unique<CDBConnection>();
         connection = own.get();
+        // A parse whose commit a crash of the machine takes back leaves its message new: it is
+        // parsed again, and the start-up sweep removes the part files no row names. So the
+        // parser's commits need not wait for the disk.
+        if (own->IsConnected())
+            (void)own->DBDeferCommitSync();
     }
     long count = 0;
     if (control.interactive) {

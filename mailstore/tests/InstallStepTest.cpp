@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
+#include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -74,6 +75,32 @@ TEST_F(InstallStep, MakesTheDatabaseAndItsDataSourceAndKeepsBothOnTheNextRun)
                                          "[Last]\nDriver=SQLite3\n\n"
                                          "[Quorvex]\nDescription=Quorvex mail store\nDriver=SQLite3\nDatabase=" +
                                              m_install + "/quorvex.db\nFKSupport=1\nTimeout=30000\nNoCreat=1\n");
+}
+
+// The installed store keeps a write-ahead log; its commits are synced unless a connection
+// defers that for work it can do again (the parser's).
+TEST_F(InstallStep, TheStoreSyncsEveryCommitUnlessAConnectionDefersIt)
+{
+    RunStep();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(CDBEnvironment::DBStartup("Quorvex", "username", "Brevicolum"));
+    {
+        auto pragma = [](CDBConnection* connection, const char* sql) {
+            CDBStatement query(connection);
+            std::string value;
+            EXPECT_TRUE(query.Execute(sql) && query.Fetch() && query.GetText(1, &value)) << sql;
+            return value;
+        };
+        CDBConnection durable;
+        ASSERT_TRUE(durable.IsConnected());
+        EXPECT_EQ(pragma(&durable, "PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(pragma(&durable, "PRAGMA synchronous"), "2");
+        CDBConnection deferred;
+        ASSERT_TRUE(deferred.DBDeferCommitSync());
+        EXPECT_EQ(pragma(&deferred, "PRAGMA synchronous"), "1");
+        EXPECT_EQ(pragma(&durable, "PRAGMA synchronous"), "2") << "the setting is the connection's own";
+    }
+    CDBEnvironment::DBShutdown();
 }
 
 TEST_F(InstallStep, KeepsTheUsersOwnMailStoreOnAnotherDriver)

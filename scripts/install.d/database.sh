@@ -3,7 +3,7 @@
 # QV_INSTALL_DIR set):
 # - copies the schema files into "$QV_INSTALL_DIR/schema";
 # - makes the SQLite database "$QV_INSTALL_DIR/quorvex.db" from the schema when there is none
-#   (an existing database, and the mail in it, is kept);
+#   (an existing database, and the mail in it, is kept), and puts it in write-ahead-log mode;
 # - writes the data source "Quorvex" into the odbc.ini the system uses (the file ODBCINI names,
 #   else ~/.odbc.ini), replacing only an earlier "Quorvex" section and keeping every other
 #   line of the file as it was. A "Quorvex" section with another driver than SQLite3 is the
@@ -28,6 +28,13 @@ if [ ! -s "$db" ]; then
     (umask 077 && sqlite3 -bail "$db.new" <"$dir/schema/sqlite.sql")
     mv -f "$db.new" "$db"
     echo "database.sh: made the mail store $db"
+fi
+# The store keeps a write-ahead log: readers never wait for writers, and a commit costs one
+# sync of the log (none where the relay defers it for work it can do again). A store made by
+# an earlier install is switched too; one in use keeps its mode until the next install.
+if command -v sqlite3 >/dev/null 2>&1; then
+    mode=$(sqlite3 -bail "$db" 'PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL;' 2>/dev/null | tail -n 1) || mode=
+    [ "$mode" = wal ] || echo "database.sh: warning: the mail store $db keeps its journal mode (${mode:-not readable})" >&2
 fi
 
 if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
