@@ -5,7 +5,7 @@
 #include "host/PullTransaction_private.h"
 
 #include "host/CComponentManager.h"
-#include "host/CServerEnumerator.h"
+#include "mailstore/CServerEnumerator.h"
 #include "host/CUtility.h"
 #include "host/HostLog.h"
 #include "host/HostStrings.h"

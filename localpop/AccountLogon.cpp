@@ -1,6 +1,6 @@
 #include "localpop/AccountLogon.h"
 
-#include "host/CServerEnumerator.h"
+#include "mailstore/CServerEnumerator.h"
 
 namespace qv::popdepot {
 

@@ -3,7 +3,7 @@
 // the user has changed it since. The record holds the password: it is a secret, never logged or
 // shown in clear.
 
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 
 #include <string>
 

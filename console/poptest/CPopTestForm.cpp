@@ -6,7 +6,7 @@
 #include "console/sheet/CBaseSetupSheet.h"
 #include "console/sheet/SheetHelp.h"
 #include "diallink/CDialupMgr.h"
-#include "host/CServerEnumerator.h"
+#include "mailstore/CServerEnumerator.h"
 #include "platform/com/Com.h"
 #include "platform/inet/InternetAttemptConnect.h"
 #include "platform/resources/Resources.h"

@@ -4,7 +4,7 @@
 
 #include "RelayInstall.h"
 
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 #include "platform/registry/Registry.h"
 #include "platform/testsupport/TestSupport.h"
 

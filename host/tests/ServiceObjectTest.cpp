@@ -3,7 +3,7 @@
 // without a component manager, message boxes and the log.
 
 #include "ServiceObjectFakes.h"
-#include "host/CServerEnumerator.h"
+#include "mailstore/CServerEnumerator.h"
 #include "host/CUtility.h"
 #include "host/CUtilityFactory.h"
 #include "mailstore/ProductRegistry.h"

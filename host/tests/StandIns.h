@@ -3,7 +3,7 @@
 // class identifiers in the test's registry store, steering them and reading their journal; and
 // the mail accounts and dial-up settings the host's tests need.
 
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 #include "platform/com/Com.h"
 
 #include <string>

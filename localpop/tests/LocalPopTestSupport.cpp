@@ -1,6 +1,6 @@
 #include "localpop/tests/LocalPopTestSupport.h"
 
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 #include "localpop/AccountLogon.h"
 #include "localpop/MessageWireForm.h"
 #include "localpop/UniqueIdText.h"

@@ -1,7 +1,7 @@
 #include "console/accounts/tests/AccountTestSupport.h"
 
 #include "console/accounts/CServiceMap.h"
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 

@@ -1,7 +1,7 @@
 // The walker over Services\Servers: which accounts it visits, in which order, what it skips,
 // and writing the current record back; and GUID texts as the services' keys hold them.
 
-#include "host/CServerEnumerator.h"
+#include "mailstore/CServerEnumerator.h"
 #include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 

@@ -1,7 +1,7 @@
 // The stored account value: both layouts read back, the written bytes, the failure counting
 // and how records compare.
 
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 #include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 

@@ -1,4 +1,4 @@
-#include "host/CServerEnumerator.h"
+#include "mailstore/CServerEnumerator.h"
 
 #include "mailstore/ProductRegistry.h"
 

@@ -9,7 +9,7 @@
 // both identifiers, a server key that cannot be opened for writing and a value that does not
 // parse are skipped. Each walker reads the registry afresh, so make one per pass.
 
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 

@@ -1,4 +1,4 @@
-#include "host/CAccountRecord.h"
+#include "mailstore/CAccountRecord.h"
 
 #include <algorithm>
 #include <cstring>
