@@ -52,6 +52,7 @@ void CConsoleWindow::StartTray(IUtility* host)
     host->CountUnread();
     const bool pullFailed = host->GetPullFailed() != 0;
     m_state = TrayIconState();
+    m_soundRequests = 0;
     m_icon.SetView(m_state.Start(pullFailed, pullFailed ? 0 : host->GetUnreadCount()));
     m_icon.Add();
 }

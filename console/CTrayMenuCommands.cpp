@@ -35,6 +35,7 @@ bool CTrayMenu::DoCommand(WORD command)
 {
     switch (command) {
     case kCmdFaqOrTest:
+        MakeMenus(); // reads the test-item flag
         if (m_testItem)
             RunGenericTest();
         else

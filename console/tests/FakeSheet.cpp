@@ -1,11 +1,15 @@
 #include "console/tests/FakeSheet.h"
 
+#include "console/ConsoleDisplay.h"
+
 namespace qv::console::test {
 
 namespace {
 
 std::string g_journal;
 std::function<void()> g_duringModal;
+// The hooks the program started with.
+const ConfigurationHooks g_initialHooks = GetConfigurationHooks();
 
 } // namespace
 
@@ -57,6 +61,14 @@ std::string FakeSheet::Journal()
 void FakeSheet::Clear()
 {
     g_journal.clear();
+}
+
+void FakeSheet::Reset()
+{
+    Clear();
+    g_duringModal = {};
+    SetConfigurationHooks(g_initialHooks);
+    SetCanShowDialogsForTesting(false);
 }
 
 } // namespace qv::console::test

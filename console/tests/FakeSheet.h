@@ -23,6 +23,9 @@ public:
     static void Install(std::function<void()> duringModal = {});
     static std::string Journal();
     static void Clear();
+    // Back to the program's start: the hooks as they were before any test changed them, no
+    // display, an empty journal.
+    static void Reset();
 };
 
 } // namespace qv::console::test

@@ -25,10 +25,14 @@ using namespace qv::console::test;
 
 namespace {
 
+int g_wizardRuns = 0;
+
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        FakeSheet::Reset();
+        g_wizardRuns = 0;
         utility.window = host.Get();
         original = GetWindowLongPtrA(host.Get(), GWLP_WNDPROC);
         console = static_cast<CStartup*>(static_cast<Istartup*>(MakeStartup()));
@@ -131,8 +135,6 @@ TEST_F(StartupTest, CancelledWizardEndsTheStart)
     EXPECT_EQ(console->StatusWindow(), nullptr);
 }
 
-int g_wizardRuns = 0;
-
 TEST_F(StartupTest, WithoutADisplayTheWizardIsNotShown)
 {
     ConfigurationHooks hooks;
@@ -186,7 +188,7 @@ TEST_F(StartupTest, DoubleClickWithWaitingMailStartsTheProgramInItsFolder)
 {
     const std::string folder = qv::test::MakeTempDir("mail app");
     const std::string program = folder + "/reader";
-    const std::string out = qv::test::TestDir() + "/started in";
+    const std::string out = qv::test::MakeTempDir("out") + "/started in";
     qv::test::WriteFile(program, "#!/bin/sh\npwd > \"$1\"\n");
     chmod(program.c_str(), 0755);
     ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications]\n@=\"\"\n\"program\"=\"" +

@@ -24,6 +24,7 @@ namespace {
 
 class TrayMenuTest : public testing::Test {
 protected:
+    void SetUp() override { FakeSheet::Reset(); }
     void Start()
     {
         utility.window = host.Get();
