@@ -93,7 +93,9 @@ void CNewMailSound::LoadEnable()
         RegReadBool(HKEY_LOCAL_MACHINE, qv::console::kProductKey, kEnableSoundValue, &flag);
         m_enabled = flag != 0;
     } catch (const CRegistryException&) {
-        m_enabled = true; // missing above all: the sound plays
+        // Never chosen (missing above all): the sound plays when there is one to play, so a
+        // fresh installation without any sound file starts with it switched off.
+        m_enabled = !m_soundFile.empty();
     }
 }
 

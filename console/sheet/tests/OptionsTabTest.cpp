@@ -2,6 +2,7 @@
 // own command line), validation of the paths, saving to the Applications image, the sound, and
 // the modified state that drives Apply.
 
+#include "console/CNewMailSound.h"
 #include "console/CQuotedPathEdit.h"
 #include "console/sheet/CBaseSetupSheet.h"
 #include "console/sheet/COptionsTab.h"
@@ -213,6 +214,39 @@ TEST_F(OptionsTabTest, ChangesEnableApplyUntilApplied)
     sheet.ApplyButton()->click();
     EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
     EXPECT_EQ(ReadText(kAppsKey, "arguments"), "-c");
+}
+
+// The sound as a fresh installation has it: the installed "New Message.wav" is the sound, or,
+// where there is none, the sound starts switched off; either way the tab can be left and OK
+// stores it without a question.
+TEST_F(OptionsTabTest, AFreshInstallationLeavesAndStoresTheTabWithoutAQuestion)
+{
+    for (const bool installed : {false, true}) {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+        const std::string install = qv::test::MakeTempDir("install");
+        ImportRegistry(std::string(kNoWizard) + "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n\"Install Directory\"=\"" +
+                       install + "\"\n");
+        if (installed)
+            qv::test::WriteFile(install + "/New Message.wav", qv::test::ReadFile(qv::test::SourceDir() +
+                                                                                 "/install/files/New Message.wav"));
+        MessageBoxRecorder local;
+        std::vector<std::string> journal;
+        CBaseSetupSheet sheet("Quorvex");
+        auto owned = std::make_unique<COptionsTab>([](CMailAppList&) {});
+        COptionsTab* tab = owned.get();
+        sheet.AddPageWithId(std::move(owned), kPageOptions);
+        sheet.AddPageWithId(std::make_unique<JournalPage>("About", &journal), kPageAbout);
+        sheet.show();
+        EXPECT_EQ(Control<QCheckBox>(tab, 1035)->isChecked(), installed);
+        EXPECT_EQ(Control<CQuotedPathEdit>(tab, 1232)->text().toStdString(),
+                  installed ? install + "/New Message.wav" : "");
+        EXPECT_TRUE(sheet.SetActivePage(1)) << installed;
+        EXPECT_TRUE(sheet.SetActivePage(0)) << installed;
+        sheet.PressOk();
+        EXPECT_TRUE(local.Shown().empty()) << installed;
+        EXPECT_FALSE(sheet.isVisible()) << installed;
+        EXPECT_EQ(CNewMailSound().IsEnabled(), installed);
+    }
 }
 
 TEST_F(OptionsTabTest, PlayingAMissingSoundFileSaysTheNameIsInvalid)
