@@ -55,6 +55,14 @@ QString ReadApplicationsText(const char* valueName)
     return QString::fromLocal8Bit(buffer);
 }
 
+// A label whose mnemonic moves the focus to the field it names.
+QLabel* LabelFor(const char* text, QWidget* field)
+{
+    auto* label = new QLabel(text, field->parentWidget());
+    label->setBuddy(field);
+    return label;
+}
+
 QString OnePairDropped(const CQuotedPathEdit* edit)
 {
     char buffer[1024];
@@ -98,20 +106,20 @@ void COptionsTab::BuildLayout()
     modes->addButton(m_useCommandLine);
     auto* grid = new QGridLayout(programGroup);
     grid->addWidget(m_useApplication, 0, 0, 1, 3);
-    grid->addWidget(new QLabel("&E-mail Application:"), 1, 0);
+    grid->addWidget(LabelFor("&E-mail Application:", m_application), 1, 0);
     grid->addWidget(m_application, 1, 1, 1, 2);
-    grid->addWidget(new QLabel("&User Profile:"), 2, 0);
+    grid->addWidget(LabelFor("&User Profile:", m_profile), 2, 0);
     grid->addWidget(m_profile, 2, 1, 1, 2);
     grid->addWidget(m_useCommandLine, 3, 0, 1, 3);
-    grid->addWidget(new QLabel("P&rogram:"), 4, 0);
+    grid->addWidget(LabelFor("P&rogram:", m_program), 4, 0);
     grid->addWidget(m_program, 4, 1);
     grid->addWidget(m_browseProgram, 4, 2);
-    grid->addWidget(new QLabel("Ar&guments:"), 5, 0);
+    grid->addWidget(LabelFor("Ar&guments:", m_arguments), 5, 0);
     grid->addWidget(m_arguments, 5, 1, 1, 2);
 
     m_playSound = Named(new QCheckBox("&Play sound when new mail arrives", this), 1035);
-    m_soundNameLabel = Named(new QLabel("&Name:", this), 1336);
     m_soundFile = Named(new CQuotedPathEdit(this), 1232);
+    m_soundNameLabel = Named(LabelFor("&Name:", m_soundFile), 1336);
     m_soundFile->setMaxLength(static_cast<int>(CNewMailSound::kMaxPathLength));
     m_browseSound = Named(new QPushButton("&Browse...", this), 1072);
     m_play = Named(new CSoundFaceButton(SoundFace::Play, this), 1334);
