@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 
 #include <cstdlib>
@@ -76,6 +77,16 @@ protected:
     std::unique_ptr<CPullMailSchedule> m_schedule;
 };
 
+// The step's title: a visible bold label that reads the step's caption.
+bool ShowsTitle(CSheetPage* step)
+{
+    for (const QLabel* label : step->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == step->Caption() && label->font().bold())
+            return true;
+    }
+    return false;
+}
+
 TEST_F(LayoutTest, EveryWizardStep)
 {
     auto wizard = MakeSetupWizard();
@@ -84,6 +95,7 @@ TEST_F(LayoutTest, EveryWizardStep)
     for (int step = 0; step < wizard->GetPageCount(); ++step) {
         EXPECT_TRUE(wizard->SetActivePage(step)) << step;
         problems += Check(wizard.get(), QString("wizard %1 %2").arg(step + 1).arg(wizard->GetPage(step)->Caption()));
+        EXPECT_TRUE(ShowsTitle(wizard->GetPage(step))) << "no title on step " << step + 1;
     }
     EXPECT_EQ(problems, "");
 }
