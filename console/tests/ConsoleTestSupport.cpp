@@ -8,7 +8,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv::console::test {
 
@@ -53,6 +57,19 @@ void ProcessEventsFor(int ms, const std::function<bool()>& done)
         if (done && done())
             return;
     }
+}
+
+// The store takes its lock file for every change: a folder in its place stops every change,
+// even for root.
+UnwritableStore::UnwritableStore() : m_lock(qv::registry::StorePath() + ".lock")
+{
+    std::remove(m_lock.c_str());
+    EXPECT_EQ(mkdir(m_lock.c_str(), 0700), 0) << m_lock;
+}
+
+UnwritableStore::~UnwritableStore()
+{
+    rmdir(m_lock.c_str());
 }
 
 void ImportRegistry(const std::string& text)
