@@ -58,8 +58,7 @@ bool CMailSettingsPage::OnKillActive()
 
 bool CMailSettingsPage::OnWizardNext()
 {
-    m_tab->SaveStore();
-    return true;
+    return m_tab->SaveStore();
 }
 
 } // namespace qv::console
