@@ -33,7 +33,8 @@ public:
     void Load();
     void LoadSoundFile();
     void LoadEnable();
-    // Writes "EnableSound" and "SoundFile"; false (silently) when the registry refuses.
+    // Writes "EnableSound" and "SoundFile", both or neither; false (silently: the caller tells the
+    // user) when the registry refuses.
     bool Save();
     // Plays the file once, asynchronously, without a default sound. True when it started;
     // false when disabled, without a file, or when it could not start.

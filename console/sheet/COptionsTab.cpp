@@ -5,7 +5,9 @@
 #include "console/ConsoleIcons.h"
 #include "console/ConsoleStrings.h"
 #include "console/RegistryAccess.h"
+#include "console/KeySnapshot.h"
 #include "console/RunWizardFlag.h"
+#include "console/SaveFailure.h"
 #include "console/SoundFaceButton.h"
 #include "console/sheet/CAdvancedOptionsDlg.h"
 #include "console/sheet/CBaseSetupSheet.h"
@@ -374,15 +376,25 @@ bool COptionsTab::Save()
 {
     if (!Validate())
         return false;
-    if (!SaveProgramChoice())
+    // All or nothing: what a failed save wrote of the program choice is put back.
+    const KeySnapshot applications(kApplicationsKey);
+    std::string why;
+    if (!SaveProgramChoice(&why)) {
+        applications.Restore();
+        ReportSaveFailure("The e-mail application", why);
         return false;
-    SaveSound();
+    }
+    if (!SaveSound()) {
+        applications.Restore();
+        ReportSaveFailure("The new-mail sound", "The registry store refused it.");
+        return false;
+    }
     return true;
 }
 
 // The command line first (with an empty default value, meaning "the user's own command line"),
 // then, with a detected program chosen, the program's part of the Applications image.
-bool COptionsTab::SaveProgramChoice()
+bool COptionsTab::SaveProgramChoice(std::string* why)
 {
     try {
         RegWriteString(HKEY_LOCAL_MACHINE, kApplicationsKey, "", "", false);
@@ -392,28 +404,27 @@ bool COptionsTab::SaveProgramChoice()
                        false);
         if (m_useApplication->isChecked() && m_application->count() > 0) {
             CMailClient* chosen = m_apps.GetChosen();
-            if (!chosen)
+            if (!chosen) {
+                *why = "No e-mail application is chosen.";
                 return false;
+            }
             m_apps.UpdateArguments();
             chosen->ApplyChoice();
-            m_apps.SavePrograms();
-            m_apps.Save();
+            return m_apps.SavePrograms(why) && m_apps.Save(why);
         }
     } catch (const CRegistryException& error) {
-        // Not stored: the user is told, and the sheet or the wizard stays on the tab.
         ReportRegistryError(error);
-        MessageBoxA(nullptr, ("The e-mail application could not be saved.\n\n" + error.GetText()).c_str(),
-                    SheetText(kStrSheetProductName).c_str(), MB_OK | MB_ICONWARNING);
+        *why = error.GetText();
         return false;
     }
     return true;
 }
 
-void COptionsTab::SaveSound()
+bool COptionsTab::SaveSound()
 {
     m_sound.SetEnabled(m_playSound->checkState() != Qt::Unchecked);
     m_sound.SetSoundFile(AllQuotesDropped(m_soundFile).toLocal8Bit().constData());
-    (void)m_sound.Save();
+    return m_sound.Save();
 }
 
 // The open-file dialog, starting at the field's path (a file that must exist).

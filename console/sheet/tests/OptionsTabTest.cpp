@@ -8,6 +8,7 @@
 #include "console/sheet/COptionsTab.h"
 #include "console/sheet/tests/SheetTestSupport.h"
 #include "console/tests/ConsoleTestSupport.h"
+#include "mailstore/tests/RegistryFaults.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
@@ -246,6 +247,47 @@ TEST_F(OptionsTabTest, AFreshInstallationLeavesAndStoresTheTabWithoutAQuestion)
         EXPECT_TRUE(local.Shown().empty()) << installed;
         EXPECT_FALSE(sheet.isVisible()) << installed;
         EXPECT_EQ(CNewMailSound().IsEnabled(), installed);
+    }
+}
+
+// A save that the registry refuses half-way tells the user, keeps the tab, and leaves the
+// program choice and the sound as they were.
+TEST_F(OptionsTabTest, AFailedSaveIsReportedAndStoresNothing)
+{
+    const struct {
+        const char* refused;
+        const char* message;
+    } cases[] = {
+        {"User Profile", "The e-mail application could not be saved."},
+        {"SoundFile", "The new-mail sound could not be saved."},
+    };
+    for (const auto& c : cases) {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+        ImportRegistry(std::string(kNoWizard) + kApplications + "@=\"Mailer A\"\n\"program\"=\"/old/mailer\"\n");
+        const std::string before = ReadText(kAppsKey, "program");
+        MessageBoxRecorder local;
+        auto tab = MakeTab({{"Mailer A", {"solo"}}, {"Mailer B", {"p1", "p2"}}});
+        auto* programs = Control<QComboBox>(tab.get(), 1010);
+        programs->setCurrentIndex(1);
+        tab->OnSelchangeApplication();
+        Control<CQuotedPathEdit>(tab.get(), 1233)->setText(QString::fromStdString(folder + "/mailer.exe"));
+        Control<CQuotedPathEdit>(tab.get(), 1232)->setText(QString::fromStdString(folder + "/ding.wav"));
+        Control<QCheckBox>(tab.get(), 1035)->setChecked(true);
+        {
+            qv::test::RegistryFault fault(c.refused, ERROR_ACCESS_DENIED);
+            EXPECT_FALSE(tab->Save()) << c.refused;
+            EXPECT_EQ(fault.Failures(), 1) << c.refused;
+        }
+        EXPECT_TRUE(local.ShownText(c.message)) << c.refused;
+        EXPECT_EQ(ReadText(kAppsKey, ""), "Mailer A") << c.refused;
+        EXPECT_EQ(ReadText(kAppsKey, "program"), before) << c.refused;
+        EXPECT_EQ(ReadText(kAppsKey + "\\Mailer B", "User Profile"), "<no key>") << c.refused;
+        EXPECT_EQ(ReadText("Software\\Zantor\\Quorvex", "EnableSound"), "<missing>") << c.refused;
+        EXPECT_EQ(ReadText("Software\\Zantor\\Quorvex", "SoundFile"), "<missing>") << c.refused;
+
+        EXPECT_TRUE(tab->Save()) << c.refused; // the store takes it now
+        EXPECT_EQ(ReadText(kAppsKey, ""), "Mailer B") << c.refused;
+        EXPECT_EQ(ReadText("Software\\Zantor\\Quorvex", "SoundFile"), folder + "/ding.wav") << c.refused;
     }
 }
 
