@@ -54,7 +54,8 @@ public:
     void CloseConfiguration();
     // Ends a shown sheet as if Cancel had been pressed (it is destroyed once its run returns).
     void EndConfiguration();
-    void StartMailProgram();
+    // True when the program was started (the shell has told the user when it could not be).
+    bool StartMailProgram();
 
     // Releases the menus and the service object (Shutdown).
     void ReleaseResources();

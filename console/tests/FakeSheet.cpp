@@ -1,5 +1,6 @@
 #include "console/tests/FakeSheet.h"
 
+#include "console/CNotifyIcon.h"
 #include "console/ConsoleDisplay.h"
 
 namespace qv::console::test {
@@ -53,6 +54,11 @@ void FakeSheet::Install(std::function<void()> duringModal)
     SetConfigurationHooks(hooks);
 }
 
+void FakeSheet::Note(const std::string& entry)
+{
+    g_journal += entry;
+}
+
 std::string FakeSheet::Journal()
 {
     return g_journal;
@@ -69,6 +75,7 @@ void FakeSheet::Reset()
     g_duringModal = {};
     SetConfigurationHooks(g_initialHooks);
     SetCanShowDialogsForTesting(false);
+    CNotifyIcon::SetTrayCheckForTesting({});
 }
 
 } // namespace qv::console::test

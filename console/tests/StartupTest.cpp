@@ -115,6 +115,27 @@ TEST_F(StartupTest, RefreshTimerFollowsTheHost)
     EXPECT_EQ(Window().Icon().View(), (TrayView{kIconQuorvex, "Error"}));
 }
 
+// A desktop without a notification area: the user is told through the log, and the icon goes
+// into one that appears later.
+TEST_F(StartupTest, ANotificationAreaThatComesLaterGetsTheIcon)
+{
+    SetCanShowDialogsForTesting(true);
+    bool tray = false;
+    CNotifyIcon::SetTrayCheckForTesting([&tray] { return tray; });
+    ASSERT_EQ(console->Startup(&utility), 0);
+    EXPECT_TRUE(utility.Logged("3 SetupConsole: The desktop has no notification area (system tray)"));
+    EXPECT_TRUE(Window().Icon().IsAdded());
+    EXPECT_FALSE(Window().Icon().HasTray());
+
+    Send(WM_TIMER, kRefreshTimer);
+    EXPECT_FALSE(utility.Logged("appeared"));
+    tray = true;
+    Send(WM_TIMER, kRefreshTimer);
+    EXPECT_TRUE(utility.Logged("2 SetupConsole: A notification area (system tray) appeared"));
+    EXPECT_TRUE(Window().Icon().HasTray());
+    EXPECT_TRUE(Window().Icon().IsShown());
+}
+
 TEST_F(StartupTest, FailedPullAtStartShowsTheErrorIcon)
 {
     utility.pullFailed = 1;
@@ -200,6 +221,16 @@ TEST_F(StartupTest, DoubleClickWithWaitingMailStartsTheProgramInItsFolder)
     EXPECT_EQ(Window().State().LastCount(), 3);
     ProcessEventsFor(5000, [&] { return std::filesystem::exists(out) && !qv::test::ReadFile(out).empty(); });
     EXPECT_EQ(qv::test::ReadFile(out), folder + "\n");
+}
+
+TEST_F(StartupTest, DoubleClickWhenTheMailProgramCannotStartKeepsTheNewMailIcon)
+{
+    ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications]\n@=\"\"\n"
+                   "\"program\"=\"/no/such/reader\"\n\"arguments\"=\"\"\n");
+    utility.unread = 3;
+    ASSERT_EQ(console->Startup(&utility), 0);
+    Send(kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(Window().Icon().View(), (TrayView{kIconNewMail, "You have 3 new messages"}));
 }
 
 TEST_F(StartupTest, DoubleClickOpensTheSheetOnTheRightPage)

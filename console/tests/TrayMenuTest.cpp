@@ -151,15 +151,26 @@ TEST_F(TrayMenuTest, OneSheetAtATime)
     EXPECT_FALSE(Menu().HasSheet());
 }
 
-TEST_F(TrayMenuTest, ExitEndsTheSheetAndAsksTheHostToClose)
+// Exit asks first: the open sheet ends (as Cancel does) only when the user agrees to close, and
+// stays with what was entered in it when the user does not.
+TEST_F(TrayMenuTest, ExitAsksTheHostBeforeTheSheetEnds)
 {
     SetCanShowDialogsForTesting(true);
     Start();
     FakeSheet::Install([this] { SendMessageA(host.Get(), WM_COMMAND, kCmdExit, 0); });
+    utility.onClose = [] { FakeSheet::Note("asked;"); }; // the user says No
     SendMessageA(host.Get(), WM_COMMAND, kCmdConfigure, 0);
-    EXPECT_EQ(FakeSheet::Journal(), "made;start 0;modal;cancelled;gone;");
+    EXPECT_EQ(FakeSheet::Journal(), "made;start 0;modal;asked;gone;");
     EXPECT_EQ(utility.closes.load(), 1);
     EXPECT_EQ(utility.lastConfirm, TRUE);
+
+    FakeSheet::Clear();
+    utility.onClose = [this] { // the user says Yes: the host shuts its components down
+        FakeSheet::Note("asked;");
+        console->Shutdown();
+    };
+    SendMessageA(host.Get(), WM_COMMAND, kCmdConfigure, 0);
+    EXPECT_EQ(FakeSheet::Journal(), "made;start 0;modal;asked;cancelled;gone;");
 }
 
 TEST_F(TrayMenuTest, ExitThatClosesTheHostShutsTheConsoleDown)
