@@ -11,6 +11,7 @@
 #include "console/ConsoleMessages.h"
 #include "console/tests/ConsoleTestSupport.h"
 #include "console/tests/FakeSheet.h"
+#include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -228,9 +229,13 @@ TEST_F(StartupTest, DoubleClickWhenTheMailProgramCannotStartKeepsTheNewMailIcon)
     ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications]\n@=\"\"\n"
                    "\"program\"=\"/no/such/reader\"\n\"arguments\"=\"\"\n");
     utility.unread = 3;
+    std::vector<std::string> boxes;
+    qv::resources::SetMessageBoxLogger([&](const std::string&, const std::string& text) { boxes.push_back(text); });
     ASSERT_EQ(console->Startup(&utility), 0);
     Send(kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    qv::resources::SetMessageBoxLogger({});
     EXPECT_EQ(Window().Icon().View(), (TrayView{kIconNewMail, "You have 3 new messages"}));
+    EXPECT_EQ(boxes, std::vector<std::string>{"The file or registry entry was not found."});
 }
 
 TEST_F(StartupTest, DoubleClickOpensTheSheetOnTheRightPage)

@@ -214,6 +214,9 @@ TEST_F(TrayMenuTest, ProgramThatCannotStartIsReported)
     std::vector<std::string> boxes;
     qv::resources::SetMessageBoxLogger(
         [&](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); });
+    struct Unset {
+        ~Unset() { qv::resources::SetMessageBoxLogger({}); }
+    } unset; // the logger goes with the boxes it fills
     ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications]\n@=\"Reader\"\n"
                    "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications\\Reader]\n"
                    "\"program\"=\"/no/such/reader\"\n\"arguments\"=\"\"\n");
@@ -232,6 +235,9 @@ TEST(ServiceClient, ConnectsToTheRegisteredServiceObjectAndLetsGo)
     std::vector<std::string> boxes;
     qv::resources::SetMessageBoxLogger(
         [&](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); });
+    struct Unset {
+        ~Unset() { qv::resources::SetMessageBoxLogger({}); }
+    } unset; // the logger goes with the boxes it fills
     {
         CServiceClient client;
         EXPECT_FALSE(client.CancelAll()); // no service object yet
