@@ -155,6 +155,7 @@ void CEmailOptionsTab::BuildControls()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(picture);
     bottom->addWidget(m_note, 1);
+    bottom->addStretch(); // the picture stays at the left where the note is hidden (the wizard)
     layout->addLayout(bottom);
 
     m_reminder = new QTimer(this);
