@@ -52,6 +52,7 @@ void CConsoleWindow::StartTray(IUtility* host)
     host->CountUnread();
     const bool pullFailed = host->GetPullFailed() != 0;
     m_state = TrayIconState();
+    m_soundRequests = 0;
     m_icon.SetView(m_state.Start(pullFailed, pullFailed ? 0 : host->GetUnreadCount()));
     m_icon.Add();
 }
@@ -69,6 +70,7 @@ void CConsoleWindow::Show(const TrayView& view)
 
 void CConsoleWindow::RefreshTray()
 {
+    m_icon.WatchTray();
     IUtility* host = Host();
     const bool pullFailed = host && host->GetPullFailed() != 0;
     const long count = host && !pullFailed ? host->GetUnreadCount() : 0;
@@ -91,8 +93,9 @@ void CConsoleWindow::OnDoubleClick(HWND window)
     if (m_state.ErrorShown()) {
         menu.OpenConfiguration(true);
     } else if (m_state.LastCount() > 0) {
-        menu.StartMailProgram();
-        Show(m_state.NoNewMailView()); // at once; the last count shown stays
+        // The mail is taken as read only when the program to read it started.
+        if (menu.StartMailProgram())
+            Show(m_state.NoNewMailView()); // at once; the last count shown stays
     } else {
         menu.OpenConfiguration(false);
     }

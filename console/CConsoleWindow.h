@@ -40,7 +40,7 @@ public:
     WNDPROC PreviousProcedure() const { return m_previous; }
     const CNotifyIcon& Icon() const { return m_icon; }
     const TrayIconState& State() const { return m_state; }
-    // How often the refresh asked for the new-mail sound.
+    // How often the refresh asked for the new-mail sound since the tray started.
     int SoundRequests() const { return m_soundRequests; }
 
 private:

@@ -8,6 +8,7 @@ CIconButton::CIconButton(UINT iconId, QWidget* parent)
     : QAbstractButton(parent), m_face(qv::console::ConsoleIconPixmap(iconId))
 {
     setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize CIconButton::sizeHint() const

@@ -93,17 +93,39 @@ void CNewMailSound::LoadEnable()
         RegReadBool(HKEY_LOCAL_MACHINE, qv::console::kProductKey, kEnableSoundValue, &flag);
         m_enabled = flag != 0;
     } catch (const CRegistryException&) {
-        m_enabled = true; // missing above all: the sound plays
+        // Never chosen (missing above all): the sound plays when there is one to play, so a
+        // fresh installation without any sound file starts with it switched off.
+        m_enabled = !m_soundFile.empty();
     }
 }
 
 bool CNewMailSound::Save()
 {
+    // Both or neither: the flag as it was goes back when the path cannot be written.
+    HKEY key = nullptr;
+    BYTE previous[16];
+    DWORD type = REG_NONE, size = sizeof previous;
+    bool hadFlag = false;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, qv::console::kProductKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        hadFlag = RegQueryValueExA(key, kEnableSoundValue, nullptr, &type, previous, &size) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
     try {
         RegWriteBool(HKEY_LOCAL_MACHINE, qv::console::kProductKey, kEnableSoundValue, m_enabled);
+    } catch (const CRegistryException&) {
+        return false;
+    }
+    try {
         RegWriteString(HKEY_LOCAL_MACHINE, qv::console::kProductKey, kSoundFileValue, m_soundFile.c_str(), false);
         return true;
     } catch (const CRegistryException&) {
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, qv::console::kProductKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            if (hadFlag)
+                RegSetValueExA(key, kEnableSoundValue, 0, type, previous, size);
+            else
+                RegDeleteValueA(key, kEnableSoundValue);
+            RegCloseKey(key);
+        }
         return false;
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // CNewMailSound: which sound file plays when new mail arrives and whether it plays. The
 // settings are read when the object is made: "SoundFile" (a plain string) and "EnableSound" (a
-// flag; missing means enabled) under the product key. When "SoundFile" names no existing file,
-// "New Message.wav" in the installation folder is used, then the sound the user's scheme gives
-// the new-mail event; otherwise there is no sound.
+// flag) under the product key. When "SoundFile" names no existing file, "New Message.wav" in the
+// installation folder is used (the installation ships one), then the sound the user's scheme
+// gives the new-mail event; otherwise there is no sound. A flag that was never stored (or does
+// not read) means enabled when there is a sound, and disabled when there is none.
 //
 // The console also carries the practically silent wave resource "BlankSound" (a quarter second),
 // with which the Options tab notices that a preview has ended. Used on the UI thread.
@@ -32,7 +33,8 @@ public:
     void Load();
     void LoadSoundFile();
     void LoadEnable();
-    // Writes "EnableSound" and "SoundFile"; false (silently) when the registry refuses.
+    // Writes "EnableSound" and "SoundFile", both or neither; false (silently: the caller tells the
+    // user) when the registry refuses.
     bool Save();
     // Plays the file once, asynchronously, without a default sound. True when it started;
     // false when disabled, without a file, or when it could not start.

@@ -1,5 +1,7 @@
 #include "console/CNotifyIcon.h"
 
+#include "console/ConsoleDisplay.h"
+#include "console/ConsoleHost.h"
 #include "console/ConsoleIcons.h"
 #include "console/ConsoleMessages.h"
 
@@ -20,7 +22,23 @@ LPARAM MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
     }
 }
 
+std::function<bool()>& TrayCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+bool TrayAvailable()
+{
+    return TrayCheck() ? TrayCheck()() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 } // namespace
+
+void CNotifyIcon::SetTrayCheckForTesting(std::function<bool()> check)
+{
+    TrayCheck() = std::move(check);
+}
 
 CNotifyIcon::CNotifyIcon() = default;
 
@@ -37,7 +55,8 @@ void CNotifyIcon::SetView(const TrayView& view)
 void CNotifyIcon::Add()
 {
     m_added = true;
-    if (!m_icon && qv::window::HasDisplay() && QSystemTrayIcon::isSystemTrayAvailable()) {
+    // The icon exists wherever there is a display, also before a notification area does.
+    if (!m_icon && CanShowDialogs()) {
         m_icon = std::make_unique<QSystemTrayIcon>();
         QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
             if (LPARAM message = MouseMessageOf(reason))
@@ -45,8 +64,31 @@ void CNotifyIcon::Add()
         });
     }
     Apply();
-    if (m_icon)
-        m_icon->show();
+    if (!m_icon)
+        return;
+    m_trayPresent = TrayAvailable();
+    if (!m_trayPresent)
+        LogLine(3, "The desktop has no notification area (system tray): the Quorvex icon will be shown when one "
+                   "appears.");
+    m_icon->show();
+}
+
+void CNotifyIcon::WatchTray()
+{
+    if (!m_added || !m_icon)
+        return;
+    const bool present = TrayAvailable();
+    if (present == m_trayPresent)
+        return;
+    m_trayPresent = present;
+    if (!present) {
+        LogLine(3, "The notification area (system tray) has gone: the Quorvex icon will be shown when it is back.");
+        return;
+    }
+    // Shown again, the icon docks in the notification area that is there now.
+    m_icon->hide();
+    m_icon->show();
+    LogLine(2, "A notification area (system tray) appeared: the Quorvex icon is shown in it.");
 }
 
 void CNotifyIcon::Modify()
@@ -58,6 +100,7 @@ void CNotifyIcon::Modify()
 void CNotifyIcon::Delete()
 {
     m_added = false;
+    m_trayPresent = false;
     m_icon.reset();
 }
 

@@ -3,12 +3,14 @@
 // number and tip) and, where the desktop has a notification area, shows it with
 // QSystemTrayIcon, whose clicks it posts to the host window as the callback message
 // (wParam: the icon's identifier; lParam: WM_LBUTTONDOWN, WM_LBUTTONDBLCLK or WM_RBUTTONDOWN).
-// Without a display or a notification area there is no icon and nothing blocks; the state is
-// kept all the same. Lives on the UI thread.
+// Without a display there is no icon and nothing blocks; the state is kept all the same. Where the
+// desktop has no notification area (yet), a warning goes to the log, and the icon shows as soon
+// as one appears (WatchTray, on every tray refresh). Lives on the UI thread.
 
 #include "console/TrayIconState.h"
 #include "platform/window/Window.h"
 
+#include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
@@ -36,6 +38,14 @@ public:
     bool IsAdded() const { return m_added; }
     // True when a notification area shows it.
     bool IsShown() const;
+    // True while the desktop has a notification area for the icon (as last looked).
+    bool HasTray() const { return m_trayPresent; }
+    // Looks whether a notification area came or went since the last look: one that came gets
+    // the icon; either change is logged.
+    void WatchTray();
+
+    // Tests answer for the desktop's notification area (empty: ask the desktop).
+    static void SetTrayCheckForTesting(std::function<bool()> check);
 
 private:
     void Apply();
@@ -43,6 +53,7 @@ private:
     HWND m_window = nullptr;
     TrayView m_view;
     bool m_added = false;
+    bool m_trayPresent = false;
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 

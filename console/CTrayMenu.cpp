@@ -49,10 +49,7 @@ QPoint MenuTopLeft(int x, int y, QSize size)
 
 } // namespace qv::console
 
-CTrayMenu::CTrayMenu()
-{
-    m_testItem = ReadDwordFlag(kProductKey, "EnableTestMenuItem") != 0;
-}
+CTrayMenu::CTrayMenu() = default;
 
 CTrayMenu::~CTrayMenu() = default;
 
@@ -83,6 +80,7 @@ void CTrayMenu::MakeMenus()
 {
     if (m_mainMenu)
         return;
+    m_testItem = ReadDwordFlag(kProductKey, "EnableTestMenuItem") != 0;
     m_mainMenu.reset(MakeMenu());
     AddItem(m_mainMenu.get(), kCmdConfigure, Text(LoadConsoleString(kStrConfigureItem)));
     AddItem(m_mainMenu.get(), kCmdOpenMailApp, QStringLiteral("&Open E-Mail App"));

@@ -10,7 +10,7 @@
 // hands it to DoCommand first; the commands it does not handle (Check for Mail Now) go on to
 // the host.
 //
-// The menus are made on first use and released with ReleaseResources (the console's Shutdown),
+// The menus are made on first use, when the test-item flag "EnableTestMenuItem" is read, and released with ReleaseResources (the console's Shutdown),
 // while the Qt application still exists. Everything runs on the UI thread.
 
 #include "console/CServiceClient.h"
@@ -36,7 +36,6 @@ QPoint MenuTopLeft(int x, int y, QSize size);
 
 class CTrayMenu {
 public:
-    // Reads "EnableTestMenuItem" (the test-item flag).
     CTrayMenu();
     ~CTrayMenu();
     CTrayMenu(const CTrayMenu&) = delete;
@@ -55,7 +54,8 @@ public:
     void CloseConfiguration();
     // Ends a shown sheet as if Cancel had been pressed (it is destroyed once its run returns).
     void EndConfiguration();
-    void StartMailProgram();
+    // True when the program was started (the shell has told the user when it could not be).
+    bool StartMailProgram();
 
     // Releases the menus and the service object (Shutdown).
     void ReleaseResources();

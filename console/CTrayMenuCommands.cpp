@@ -35,6 +35,7 @@ bool CTrayMenu::DoCommand(WORD command)
 {
     switch (command) {
     case kCmdFaqOrTest:
+        MakeMenus(); // reads the test-item flag
         if (m_testItem)
             RunGenericTest();
         else
@@ -89,12 +90,12 @@ void CTrayMenu::EndConfiguration()
         m_sheet->EndAsCancelled();
 }
 
-void CTrayMenu::StartMailProgram()
+bool CTrayMenu::StartMailProgram()
 {
     MailProgram program;
     if (!GetMailProgram(&program))
-        return;
-    RunShellCommand(program.program, program.arguments, WorkingFolderOf(program.program));
+        return false;
+    return RunShellCommand(program.program, program.arguments, WorkingFolderOf(program.program));
 }
 
 void CTrayMenu::OnConfigure()
@@ -108,8 +109,9 @@ void CTrayMenu::OnConfigure()
 void CTrayMenu::OnExit()
 {
     m_exiting = true;
-    EndConfiguration();
-    // The host asks the user first; when it closes, the console's Shutdown runs inside this call.
+    // The host asks the user first. Only when the user agrees does it close, and the console's
+    // Shutdown, inside this call, ends an open sheet as Cancel does; otherwise the sheet stays
+    // with everything entered in it.
     m_service.Close(true);
     m_exiting = false;
 }

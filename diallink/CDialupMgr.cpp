@@ -77,6 +77,15 @@ void CDialupMgr::LoadRemoteAccess()
     if (!m_hRasLib) {
         const char* why = dlerror();
         Log(1, "Dial-Up Networking is not installed: " + std::string(why ? why : path));
+        return;
+    }
+    // A library that loads but cannot dial here (what it dials through is missing) counts as no
+    // Remote Access at all: nothing offers or tries dialling.
+    auto canDial = reinterpret_cast<PFN_RasCanDial>(dlsym(m_hRasLib, "RasCanDial"));
+    if (canDial && !canDial()) {
+        dlclose(m_hRasLib);
+        m_hRasLib = nullptr;
+        Log(1, "Dial-Up Networking is not installed: " + path + " cannot dial on this machine.");
     }
 }
 

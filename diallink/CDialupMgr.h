@@ -54,7 +54,8 @@ public:
 
     // Keeps the service object for status text: 1; 0 (nothing kept) without Remote Access.
     int Initialize(IUtility* utility);
-    // Non-zero when the Remote Access library is loaded.
+    // Non-zero when Remote Access can dial here: its library is loaded and, where the library
+    // can tell (RasCanDial), what it dials through is installed.
     int IsInstalled();
 
     // Takes a hold on the connection, dialling the chosen entry when it is the first hold (with

@@ -170,6 +170,11 @@ QV_RAS_EXPORT DWORD RasEnumEntriesA(const char* reserved, const char* phonebook,
 // The text of a Remote Access error number (600 to 753); ERROR_INVALID_PARAMETER for others.
 QV_RAS_EXPORT DWORD RasGetErrorStringA(UINT error, char* text, DWORD size);
 
+// Not one of the system's Remote Access functions, and optional: a library may export it to say
+// whether it can dial on this machine at all (FALSE where what it dials through is not
+// installed). DialLink takes a library without it as one that can dial.
+QV_RAS_EXPORT BOOL RasCanDial();
+
 } // extern "C"
 
 using PFN_RasDialA = decltype(&RasDialA);
@@ -179,3 +184,4 @@ using PFN_RasGetEntryDialParamsA = decltype(&RasGetEntryDialParamsA);
 using PFN_RasEnumConnectionsA = decltype(&RasEnumConnectionsA);
 using PFN_RasEnumEntriesA = decltype(&RasEnumEntriesA);
 using PFN_RasGetErrorStringA = decltype(&RasGetErrorStringA);
+using PFN_RasCanDial = decltype(&RasCanDial);

@@ -7,8 +7,9 @@
 # ~/.odbc.ini), the socket hook, the ChainOrder logon entry and the hosts-file section; it then
 # unregisters the components and deletes the programs and libraries. This script then deletes
 # the rest of what the install step and the relay put into the folder (the files of install/files,
-# the schema files, the mail store quorvex.db, the web upgrade's WebUpgrade.ini and Upgrades) and
-# the folder itself when nothing else is left in it.
+# the schema files, the mail store quorvex.db, the web upgrade's WebUpgrade.ini and Upgrades), the
+# user's autostart entry for this installation, and the folder itself when nothing else is left
+# in it.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 INSTALL-FOLDER" >&2; exit 2; }
@@ -27,6 +28,12 @@ rmdir "$dir/schema" 2>/dev/null || true
 rm -f "$dir/quorvex.db" "$dir/quorvex.db-journal" "$dir/quorvex.db-wal" "$dir/quorvex.db-shm"
 rm -f "$dir/WebUpgrade.ini"
 rm -rf "$dir/Upgrades"
+# The autostart entry that the Advanced Options made for this user would start a program that is
+# gone now.
+entry="${XDG_CONFIG_HOME:-${HOME:-}/.config}/autostart/quorvex.desktop"
+if [ -f "$entry" ] && grep -qF "\"$dir/Quorvex\"" "$entry"; then
+    rm -f "$entry"
+fi
 
 if rmdir "$dir" 2>/dev/null; then
     echo "Quorvex is uninstalled from $dir"

@@ -23,6 +23,8 @@ inline constexpr const char* kTextWrongService =
 inline constexpr const char* kTextWrongServiceCaption = "Wrong Service Warning";
 inline constexpr const char* kTextAccountExists = "The account %s on server %s already exists!. Please try again.";
 inline constexpr const char* kTextAddAccountCaption = "Add New Account";
+inline constexpr const char* kTextBadServerName =
+    "A server name cannot contain \"\\\" or control characters. Please type it again.";
 inline constexpr const char* kTextNotImplemented = "Not implemented yet (use the test tab)";
 inline constexpr const char* kTextWarningCaption = "Warning";
 // Shown under the account's fields when the service is Plover, whose list moves on only by

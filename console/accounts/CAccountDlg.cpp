@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <strings.h>
 
 namespace qv::console {
@@ -40,7 +42,8 @@ QLineEdit* MakeEdit(QWidget* parent, int id, int limit, const std::string& text,
 } // namespace
 
 CAccountDlg::CAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent)
-    : QDialog(parent), m_copy(copy), m_store(store)
+    : QDialog(parent), m_copy(copy), m_store(store), m_originalService(copy->serviceName),
+      m_originalServer(copy->entry.serverName), m_originalName(copy->entry.record.GetName())
 {
     setWindowTitle(QStringLiteral("Edit Account"));
     BuildControls();
@@ -176,9 +179,9 @@ void CAccountDlg::OnEdited()
 
 void CAccountDlg::UpdateOk()
 {
-    bool filled = true;
-    for (const QLineEdit* edit : {m_account, m_server, m_password, m_confirm})
-        filled = filled && !edit->text().trimmed().isEmpty();
+    // Names count without their surrounding blanks; a password is taken as typed.
+    const bool filled = !m_account->text().trimmed().isEmpty() && !m_server->text().trimmed().isEmpty() &&
+                        !m_password->text().isEmpty() && !m_confirm->text().isEmpty();
     m_ok->setEnabled(filled);
 }
 
@@ -193,9 +196,15 @@ void CAccountDlg::accept()
         reject();
         return;
     }
-    if (m_password->text().trimmed() != m_confirm->text().trimmed()) {
+    if (m_password->text() != m_confirm->text()) {
         MessageBoxA(nullptr, kTextPasswordsDiffer, LoadConsoleString(kStrProductName).c_str(), MB_OK);
         m_password->setFocus();
+        return;
+    }
+    // The server name is the name of a registry key.
+    if (!IsUsableServerName(Trimmed(m_server))) {
+        MessageBoxA(nullptr, kTextBadServerName, LoadConsoleString(kStrProductName).c_str(), MB_OK);
+        m_server->setFocus();
         return;
     }
     if (!CheckWrongService()) {
@@ -203,13 +212,13 @@ void CAccountDlg::accept()
         return;
     }
     AccountCopy fresh;
-    fresh.entry.record.SetPassword(Trimmed(m_password).c_str());
+    fresh.entry.record.SetPassword(m_password->text().toStdString().c_str());
     fresh.entry.record.SetName(Trimmed(m_account).c_str());
     fresh.entry.serverName = Trimmed(m_server);
     const int selected = SelectedService();
     if (selected >= 0)
         fresh.serviceName = m_store->Services()[static_cast<std::size_t>(selected)].name;
-    if (IsAddForm() && AlreadyExists(fresh)) {
+    if (AlreadyExists(fresh)) {
         const std::string text = FormatAccountText(kTextAccountExists, fresh.entry.record.GetName(), fresh.entry.serverName);
         MessageBoxA(nullptr, text.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
         return;
@@ -253,12 +262,26 @@ bool CAccountDlg::AlreadyExists(const AccountCopy& copy) const
     const CServiceEntry* service = m_store->FindService(copy.serviceName);
     if (!service)
         return false;
+    // The edited account itself (once) is no other account.
+    bool skipped = IsAddForm();
     for (const CAccountEntry& account : service->accounts) {
-        if (SameText(account.record.GetName(), copy.entry.record.GetName()) &&
-            SameText(account.serverName, copy.entry.serverName))
-            return true;
+        if (!SameText(account.record.GetName(), copy.entry.record.GetName()) ||
+            !SameText(account.serverName, copy.entry.serverName))
+            continue;
+        if (!skipped && SameText(service->name, m_originalService) && SameText(account.serverName, m_originalServer) &&
+            SameText(account.record.GetName(), m_originalName)) {
+            skipped = true;
+            continue;
+        }
+        return true;
     }
     return false;
+}
+
+bool CAccountDlg::IsUsableServerName(const std::string& server)
+{
+    return std::none_of(server.begin(), server.end(),
+                        [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20; });
 }
 
 CAddAccountDlg::CAddAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent)

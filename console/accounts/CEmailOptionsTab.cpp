@@ -5,6 +5,8 @@
 #include "console/ConsoleIcons.h"
 #include "console/ConsoleStrings.h"
 #include "console/RunWizardFlag.h"
+#include "console/SaveFailure.h"
+#include "console/SystemErrorText.h"
 #include "console/accounts/AccountStrings.h"
 #include "console/accounts/CAccountDlg.h"
 #include "console/accounts/MailProgramImport.h"
@@ -153,6 +155,7 @@ void CEmailOptionsTab::BuildControls()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(picture);
     bottom->addWidget(m_note, 1);
+    bottom->addStretch(); // the picture stays at the left where the note is hidden (the wizard)
     layout->addLayout(bottom);
 
     m_reminder = new QTimer(this);
@@ -204,8 +207,11 @@ void CEmailOptionsTab::ImportMailProgramUsers()
     if (pop3 < 0 || !m_store.Services()[static_cast<std::size_t>(pop3)].accounts.empty())
         return;
     std::unique_ptr<CMailAppList> programs = DetectMailPrograms();
+    LONG rc = ERROR_SUCCESS;
     if (programs)
-        ImportPopAccounts(*programs, &m_store);
+        ImportPopAccounts(*programs, &m_store, &rc);
+    if (rc != ERROR_SUCCESS)
+        ReportSaveFailure("The imported e-mail accounts", ErrorText(rc));
 }
 
 void CEmailOptionsTab::ShowPasswordReminder()
@@ -297,7 +303,7 @@ void CEmailOptionsTab::OnAdd()
     const CAccountEntry added(copy.entry.serverName, copy.entry.record.GetName(), copy.entry.record.GetPassword(),
                               copy.entry.record.IsEnabled());
     if (m_store.Append(copy.serviceName, added))
-        m_store.Save();
+        SaveOrReport();
     m_store.Reload();
     FillList(&added);
     m_changedByDialog = true;
@@ -322,7 +328,7 @@ void CEmailOptionsTab::OnEdit()
     const CAccountEntry edited(copy.entry.serverName, copy.entry.record.GetName(), copy.entry.record.GetPassword(),
                                copy.entry.record.IsEnabled());
     m_store.Append(copy.serviceName, edited);
-    m_store.Save();
+    SaveOrReport();
     m_store.Reload();
     FillList(&edited);
     m_changedByDialog = true;
@@ -339,7 +345,7 @@ void CEmailOptionsTab::OnDelete()
                MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (RemoveSelected())
-        m_store.Save();
+        SaveOrReport();
     m_store.Reload();
     FillListSelectingRow(row);
 }
@@ -372,27 +378,38 @@ bool CEmailOptionsTab::OnApply()
     if (!m_initialised)
         return true;
     if (!m_wizard) {
-        m_store.Save();
-        m_store.CommitAll();
+        // What could not be written stays changed: the sheet stays open, and Apply tries again.
+        if (!SaveOrReport()) {
+            UpdateApplyState();
+            return false;
+        }
         m_changedByDialog = false;
     }
     UpdateApplyState();
     return true;
 }
 
-void CEmailOptionsTab::SaveIfChanged()
+bool CEmailOptionsTab::SaveIfChanged()
 {
     if (!m_initialised || !m_store.HasChanges())
-        return;
-    m_store.Save();
-    m_store.CommitAll();
+        return true;
+    const bool saved = SaveOrReport();
     UpdateApplyState();
+    return saved;
 }
 
-void CEmailOptionsTab::SaveStore()
+bool CEmailOptionsTab::SaveStore()
 {
-    if (m_initialised)
-        m_store.Save();
+    return !m_initialised || SaveOrReport();
+}
+
+bool CEmailOptionsTab::SaveOrReport()
+{
+    const LONG rc = m_store.Save();
+    if (rc == ERROR_SUCCESS)
+        return true;
+    ReportSaveFailure("The e-mail accounts", ErrorText(rc));
+    return false;
 }
 
 int CEmailOptionsTab::Answer(const std::string& text, const std::string& caption, unsigned type)

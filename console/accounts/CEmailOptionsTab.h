@@ -42,11 +42,12 @@ public:
     bool OnSetActive() override;
     bool OnApply() override;
 
-    // Saves, commits and updates the Apply state when the store has changes (the connection test
-    // does this before it runs, so that it tests the accounts as shown).
-    void SaveIfChanged();
-    // Saves the store as the wizard's Next does (a registry error is reported).
-    void SaveStore();
+    // Saves and updates the Apply state when the store has changes (the connection test does
+    // this before it runs, so that it tests the accounts as shown). False when the accounts could
+    // not be saved (the user has been told).
+    bool SaveIfChanged();
+    // Saves the store as the wizard's Next does; false when it could not (the user has been told).
+    bool SaveStore();
 
     CServiceMap& Store() { return m_store; }
     CCheckListBoxEx* List() const { return m_list; }
@@ -79,6 +80,8 @@ private:
     // The selected account and its service; false when none.
     bool SelectedAccount(std::size_t* service, std::size_t* account) const;
     bool RemoveSelected();
+    // Saves the store; a failure is reported to the user (and the log) and gives false.
+    bool SaveOrReport();
     void OnCheckChanged(int item);
     void OnDoubleClick(const QPoint& pos);
     void ShowPasswordReminder();

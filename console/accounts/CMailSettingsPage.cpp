@@ -4,6 +4,7 @@
 #include "console/ConsoleIcons.h"
 #include "console/accounts/AccountStrings.h"
 #include "console/accounts/CEmailOptionsTab.h"
+#include "console/sheet/CBaseInstallPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,9 +34,12 @@ CMailSettingsPage::CMailSettingsPage(QWidget* parent)
     auto* right = new QVBoxLayout;
     right->addWidget(intro);
     right->addWidget(m_tab, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(picture, 0, Qt::AlignTop);
-    layout->addLayout(right, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(picture, 0, Qt::AlignTop);
+    row->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CBaseInstallPage::MakeTitle(this));
+    layout->addLayout(row, 1);
 }
 
 CMailSettingsPage::~CMailSettingsPage() = default;
@@ -54,8 +58,7 @@ bool CMailSettingsPage::OnKillActive()
 
 bool CMailSettingsPage::OnWizardNext()
 {
-    m_tab->SaveStore();
-    return true;
+    return m_tab->SaveStore();
 }
 
 } // namespace qv::console

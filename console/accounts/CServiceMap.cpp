@@ -3,6 +3,7 @@
 #include "console/RegistryAccess.h"
 #include "console/RegistryKey.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <strings.h>
@@ -23,6 +24,11 @@ void CurrentFileTime(BYTE out[8])
         kEpochDifference + static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceUnix).count() / 100);
     for (int i = 0; i < 8; ++i)
         out[i] = static_cast<BYTE>(ticks >> (8 * i));
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 void Report(LONG code, const std::string& context)
@@ -101,6 +107,7 @@ CServiceMap::CServiceMap()
 void CServiceMap::Load()
 {
     m_services.clear();
+    m_stored.clear();
     m_pop3 = -1;
     RegistryKey servers;
     const LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServersKey, 0, KEY_READ, servers.Out());
@@ -109,6 +116,10 @@ void CServiceMap::Load()
         return;
     }
     LoadServices(servers.Get());
+    for (const CServiceEntry& service : m_services) {
+        for (const CAccountEntry& account : service.accounts)
+            m_stored.push_back({service.name, account.serverName, account.record.GetName()});
+    }
 }
 
 void CServiceMap::LoadServices(HKEY servers)
@@ -159,7 +170,7 @@ void CServiceMap::LoadAccounts(HKEY service, CServiceEntry* entry)
     }
 }
 
-LONG CServiceMap::Save() const
+LONG CServiceMap::Save()
 {
     RegistryKey servers;
     LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kServersKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
@@ -172,48 +183,154 @@ LONG CServiceMap::Save() const
     CurrentFileTime(stamp);
     LONG first = RegSetValueExA(servers.Get(), "LastMod", 0, REG_BINARY, stamp, sizeof stamp);
     Report(first, "Error setting value LastMod");
-    for (const CServiceEntry& service : m_services) {
-        rc = SaveService(servers.Get(), service);
+    auto note = [&first](LONG result) {
         if (first == ERROR_SUCCESS)
-            first = rc;
+            first = result;
+    };
+    note(DeleteGone(servers.Get()));
+    auto same = [](const Location& a, const Location& b) {
+        return SameName(a.service, b.service) && SameName(a.server, b.server) && SameName(a.account, b.account);
+    };
+    for (CServiceEntry& service : m_services) {
+        for (CAccountEntry& account : service.accounts) {
+            if (!account.IsChanged())
+                continue;
+            const Location was{service.name, account.loadedServerName, account.loadedRecord.GetName()};
+            const bool moved = account.stored && (!SameName(was.server, account.serverName) ||
+                                                  !SameName(was.account, account.record.GetName()));
+            rc = WriteAccount(servers.Get(), service.name, &account);
+            if (rc != ERROR_SUCCESS) {
+                // The account's name only: the record holds the password.
+                Report(rc, "Error writing account " + std::string(account.record.GetName()) + " on " +
+                               account.serverName);
+                note(rc);
+                continue;
+            }
+            account.Commit();
+            if (moved) {
+                const LONG gone = DeleteAccount(servers.Get(), was);
+                note(gone);
+                if (gone == ERROR_SUCCESS)
+                    std::erase_if(m_stored, [&](const Location& l) { return same(l, was); });
+            }
+            const Location now{service.name, account.serverName, account.record.GetName()};
+            if (std::none_of(m_stored.begin(), m_stored.end(), [&](const Location& l) { return same(l, now); }))
+                m_stored.push_back(now);
+        }
     }
     return first;
 }
 
-LONG CServiceMap::SaveService(HKEY servers, const CServiceEntry& service)
+bool CServiceMap::Held(const Location& location) const
 {
-    RegistryKey key;
-    LONG rc = RegCreateKeyExA(servers, service.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, key.Out(), nullptr);
-    if (rc != ERROR_SUCCESS) {
-        Report(rc, "Error Creating Key " + service.name);
-        return rc;
-    }
-    // Every server key goes first, so that an account moved to another server (or deleted)
-    // leaves nothing behind; without a clean slate the service is not rewritten.
-    for (const std::string& serverName : SubkeyNames(key.Get())) {
-        rc = RegDeleteTreeA(key.Get(), serverName.c_str());
-        if (rc != ERROR_SUCCESS) {
-            Report(rc, "Error deleting key " + serverName);
-            return rc;
+    for (const CServiceEntry& service : m_services) {
+        if (!SameName(service.name, location.service))
+            continue;
+        for (const CAccountEntry& account : service.accounts) {
+            if (account.stored && SameName(account.loadedServerName, location.server) &&
+                SameName(account.loadedRecord.GetName(), location.account))
+                return true;
         }
     }
+    return false;
+}
+
+bool CServiceMap::WrittenTo(const Location& location) const
+{
+    for (const CServiceEntry& service : m_services) {
+        if (!SameName(service.name, location.service))
+            continue;
+        for (const CAccountEntry& account : service.accounts) {
+            if (account.IsChanged() && SameName(account.serverName, location.server) &&
+                SameName(account.record.GetName(), location.account))
+                return true;
+        }
+    }
+    return false;
+}
+
+LONG CServiceMap::DeleteGone(HKEY servers)
+{
     LONG first = ERROR_SUCCESS;
-    for (const CAccountEntry& account : service.accounts) {
-        RegistryKey server;
-        rc = RegCreateKeyExA(key.Get(), account.serverName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS, nullptr, server.Out(), nullptr);
-        if (rc == ERROR_SUCCESS && !account.record.Write(server.Get()))
-            rc = static_cast<LONG>(GetLastError());
+    std::vector<Location> kept;
+    for (const Location& location : m_stored) {
+        if (Held(location)) {
+            kept.push_back(location);
+            continue;
+        }
+        // An account written to the same place replaces it there.
+        if (WrittenTo(location))
+            continue;
+        const LONG rc = DeleteAccount(servers, location);
         if (rc != ERROR_SUCCESS) {
-            // The account's name only: the record holds the password.
-            Report(rc, "Error writing account " + std::string(account.record.GetName()) + " on " +
-                           account.serverName);
+            kept.push_back(location);
             if (first == ERROR_SUCCESS)
                 first = rc;
         }
     }
+    m_stored = std::move(kept);
     return first;
+}
+
+LONG CServiceMap::WriteAccount(HKEY servers, const std::string& service, CAccountEntry* account)
+{
+    RegistryKey serviceKey, serverKey;
+    LONG rc = RegCreateKeyExA(servers, service.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              serviceKey.Out(), nullptr);
+    if (rc == ERROR_SUCCESS)
+        rc = RegCreateKeyExA(serviceKey.Get(), account->serverName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, serverKey.Out(), nullptr);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    CAccountRecord out = account->record;
+    if (account->stored && !account->replaced) {
+        // In place: the record as it is stored now, with what the user changed.
+        RegistryKey loadedKey;
+        CAccountRecord current;
+        if (RegOpenKeyExA(serviceKey.Get(), account->loadedServerName.c_str(), 0, KEY_READ, loadedKey.Out()) ==
+                ERROR_SUCCESS &&
+            current.Read(loadedKey.Get(), account->loadedRecord.GetName())) {
+            const CAccountRecord& loaded = account->loadedRecord;
+            const CAccountRecord& wanted = account->record;
+            out = current;
+            out.SetName(wanted.GetName());
+            if (wanted.IsEnabled() != loaded.IsEnabled())
+                out.SetEnabled(wanted.IsEnabled() ? 1 : 0);
+            if (std::strcmp(wanted.GetPassword(), loaded.GetPassword()) != 0)
+                out.SetPassword(wanted.GetPassword());
+        }
+    }
+    if (!out.Write(serverKey.Get()))
+        return static_cast<LONG>(GetLastError());
+    account->record = out;
+    return ERROR_SUCCESS;
+}
+
+LONG CServiceMap::DeleteAccount(HKEY servers, const Location& location)
+{
+    const std::string path = location.service + "\\" + location.server;
+    RegistryKey server;
+    LONG rc = RegOpenKeyExA(servers, path.c_str(), 0, KEY_ALL_ACCESS, server.Out());
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS; // gone already
+    if (rc == ERROR_SUCCESS) {
+        rc = RegDeleteValueA(server.Get(), location.account.c_str());
+        if (rc == ERROR_FILE_NOT_FOUND)
+            rc = ERROR_SUCCESS;
+    }
+    DWORD subkeys = 1, values = 1;
+    if (rc == ERROR_SUCCESS &&
+        RegQueryInfoKeyA(server.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) == ERROR_SUCCESS &&
+        subkeys == 0 && values == 0) {
+        server.Close();
+        RegistryKey serviceKey;
+        if (RegOpenKeyExA(servers, location.service.c_str(), 0, KEY_ALL_ACCESS, serviceKey.Out()) == ERROR_SUCCESS)
+            rc = RegDeleteKeyA(serviceKey.Get(), location.server.c_str());
+    }
+    if (rc != ERROR_SUCCESS)
+        Report(rc, "Error deleting account " + location.account + " on " + location.server);
+    return rc;
 }
 
 bool CServiceMap::HasChanges() const
@@ -224,14 +341,17 @@ bool CServiceMap::HasChanges() const
                 return true;
         }
     }
-    return false;
+    return std::any_of(m_stored.begin(), m_stored.end(), [this](const Location& l) { return !Held(l); });
 }
 
 void CServiceMap::CommitAll()
 {
+    m_stored.clear();
     for (CServiceEntry& service : m_services) {
-        for (CAccountEntry& account : service.accounts)
+        for (CAccountEntry& account : service.accounts) {
             account.Commit();
+            m_stored.push_back({service.name, account.serverName, account.record.GetName()});
+        }
     }
 }
 

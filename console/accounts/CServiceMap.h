@@ -3,8 +3,10 @@
 // "Software\Zantor\Quorvex\Services\Servers": one CServiceEntry per service key, in key order.
 // Each account is stored by CAccountRecord in its own layout under
 // Servers\<service>\<server>, value <account name>; the service keys' own values ("Class",
-// "Interface", "Properties", "URL") are only read. A save rewrites every service's server keys
-// from the store and stamps Servers "LastMod" (REG_BINARY, the time of the save as a FILETIME).
+// "Interface", "Properties", "URL") are only read. A save writes only what changed since the
+// store was loaded or last saved, in place, and stamps Servers "LastMod" (REG_BINARY, the time of
+// the save as a FILETIME): what others write meanwhile (the relay disabling an account after
+// failures, the connection test resetting them) stays unless the user changed that account.
 //
 // Registry failures are reported through ReportRegistryError (not found silently) and leave the
 // store usable.
@@ -29,12 +31,16 @@ public:
     void Load();
     // Empties the store and loads it again.
     void Reload() { Load(); }
-    // Writes the store: ERROR_SUCCESS, or the first registry error met (each one is reported).
-    // A service whose server keys cannot all be deleted is not rewritten.
-    LONG Save() const;
-    // Some account differs from what was loaded.
+    // Writes what changed: a new or dialog-made account whole; another changed account into
+    // the record as it is stored now (the user's changes over the relay's failure fields),
+    // moved to its new server key when that changed; an account taken out of the store is
+    // deleted, and its server key with it once empty. ERROR_SUCCESS, or the first registry error
+    // met (each one is reported). What was written counts as saved; the rest is tried again by
+    // the next Save.
+    LONG Save();
+    // Some account differs from what is stored, or was taken out of the store.
     bool HasChanges() const;
-    // Every account's current server name and record become the loaded ones.
+    // Every account's current server name and record become the stored ones.
     void CommitAll();
 
     std::vector<CServiceEntry>& Services() { return m_services; }
@@ -48,13 +54,24 @@ public:
     bool Append(const std::string& serviceName, const CAccountEntry& account);
 
 private:
+    // Where an account value is: service key, server key, value name.
+    struct Location {
+        std::string service, server, account;
+    };
+
     void LoadServices(HKEY servers);
     void LoadService(HKEY servers, const char* name);
     static void LoadAccounts(HKEY service, CServiceEntry* entry);
-    static LONG SaveService(HKEY servers, const CServiceEntry& service);
+    // A stored location that no account holds any more (and none is written to) is deleted.
+    bool Held(const Location& location) const;
+    bool WrittenTo(const Location& location) const;
+    LONG DeleteGone(HKEY servers);
+    static LONG WriteAccount(HKEY servers, const std::string& service, CAccountEntry* account);
+    static LONG DeleteAccount(HKEY servers, const Location& location);
 
     std::vector<CServiceEntry> m_services;
     int m_pop3 = -1;
+    std::vector<Location> m_stored; // the stored accounts' places, as loaded or last saved
 };
 
 } // namespace qv::console

@@ -21,8 +21,9 @@ bool Holds(const CServiceEntry& service, const std::string& server, const std::s
 
 } // namespace
 
-int ImportPopAccounts(const CMailAppList& programs, CServiceMap* store)
+int ImportPopAccounts(const CMailAppList& programs, CServiceMap* store, LONG* saveError)
 {
+    *saveError = ERROR_SUCCESS;
     const int pop3 = store->Pop3Index();
     if (pop3 < 0)
         return 0;
@@ -37,7 +38,8 @@ int ImportPopAccounts(const CMailAppList& programs, CServiceMap* store)
             if (Holds(service, user->PopServer(), user->AccountName()))
                 continue;
             service.accounts.emplace_back(user->PopServer(), user->AccountName().c_str(), user->Password().c_str(), true);
-            store->Save();
+            if (const LONG rc = store->Save(); rc != ERROR_SUCCESS && *saveError == ERROR_SUCCESS)
+                *saveError = rc;
             ++added;
         }
     }

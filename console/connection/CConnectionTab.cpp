@@ -1,5 +1,6 @@
 #include "console/connection/CConnectionTab.h"
 
+#include "console/SaveFailure.h"
 #include "console/connection/ConnectionStrings.h"
 #include "console/sheet/CBaseSetupSheet.h"
 #include "diallink/CDialupMgr.h"
@@ -57,13 +58,16 @@ void CConnectionTab::Initialise()
         ShowState();
         return;
     }
-    m_useDialup = m_manager->IsInstalled() && m_manager->get_UseDunFlag();
+    m_manager->CreateProfileList();
+    // With no entry to dial, the network is the way to the mail, whatever "UseDialup" says (a
+    // fresh installation has none stored, which reads as dial-up).
+    m_useDialup = m_manager->IsInstalled() && m_manager->get_UseDunFlag() && m_manager->get_ProfileCount() > 0;
     if (!m_useDialup)
         EnableDialupBox(false);
-    m_manager->CreateProfileList();
     DunInfo info;
     m_manager->get_ChosenProfile(&info);
     m_entryName = info.szEntryName;
+    m_passwordEntry = m_entryName;
     const QString password = QString::fromLocal8Bit(info.szPassword);
     Wipe(&info, sizeof info);
     m_password->setText(password);
@@ -137,9 +141,17 @@ void CConnectionTab::RefillEntries()
                                                                                          Qt::MatchCaseSensitive);
     if (chosen >= 0) {
         m_entries->setCurrentIndex(chosen);
-    } else {
-        m_entryName = m_entries->itemText(0).toLocal8Bit().toStdString();
-        m_entries->setCurrentIndex(0);
+        return;
+    }
+    m_entryName = m_entries->itemText(0).toLocal8Bit().toStdString();
+    m_entries->setCurrentIndex(0);
+    if (m_passwordEntry != m_entryName) {
+        // The password shown belonged to the entry that is gone: the new one needs its own, and
+        // applying asks for it.
+        m_password->clear();
+        m_confirmation->clear();
+        m_passwordEntry = m_entryName;
+        m_entryReplaced = true;
     }
 }
 
@@ -183,6 +195,7 @@ void CConnectionTab::EntryChosen(int index)
     // Another entry has another password: the user types it anew.
     m_password->clear();
     m_confirmation->clear();
+    m_passwordEntry = name;
 }
 
 void CConnectionTab::MarkModified()
@@ -211,7 +224,7 @@ bool CConnectionTab::ValidateProfile()
 {
     if (!Installed())
         return true;
-    if (m_modified && m_useDialup) {
+    if ((m_modified || m_entryReplaced) && m_useDialup) {
         if (m_entryName.empty()) {
             Refuse(kStrDunErrorCaption, m_entries->count() == 0 ? kStrNoProfiles : kStrNoProfileChosen, m_entries);
             return false;
@@ -219,22 +232,33 @@ bool CConnectionTab::ValidateProfile()
         if (!ValidatePassword())
             return false;
     }
-    std::string password = m_password->text().toLocal8Bit().toStdString();
-    m_manager->put_ChosenProfile(m_entryName.c_str(), password.c_str());
-    Wipe(password);
-    m_manager->put_UseDunFlag(m_useDialup ? 1 : 0);
-    m_manager->put_ForceDunUsageFlag(m_useDialup ? 1 : 0);
+    // Without an entry to name, the stored one stays as it is.
+    bool stored = true;
+    if (!m_entryName.empty()) {
+        std::string password = m_password->text().toLocal8Bit().toStdString();
+        stored = m_manager->put_ChosenProfile(m_entryName.c_str(), password.c_str()) != 0;
+        Wipe(password);
+    }
+    stored = stored && m_manager->put_UseDunFlag(m_useDialup ? 1 : 0) != 0 &&
+             m_manager->put_ForceDunUsageFlag(m_useDialup ? 1 : 0) != 0;
+    if (!stored) {
+        ReportSaveFailure("The connection settings", "The registry store refused them.");
+        SetModified();
+        return false;
+    }
+    m_entryReplaced = false;
     return true;
 }
 
+// The password is taken exactly as typed: blanks are part of it.
 bool CConnectionTab::ValidatePassword()
 {
-    const QString password = m_password->text().trimmed();
+    const QString password = m_password->text();
     if (password.isEmpty()) {
         Refuse(kStrPasswordErrorCaption, kStrEnterPassword, m_password);
         return false;
     }
-    const QString confirmation = m_confirmation->text().trimmed();
+    const QString confirmation = m_confirmation->text();
     if (confirmation.isEmpty()) {
         Refuse(kStrPasswordErrorCaption, kStrConfirmPassword, m_confirmation);
         return false;

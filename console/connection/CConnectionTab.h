@@ -74,6 +74,8 @@ private:
     CDialupMgr* m_manager = nullptr; // the host's; not owned
     bool m_useDialup = false;
     std::string m_entryName;
+    std::string m_passwordEntry;  // the entry whose password the edits hold
+    bool m_entryReplaced = false; // the stored entry was gone: applying asks for the new one's password
     bool m_activated = false;
     bool m_modified = false;
 

@@ -148,7 +148,7 @@ void CMailAppList::UpdateArguments()
         client->UpdateArguments();
 }
 
-void CMailAppList::SavePrograms()
+bool CMailAppList::SavePrograms(std::string* why)
 {
     try {
         for (const auto& client : m_clients) {
@@ -160,14 +160,18 @@ void CMailAppList::SavePrograms()
         }
     } catch (const CRegistryException& error) {
         ReportRegistryError(error);
+        if (why)
+            *why = error.GetText();
+        return false;
     }
+    return true;
 }
 
-void CMailAppList::Save()
+bool CMailAppList::Save(std::string* why)
 {
     CMailClient* program = GetChosen();
     if (!program)
-        return;
+        return true;
     const std::string& name = program->GetName();
     const std::string programKey = ProgramImageKey(name);
     const CMailUserRecord* user = program->GetChosenUser();
@@ -190,7 +194,11 @@ void CMailAppList::Save()
             WriteImageString(UserImageKey(name, user->ProfileKey()), "Password", user->Password(), true);
     } catch (const CRegistryException& error) {
         ReportRegistryError(error);
+        if (why)
+            *why = error.GetText();
+        return false;
     }
+    return true;
 }
 
 } // namespace qv::console

@@ -64,11 +64,12 @@ public:
     // UpdateArguments of every listed program, in list order.
     void UpdateArguments();
     // For every listed program: Applications\<name> "program" and "arguments", and its Users key.
-    void SavePrograms();
+    // The first registry failure is reported and ends it: false, with its text in *why.
+    bool SavePrograms(std::string* why = nullptr);
     // Writes the chosen program's part of the image (name, chosen user's profile, users' keys,
-    // "POP Host", "User Name", "Password"). Does nothing without a chosen program. The first
-    // registry failure is reported and ends it.
-    void Save();
+    // "POP Host", "User Name", "Password"). Does nothing (true) without a chosen program. The
+    // first registry failure is reported and ends it: false, with its text in *why.
+    bool Save(std::string* why = nullptr);
 
 private:
     std::vector<std::unique_ptr<CMailClient>> m_clients;

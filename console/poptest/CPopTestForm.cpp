@@ -84,6 +84,8 @@ void CPopTestForm::BuildCommon(QVBoxLayout* layout)
         grid->addWidget(m_lights[i], i, 0);
         grid->addWidget(new QLabel(QString::fromStdString(LoadPopTestString(kLightTexts[i])), this), i, 1);
     }
+    // The texts stand beside their lights; the room to the right stays empty.
+    grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     m_account = new QLabel(this);
     m_account->setObjectName(QString::number(kAccountText));

@@ -2,6 +2,7 @@
 
 #include "console/ConsoleIcons.h"
 #include "console/poptest/PopTestStrings.h"
+#include "console/sheet/CBaseInstallPage.h"
 #include "console/sheet/SheetHelp.h"
 #include "platform/resources/Resources.h"
 
@@ -38,9 +39,12 @@ CPopTestPage::CPopTestPage(QWidget* parent) : CPopTestForm(kTemplate, QStringLit
     right->addStretch();
     HelpAreas()->Add(wait, 8000);
     HelpAreas()->Add(this, 8200);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(picture, 0, Qt::AlignTop);
-    layout->addLayout(right, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(picture, 0, Qt::AlignTop);
+    row->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CBaseInstallPage::MakeTitle(this));
+    layout->addLayout(row, 1);
 }
 
 bool CPopTestPage::OnSetActive()

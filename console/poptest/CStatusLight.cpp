@@ -9,6 +9,7 @@ namespace qv::console {
 CStatusLight::CStatusLight(QWidget* parent) : QAbstractButton(parent), m_icon(kIconLightNotYet)
 {
     setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_face = ConsoleIconPixmap(m_icon);
 }
 

@@ -2,6 +2,8 @@
 
 #include "console/CCheckListBoxEx.h"
 #include "console/ConsoleStrings.h"
+#include "console/KeySnapshot.h"
+#include "console/SaveFailure.h"
 #include "console/rules/CEditRuleDialog.h"
 #include "console/rules/CRuleItem.h"
 #include "console/rules/RulesStrings.h"
@@ -66,7 +68,8 @@ bool CRuleDialog::OnSetActive()
 
 bool CRuleDialog::OnApply()
 {
-    SaveChoice();
+    if (SaveChoice() == SaveResult::kFailed)
+        return false;
     m_modified = false;
     return true;
 }
@@ -118,28 +121,35 @@ void CRuleDialog::TakeChecks()
         ItemAt(line)->Instruction()->SetActive(m_list->GetCheck(line) == 1);
 }
 
-bool CRuleDialog::SaveChoice()
+CRuleDialog::SaveResult CRuleDialog::SaveChoice()
 {
     bool anyChecked = false;
     for (int line = 0; line < m_list->count(); ++line)
         anyChecked = anyChecked || m_list->GetCheck(line) == 1;
-    bool result = true;
+    SaveResult result = SaveResult::kSaved;
     if (m_onlyMatching->isChecked() && (m_list->count() == 0 || !anyChecked)) {
         m_onlyMatching->setChecked(false);
         m_dontPrint->setChecked(true);
         m_dontPrint->setFocus();
         ShowList(false);
         Warn(m_list->count() == 0 ? kStrNoInstructions : kStrNoneSelected);
-        result = false;
+        result = SaveResult::kReset;
     }
     m_choice = m_printAll->isChecked()       ? CUserChoices::kPrintAll
                : m_onlyMatching->isChecked() ? CUserChoices::kPrintMatching
                                              : CUserChoices::kPrintNothing;
+    // All or nothing: what a failed save wrote is put back.
+    const KeySnapshot before(CRegPublication::s_pszRuleEngineKey);
     CUserChoices choices(kUser);
-    (void)choices.SetPrintFlag(m_choice);
+    bool stored = choices.SetPrintFlag(m_choice);
     TakeChecks();
-    for (int line = 0; line < m_list->count(); ++line)
-        (void)ItemAt(line)->Instruction()->Save();
+    for (int line = 0; stored && line < m_list->count(); ++line)
+        stored = ItemAt(line)->Instruction()->Save();
+    if (!stored) {
+        before.Restore();
+        ReportSaveFailure("The printing instructions", "The registry store refused them.");
+        return SaveResult::kFailed;
+    }
     return result;
 }
 
@@ -156,7 +166,12 @@ void CRuleDialog::Add()
             m_list->setCurrentRow(line);
             m_delete->setEnabled(true);
         } else {
+            const bool full = m_items.size() >= CRegPublication::kMaxRules;
             instruction->Destroy();
+            ReportSaveFailure("The new printing instruction",
+                              full ? "There are " + std::to_string(CRegPublication::kMaxRules) +
+                                         " printing instructions already."
+                                   : std::string("The registry store refused it."));
         }
     }
     ShowList(true);

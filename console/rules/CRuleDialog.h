@@ -32,9 +32,14 @@ public:
     bool OnSetActive() override;
     bool OnApply() override;
 
-    // Stores the choice and every instruction's check; false when the only-matching choice had
-    // no instruction to go by and was reset to "don't print" (the user has been told).
-    bool SaveChoice();
+    enum class SaveResult {
+        kSaved,
+        kReset,  // the only-matching choice had no instruction to go by and was reset to "don't
+                 // print" (the user has been told); the reset choice is stored
+        kFailed, // the registry refused: nothing of it is stored (the user has been told)
+    };
+    // Stores the choice and every instruction's check, all or nothing.
+    SaveResult SaveChoice();
     void Add();
     void Edit();
     void Delete();

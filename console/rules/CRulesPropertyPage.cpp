@@ -39,7 +39,7 @@ bool CRulesPropertyPage::OnKillActive()
 
 bool CRulesPropertyPage::OnWizardNext()
 {
-    return m_rules->SaveChoice();
+    return m_rules->SaveChoice() == CRuleDialog::SaveResult::kSaved;
 }
 
 void CRulesPropertyPage::Add()

@@ -4,9 +4,12 @@
 #include "console/schedule/ScheduleBarGeometry.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace qv::console {
 
@@ -20,6 +23,7 @@ CScheduleBar::CScheduleBar(const TimeFormat& format, int barWidth, QWidget* pare
     : QWidget(parent), m_format(format), m_barWidth(barWidth)
 {
     setMouseTracking(true);
+    MakeLabels();
     setFixedSize(sizeHint());
 }
 
@@ -31,17 +35,26 @@ void CScheduleBar::Attach(CTimeEntry* start, CTimeEntry* stop, QComboBox* interv
     update();
 }
 
+int CScheduleBar::SideMargin() const
+{
+    // The labels at both ends are centred on the bar's ends: half the widest one reaches out.
+    int widest = 0;
+    for (const QLabel* text : m_labels)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(text->text()));
+    return std::max(fontMetrics().height(), widest / 2 + 2);
+}
+
 QRect CScheduleBar::BarRect() const
 {
     const int label = fontMetrics().height();
     // Half the height of "AM" between the labels and the bar; one pixel for the 3-D border.
-    return QRect(label, label + label / 2 + 1, m_barWidth, kBarHeight);
+    return QRect(SideMargin(), label + label / 2 + 1, m_barWidth, kBarHeight);
 }
 
 QSize CScheduleBar::sizeHint() const
 {
     const int label = fontMetrics().height();
-    return QSize(m_barWidth + 2 * label, 2 * (label + label / 2 + 1) + kBarHeight);
+    return QSize(m_barWidth + 2 * SideMargin(), 2 * (label + label / 2 + 1) + kBarHeight);
 }
 
 int CScheduleBar::IntervalMinutes() const
@@ -67,7 +80,12 @@ void CScheduleBar::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(border.bottomLeft(), border.bottomRight());
     painter.drawLine(border.topRight(), border.bottomRight());
-    PaintLabels(painter, bar);
+}
+
+void CScheduleBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceLabels();
 }
 
 void CScheduleBar::PaintBar(QPainter& painter, const QRect& bar) const
@@ -104,20 +122,30 @@ void CScheduleBar::PaintBar(QPainter& painter, const QRect& bar) const
         painter.drawLine(x, tick, x, height - 1 - tick);
 }
 
-void CScheduleBar::PaintLabels(QPainter& painter, const QRect& bar) const
+void CScheduleBar::MakeLabels()
 {
-    painter.setPen(palette().color(QPalette::ButtonText));
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
+        // 0 to 6 above (hours 0, 4, ... 20, 0), 7 to 12 below (hours 2, 6, ... 22).
+        const int hour = i <= 6 ? static_cast<int>(i) * 4 % 24 : 2 + static_cast<int>(i - 7) * 4;
+        m_labels[i] = new QLabel(m_format.HourLabel(hour), this);
+        m_labels[i]->setAlignment(Qt::AlignCenter);
+        m_labels[i]->setForegroundRole(QPalette::ButtonText);
+    }
+}
+
+void CScheduleBar::PlaceLabels()
+{
+    const QRect bar = BarRect();
     const int label = fontMetrics().height();
     const int width = bar.width();
-    auto draw = [&](int hour, int x, int y) {
-        const QString text = m_format.HourLabel(hour);
-        const int w = fontMetrics().horizontalAdvance(text);
-        painter.drawText(QRect(x - w / 2 - 1, y, w + 2, label), Qt::AlignCenter, text);
+    auto place = [&](QLabel* text, int x, int y) {
+        const int w = fontMetrics().horizontalAdvance(text->text());
+        text->setGeometry(x - w / 2 - 1, y, w + 2, label);
     };
     for (int i = 0; i <= 6; ++i)
-        draw((i * 4) % 24, bar.left() + i * width / 6, bar.top() - label / 2 - 1 - label);
+        place(m_labels[i], bar.left() + i * width / 6, bar.top() - label / 2 - 1 - label);
     for (int i = 0; i < 6; ++i)
-        draw(2 + i * 4, bar.left() + width / 12 + i * width / 6, bar.bottom() + label / 2 + 2);
+        place(m_labels[7 + i], bar.left() + width / 12 + i * width / 6, bar.bottom() + label / 2 + 2);
 }
 
 int CScheduleBar::HandleAt(const QPoint& point) const

@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QComboBox;
+class QLabel;
 
 namespace qv::console {
 
@@ -29,14 +32,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void PaintBar(QPainter& painter, const QRect& bar) const;
-    void PaintLabels(QPainter& painter, const QRect& bar) const;
+    // The hour labels: 0, 4, ... 20 and 0 above the bar, 2, 6, ... 22 below it, each centred on
+    // its hour's tick.
+    void MakeLabels();
+    void PlaceLabels();
     int HandleAt(const QPoint& point) const;
+    // Room left and right of the bar, for the labels of its ends.
+    int SideMargin() const;
     int IntervalMinutes() const;
 
     TimeFormat m_format;
@@ -46,6 +55,7 @@ private:
     QComboBox* m_intervals = nullptr;
     int m_pressed = 0;  // the handle the button went down on
     int m_dragging = 0; // the handle being dragged
+    std::array<QLabel*, 13> m_labels{};
 };
 
 } // namespace qv::console

@@ -126,6 +126,7 @@ QGroupBox* CScheduleDialog::BuildSchedule()
     m_allDay = new QPushButton(QStringLiteral("&24 hrs/day"), m_scheduleBox);
     int left = 0;
     m_bar = new CScheduleBar(m_format, bar::SnapWidthTo24(kBarWidth, &left), m_scheduleBox);
+    m_bar->setObjectName(QStringLiteral("1004"));
     m_checkNow = new QPushButton(QStringLiteral("Check Mail &Now"), m_scheduleBox);
 
     QLabel* atLabel = Label(QStringLiteral("Check for E-mail &at:"), m_atRow->HourEdit());

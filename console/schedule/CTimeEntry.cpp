@@ -14,6 +14,9 @@ namespace qv::console {
 
 namespace {
 
+// The spin button's width, in pixels.
+constexpr int kSpinWidth = 16;
+
 QString Number(int value, bool twoDigits)
 {
     return twoDigits ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value);
@@ -84,10 +87,16 @@ void CTimeEntry::Build()
     }
     m_amPmEdit->setVisible(amPm);
 
+    // The row looks like one edit field with its spin button: the panel keeps the size of its
+    // fields, and the two arrows share the panel's height.
+    m_frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const int height = m_frame->sizeHint().height();
     m_up = new QToolButton(this);
     m_up->setArrowType(Qt::UpArrow);
+    m_up->setFixedSize(kSpinWidth, height / 2);
     m_down = new QToolButton(this);
     m_down->setArrowType(Qt::DownArrow);
+    m_down->setFixedSize(kSpinWidth, height - height / 2);
     auto* spin = new QVBoxLayout;
     spin->setSpacing(0);
     spin->addWidget(m_up);

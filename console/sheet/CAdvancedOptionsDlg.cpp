@@ -1,12 +1,16 @@
 #include "console/sheet/CAdvancedOptionsDlg.h"
 
 #include "console/RegistryAccess.h"
+#include "console/RegistryBatch.h"
 #include "console/RegistryKey.h"
+#include "console/SaveFailure.h"
+#include "console/sheet/AutoStartEntry.h"
 #include "console/sheet/DwordSetting.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,13 +47,9 @@ bool ReadFlag(const char* subkey, const char* name, bool def)
     }
 }
 
-void WriteFlag(const char* subkey, const char* name, const QCheckBox* box)
+bool Checked(const QCheckBox* box)
 {
-    try {
-        RegWriteBool(HKEY_LOCAL_MACHINE, subkey, name, box->checkState() != Qt::Unchecked);
-    } catch (const CRegistryException&) {
-        // The next flag is written all the same.
-    }
+    return box->checkState() != Qt::Unchecked;
 }
 
 void SetPosition(QSlider* slider, DWORD value, int scale)
@@ -102,12 +102,12 @@ void CAdvancedOptionsDlg::BuildLayout()
     m_logSizeLabel = AddLabel(1354, "200 kBytes");
     m_splash = AddCheck(1034, "Display Splash Scree&n");
     m_autoStart = AddCheck(1039, "Start &automatically at system startup");
-    m_autoStart->setEnabled(false);
     m_startupDelay = AddSlider(1357, 8);
     m_startupDelayLabel = AddLabel(1358, "1 minute, 30 seconds");
     m_leaveOnServer = AddCheck(1037, "&Leave a copy of messages on server");
     m_removeMessages = AddCheck(1038, "&Remove after");
     m_removeDays = AddEdit(1232);
+    m_daysLabel = new QLabel("day(s)", this);
     m_serverTimeout = AddSlider(1350, 4);
     m_serverTimeoutLabel = AddLabel(1351, "1 minute, 30 seconds");
     m_attachmentSize = AddSlider(1355, 20);
@@ -118,7 +118,7 @@ void CAdvancedOptionsDlg::BuildLayout()
     m_http = AddEdit(1236);
     m_https = AddEdit(1235);
     // Settings that no part of Quorvex reads yet are shown but cannot be changed.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_removeMessages, m_removeDays, m_serverTimeout,
+    for (QWidget* w : std::initializer_list<QWidget*>{m_removeMessages, m_removeDays, m_daysLabel, m_serverTimeout,
                                                       m_serverTimeoutLabel, m_attachmentSize,
                                                       m_attachmentSizeLabel, m_quietUpgrade})
         w->setEnabled(false);
@@ -132,7 +132,10 @@ void CAdvancedOptionsDlg::BuildLayout()
     form->addRow("Startup Dela&y", m_startupDelay);
     form->addRow("", m_startupDelayLabel);
     form->addRow(m_leaveOnServer);
-    form->addRow(m_removeMessages, m_removeDays);
+    auto* days = new QHBoxLayout;
+    days->addWidget(m_removeDays);
+    days->addWidget(m_daysLabel);
+    form->addRow(m_removeMessages, days);
     form->addRow("Server &Timeout:", m_serverTimeout);
     form->addRow("", m_serverTimeoutLabel);
     form->addRow("D&ownloaded Attachment Size Limit:", m_attachmentSize);
@@ -169,7 +172,7 @@ void CAdvancedOptionsDlg::ReadFlags()
     m_leaveOnServer->setChecked(ReadFlag(kProductKey, "LeaveOnServer", false));
     m_removeMessages->setChecked(ReadFlag(kProductKey, "RemoveMessages", false));
     m_quietUpgrade->setChecked(ReadFlag(kUpgradeKey, "QuietUpgrade", true));
-    m_autoStart->setChecked(true);
+    m_autoStart->setChecked(IsAutoStartOn());
 }
 
 void CAdvancedOptionsDlg::ReadPorts()
@@ -237,52 +240,53 @@ void CAdvancedOptionsDlg::OnDefaults()
     UpdateSliderLabels();
 }
 
-bool CAdvancedOptionsDlg::StorePorts()
+bool CAdvancedOptionsDlg::TakeEntries(RegistryBatch* batch)
 {
-    RegistryKey key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSocketPortsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(),
-                        nullptr) != ERROR_SUCCESS)
-        return true;
     QLineEdit* edits[] = {m_pop3, m_smtp, m_http, m_https};
+    std::optional<DWORD> value;
     for (int i = 0; i < 4; ++i) {
-        if (!WriteDwordSetting(key.Get(), kPorts[i].valueName, edits[i], 1, 65535))
+        if (!TakeDwordEntry(edits[i], 1, 65535, &value))
             return false;
+        if (value)
+            batch->SetDword(kSocketPortsKey, kPorts[i].valueName, *value);
     }
-    return true;
-}
-
-bool CAdvancedOptionsDlg::StoreNumbers()
-{
-    RegistryKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_WRITE, key.Out()) != ERROR_SUCCESS)
-        return true;
-    if (!WriteDwordSetting(key.Get(), "RemoveAfterNDays", m_removeDays, 1, 90))
+    if (!TakeDwordEntry(m_removeDays, 1, 90, &value))
         return false;
-    const std::pair<const char*, DWORD> numbers[] = {
-        {"ServerTimeout", static_cast<DWORD>(m_serverTimeout->value() * kServerTimeoutScale)},
-        {"LogSizeLimit", static_cast<DWORD>(m_logSize->value() * kLogSizeScale)},
-        {"AttachmentSizeLimit", static_cast<DWORD>(m_attachmentSize->value() * kAttachmentSizeScale)},
-        {"StartupDelay", static_cast<DWORD>(m_startupDelay->value() * kStartupDelayScale)},
-    };
-    for (const auto& [name, value] : numbers)
-        RegSetValueExA(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    if (value)
+        batch->SetDword(kProductKey, "RemoveAfterNDays", *value);
+    batch->SetDword(kProductKey, "ServerTimeout", static_cast<DWORD>(m_serverTimeout->value() * kServerTimeoutScale));
+    batch->SetDword(kProductKey, "LogSizeLimit", static_cast<DWORD>(m_logSize->value() * kLogSizeScale));
+    batch->SetDword(kProductKey, "AttachmentSizeLimit",
+                    static_cast<DWORD>(m_attachmentSize->value() * kAttachmentSizeScale));
+    batch->SetDword(kProductKey, "StartupDelay", static_cast<DWORD>(m_startupDelay->value() * kStartupDelayScale));
+    batch->SetFlag(kProductKey, "VerboseLog", Checked(m_verbose));
+    batch->SetFlag(kProductKey, "ShowSplashScreen", Checked(m_splash));
+    batch->SetFlag(kProductKey, "LeaveOnServer", Checked(m_leaveOnServer));
+    batch->SetFlag(kProductKey, "RemoveMessages", Checked(m_removeMessages));
+    batch->SetFlag(kUpgradeKey, "QuietUpgrade", Checked(m_quietUpgrade));
     return true;
-}
-
-void CAdvancedOptionsDlg::StoreFlags()
-{
-    WriteFlag(kProductKey, "VerboseLog", m_verbose);
-    WriteFlag(kProductKey, "ShowSplashScreen", m_splash);
-    WriteFlag(kProductKey, "LeaveOnServer", m_leaveOnServer);
-    WriteFlag(kProductKey, "RemoveMessages", m_removeMessages);
-    WriteFlag(kUpgradeKey, "QuietUpgrade", m_quietUpgrade);
 }
 
 bool CAdvancedOptionsDlg::Store()
 {
-    if (!StorePorts() || !StoreNumbers())
+    RegistryBatch batch;
+    if (!TakeEntries(&batch))
         return false;
-    StoreFlags();
+    // The autostart entry first: it can be put back when the settings cannot be stored.
+    const bool wasOn = IsAutoStartOn();
+    const bool on = Checked(m_autoStart);
+    std::string why;
+    if (on != wasOn && !SetAutoStart(on, &why)) {
+        ReportSaveFailure("The automatic start", why);
+        return false;
+    }
+    if (batch.Commit(&why) != ERROR_SUCCESS) {
+        std::string ignored;
+        if (on != wasOn)
+            SetAutoStart(wasOn, &ignored);
+        ReportSaveFailure("The advanced options", why);
+        return false;
+    }
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // CAdvancedOptionsDlg: logging, start-up, server, download, upgrade and port settings. Modal;
 // its OK stores at once (independent of the sheet's Apply), Defaults resets the fields without
-// storing, Cancel stores nothing. Numbers are read clamped into their ranges; an out-of-range
-// entry in an enabled field keeps the dialog open.
+// storing, Cancel stores nothing. Numbers are read clamped into their ranges. OK checks every
+// entry first and then stores all settings together: an out-of-range entry in an enabled field,
+// or a store that refuses, keeps the dialog open with nothing stored. "Start automatically at
+// system startup" is the user's autostart entry of the desktop (AutoStartEntry.h).
 
 #include <QDialog>
 #include <QString>
@@ -14,13 +16,16 @@ class QSlider;
 
 namespace qv::console {
 
+class RegistryBatch;
+
 class CAdvancedOptionsDlg : public QDialog {
 public:
     explicit CAdvancedOptionsDlg(QWidget* parent = nullptr);
 
     // Reads every setting into the fields.
     void Initialise();
-    // Stores the fields; false (the dialog stays) when an entry is out of its range.
+    // Stores the fields and the autostart entry; false (the dialog stays, nothing stored) when an
+    // entry is out of its range or the settings cannot be stored.
     bool Store();
     void OnDefaults();
     void UpdateSliderLabels();
@@ -39,9 +44,9 @@ private:
     void ReadFlags();
     void ReadPorts();
     void ReadNumbers();
-    bool StorePorts();
-    bool StoreNumbers();
-    void StoreFlags();
+    // Adds the ports, the numbers and the flags to what OK stores; false when an entry is out of
+    // its range (the user has been told).
+    bool TakeEntries(RegistryBatch* batch);
 
     QCheckBox* m_verbose;
     QCheckBox* m_splash;
@@ -50,6 +55,7 @@ private:
     QCheckBox* m_removeMessages;
     QCheckBox* m_quietUpgrade;
     QLineEdit* m_removeDays;
+    QLabel* m_daysLabel;
     QLineEdit* m_pop3;
     QLineEdit* m_smtp;
     QLineEdit* m_http;

@@ -15,10 +15,7 @@ CBaseInstallPage::CBaseInstallPage(int templateId, const QString& caption, int h
 {
     // A picture the console does not carry leaves the page without one.
     m_picture = ConsoleBitmap(pictureId);
-    m_font = QFont(SheetQText(kStrPageFontFace));
-    m_font.setPixelSize(13);
-    m_font.setWeight(QFont::Normal);
-    m_font.setStyleStrategy(QFont::PreferOutline);
+    m_font = TitleFont();
 }
 
 void CBaseInstallPage::paintEvent(QPaintEvent* event)
@@ -52,11 +49,26 @@ bool CBaseInstallPage::ConfirmCancel(QWidget* page, QWidget* wizard)
 
 QLabel* CBaseInstallPage::AddTitle(QLayout* layout)
 {
-    auto* title = new QLabel(Caption(), this);
-    QFont font = PageFont();
+    QLabel* title = MakeTitle(this);
+    layout->addWidget(title);
+    return title;
+}
+
+QFont CBaseInstallPage::TitleFont()
+{
+    QFont font(SheetQText(kStrPageFontFace));
+    font.setPixelSize(13);
+    font.setWeight(QFont::Normal);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+QLabel* CBaseInstallPage::MakeTitle(CSheetPage* page)
+{
+    auto* title = new QLabel(page->Caption(), page);
+    QFont font = TitleFont();
     font.setBold(true);
     title->setFont(font);
-    layout->addWidget(title);
     return title;
 }
 

@@ -33,6 +33,10 @@ public:
     // Adds the step's title (its caption in the page font, bold) to the layout. The wizard frame
     // shows "Step n of m" below the pages.
     QLabel* AddTitle(QLayout* layout);
+    // The page font ("Roman", 13 pixels), and a step's title for a step that hosts a tab without
+    // being an install page itself.
+    static QFont TitleFont();
+    static QLabel* MakeTitle(CSheetPage* page);
 
 protected:
     void SetPictureRect(const QRect& rect) { m_pictureRect = rect; }

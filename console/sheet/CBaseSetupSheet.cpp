@@ -20,6 +20,8 @@ CBaseSetupSheet::CBaseSetupSheet(const QString& caption, QWidget* parent, int st
 {
     setWindowTitle(caption);
     m_tabs = new QTabBar(this);
+    // Every tab is shown whole: the sheet is made as wide as its tabs need.
+    m_tabs->setUsesScrollButtons(false);
     m_stack = new QStackedWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);

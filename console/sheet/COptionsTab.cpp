@@ -5,7 +5,9 @@
 #include "console/ConsoleIcons.h"
 #include "console/ConsoleStrings.h"
 #include "console/RegistryAccess.h"
+#include "console/KeySnapshot.h"
 #include "console/RunWizardFlag.h"
+#include "console/SaveFailure.h"
 #include "console/SoundFaceButton.h"
 #include "console/sheet/CAdvancedOptionsDlg.h"
 #include "console/sheet/CBaseSetupSheet.h"
@@ -55,6 +57,14 @@ QString ReadApplicationsText(const char* valueName)
     return QString::fromLocal8Bit(buffer);
 }
 
+// A label whose mnemonic moves the focus to the field it names.
+QLabel* LabelFor(const char* text, QWidget* field)
+{
+    auto* label = new QLabel(text, field->parentWidget());
+    label->setBuddy(field);
+    return label;
+}
+
 QString OnePairDropped(const CQuotedPathEdit* edit)
 {
     char buffer[1024];
@@ -98,20 +108,20 @@ void COptionsTab::BuildLayout()
     modes->addButton(m_useCommandLine);
     auto* grid = new QGridLayout(programGroup);
     grid->addWidget(m_useApplication, 0, 0, 1, 3);
-    grid->addWidget(new QLabel("&E-mail Application:"), 1, 0);
+    grid->addWidget(LabelFor("&E-mail Application:", m_application), 1, 0);
     grid->addWidget(m_application, 1, 1, 1, 2);
-    grid->addWidget(new QLabel("&User Profile:"), 2, 0);
+    grid->addWidget(LabelFor("&User Profile:", m_profile), 2, 0);
     grid->addWidget(m_profile, 2, 1, 1, 2);
     grid->addWidget(m_useCommandLine, 3, 0, 1, 3);
-    grid->addWidget(new QLabel("P&rogram:"), 4, 0);
+    grid->addWidget(LabelFor("P&rogram:", m_program), 4, 0);
     grid->addWidget(m_program, 4, 1);
     grid->addWidget(m_browseProgram, 4, 2);
-    grid->addWidget(new QLabel("Ar&guments:"), 5, 0);
+    grid->addWidget(LabelFor("Ar&guments:", m_arguments), 5, 0);
     grid->addWidget(m_arguments, 5, 1, 1, 2);
 
     m_playSound = Named(new QCheckBox("&Play sound when new mail arrives", this), 1035);
-    m_soundNameLabel = Named(new QLabel("&Name:", this), 1336);
     m_soundFile = Named(new CQuotedPathEdit(this), 1232);
+    m_soundNameLabel = Named(LabelFor("&Name:", m_soundFile), 1336);
     m_soundFile->setMaxLength(static_cast<int>(CNewMailSound::kMaxPathLength));
     m_browseSound = Named(new QPushButton("&Browse...", this), 1072);
     m_play = Named(new CSoundFaceButton(SoundFace::Play, this), 1334);
@@ -366,15 +376,25 @@ bool COptionsTab::Save()
 {
     if (!Validate())
         return false;
-    if (!SaveProgramChoice())
+    // All or nothing: what a failed save wrote of the program choice is put back.
+    const KeySnapshot applications(kApplicationsKey);
+    std::string why;
+    if (!SaveProgramChoice(&why)) {
+        applications.Restore();
+        ReportSaveFailure("The e-mail application", why);
         return false;
-    SaveSound();
+    }
+    if (!SaveSound()) {
+        applications.Restore();
+        ReportSaveFailure("The new-mail sound", "The registry store refused it.");
+        return false;
+    }
     return true;
 }
 
 // The command line first (with an empty default value, meaning "the user's own command line"),
 // then, with a detected program chosen, the program's part of the Applications image.
-bool COptionsTab::SaveProgramChoice()
+bool COptionsTab::SaveProgramChoice(std::string* why)
 {
     try {
         RegWriteString(HKEY_LOCAL_MACHINE, kApplicationsKey, "", "", false);
@@ -384,28 +404,27 @@ bool COptionsTab::SaveProgramChoice()
                        false);
         if (m_useApplication->isChecked() && m_application->count() > 0) {
             CMailClient* chosen = m_apps.GetChosen();
-            if (!chosen)
+            if (!chosen) {
+                *why = "No e-mail application is chosen.";
                 return false;
+            }
             m_apps.UpdateArguments();
             chosen->ApplyChoice();
-            m_apps.SavePrograms();
-            m_apps.Save();
+            return m_apps.SavePrograms(why) && m_apps.Save(why);
         }
     } catch (const CRegistryException& error) {
-        // Not stored: the user is told, and the sheet or the wizard stays on the tab.
         ReportRegistryError(error);
-        MessageBoxA(nullptr, ("The e-mail application could not be saved.\n\n" + error.GetText()).c_str(),
-                    SheetText(kStrSheetProductName).c_str(), MB_OK | MB_ICONWARNING);
+        *why = error.GetText();
         return false;
     }
     return true;
 }
 
-void COptionsTab::SaveSound()
+bool COptionsTab::SaveSound()
 {
     m_sound.SetEnabled(m_playSound->checkState() != Qt::Unchecked);
     m_sound.SetSoundFile(AllQuotesDropped(m_soundFile).toLocal8Bit().constData());
-    (void)m_sound.Save();
+    return m_sound.Save();
 }
 
 // The open-file dialog, starting at the field's path (a file that must exist).

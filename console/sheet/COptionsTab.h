@@ -46,8 +46,9 @@ public:
     bool OnKillActive() override;
     bool OnApply() override;
 
-    // Validates and stores the program choice and the sound; false when an entry is invalid or
-    // the choice could not be stored.
+    // Validates and stores the program choice and the sound, all or nothing; false when an entry
+    // is invalid or the registry refused part of it (the user has been told, and what was written
+    // is put back).
     bool Save();
     bool Validate();
     void UpdateModified();
@@ -85,8 +86,9 @@ private:
     void SetCommandLineMode(bool commandLine);
     Loaded Current() const;
     bool ShowError(UINT stringId, QWidget* field);
-    bool SaveProgramChoice();
-    void SaveSound();
+    // False, with the reason in *why, when the registry refused part of it.
+    bool SaveProgramChoice(std::string* why);
+    bool SaveSound();
     void BrowseInto(CQuotedPathEdit* field, UINT titleId, const QString& filter);
 
     ClientFactory m_createClients;

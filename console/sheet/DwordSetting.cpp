@@ -48,11 +48,12 @@ bool ParseDwordEntry(const QString& text, DWORD* value)
     return true;
 }
 
-bool WriteDwordSetting(HKEY key, const char* valueName, QLineEdit* edit, DWORD minimum, DWORD maximum)
+bool TakeDwordEntry(QLineEdit* edit, DWORD minimum, DWORD maximum, std::optional<DWORD>* value)
 {
-    DWORD value = 0;
-    if (ParseDwordEntry(edit->text(), &value) && value >= minimum && value <= maximum) {
-        RegSetValueExA(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    value->reset();
+    DWORD entry = 0;
+    if (ParseDwordEntry(edit->text(), &entry) && entry >= minimum && entry <= maximum) {
+        *value = entry;
         return true;
     }
     if (!edit->isEnabled())

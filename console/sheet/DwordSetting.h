@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 class QWidget;
 
@@ -15,12 +17,12 @@ namespace qv::console {
 // gives def (not clamped). With an edit, the edit shows the value in decimal.
 DWORD ReadDwordSetting(HKEY key, const char* valueName, DWORD def, QLineEdit* edit, DWORD minimum, DWORD maximum);
 
-// The edit's text as a decimal number (no digits give 0). Within [minimum, maximum] it is
-// written as a REG_DWORD (a write failure is ignored) and the answer is true. Otherwise, when the
-// edit is enabled, the user is asked for a value in the range, the edit takes the focus and the
-// answer is false (the caller's save is refused); a disabled edit writes nothing and says
-// nothing (true).
-bool WriteDwordSetting(HKEY key, const char* valueName, QLineEdit* edit, DWORD minimum, DWORD maximum);
+// The edit's text as a decimal number (no digits give 0), checked before anything is stored.
+// Within [minimum, maximum]: true, and *value holds it. Otherwise, when the edit is enabled, the
+// user is asked for a value in the range, the edit takes the focus and the answer is false (the
+// caller stores nothing); a disabled edit says nothing and gives true with no value (its setting
+// is left as stored).
+bool TakeDwordEntry(QLineEdit* edit, DWORD minimum, DWORD maximum, std::optional<DWORD>* value);
 
 // The edit's text as the number WriteDwordSetting stores; false when it lies outside what a
 // REG_DWORD holds (a sign or too many digits).

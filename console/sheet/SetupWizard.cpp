@@ -53,8 +53,20 @@ int RunSetupWizard(IUtility* host)
 bool SetupWizardMain(IUtility* host)
 {
     try {
-        if (!IsRunWizardSet())
+        std::string why;
+        switch (ReadRunWizard(&why)) {
+        case RunWizardState::kDone:
             return true;
+        case RunWizardState::kUnreadable:
+            // Running the wizard over settings nobody can read could overwrite them: the relay
+            // does not start, and says why.
+            if (CanShowDialogs())
+                MessageBoxA(nullptr, ("Quorvex cannot start: its settings cannot be read.\n\n" + why).c_str(),
+                            SheetText(kStrSheetProductName).c_str(), MB_OK | MB_ICONERROR);
+            return false;
+        case RunWizardState::kRun:
+            break;
+        }
         // Nobody could answer a wizard without a display: the relay runs with what is stored,
         // and the wizard stays due.
         if (!CanShowDialogs()) {

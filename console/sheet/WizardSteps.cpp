@@ -3,6 +3,7 @@
 #include "console/CIconButton.h"
 #include "console/ConsoleIcons.h"
 #include "console/RunWizardFlag.h"
+#include "console/SaveFailure.h"
 #include "console/sheet/COptionsTab.h"
 #include "console/sheet/SheetStrings.h"
 
@@ -134,8 +135,13 @@ bool CFinishPage::OnWizardBack()
 
 bool CFinishPage::OnWizardFinish()
 {
-    // The set-up is complete: the wizard does not run at the next start.
-    (void)ClearRunWizard();
+    // The set-up is complete: the wizard does not run at the next start. Where that cannot be
+    // stored the wizard stays on this step, so the user may try again or cancel.
+    std::string why;
+    if (!ClearRunWizard(&why)) {
+        ReportSaveFailure("The end of the set-up", why);
+        return false;
+    }
     return true;
 }
 

@@ -1,11 +1,18 @@
 #include "console/tests/ConsoleTestSupport.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv::console::test {
 
@@ -13,6 +20,22 @@ namespace {
 
 std::mutex g_receivedLock;
 std::vector<std::pair<UINT, WPARAM>> g_received;
+
+// Every test starts on an empty registry store and configuration folder of its own, so that
+// tests pass alone, together and in any order.
+class FreshSettings final : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        const std::string dir = qv::test::MakeTempDir("settings");
+        setenv("QUORVEX_REGISTRY", (dir + "/registry.reg").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    }
+};
+
+[[maybe_unused]] const bool g_freshSettings = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+    return true;
+}();
 
 } // namespace
 
@@ -34,6 +57,19 @@ void ProcessEventsFor(int ms, const std::function<bool()>& done)
         if (done && done())
             return;
     }
+}
+
+// The store takes its lock file for every change: a folder in its place stops every change,
+// even for root.
+UnwritableStore::UnwritableStore() : m_lock(qv::registry::StorePath() + ".lock")
+{
+    std::remove(m_lock.c_str());
+    EXPECT_EQ(mkdir(m_lock.c_str(), 0700), 0) << m_lock;
+}
+
+UnwritableStore::~UnwritableStore()
+{
+    rmdir(m_lock.c_str());
 }
 
 void ImportRegistry(const std::string& text)

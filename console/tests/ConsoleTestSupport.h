@@ -23,6 +23,19 @@ void ProcessEventsFor(int ms, const std::function<bool()>& done = {});
 // Writes a REGEDIT4 text into the test's registry store; fails the test on a syntax error.
 void ImportRegistry(const std::string& text);
 
+// While it lives, the registry store refuses every change (as a store on a full disk or in a
+// folder that became read-only does); reading goes on.
+class UnwritableStore {
+public:
+    UnwritableStore();
+    ~UnwritableStore();
+    UnwritableStore(const UnwritableStore&) = delete;
+    UnwritableStore& operator=(const UnwritableStore&) = delete;
+
+private:
+    std::string m_lock;
+};
+
 class FakeUtility final : public IUtility {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override;

@@ -1,11 +1,16 @@
 #include "console/tests/FakeSheet.h"
 
+#include "console/CNotifyIcon.h"
+#include "console/ConsoleDisplay.h"
+
 namespace qv::console::test {
 
 namespace {
 
 std::string g_journal;
 std::function<void()> g_duringModal;
+// The hooks the program started with.
+const ConfigurationHooks g_initialHooks = GetConfigurationHooks();
 
 } // namespace
 
@@ -49,6 +54,11 @@ void FakeSheet::Install(std::function<void()> duringModal)
     SetConfigurationHooks(hooks);
 }
 
+void FakeSheet::Note(const std::string& entry)
+{
+    g_journal += entry;
+}
+
 std::string FakeSheet::Journal()
 {
     return g_journal;
@@ -57,6 +67,15 @@ std::string FakeSheet::Journal()
 void FakeSheet::Clear()
 {
     g_journal.clear();
+}
+
+void FakeSheet::Reset()
+{
+    Clear();
+    g_duringModal = {};
+    SetConfigurationHooks(g_initialHooks);
+    SetCanShowDialogsForTesting(false);
+    CNotifyIcon::SetTrayCheckForTesting({});
 }
 
 } // namespace qv::console::test

@@ -22,7 +22,12 @@ public:
     // Installs the sheet hook; duringModal runs inside RunModal.
     static void Install(std::function<void()> duringModal = {});
     static std::string Journal();
+    // Adds a test's own entry to the journal.
+    static void Note(const std::string& entry);
     static void Clear();
+    // Back to the program's start: the hooks as they were before any test changed them, no
+    // display, the desktop's own notification area, an empty journal.
+    static void Reset();
 };
 
 } // namespace qv::console::test

@@ -61,13 +61,29 @@ TEST_F(NewMailSoundTest, FirstExistingPlaceWins)
     EXPECT_EQ(stored, chosen);
 }
 
-TEST_F(NewMailSoundTest, EnabledUnlessStoredOff)
+TEST_F(NewMailSoundTest, NeverChosenPlaysOnlyWhereThereIsASound)
 {
-    EXPECT_TRUE(CNewMailSound().IsEnabled()); // missing
-    ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n\"EnableSound\"=dword:00000000\n");
-    EXPECT_TRUE(CNewMailSound().IsEnabled()); // four bytes do not read as a flag
+    EXPECT_FALSE(CNewMailSound().IsEnabled()); // missing, and no sound anywhere
+    ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n\"EnableSound\"=dword:00000001\n");
+    EXPECT_FALSE(CNewMailSound().IsEnabled()); // four bytes do not read as a flag
+
+    SetString(HKEY_LOCAL_MACHINE, kProductKey, "Install Directory", dir + "/install");
+    MakeFile(installed);
+    EXPECT_TRUE(CNewMailSound().IsEnabled());
     RegWriteBool(HKEY_LOCAL_MACHINE, kProductKey, "EnableSound", false);
     EXPECT_FALSE(CNewMailSound().IsEnabled());
+    RegWriteBool(HKEY_LOCAL_MACHINE, kProductKey, "EnableSound", true);
+    std::filesystem::remove(installed);
+    EXPECT_TRUE(CNewMailSound().IsEnabled()); // chosen: the Options tab then asks for a file
+}
+
+TEST_F(NewMailSoundTest, TheInstalledSoundIsAShortWave)
+{
+    const std::string shipped = qv::test::SourceDir() + "/install/files/New Message.wav";
+    ASSERT_TRUE(qv::sound::IsWaveFile(shipped));
+    const auto size = std::filesystem::file_size(shipped);
+    EXPECT_GT(size, 1000u);
+    EXPECT_LT(size, 100000u); // a chime, not a song
 }
 
 TEST_F(NewMailSoundTest, SaveStoresBothSettings)
@@ -95,6 +111,7 @@ TEST_F(NewMailSoundTest, NothingPlaysWithoutAFileOrWhenDisabled)
 {
     CNewMailSound sound;
     ASSERT_EQ(sound.GetSoundFile(), "");
+    sound.SetEnabled(true);
     EXPECT_FALSE(sound.Play()); // enabled, but nothing to play: no default sound either
     ASSERT_TRUE(sound.SetSoundFile(MakeFile(chosen).c_str()));
     sound.SetEnabled(false);

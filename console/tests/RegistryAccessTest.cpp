@@ -7,6 +7,8 @@
 #include "console/RunWizardFlag.h"
 #include "console/tests/ConsoleTestSupport.h"
 #include "mailstore/tests/RegistryFaults.h"
+#include "platform/registry/Registry.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +218,7 @@ TEST(RegistryAccess, ReportsGoToTheHostLogOnlyWhileThereIsOne)
     EXPECT_EQ(host.utility.Logs()[0], "3 Startup: Error Opening Key X : Access is denied.");
 }
 
-TEST(RunWizardFlag, MissingOrUnreadableMeansRun)
+TEST(RunWizardFlag, MissingOrOfAnotherShapeMeansRun)
 {
     ReportingHost host;
     EXPECT_TRUE(IsRunWizardSet()); // missing, silently
@@ -228,6 +230,21 @@ TEST(RunWizardFlag, MissingOrUnreadableMeansRun)
     EXPECT_FALSE(IsRunWizardSet());
     RegWriteBool(HKEY_LOCAL_MACHINE, kServicesKey, "RunWizard", true);
     EXPECT_TRUE(IsRunWizardSet());
+}
+
+// A store that cannot be read tells nothing about the flag: it is no reason to run the wizard
+// over the settings (nor for a page to import accounts as the wizard does).
+TEST(RunWizardFlag, AStoreThatCannotBeReadIsNoWizard)
+{
+    ReportingHost host;
+    RegWriteBool(HKEY_LOCAL_MACHINE, kServicesKey, "RunWizard", false);
+    qv::test::WriteFile(qv::registry::StorePath(), "REGEDIT4\n\nthis line is no part of a store\n");
+    std::string why;
+    EXPECT_EQ(ReadRunWizard(&why), RunWizardState::kUnreadable);
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(IsRunWizardSet());
+    EXPECT_FALSE(host.utility.Logs().empty());
+    EXPECT_FALSE(ClearRunWizard(&why));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "console/ConsoleMessages.h"
 #include "console/tests/ConsoleTestSupport.h"
 #include "console/tests/FakeSheet.h"
+#include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,14 @@ using namespace qv::console::test;
 
 namespace {
 
+int g_wizardRuns = 0;
+
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        FakeSheet::Reset();
+        g_wizardRuns = 0;
         utility.window = host.Get();
         original = GetWindowLongPtrA(host.Get(), GWLP_WNDPROC);
         console = static_cast<CStartup*>(static_cast<Istartup*>(MakeStartup()));
@@ -111,6 +116,27 @@ TEST_F(StartupTest, RefreshTimerFollowsTheHost)
     EXPECT_EQ(Window().Icon().View(), (TrayView{kIconQuorvex, "Error"}));
 }
 
+// A desktop without a notification area: the user is told through the log, and the icon goes
+// into one that appears later.
+TEST_F(StartupTest, ANotificationAreaThatComesLaterGetsTheIcon)
+{
+    SetCanShowDialogsForTesting(true);
+    bool tray = false;
+    CNotifyIcon::SetTrayCheckForTesting([&tray] { return tray; });
+    ASSERT_EQ(console->Startup(&utility), 0);
+    EXPECT_TRUE(utility.Logged("3 SetupConsole: The desktop has no notification area (system tray)"));
+    EXPECT_TRUE(Window().Icon().IsAdded());
+    EXPECT_FALSE(Window().Icon().HasTray());
+
+    Send(WM_TIMER, kRefreshTimer);
+    EXPECT_FALSE(utility.Logged("appeared"));
+    tray = true;
+    Send(WM_TIMER, kRefreshTimer);
+    EXPECT_TRUE(utility.Logged("2 SetupConsole: A notification area (system tray) appeared"));
+    EXPECT_TRUE(Window().Icon().HasTray());
+    EXPECT_TRUE(Window().Icon().IsShown());
+}
+
 TEST_F(StartupTest, FailedPullAtStartShowsTheErrorIcon)
 {
     utility.pullFailed = 1;
@@ -130,8 +156,6 @@ TEST_F(StartupTest, CancelledWizardEndsTheStart)
     EXPECT_FALSE(Window().Icon().IsAdded());
     EXPECT_EQ(console->StatusWindow(), nullptr);
 }
-
-int g_wizardRuns = 0;
 
 TEST_F(StartupTest, WithoutADisplayTheWizardIsNotShown)
 {
@@ -186,7 +210,7 @@ TEST_F(StartupTest, DoubleClickWithWaitingMailStartsTheProgramInItsFolder)
 {
     const std::string folder = qv::test::MakeTempDir("mail app");
     const std::string program = folder + "/reader";
-    const std::string out = qv::test::TestDir() + "/started in";
+    const std::string out = qv::test::MakeTempDir("out") + "/started in";
     qv::test::WriteFile(program, "#!/bin/sh\npwd > \"$1\"\n");
     chmod(program.c_str(), 0755);
     ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications]\n@=\"\"\n\"program\"=\"" +
@@ -198,6 +222,20 @@ TEST_F(StartupTest, DoubleClickWithWaitingMailStartsTheProgramInItsFolder)
     EXPECT_EQ(Window().State().LastCount(), 3);
     ProcessEventsFor(5000, [&] { return std::filesystem::exists(out) && !qv::test::ReadFile(out).empty(); });
     EXPECT_EQ(qv::test::ReadFile(out), folder + "\n");
+}
+
+TEST_F(StartupTest, DoubleClickWhenTheMailProgramCannotStartKeepsTheNewMailIcon)
+{
+    ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications]\n@=\"\"\n"
+                   "\"program\"=\"/no/such/reader\"\n\"arguments\"=\"\"\n");
+    utility.unread = 3;
+    std::vector<std::string> boxes;
+    qv::resources::SetMessageBoxLogger([&](const std::string&, const std::string& text) { boxes.push_back(text); });
+    ASSERT_EQ(console->Startup(&utility), 0);
+    Send(kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    qv::resources::SetMessageBoxLogger({});
+    EXPECT_EQ(Window().Icon().View(), (TrayView{kIconNewMail, "You have 3 new messages"}));
+    EXPECT_EQ(boxes, std::vector<std::string>{"The file or registry entry was not found."});
 }
 
 TEST_F(StartupTest, DoubleClickOpensTheSheetOnTheRightPage)

@@ -24,6 +24,7 @@ namespace {
 
 class TrayMenuTest : public testing::Test {
 protected:
+    void SetUp() override { FakeSheet::Reset(); }
     void Start()
     {
         utility.window = host.Get();
@@ -150,15 +151,26 @@ TEST_F(TrayMenuTest, OneSheetAtATime)
     EXPECT_FALSE(Menu().HasSheet());
 }
 
-TEST_F(TrayMenuTest, ExitEndsTheSheetAndAsksTheHostToClose)
+// Exit asks first: the open sheet ends (as Cancel does) only when the user agrees to close, and
+// stays with what was entered in it when the user does not.
+TEST_F(TrayMenuTest, ExitAsksTheHostBeforeTheSheetEnds)
 {
     SetCanShowDialogsForTesting(true);
     Start();
     FakeSheet::Install([this] { SendMessageA(host.Get(), WM_COMMAND, kCmdExit, 0); });
+    utility.onClose = [] { FakeSheet::Note("asked;"); }; // the user says No
     SendMessageA(host.Get(), WM_COMMAND, kCmdConfigure, 0);
-    EXPECT_EQ(FakeSheet::Journal(), "made;start 0;modal;cancelled;gone;");
+    EXPECT_EQ(FakeSheet::Journal(), "made;start 0;modal;asked;gone;");
     EXPECT_EQ(utility.closes.load(), 1);
     EXPECT_EQ(utility.lastConfirm, TRUE);
+
+    FakeSheet::Clear();
+    utility.onClose = [this] { // the user says Yes: the host shuts its components down
+        FakeSheet::Note("asked;");
+        console->Shutdown();
+    };
+    SendMessageA(host.Get(), WM_COMMAND, kCmdConfigure, 0);
+    EXPECT_EQ(FakeSheet::Journal(), "made;start 0;modal;asked;cancelled;gone;");
 }
 
 TEST_F(TrayMenuTest, ExitThatClosesTheHostShutsTheConsoleDown)
@@ -202,6 +214,9 @@ TEST_F(TrayMenuTest, ProgramThatCannotStartIsReported)
     std::vector<std::string> boxes;
     qv::resources::SetMessageBoxLogger(
         [&](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); });
+    struct Unset {
+        ~Unset() { qv::resources::SetMessageBoxLogger({}); }
+    } unset; // the logger goes with the boxes it fills
     ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications]\n@=\"Reader\"\n"
                    "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Applications\\Reader]\n"
                    "\"program\"=\"/no/such/reader\"\n\"arguments\"=\"\"\n");
@@ -220,6 +235,9 @@ TEST(ServiceClient, ConnectsToTheRegisteredServiceObjectAndLetsGo)
     std::vector<std::string> boxes;
     qv::resources::SetMessageBoxLogger(
         [&](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); });
+    struct Unset {
+        ~Unset() { qv::resources::SetMessageBoxLogger({}); }
+    } unset; // the logger goes with the boxes it fills
     {
         CServiceClient client;
         EXPECT_FALSE(client.CancelAll()); // no service object yet

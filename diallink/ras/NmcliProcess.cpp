@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,33 @@ pid_t Spawn(const std::vector<std::string>& args, int outputFd)
     return rc == 0 ? pid : -1;
 }
 
+// The folders of PATH, as the spawn searches them (the system's default path without PATH; an
+// empty entry is the current folder).
+std::vector<std::string> SearchFolders()
+{
+    std::string path;
+    if (const char* env = std::getenv("PATH")) {
+        path = env;
+    } else {
+        const std::size_t size = confstr(_CS_PATH, nullptr, 0);
+        std::string buffer(size, '\0');
+        if (size > 0)
+            confstr(_CS_PATH, buffer.data(), size);
+        path = buffer.c_str();
+    }
+    std::vector<std::string> folders;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = path.find(':', start);
+        const std::string folder = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        folders.push_back(folder.empty() ? "." : folder);
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    return folders;
+}
+
 int StatusOf(int waitStatus)
 {
     if (WIFEXITED(waitStatus)) {
@@ -81,6 +110,17 @@ int Reap(pid_t pid)
 }
 
 } // namespace
+
+bool NmcliInstalled()
+{
+    for (const std::string& folder : SearchFolders()) {
+        const std::string file = folder + "/" + kProgram;
+        struct stat info;
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
 
 int RunNmcli(const std::vector<std::string>& args, std::string* output)
 {

@@ -14,6 +14,9 @@ namespace qv::ras {
 constexpr int kNmcliNotRun = -1;
 constexpr int kNmcliKilled = -2;
 
+// nmcli is an executable file in a folder of PATH (the folders posix_spawnp searches).
+bool NmcliInstalled();
+
 // Runs "nmcli args..." to its end. Returns its exit status (kNmcliNotRun when it could not be
 // started) and, when output is given, everything it wrote to standard output.
 int RunNmcli(const std::vector<std::string>& args, std::string* output = nullptr);

@@ -178,4 +178,10 @@ DWORD RasGetErrorStringA(UINT error, char* text, DWORD size)
     return ErrorText(error, text, size);
 }
 
+// Dialling is "nmcli connection up": without nmcli nothing can be dialled.
+BOOL RasCanDial()
+{
+    return NmcliInstalled() ? TRUE : FALSE;
+}
+
 } // extern "C"

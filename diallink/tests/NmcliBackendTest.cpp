@@ -160,17 +160,23 @@ TEST_F(NmcliBackend, AFailedActivationIsTakenDown)
     EXPECT_EQ(m_mgr->Hangup(), 1);
 }
 
-TEST_F(NmcliBackend, WithoutNmcliThereAreNoEntries)
+// Where nmcli is missing the library still loads, but nothing can be dialled through it: Remote
+// Access counts as not installed, so nothing offers or tries dialling.
+TEST_F(NmcliBackend, WithoutNmcliRemoteAccessIsNotInstalled)
 {
     setenv("PATH", m_dir.substr(0, m_dir.rfind('/')).c_str(), 1); // a folder without nmcli
-    MakeManager("secret-77");
-    ASSERT_EQ(m_mgr->CreateProfileList(), 1);
-    EXPECT_EQ(m_mgr->get_ProfileCount(), 0);
-    SetDunString("DefaultEntry", kEntry);
-    EXPECT_EQ(m_mgr->Dial(0), 0);
-    EXPECT_EQ(m_status.Statuses().back(), "Error: Couldn't get the Dial-Up Networking information.");
-    EXPECT_EQ(m_mgr->Hangup(), 1);
+    CDialupMgr mgr;
+    EXPECT_EQ(mgr.IsInstalled(), 0);
+    EXPECT_EQ(mgr.Initialize(&m_status), 0);
+    EXPECT_EQ(mgr.CreateProfileList(), 0);
+    EXPECT_EQ(mgr.get_ProfileCount(), 0);
+    EXPECT_EQ(mgr.put_UseDunFlag(1), 0);
+    EXPECT_EQ(mgr.Dial(0), 0);
+    EXPECT_EQ(mgr.Hangup(), 1);
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/calls"));
+
+    setenv("PATH", m_dir.c_str(), 1); // nmcli is there: it can dial
+    EXPECT_NE(CDialupMgr().IsInstalled(), 0);
 }
 
 } // namespace

@@ -61,30 +61,51 @@ TEST_F(AccountDialogTest, OkNeedsAllFourTextsAndPasswordsAreHidden)
     EXPECT_EQ(Edit(dialog.get(), CAccountDlg::kPassword)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Edit(dialog.get(), CAccountDlg::kConfirm)->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(Ok(dialog.get())->isEnabled());
-    Fill(dialog.get(), "pop.example.net", "bob", "pw", "   ");
-    EXPECT_FALSE(Ok(dialog.get())->isEnabled()); // blanks are no text
-    Edit(dialog.get(), CAccountDlg::kConfirm)->setText("pw");
+    Fill(dialog.get(), "pop.example.net", "   ", "pw", "pw");
+    EXPECT_FALSE(Ok(dialog.get())->isEnabled()); // a name of blanks is no name
+    Edit(dialog.get(), CAccountDlg::kAccount)->setText("bob");
     EXPECT_TRUE(Ok(dialog.get())->isEnabled());
-    Edit(dialog.get(), CAccountDlg::kAccount)->clear();
+    Edit(dialog.get(), CAccountDlg::kConfirm)->clear();
     EXPECT_FALSE(Ok(dialog.get())->isEnabled());
+    Edit(dialog.get(), CAccountDlg::kConfirm)->setText(" ");
+    EXPECT_TRUE(Ok(dialog.get())->isEnabled()); // a blank is password text
 }
 
-TEST_F(AccountDialogTest, PasswordsCompareCaseSensitivelyAndTextsAreTrimmed)
+TEST_F(AccountDialogTest, PasswordsAreTakenExactlyAsTypedAndNamesAreTrimmed)
 {
     auto dialog = Open<CAddAccountDlg>();
-    Fill(dialog.get(), " pop.example.net ", "  bob ", "Pass", "pass");
-    Ok(dialog.get())->click();
-    EXPECT_TRUE(dialog->isVisible());
+    for (const char* confirmation : {" pass ", "Pass", " Pass"}) {
+        Fill(dialog.get(), " pop.example.net ", "  bob ", " Pass ", confirmation);
+        Ok(dialog.get())->click();
+        EXPECT_TRUE(dialog->isVisible()) << confirmation;
+        EXPECT_TRUE(copy.entry.serverName.empty()) << confirmation; // nothing handed back yet
+    }
+    EXPECT_EQ(boxes.Shown().size(), 3u);
     EXPECT_TRUE(boxes.ShownContaining("entries do not match"));
-    EXPECT_TRUE(copy.entry.serverName.empty()); // nothing handed back yet
 
-    Edit(dialog.get(), CAccountDlg::kConfirm)->setText("Pass");
+    Edit(dialog.get(), CAccountDlg::kConfirm)->setText(" Pass ");
     Ok(dialog.get())->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(copy.entry.serverName, "pop.example.net");
     EXPECT_STREQ(copy.entry.record.GetName(), "bob");
-    EXPECT_STREQ(copy.entry.record.GetPassword(), "Pass");
+    EXPECT_STREQ(copy.entry.record.GetPassword(), " Pass ");
     EXPECT_EQ(copy.serviceName, "POP3");
+}
+
+// The server name names a registry key: a "\" would make it a path of keys, under which the
+// account could not be found again.
+TEST_F(AccountDialogTest, AServerNameThatCannotNameAKeyIsRefused)
+{
+    for (const char* server : {"mail\\example.org", "mail.example.org\\", "mail\texample.org"}) {
+        copy = AccountCopy{};
+        MessageBoxScript script;
+        auto dialog = Open<CAddAccountDlg>();
+        Fill(dialog.get(), server, "erin", "pw", "pw");
+        Ok(dialog.get())->click();
+        EXPECT_TRUE(dialog->isVisible()) << server;
+        EXPECT_TRUE(script.ShownContaining("A server name cannot contain")) << server;
+        EXPECT_TRUE(copy.entry.serverName.empty()) << server;
+    }
 }
 
 TEST_F(AccountDialogTest, AServerOfAWebMailServiceRaisesTheWrongServiceQuestion)
@@ -118,23 +139,36 @@ TEST_F(AccountDialogTest, AServerOfAWebMailServiceRaisesTheWrongServiceQuestion)
     }
 }
 
-TEST_F(AccountDialogTest, AddRefusesAnAccountTheServiceHoldsButEditDoesNot)
+// Both forms refuse a second account of the same name on the same server of a service; the edited
+// account itself is no second one.
+TEST_F(AccountDialogTest, AnAccountTheServiceHoldsAlreadyIsRefused)
 {
+    AddAccount("POP3", "pop.other.example", "bob", "b", true);
+    store.Load();
     auto add = Open<CAddAccountDlg>();
     Fill(add.get(), "MAIL.example.org", "ALICE", "x", "x");
     Ok(add.get())->click();
     EXPECT_TRUE(add->isVisible());
     EXPECT_TRUE(boxes.ShownContaining("The account ALICE on server MAIL.example.org already exists!. Please try again."));
 
-    copy.entry = store.FindService("POP3")->accounts[0];
+    copy.entry = store.FindService("POP3")->accounts[0]; // alice on mail.example.org
     copy.serviceName = "POP3";
     auto edit = Open<CAccountDlg>();
     Edit(edit.get(), CAccountDlg::kPassword)->setText("New-2");
     Edit(edit.get(), CAccountDlg::kConfirm)->setText("New-2");
     Ok(edit.get())->click();
-    EXPECT_EQ(edit->result(), QDialog::Accepted);
+    EXPECT_EQ(edit->result(), QDialog::Accepted); // alice herself
     EXPECT_STREQ(copy.entry.record.GetPassword(), "New-2");
     EXPECT_TRUE(copy.entry.record.IsEnabled()); // the enabled flag stays as it was
+
+    copy.entry = store.FindService("POP3")->accounts[0];
+    auto clash = Open<CAccountDlg>();
+    Edit(clash.get(), CAccountDlg::kServer)->setText("pop.other.example");
+    Edit(clash.get(), CAccountDlg::kAccount)->setText("Bob");
+    Ok(clash.get())->click();
+    EXPECT_TRUE(clash->isVisible()); // bob's account would be overwritten
+    EXPECT_TRUE(boxes.ShownContaining("The account Bob on server pop.other.example already exists!."));
+    EXPECT_STREQ(copy.entry.record.GetName(), "alice");
 }
 
 TEST_F(AccountDialogTest, EditFormFixesTheServiceAndAWebMailServer)

@@ -165,6 +165,63 @@ TEST_F(EmailOptionsTabTest, CheckMarksWaitForApplyAndCancelLeavesTheRegistry)
     EXPECT_FALSE(tab->IsApplyEnabled());
 }
 
+// While the tab is open the relay and the connection test write accounts too: the relay counts
+// alice's failures, the connection test resets bob's. Add, Edit, Delete and Apply write only the
+// account the user changed, in place, and leave theirs as they wrote them.
+TEST_F(EmailOptionsTabTest, OnlyWhatTheUserChangedIsWrittenOverWhatOthersWroteMeanwhile)
+{
+    auto tab = OpenTab();
+    AddAccount("POP3", "mail.example.org", "alice", "Secret-1", true, 2, 4); // the relay
+    AddAccount("POP3", "mail.example.org", "bob", "pw2", false);             // the connection test
+    const auto alice = ExpectedBytes("Secret-1", true, 2, 4);
+    const auto bob = ExpectedBytes("pw2", false);
+
+    OnNextDialog([](QDialog* d) { FillAndOk(d, "pop.example.net", "carol", "C-pw"); });
+    tab->OnAdd();
+    EXPECT_EQ(RawAccount("POP3", "pop.example.net", "carol"), ExpectedBytes("C-pw", true));
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), alice);
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), bob);
+
+    AddAccount("POP3", "mail.example.org", "alice", "Secret-1", true, 2, 5); // the relay again
+    tab->List()->setCurrentRow(3); // carol
+    boxes.Answer(IDYES);
+    tab->OnDelete();
+    EXPECT_TRUE(RawAccount("POP3", "pop.example.net", "carol").empty());
+    EXPECT_FALSE(KeyExists(kPop3 + "\\pop.example.net")); // its server key went with it
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", true, 2, 5));
+
+    AddAccount("POP3", "mail.example.org", "alice", "Secret-1", true, 2, 6);
+    const QRect r = tab->List()->visualItemRect(tab->List()->item(1));
+    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    ASSERT_TRUE(tab->OnApply());
+    // Alice switched off by the user, her failures as the relay counted them.
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", false, 2, 6));
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), bob);
+    EXPECT_EQ(RawAccount("Kestrel", "www.kestrelmail.example", "dave"), ExpectedBytes("d", true));
+}
+
+TEST_F(EmailOptionsTabTest, AFailedSaveIsReportedAndApplyKeepsTheChange)
+{
+    auto tab = OpenTab();
+    {
+        UnwritableStore refusing;
+        OnNextDialog([](QDialog* d) { FillAndOk(d, "pop.example.net", "carol", "C-pw"); });
+        tab->OnAdd();
+        EXPECT_TRUE(boxes.ShownContaining("The e-mail accounts could not be saved."));
+        EXPECT_EQ(tab->List()->count(), 3); // what the registry holds
+
+        const QRect r = tab->List()->visualItemRect(tab->List()->item(1));
+        QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+        EXPECT_FALSE(tab->OnApply());
+        EXPECT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_TRUE(tab->IsApplyEnabled());
+        EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", true));
+    }
+    EXPECT_TRUE(tab->OnApply()); // the store takes it now
+    EXPECT_FALSE(tab->IsApplyEnabled());
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", false));
+}
+
 TEST_F(EmailOptionsTabTest, TestServerPointsToTheTestTab)
 {
     auto tab = OpenTab();

@@ -1,6 +1,6 @@
 // The account store against the test's own registry store: what it loads, and that a save
-// writes every account back in the record layout, moves and drops server keys, and leaves the
-// services' own values alone.
+// writes what changed in the record layout, moves and drops accounts and empty server keys, and
+// leaves the services' own values alone.
 
 #include "console/ConsoleHost.h"
 #include "console/accounts/CServiceMap.h"
@@ -88,12 +88,12 @@ TEST_F(ServiceMapTest, MissingServersKeyGivesAnEmptyStore)
     EXPECT_EQ(store.FindService("POP3"), nullptr);
 }
 
-TEST_F(ServiceMapTest, SaveWritesEveryRecordInItsLayoutAndStampsLastMod)
+TEST_F(ServiceMapTest, SaveStampsLastModAndLeavesUnchangedRecordsAsTheyAre)
 {
     CServiceMap store;
     store.Load();
     ASSERT_EQ(store.Save(), ERROR_SUCCESS);
-    // Rewritten exactly, failure fields included.
+    // As they were, failure fields included.
     EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", true));
     EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", false, 3, 5));
     EXPECT_EQ(RawAccount("Kestrel", "www.kestrelmail.example", "dave"), ExpectedBytes("d-pass", true));

@@ -84,6 +84,18 @@ protected:
         RegCloseKey(key);
     }
 
+    // A DUN value's type; 0 when missing.
+    static DWORD DunValueType(const char* name)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return 0;
+        DWORD type = 0;
+        const LONG rc = RegQueryValueExA(key, name, nullptr, &type, nullptr, nullptr);
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS ? type : 0;
+    }
+
     // A DUN value: its DWORD, or -1 when missing.
     static long DunDword(const char* name)
     {
@@ -162,13 +174,63 @@ TEST_F(ConnectionTabTest, ShowsTheStoredEntryAndHiddenPassword)
     EXPECT_FALSE(tab->IsModified());
 }
 
-TEST_F(ConnectionTabTest, AStoredEntryThatIsGoneGivesWayToTheFirst)
+// The first entry takes the place of one that is gone, without the gone entry's password: the
+// tab asks for the new entry's own before it stores anything.
+TEST_F(ConnectionTabTest, AStoredEntryThatIsGoneGivesWayToTheFirstWithoutItsPassword)
 {
     StartManager({"Office", "Home"});
-    StoreChoice("Gone", "pw", true);
+    StoreChoice("Gone", "pw-of-gone", true);
     auto tab = Tab();
     EXPECT_EQ(tab->EntryList()->currentText(), "Home");
     EXPECT_EQ(tab->ChosenEntry(), "Home");
+    EXPECT_TRUE(tab->PasswordEdit()->text().isEmpty());
+    EXPECT_TRUE(tab->ConfirmationEdit()->text().isEmpty());
+    EXPECT_FALSE(tab->OnApply());
+    EXPECT_EQ(m_boxes.boxes, std::vector<std::string>{kEnterPassword});
+    EXPECT_EQ(StoredChoice(), std::make_pair(std::string("Gone"), std::string("pw-of-gone")));
+    Type(tab->PasswordEdit(), "h0me");
+    Type(tab->ConfirmationEdit(), "h0me");
+    EXPECT_TRUE(tab->OnApply());
+    EXPECT_EQ(StoredChoice(), std::make_pair(std::string("Home"), std::string("h0me")));
+}
+
+// A fresh installation stores nothing about dial-up; where there is no entry to dial, the
+// network is shown and stored, and no empty entry is stored.
+TEST_F(ConnectionTabTest, WithoutEntriesAFreshInstallationShowsAndStoresTheNetwork)
+{
+    StartManager({});
+    ASSERT_EQ(DunDword("UseDialup"), -1);
+    auto page = MakeConnectionTypePage();
+    auto* step = dynamic_cast<CConnectionTypePage*>(page.get());
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(step->OnSetActive());
+    EXPECT_TRUE(step->Tab()->LanButton()->isChecked());
+    EXPECT_FALSE(step->Tab()->ModemButton()->isChecked());
+    EXPECT_TRUE(step->OnKillActive());
+    EXPECT_TRUE(step->OnWizardNext());
+    EXPECT_TRUE(m_boxes.boxes.empty());
+    EXPECT_EQ(DunDword("UseDialup"), 0);
+    EXPECT_EQ(DunDword("ForceDialup"), 0);
+    EXPECT_EQ(DunValueType("DunProfile"), 0u); // none stored
+}
+
+// The real Remote Access library without nmcli cannot dial: the modem is not offered and nothing
+// is stored.
+TEST_F(ConnectionTabTest, WithoutNmcliTheModemIsNotOffered)
+{
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", qv::test::MakeTempDir("no-nmcli").c_str(), 1);
+    SetDunString("RasLibrary", ""); // the real library beside DialLink
+    m_manager = std::make_unique<CDialupMgr>();
+    setenv("PATH", path.c_str(), 1);
+    m_host.dialup = m_manager.get();
+    EXPECT_EQ(m_manager->IsInstalled(), 0);
+    auto tab = Tab();
+    EXPECT_TRUE(tab->LanButton()->isChecked());
+    EXPECT_FALSE(tab->ModemButton()->isEnabled());
+    EXPECT_TRUE(tab->OnApply());
+    EXPECT_EQ(DunDword("UseDialup"), -1);
+    EXPECT_EQ(DunValueType("DunProfile"), 0u);
 }
 
 TEST_F(ConnectionTabTest, ModemWithoutEntriesIsRefused)
@@ -195,10 +257,12 @@ TEST_F(ConnectionTabTest, PasswordChecks)
         const char* message; // null: accepted
         std::string stored;
     } cases[] = {
-        {"spaces only count as empty", "   ", "   ", kEnterPassword, ""},
-        {"no confirmation", "pw-1", " ", kConfirmPassword, ""},
+        {"empty", "", "", kEnterPassword, ""},
+        {"no confirmation", "pw-1", "", kConfirmPassword, ""},
         {"case differs", "pw-1", "PW-1", kMismatch, ""},
-        {"trailing space is trimmed for the comparison and kept", "pw-1 ", "pw-1", nullptr, "pw-1 "},
+        {"a trailing blank is part of the password", "pw-1 ", "pw-1", kMismatch, ""},
+        {"blanks are kept as typed", " pw-1 ", " pw-1 ", nullptr, " pw-1 "},
+        {"blanks alone are a password", "   ", "   ", nullptr, "   "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -9,6 +9,7 @@
 #include "console/schedule/tests/PageTestHost.h"
 #include "console/sheet/SheetPages.h"
 #include "console/tests/ConsoleTestSupport.h"
+#include "mailstore/tests/RegistryFaults.h"
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,57 @@ TEST_F(RuleDialogTest, WizardStepStaysWhenTheChoiceWasReset)
     step->Rules()->PrintAllButton()->click();
     EXPECT_TRUE(step->OnWizardNext());
     EXPECT_EQ(PrintFlag(), 1);
+}
+
+// The choice and the check marks are stored together or not at all: a refusal half-way puts
+// back what was written, tells the user and keeps the sheet open.
+TEST_F(RuleDialogTest, ApplyStoresTheChoiceAndTheChecksAllOrNothing)
+{
+    AddRule("joe", "Invoice", "");
+    AddRule("ann", "", "report");
+    SetPrintFlag(2);
+    auto page = Page();
+    page->PrintAllButton()->click();
+    page->List()->SetCheck(0, 0);
+    page->List()->SetCheck(1, 0);
+    {
+        qv::test::RegistryFault fault("active", ERROR_ACCESS_DENIED, 1); // the second instruction
+        EXPECT_FALSE(page->OnApply());
+        EXPECT_GE(fault.Failures(), 1);
+    }
+    EXPECT_EQ(m_boxes.boxes,
+              std::vector<std::string>{"Quorvex: The printing instructions could not be saved.\n\nThe registry store "
+                                       "refused them."});
+    EXPECT_EQ(PrintFlag(), 2);
+    for (const StoredRule& rule : Rules())
+        EXPECT_TRUE(rule.active) << rule.sender;
+
+    EXPECT_TRUE(page->OnApply());
+    EXPECT_EQ(PrintFlag(), 1);
+    for (const StoredRule& rule : Rules())
+        EXPECT_FALSE(rule.active) << rule.sender;
+}
+
+TEST_F(RuleDialogTest, AnInstructionThatCannotBeStoredIsReported)
+{
+    SetPrintFlag(2);
+    auto page = Page();
+    auto step = MakeRulesPropertyPage();
+    UnwritableStore refusing;
+    WhenEditDialogOpens([](CEditRuleDialog& d) {
+        Fill(d, "joe", "Invoice", "");
+        PressOk(d);
+    });
+    page->AddButton()->click();
+    EXPECT_EQ(m_boxes.boxes, std::vector<std::string>{"Quorvex: The new printing instruction could not be saved.\n\n"
+                                                      "The registry store refused it."});
+    EXPECT_EQ(page->List()->count(), 0);
+    EXPECT_TRUE(Rules().empty());
+
+    // The wizard's step stays where its choice cannot be stored.
+    static_cast<CRulesPropertyPage*>(step.get())->Rules()->PrintAllButton()->click();
+    EXPECT_FALSE(step->OnWizardNext());
+    EXPECT_EQ(PrintFlag(), 2);
 }
 
 } // namespace

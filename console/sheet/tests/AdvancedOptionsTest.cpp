@@ -2,11 +2,14 @@
 // refused with the range, disabled fields left alone, flags, Defaults; and the number entry
 // shared by the console's pages.
 
+#include "console/sheet/AutoStartEntry.h"
 #include "console/sheet/CAdvancedOptionsDlg.h"
+#include "console/sheet/HostProgram.h"
 #include "console/sheet/DwordSetting.h"
 #include "console/sheet/tests/SheetTestSupport.h"
 #include "console/tests/ConsoleTestSupport.h"
 #include "platform/registry/Registry.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace qv::console::test {
 namespace {
@@ -91,7 +97,7 @@ TEST_F(AdvancedOptionsTest, StoredNumbersAreClampedShownAndStoredBack)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(AdvancedOptionsTest, PortsOutOfRangeAreRefusedWithTheRangeAndEarlierPortsStayWritten)
+TEST_F(AdvancedOptionsTest, PortsOutOfRangeAreRefusedWithTheRangeAndNothingIsStored)
 {
     for (const char* entry : {"0", "70000", "abc", "-1", "4294967406"}) {
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
@@ -106,7 +112,7 @@ TEST_F(AdvancedOptionsTest, PortsOutOfRangeAreRefusedWithTheRangeAndEarlierPorts
         EXPECT_TRUE(dialog.isVisible()) << entry;
         ASSERT_EQ(local.Shown().size(), 1u) << entry;
         EXPECT_EQ(local.Shown()[0].text, "Please enter a value between 1 and 65535, inclusive.");
-        EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "dword:2110") << entry;
+        EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "<missing>") << entry;
         EXPECT_EQ(Stored("\\Services\\SocketPorts", "SMTP"), "<missing>") << entry;
         EXPECT_EQ(Stored("", "VerboseLog"), "<missing>") << entry;
     }
@@ -121,7 +127,6 @@ TEST_F(AdvancedOptionsTest, DisabledDaysKeepTheirStoredValueAndFlagsAreWritten)
     EXPECT_TRUE(Control<QCheckBox>(&dialog, 1036)->isChecked());
     EXPECT_TRUE(Control<QCheckBox>(&dialog, 1034)->isChecked());   // splash: on when missing
     EXPECT_TRUE(Control<QCheckBox>(&dialog, 1040)->isChecked());   // quiet upgrade: on when missing
-    EXPECT_TRUE(Control<QCheckBox>(&dialog, 1039)->isChecked());
     Control<QCheckBox>(&dialog, 1037)->setChecked(true);
     EXPECT_TRUE(dialog.Store());
     EXPECT_TRUE(boxes.Shown().empty());
@@ -130,6 +135,86 @@ TEST_F(AdvancedOptionsTest, DisabledDaysKeepTheirStoredValueAndFlagsAreWritten)
     EXPECT_EQ(Stored("", "VerboseLog"), "binary:1");
     EXPECT_EQ(Stored("", "ShowSplashScreen"), "binary:1");
     EXPECT_EQ(Stored("\\Upgrade", "QuietUpgrade"), "binary:1");
+}
+
+TEST_F(AdvancedOptionsTest, AStoreThatRefusesKeepsTheDialogOpenWithNothingStored)
+{
+    ImportRegistry(std::string(kProduct) + "\"VerboseLog\"=hex:00\n");
+    CAdvancedOptionsDlg dialog;
+    dialog.Initialise();
+    Control<QCheckBox>(&dialog, 1036)->setChecked(true);
+    Control<QCheckBox>(&dialog, 1039)->setChecked(true);
+    dialog.show();
+    {
+        UnwritableStore refusing;
+        dialog.accept();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(boxes.ShownText("The advanced options could not be saved."));
+    EXPECT_EQ(Stored("", "VerboseLog"), "binary:0");
+    EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "<missing>");
+    EXPECT_FALSE(IsAutoStartOn()); // put back
+
+    dialog.accept(); // the store takes changes again
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Stored("", "VerboseLog"), "binary:1");
+    EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "dword:110");
+}
+
+// "Start automatically" is true: checked, the user's autostart entry starts this program from its
+// folder; unchecked, there is none.
+TEST_F(AdvancedOptionsTest, StartAutomaticallyIsTheUsersAutostartEntry)
+{
+    const std::string entry = AutoStartEntryPath();
+    EXPECT_EQ(entry, std::string(std::getenv("XDG_CONFIG_HOME")) + "/autostart/quorvex.desktop");
+    for (const bool on : {true, false}) {
+        CAdvancedOptionsDlg dialog;
+        dialog.Initialise();
+        auto* box = Control<QCheckBox>(&dialog, 1039);
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_EQ(box->isChecked(), !on); // as the last round left it
+        box->setChecked(on);
+        ASSERT_TRUE(dialog.Store());
+        EXPECT_EQ(IsAutoStartOn(), on);
+        EXPECT_EQ(std::filesystem::exists(entry), on);
+        if (on) {
+            const std::string text = qv::test::ReadFile(entry);
+            EXPECT_NE(text.find("Exec=\"" + HostProgramPath() + "\"\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("Path=" + HostProgramFolder() + "\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("Type=Application\n"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(AutoStartEntryTest, TheProgramPathIsQuotedAsTheDesktopEntryFormatAsks)
+{
+    const struct {
+        const char* program;
+        const char* exec;
+    } cases[] = {
+        {"/opt/quorvex/Quorvex", "Exec=\"/opt/quorvex/Quorvex\""},
+        {"/opt/my mail/Quorvex", "Exec=\"/opt/my mail/Quorvex\""},
+        {"/opt/100%/$HOME/a\"b`c", "Exec=\"/opt/100%%/\\\\$HOME/a\\\\\"b\\\\`c\""},
+        {"/opt/back\\slash/Q", "Exec=\"/opt/back\\\\\\\\slash/Q\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(AutoStartEntryText(c.program).find(std::string(c.exec) + "\n"), std::string::npos)
+            << AutoStartEntryText(c.program);
+}
+
+TEST_F(AdvancedOptionsTest, RemoveAfterCountsDays)
+{
+    CAdvancedOptionsDlg dialog;
+    dialog.Initialise();
+    dialog.show();
+    const QLineEdit* days = Control<QLineEdit>(&dialog, 1232);
+    bool labelled = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == "day(s)" && label->isVisible() && label->y() == days->y() &&
+            label->x() > days->x() + days->width() - 1)
+            labelled = true;
+    }
+    EXPECT_TRUE(labelled);
 }
 
 TEST_F(AdvancedOptionsTest, DefaultsResetTheFieldsWithoutStoring)

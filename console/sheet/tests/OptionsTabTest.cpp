@@ -2,11 +2,13 @@
 // own command line), validation of the paths, saving to the Applications image, the sound, and
 // the modified state that drives Apply.
 
+#include "console/CNewMailSound.h"
 #include "console/CQuotedPathEdit.h"
 #include "console/sheet/CBaseSetupSheet.h"
 #include "console/sheet/COptionsTab.h"
 #include "console/sheet/tests/SheetTestSupport.h"
 #include "console/tests/ConsoleTestSupport.h"
+#include "mailstore/tests/RegistryFaults.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
@@ -213,6 +215,80 @@ TEST_F(OptionsTabTest, ChangesEnableApplyUntilApplied)
     sheet.ApplyButton()->click();
     EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
     EXPECT_EQ(ReadText(kAppsKey, "arguments"), "-c");
+}
+
+// The sound as a fresh installation has it: the installed "New Message.wav" is the sound, or,
+// where there is none, the sound starts switched off; either way the tab can be left and OK
+// stores it without a question.
+TEST_F(OptionsTabTest, AFreshInstallationLeavesAndStoresTheTabWithoutAQuestion)
+{
+    for (const bool installed : {false, true}) {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+        const std::string install = qv::test::MakeTempDir("install");
+        ImportRegistry(std::string(kNoWizard) + "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n\"Install Directory\"=\"" +
+                       install + "\"\n");
+        if (installed)
+            qv::test::WriteFile(install + "/New Message.wav", qv::test::ReadFile(qv::test::SourceDir() +
+                                                                                 "/install/files/New Message.wav"));
+        MessageBoxRecorder local;
+        std::vector<std::string> journal;
+        CBaseSetupSheet sheet("Quorvex");
+        auto owned = std::make_unique<COptionsTab>([](CMailAppList&) {});
+        COptionsTab* tab = owned.get();
+        sheet.AddPageWithId(std::move(owned), kPageOptions);
+        sheet.AddPageWithId(std::make_unique<JournalPage>("About", &journal), kPageAbout);
+        sheet.show();
+        EXPECT_EQ(Control<QCheckBox>(tab, 1035)->isChecked(), installed);
+        EXPECT_EQ(Control<CQuotedPathEdit>(tab, 1232)->text().toStdString(),
+                  installed ? install + "/New Message.wav" : "");
+        EXPECT_TRUE(sheet.SetActivePage(1)) << installed;
+        EXPECT_TRUE(sheet.SetActivePage(0)) << installed;
+        sheet.PressOk();
+        EXPECT_TRUE(local.Shown().empty()) << installed;
+        EXPECT_FALSE(sheet.isVisible()) << installed;
+        EXPECT_EQ(CNewMailSound().IsEnabled(), installed);
+    }
+}
+
+// A save that the registry refuses half-way tells the user, keeps the tab, and leaves the
+// program choice and the sound as they were.
+TEST_F(OptionsTabTest, AFailedSaveIsReportedAndStoresNothing)
+{
+    const struct {
+        const char* refused;
+        const char* message;
+    } cases[] = {
+        {"User Profile", "The e-mail application could not be saved."},
+        {"SoundFile", "The new-mail sound could not be saved."},
+    };
+    for (const auto& c : cases) {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+        ImportRegistry(std::string(kNoWizard) + kApplications + "@=\"Mailer A\"\n\"program\"=\"/old/mailer\"\n");
+        const std::string before = ReadText(kAppsKey, "program");
+        MessageBoxRecorder local;
+        auto tab = MakeTab({{"Mailer A", {"solo"}}, {"Mailer B", {"p1", "p2"}}});
+        auto* programs = Control<QComboBox>(tab.get(), 1010);
+        programs->setCurrentIndex(1);
+        tab->OnSelchangeApplication();
+        Control<CQuotedPathEdit>(tab.get(), 1233)->setText(QString::fromStdString(folder + "/mailer.exe"));
+        Control<CQuotedPathEdit>(tab.get(), 1232)->setText(QString::fromStdString(folder + "/ding.wav"));
+        Control<QCheckBox>(tab.get(), 1035)->setChecked(true);
+        {
+            qv::test::RegistryFault fault(c.refused, ERROR_ACCESS_DENIED);
+            EXPECT_FALSE(tab->Save()) << c.refused;
+            EXPECT_EQ(fault.Failures(), 1) << c.refused;
+        }
+        EXPECT_TRUE(local.ShownText(c.message)) << c.refused;
+        EXPECT_EQ(ReadText(kAppsKey, ""), "Mailer A") << c.refused;
+        EXPECT_EQ(ReadText(kAppsKey, "program"), before) << c.refused;
+        EXPECT_EQ(ReadText(kAppsKey + "\\Mailer B", "User Profile"), "<no key>") << c.refused;
+        EXPECT_EQ(ReadText("Software\\Zantor\\Quorvex", "EnableSound"), "<missing>") << c.refused;
+        EXPECT_EQ(ReadText("Software\\Zantor\\Quorvex", "SoundFile"), "<missing>") << c.refused;
+
+        EXPECT_TRUE(tab->Save()) << c.refused; // the store takes it now
+        EXPECT_EQ(ReadText(kAppsKey, ""), "Mailer B") << c.refused;
+        EXPECT_EQ(ReadText("Software\\Zantor\\Quorvex", "SoundFile"), folder + "/ding.wav") << c.refused;
+    }
 }
 
 TEST_F(OptionsTabTest, PlayingAMissingSoundFileSaysTheNameIsInvalid)

@@ -9,6 +9,7 @@
 #include "console/tests/ConsoleTestSupport.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,37 @@ TEST_F(SetupWizardTest, PreferredApplicationStepStaysWhileTheOptionsTabCannotSto
     EXPECT_EQ(RunSetupWizard(&host), CBaseSetupSheet::kCancelled);
     EXPECT_EQ(stayedOn, 6);
     EXPECT_TRUE(boxes.ShownText("The filename you typed in is invalid."));
+}
+
+TEST_F(SetupWizardTest, FinishThatCannotBeStoredKeepsTheLastStep)
+{
+    bool stayed = false;
+    WhenModal([&](QWidget* modal) {
+        auto* wizard = dynamic_cast<CBaseSetupSheet*>(modal);
+        ASSERT_TRUE(wizard);
+        ASSERT_TRUE(wizard->SetActivePage(7));
+        {
+            UnwritableStore refusing;
+            wizard->FinishButton()->click();
+        }
+        stayed = wizard->isVisible() && wizard->GetActiveIndex() == 7;
+        wizard->FinishButton()->click();
+    });
+    EXPECT_TRUE(SetupWizardMain(&host));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(boxes.ShownText("The end of the set-up could not be saved."));
+    EXPECT_EQ(StoredRunWizard(), std::make_pair(DWORD{REG_BINARY}, std::string(1, '\0')));
+    EXPECT_EQ(host.greetings, 1);
+}
+
+TEST_F(SetupWizardTest, SettingsThatCannotBeReadEndTheStartWithoutAWizard)
+{
+    ImportRegistry(std::string(kServices) + "\"RunWizard\"=hex:00\n");
+    qv::test::WriteFile(qv::registry::StorePath(), "REGEDIT4\n\nthis line is no part of a store\n");
+    EXPECT_FALSE(SetupWizardMain(&host));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.ShownText("Quorvex cannot start: its settings cannot be read."));
+    EXPECT_EQ(host.greetings, 0);
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+#include "console/tests/LayoutCheck.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTextDocument>
+
+namespace qv::console::test {
+
+namespace {
+
+std::string Describe(const QWidget* w)
+{
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* box = qobject_cast<const QGroupBox*>(w))
+        text = box->title();
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += " " + w->objectName();
+    if (!text.isEmpty())
+        name += " \"" + text.left(40).replace('\n', ' ') + "\"";
+    return name.toStdString();
+}
+
+// Widgets whose inner widgets belong to them (a list's viewport and scroll bars, a combo box's
+// edit): one piece each.
+bool IsComposite(const QWidget* w)
+{
+    return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+bool HasVisibleChildWidget(const QWidget* w)
+{
+    for (const QObject* child : w->children()) {
+        if (auto* cw = qobject_cast<const QWidget*>(child); cw && cw->isVisible() && !cw->isWindow())
+            return true;
+    }
+    return false;
+}
+
+// The widgets drawn as one piece each, in tree order; group boxes count as pieces too (their
+// frame and title), and their contents are walked.
+void CollectPieces(QWidget* w, std::vector<QWidget*>* pieces, std::vector<QWidget*>* all)
+{
+    for (QObject* child : w->children()) {
+        auto* cw = qobject_cast<QWidget*>(child);
+        if (!cw || cw->isWindow() || !cw->isVisible() || cw->size().isEmpty())
+            continue;
+        all->push_back(cw);
+        if (IsComposite(cw) || !HasVisibleChildWidget(cw)) {
+            pieces->push_back(cw);
+            continue;
+        }
+        if (qobject_cast<QGroupBox*>(cw))
+            pieces->push_back(cw);
+        CollectPieces(cw, pieces, all);
+    }
+}
+
+QRect RectIn(const QWidget* w, const QWidget* root)
+{
+    return QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+}
+
+// A "&" that is not doubled.
+bool HasLoneAmpersand(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ShowsPlainText(const QLabel* label)
+{
+    return label->textFormat() == Qt::PlainText ||
+           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+// Why the widget's own content does not fit it; empty when it does.
+std::string ContentClipped(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty() && label->pixmap().isNull())
+            return {};
+        if (label->wordWrap() && !label->text().isEmpty()) {
+            const int needed = label->heightForWidth(label->width());
+            return needed > label->height() ? "needs height " + std::to_string(needed) : std::string();
+        }
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        if (button->text().isEmpty() && button->icon().isNull())
+            return {};
+    } else if (!qobject_cast<const QTabBar*>(w)) {
+        return {};
+    }
+    const QSize hint = w->sizeHint();
+    if (hint.width() > w->width() || hint.height() > w->height())
+        return "needs " + std::to_string(hint.width()) + "x" + std::to_string(hint.height()) + ", has " +
+               std::to_string(w->width()) + "x" + std::to_string(w->height());
+    return {};
+}
+
+// Some room is left to a box's layout or a picture's frame.
+constexpr int kStretchSlack = 8;
+
+// Why a box that holds a fixed picture or a few fixed fields is drawn much larger than they
+// need (so that its picture, or its fields, stand apart from what they belong to); empty when
+// it is not.
+std::string Stretched(const QWidget* w)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    const bool picture = button && button->text().isEmpty();
+    // A drawn box around fields of its own, not a label, list or group.
+    const bool panel = frame && frame->frameShape() != QFrame::NoFrame && !qobject_cast<const QLabel*>(w) &&
+                       !qobject_cast<const QAbstractScrollArea*>(w) && HasVisibleChildWidget(w);
+    if (!picture && !panel)
+        return {};
+    const QSize hint = w->sizeHint();
+    if (!hint.isValid() || (w->width() <= hint.width() + kStretchSlack && w->height() <= hint.height() + kStretchSlack))
+        return {};
+    return "is " + std::to_string(w->width()) + "x" + std::to_string(w->height()) + " for " +
+           std::to_string(hint.width()) + "x" + std::to_string(hint.height());
+}
+
+// The first ancestor (up to root) that does not hold all of the widget.
+const QWidget* OutsideAncestor(const QWidget* w, const QWidget* root)
+{
+    for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+        if (!a->rect().contains(QRect(w->mapTo(a, QPoint(0, 0)), w->size())))
+            return a;
+        if (a == root)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<std::string> LayoutProblems(QWidget* root)
+{
+    std::vector<std::string> problems;
+    std::vector<QWidget*> pieces, all;
+    CollectPieces(root, &pieces, &all);
+
+    for (const QWidget* w : all) {
+        if (const std::string why = ContentClipped(w); !why.empty())
+            problems.push_back("clipped: " + Describe(w) + " " + why);
+        if (const std::string why = Stretched(w); !why.empty())
+            problems.push_back("stretched: " + Describe(w) + " " + why);
+        if (const QWidget* a = OutsideAncestor(w, root))
+            problems.push_back("clipped: " + Describe(w) + " reaches outside " + Describe(a));
+        if (auto* label = qobject_cast<const QLabel*>(w); label && !label->buddy() && ShowsPlainText(label) &&
+                                                          HasLoneAmpersand(label->text()))
+            problems.push_back("ampersand: " + Describe(w));
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            const QWidget* a = pieces[i];
+            const QWidget* b = pieces[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            if (RectIn(a, root).intersects(RectIn(b, root)))
+                problems.push_back("overlap: " + Describe(a) + " and " + Describe(b));
+        }
+    }
+    return problems;
+}
+
+} // namespace qv::console::test

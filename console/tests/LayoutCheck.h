@@ -1,0 +1,26 @@
+#pragma once
+// A look at a shown page as a person sees it: what of it would be cut, drawn over, or show an
+// "&" that was meant as a keyboard mnemonic.
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace qv::console::test {
+
+// The problems of the visible widgets inside root, one line each:
+//   - "clipped": a label or a button (its text or picture) needs more room than it has (its size
+//     hint is wider or, for a word-wrapped label, taller than its geometry), a tab bar cannot
+//     show all its tabs, or a visible widget
+//     reaches outside one of its ancestors up to root;
+//   - "stretched": a box that shows only a picture (a button without text) or a few fields of
+//     its own (a framed panel) is drawn much larger than it needs, so that its picture or fields
+//     stand far from what belongs to them;
+//   - "overlap": two visible widgets, neither inside the other, cover a common area;
+//   - "ampersand": a label without a buddy shows a lone "&" (only a label with a buddy, a button
+//     or a box title turns it into a mnemonic).
+// A widget counts as one piece: the parts inside a list, a combo box or a spin box are its own.
+std::vector<std::string> LayoutProblems(QWidget* root);
+
+} // namespace qv::console::test

@@ -1,0 +1,169 @@
+#!/bin/sh
+# Pictures of the configuration console as a user sees it: every step of the set-up wizard and
+# every tab of the configuration sheet, taken from a relay that runs on a real X server (Xvfb)
+# with a notification area (trayer), driven with the keyboard and the mouse (xdotool).
+#   scripts/console-screenshots.sh BIN-FOLDER OUT-FOLDER
+# BIN-FOLDER is a build's "bin" folder. The relay is installed into a folder of its own, with a
+# registry store, a data source and a home of its own, and runs without a network (its own
+# network namespace, only loopback) on a POP3 port of its own, so it cannot clash with a relay or
+# a test already running. The picture of the notification area is taken after the tray program
+# started later than the relay: the relay logs that there was none, then shows its icon there
+# (its log is kept beside the pictures as quorvex-log.txt).
+# Run as root (unshare). Needs xvfb, trayer, xdotool, imagemagick (import) and x11-utils.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 2 ] || { echo "usage: $0 BIN-FOLDER OUT-FOLDER" >&2; exit 2; }
+for tool in Xvfb trayer xdotool import xdpyinfo unshare ip; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "console-screenshots.sh: $tool is missing (apt-get install xvfb trayer xdotool imagemagick x11-utils)" >&2
+        exit 1
+    }
+done
+bin=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+
+# Everything below runs without a network of its own.
+if [ -z "${QV_SCREENSHOTS_NETNS:-}" ]; then
+    exec unshare -n env QV_SCREENSHOTS_NETNS=1 "$0" "$bin" "$out"
+fi
+ip link set lo up
+
+work=$(mktemp -d /tmp/qv-screenshots.XXXXXX)
+xvfb= tray= relay=
+stop() {
+    # Only what this script started, by its process id.
+    for pid in $relay $tray $xvfb; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+cleanup() {
+    stop
+    # What the relay wrote, beside the pictures.
+    [ -f "$work/install/Quorvex log.txt" ] && cp "$work/install/Quorvex log.txt" "$out/quorvex-log.txt"
+    [ -f "$work/relay.log" ] && cp "$work/relay.log" "$out/relay-output.txt"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+mkdir -p "$work/home" "$work/config" "$work/run" "$work/qvrun"
+chmod 700 "$work/run" "$work/qvrun"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+export QUORVEX_RUNTIME_DIR="$work/qvrun" QUORVEX_REGISTRY="$work/registry.reg" ODBCINI="$work/odbc.ini"
+unset QT_QPA_PLATFORM
+home="$work/install"
+"$top/scripts/install-quorvex.sh" "$bin" "$home" >/dev/null
+reg() { printf 'REGEDIT4\n\n%s\n' "$1" | "$home/qvregedit" import -; }
+reg '[HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex\Services\SocketPorts]
+"POP3"=dword:00005276'
+
+display=57
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export DISPLAY=":$display"
+Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+tries=0
+until xdpyinfo >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || { echo "console-screenshots.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+
+start_tray() {
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true >"$work/trayer.log" 2>&1 &
+    tray=$!
+}
+start_relay() {
+    (cd "$home" && exec "$home/Quorvex") >"$work/relay.log" 2>&1 &
+    relay=$!
+}
+# The window with that title, once it is shown (its id), within 30 seconds.
+window() {
+    tries=0
+    while :; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        tries=$((tries + 1))
+        [ "$tries" -lt 300 ] || { echo "console-screenshots.sh: no window \"$1\"" >&2; return 1; }
+        sleep 0.1
+    done
+}
+gone() {
+    tries=0
+    while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 300 ] || return 1
+        sleep 0.1
+    done
+}
+# Waits up to 30 seconds for the process to end; then ends it.
+ended() {
+    tries=0
+    while kill -0 "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ "$tries" -ge 300 ]; then
+            echo "console-screenshots.sh: process $1 did not end; it is killed" >&2
+            kill -9 "$1" 2>/dev/null || true
+        fi
+        sleep 0.1
+    done
+    wait "$1" 2>/dev/null || true
+}
+shoot() { # window id, picture name
+    sleep 1
+    import -window "$1" "$out/$2.png"
+    echo "$out/$2.png"
+}
+
+# The set-up wizard: every step, Next after each (Alt+N, the Next button's mnemonic).
+start_tray
+start_relay
+wizard=$(window Welcome)
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool windowfocus --sync "$wizard" 2>/dev/null || true
+    shoot "$wizard" "wizard-$step"
+    if [ "$step" -lt 8 ]; then xdotool key alt+n; fi
+done
+# Cancel, "Quit now?" Yes, then OK: the relay ends as after a cancelled set-up.
+xdotool key Escape
+sleep 1
+xdotool key alt+y
+sleep 1
+xdotool key Return
+ended "$relay"
+relay=
+# (trayer may end by itself once its only icon has gone.)
+kill "$tray" 2>/dev/null || true
+wait "$tray" 2>/dev/null || true
+tray=
+
+# The configuration sheet: the relay starts before the notification area does.
+reg '[HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex\Services]
+"RunWizard"=hex:00'
+start_relay
+sleep 4
+start_tray
+panel=$(xdotool search --sync --classname '^panel$' | head -n 1)
+sleep 6
+import -window root "$out/desktop-tray.png"
+echo "$out/desktop-tray.png"
+
+# Each tab: the sheet opens on the tab stored as "LastTab"; a double click on the icon opens it
+# (no mail is waiting), Escape closes it.
+names="Printing-Instructions Schedule Connection E-mail-Accounts Connection-Test Options About"
+tab=0
+for name in $names; do
+    reg "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]
+\"LastTab\"=dword:0000000$tab"
+    eval "$(xdotool getwindowgeometry --shell "$panel")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 120 1
+    sheet=$(window Quorvex)
+    xdotool windowfocus --sync "$sheet" 2>/dev/null || true
+    shoot "$sheet" "sheet-$((tab + 1))-$name"
+    xdotool key Escape
+    gone Quorvex
+    tab=$((tab + 1))
+done
+"$home/qvctl" close >/dev/null 2>&1 || true
+ended "$relay"
+relay=
