@@ -23,9 +23,10 @@ bool KeySnapshot::Restore() const
     if (!m_taken)
         return false;
     // The key goes, then comes back as it was, in one change of the store.
-    std::string text = "REGEDIT4\n\n[-" + m_path + "]\n";
+    std::string text = "REGEDIT4\n\n[-";
+    text.append(m_path).append("]\n");
     if (const std::size_t body = m_text.find('['); body != std::string::npos)
-        text += "\n" + m_text.substr(body);
+        text.append("\n").append(m_text, body);
     std::string error;
     return qv::registry::ImportText(text, &error) == ERROR_SUCCESS;
 }
