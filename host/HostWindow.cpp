@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/MessageBoxUi.h"
+#include "platform/window/ModalDialogs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,10 @@ namespace {
 // The component manager: null before the start-up and after the window's destruction.
 CComponentManager* g_manager = nullptr;
 int g_exitCode = kExitNormal;
+// The components are being started (a dialog of one of them, the set-up wizard, may be running
+// its own loop), and a close arrived meanwhile: it is carried out once the start-up returns.
+bool g_startingUp = false;
+bool g_closeAfterStartUp = false;
 
 constexpr DWORD kLongestStartupDelay = 86400; // seconds; keeps the timer's milliseconds in range
 
@@ -57,7 +62,16 @@ void StartUp(HWND window)
     options.boxTimeoutMs = kTransactionBoxTimeoutMs;
     g_manager = new CComponentManager(window, utility, options);
     Log(1, "Pendrix created, initializing components...");
-    if (g_manager->LoadComponents()) {
+    g_startingUp = true;
+    const bool loaded = g_manager->LoadComponents();
+    g_startingUp = false;
+    if (g_closeAfterStartUp)
+        Log(2, "Quorvex was closed while it started.");
+    if (loaded && g_closeAfterStartUp) {
+        DestroyWindow(window);
+        return;
+    }
+    if (loaded) {
         RemoveUpgradeLeftovers(utility);
         g_manager->HideSplash();
         ShowWindow(window, SW_HIDE);
@@ -82,6 +96,14 @@ void StartUp(HWND window)
 
 LRESULT OnClose(HWND window, WPARAM wParam)
 {
+    if (g_startingUp) {
+        // A close (a signal, qvctl, the end of the session) while a component's start-up runs a
+        // dialog: the components cannot be shut down under it. The dialog ends as cancelled (the
+        // set-up wizard's cancel ends the start-up) and the close follows the start-up.
+        g_closeAfterStartUp = true;
+        qv::window::SetModalDialogsClosed(true);
+        return 0;
+    }
     CUtility* utility = CUtility::GetProcessUtility();
     if (g_manager && g_manager->GetAskBeforeClosing() && wParam != kCloseWithoutAsking && utility) {
         utility->CountUnread();

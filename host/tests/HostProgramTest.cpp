@@ -311,6 +311,17 @@ TEST_F(DesktopRelayTest, ACloseAnswersTheTransactionsOpenBoxAndShutsDownInOrder)
     EXPECT_TRUE(LogLinesWith(m_install, "did not stop in time").empty());
 }
 
+TEST_F(DesktopRelayTest, ACloseWhileTheSetupWizardRunsCancelsItAndEndsTheRelay)
+{
+    SetControl("Console", "DialogInStartup", 1);
+    ChildProcess relay(Quorvex(), Desktop());
+    ASSERT_TRUE(WaitForJournal("Console dialog shown"));
+    relay.Signal(SIGTERM);
+    EXPECT_EQ(relay.WaitExit(30s), 0) << "the wizard's loop kept the relay running";
+    EXPECT_TRUE(WaitForJournal("Console dialog cancelled"));
+    EXPECT_EQ(Shutdowns(), kCloseOrder);
+}
+
 TEST_F(DesktopRelayTest, ALogoutThatIsCancelledKeepsTheRelayAndTheSessionsEndClosesIt)
 {
     SessionManagerPeer session;

@@ -12,6 +12,10 @@
 #include "mailstore/CMsg.h"
 #include "platform/registry/Registry.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -226,6 +230,17 @@ public:
     long Startup(IUtility* host) override
     {
         const long result = StandIn::Startup(host);
+        // The set-up wizard: a modal dialog of the start-up; its cancel cancels the start-up.
+        if (Control("Console", "DialogInStartup", 0) && QApplication::instance()) {
+            QDialog wizard;
+            wizard.setModal(true);
+            wizard.setWindowTitle("Stand-in set-up wizard");
+            QTimer::singleShot(0, &wizard, [] { Journal("Console dialog shown"); });
+            const int answer = wizard.exec();
+            Journal(answer == QDialog::Accepted ? "Console dialog accepted" : "Console dialog cancelled");
+            if (answer != QDialog::Accepted)
+                return ERROR_CANCELLED;
+        }
         // The set-up wizard's "Check mail": asks and waits for the transaction's end.
         if (Control("Console", "CheckMailInStartup", 0) && host) {
             auto running = [host] {
