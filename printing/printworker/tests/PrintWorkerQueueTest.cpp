@@ -187,7 +187,10 @@ TEST_F(PrintWorkerQueue, JapaneseTextWrapsByTheLineBreakTables)
     ExpectJapaneseWrap(BodyTextLines(job->path), "。", false);
 }
 
-TEST_F(PrintWorkerQueue, ARelatedHtmlMessagePrintsOnceWithItsPicturesAndTheSender)
+// The page's charset, whether the parser's table knows it or not (UTF-8, the usual one today).
+class PrintWorkerQueueHtml : public PrintWorkerQueue, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PrintWorkerQueueHtml, ARelatedHtmlMessagePrintsOnceWithItsPicturesAndTheSender)
 {
     // Mail may not run scripts or fetch anything from the network.
     const long id = StoreMail(RelatedHtmlMail({}, "<html><body><h1>Quarterly figures</h1>"
@@ -196,7 +199,7 @@ TEST_F(PrintWorkerQueue, ARelatedHtmlMessagePrintsOnceWithItsPicturesAndTheSende
                                                   "<script>document.write('SCRIPT RAN');</script>"
                                                   "<img src=\"http://127.0.0.1:9/remote.png\" alt=\"\">"
                                                   "</body></html>",
-                                              MakePng(12, 6)));
+                                              MakePng(12, 6), GetParam()));
     EXPECT_EQ(m_worker->Run(), 0);
     const StoredPart html = PartOfType(id, "text/html");
     const std::string title = "file://" + html.data;
@@ -218,6 +221,29 @@ TEST_F(PrintWorkerQueue, ARelatedHtmlMessagePrintsOnceWithItsPicturesAndTheSende
         ++pictures;
     EXPECT_EQ(pictures, 2u) << images;
     EXPECT_TRUE(m_host.Logged(4).empty()) << ::testing::PrintToString(m_host.Logged(4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, PrintWorkerQueueHtml, testing::Values("us-ascii", "utf-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "utf-8" ? "Utf8" : "UsAscii";
+                         });
+
+// application/cwl+json has "cwl.json" as its first extension in the types table: the part is
+// stored under a plain name and the message prints like any other.
+TEST_F(PrintWorkerQueue, APartWhoseTypeHasADottedExtensionLeavesTheMessagePrintable)
+{
+    const long id = StoreMail(MailWithAttachment({}, "The workflow is attached.", "application/cwl+json", "workflow",
+                                                 "{\"class\": \"Workflow\"}"));
+    const StoredPart part = PartOfType(id, "application/cwl+json");
+    ASSERT_FALSE(part.data.empty()) << "the message was stored";
+    const std::string name = FileNameOf(part.data);
+    EXPECT_EQ(name.find('.'), name.rfind('.')) << name;
+    EXPECT_EQ(m_worker->Run(), 0);
+    const auto text = JobOf(PartOfType(id, "text/plain"));
+    ASSERT_TRUE(text);
+    const std::string printed = PdfText(text->path);
+    EXPECT_TRUE(Contains(printed, "Subject: Quarterly report")) << printed;
+    EXPECT_TRUE(Contains(printed, "The workflow is attached.")) << printed;
 }
 
 TEST_F(PrintWorkerQueue, APdfAttachmentPrintsThroughThePrintSystem)

@@ -192,12 +192,13 @@ std::string MailWithAttachment(const MailHeader& header, const std::string& body
            Base64(content) + "--=-=mixed=-=--\n";
 }
 
-std::string RelatedHtmlMail(const MailHeader& header, const std::string& html, const std::string& png)
+std::string RelatedHtmlMail(const MailHeader& header, const std::string& html, const std::string& png,
+                            const std::string& charset)
 {
     return HeaderLines(header) +
            "Content-Type: multipart/related; boundary=\"=-=related=-=\"; type=\"text/html\"\n\n"
            "--=-=related=-=\n"
-           "Content-Type: text/html; charset=us-ascii\n\n" +
+           "Content-Type: text/html; charset=" + charset + "\n\n" +
            html +
            "\n--=-=related=-=\n"
            "Content-Type: image/png; name=\"logo.png\"\n"

@@ -80,7 +80,9 @@ std::string TextMail(const MailHeader& header, const std::string& body, const st
 // A multipart/mixed message: a text/plain body and one attachment (base64).
 std::string MailWithAttachment(const MailHeader& header, const std::string& body, const std::string& type,
                                const std::string& fileName, const std::string& content);
-// A multipart/related message: an HTML page and two pictures that it shows by Content-ID.
-std::string RelatedHtmlMail(const MailHeader& header, const std::string& html, const std::string& png);
+// A multipart/related message: an HTML page (in charset) and two pictures that it shows by
+// Content-ID.
+std::string RelatedHtmlMail(const MailHeader& header, const std::string& html, const std::string& png,
+                            const std::string& charset = "us-ascii");
 
 } // namespace pw_test
