@@ -15,6 +15,10 @@ namespace qv::test {
 const std::string& TestDir();
 // A new empty folder inside TestDir().
 std::string MakeTempDir(const std::string& prefix = "dir");
+// The running test's own folder inside TestDir(), made before the test starts (its registry store
+// lies in it): files a test and what it runs write to, that no other test of the program reads.
+// Outside any test, the program's own.
+const std::string& CaseDir();
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
