@@ -32,4 +32,13 @@ std::string SourceDir();
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
                std::string* output = nullptr);
 
+// Makes unixODBC's installer library forget what it read of odbc.ini and odbcinst.ini (it keeps
+// that for a while by the names "ODBC.INI" and "ODBCINST.INI", whatever files ODBCINI and
+// ODBCSYSINI name by then): call it after pointing ODBCINI at another file, or after writing
+// another driver list. Two things it cannot undo: the library takes the folder ODBCSYSINI names
+// once in a process (write later driver lists into that same folder), and the driver manager
+// keeps what it found of a data-source name, or that it found none, for the life of the process
+// (a data source that stands for another store, or for none, needs a name of its own).
+void ForgetOdbcSettings();
+
 } // namespace qv::test
