@@ -143,18 +143,6 @@ bool UseTestOdbcDrivers()
     return !drivers.empty();
 }
 
-// The installer library keeps the data-source settings it read for a while, whatever file
-// ODBCINI names by then: an earlier test's database would be used. A write of a setting makes
-// it forget them; this one goes to a scratch file of the test folder.
-void ForgetOdbcSettings()
-{
-    static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_GLOBAL);
-    using WriteProfileString = int (*)(const char*, const char*, const char*, const char*);
-    if (auto write = installer ? reinterpret_cast<WriteProfileString>(dlsym(installer, "SQLWritePrivateProfileString"))
-                               : nullptr)
-        write("Forget", "Cached", "1", (TestDir() + "/forget-odbc.ini").c_str());
-}
-
 const char* BackendName(Backend backend)
 {
     return backend == Backend::Sqlite ? "SQLite" : "PostgreSQL";

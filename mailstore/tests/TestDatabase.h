@@ -18,6 +18,8 @@
 // quorvex), so test programs running at once never meet. One TestDatabase runs at a time in a
 // process (they share the data source name and the environment); each Start begins afresh.
 
+#include "platform/testsupport/TestSupport.h"
+
 #include <ostream>
 #include <string>
 
@@ -35,10 +37,8 @@ void PrintTo(Backend backend, std::ostream* out);
 // attributable (Start does this; tests that use ODBC without a TestDatabase call it first).
 // False when the system lists no drivers.
 bool UseTestOdbcDrivers();
-// Makes the ODBC installer library forget the data-source settings it keeps for a while, so
-// that the file ODBCINI names now is read (UseTestOdbcDrivers and Start do this; a test that
-// points ODBCINI elsewhere itself calls it afterwards).
-void ForgetOdbcSettings();
+// (UseTestOdbcDrivers and Start call ForgetOdbcSettings of platform/testsupport; a test that
+// points ODBCINI elsewhere itself calls it afterwards.)
 
 class TestDatabase {
 public:

@@ -10,11 +10,14 @@
 
 namespace {
 
+std::string g_caseDir;
+
 // Points the settings of the program's own environment at new places: the registry store, the
 // runtime folder (the relay's single-instance socket) and the configuration folder.
 void UseFreshSettings(const std::string& dir)
 {
     mkdir(dir.c_str(), 0700);
+    g_caseDir = dir;
     setenv("QUORVEX_REGISTRY", (dir + "/registry.reg").c_str(), 1);
     setenv("QUORVEX_RUNTIME_DIR", (dir + "/run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
@@ -34,6 +37,11 @@ private:
 };
 
 } // namespace
+
+const std::string& qv::test::CaseDir()
+{
+    return g_caseDir;
+}
 
 int main(int argc, char** argv)
 {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -118,6 +119,17 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return -1;
+}
+
+// A write of a setting empties the installer library's cache; this one goes to a scratch file of
+// the test folder.
+void ForgetOdbcSettings()
+{
+    static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_GLOBAL);
+    using WriteProfileString = int (*)(const char*, const char*, const char*, const char*);
+    if (auto write = installer ? reinterpret_cast<WriteProfileString>(dlsym(installer, "SQLWritePrivateProfileString"))
+                               : nullptr)
+        write("Forget", "Cached", "1", (TestDir() + "/forget-odbc.ini").c_str());
 }
 
 } // namespace qv::test

@@ -1,9 +1,11 @@
 // The POP3 fetcher against a real mail server: a private Dovecot on 127.0.0.2:110.
 
 #include "interfaces/Guids.h"
+#include "mailstore/CNamedLogFile.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/com/Com.h"
 #include "platform/testsupport/TestSupport.h"
+#include "popfetch/PopFetcherModule.h"
 #include "popfetch/tests/DovecotPeer.h"
 #include "popfetch/tests/PopTestHelpers.h"
 #include "popfetch/tests/TestSettings.h"
@@ -81,6 +83,17 @@ protected:
         for (int n = 1; n <= 3; ++n)
             m_sent.push_back(m_dovecot.RetrieveRaw(kUser, kPassword, n));
         ASSERT_TRUE(std::none_of(m_sent.begin(), m_sent.end(), [](const std::string& s) { return s.empty(); }));
+        m_logStart = qv::test::ReadFile(LogPath()).size();
+    }
+
+    // The session's log: the module's, which keeps the installation folder of the test that used it
+    // first.
+    static std::string LogPath() { return qv::pop::ModuleLog().GetPath(); }
+    // What the log gained since the test started (all of it when it was trimmed meanwhile).
+    std::string Log() const
+    {
+        std::string log = qv::test::ReadFile(LogPath());
+        return log.size() >= m_logStart ? log.substr(m_logStart) : log;
     }
 
     PullResult PullMail(const std::string& password = kPassword, const std::string& server = DovecotPeer::kAddress)
@@ -92,6 +105,7 @@ protected:
     qv::test::TestDatabase m_db;
     DovecotPeer m_dovecot;
     std::vector<std::string> m_sent;
+    std::size_t m_logStart = 0;
 };
 
 } // namespace
@@ -111,7 +125,7 @@ TEST_F(PopDovecotTest, PullStoresEachMessageAsDovecotSentItAndTheNextPullNothing
     EXPECT_EQ(second.newMail, 0);
     EXPECT_EQ(StoredPaths(1).size(), 3u);
 
-    const std::string log = qv::test::ReadFile(m_db.LogPath());
+    const std::string log = Log();
     EXPECT_NE(log.find("PASS ********"), std::string::npos);
     EXPECT_EQ(log.find(kPassword), std::string::npos) << "the password is in the log";
 }

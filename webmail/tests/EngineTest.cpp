@@ -4,9 +4,11 @@
 #include "webmail/WebMailEngine.h"
 
 #include "mailstore/CDBEnvironment.h"
+#include "mailstore/DatabaseSettings.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/tests/PopTestHelpers.h"
+#include "popfetch/tests/TestSettings.h"
 #include "webmail/MessageFileBuilder.h"
 #include "webmail/tests/TestEngine.h"
 #include "webmail/tests/WebMailTestSupport.h"
@@ -108,7 +110,10 @@ TEST(EngineStoreTest, StoresEachMessageAsANewRowOnOneDatabaseStart)
 
 TEST(EngineStoreTest, AMessageTheDatabaseRefusesIsNotLeftBehind)
 {
-    qv::test::UseNewInstallFolder(); // no data source
+    qv::test::UseNewInstallFolder();
+    // A data source that no odbc.ini defines: the driver manager keeps what it found of a name
+    // for the life of the process, "Quorvex" included once another test used it.
+    qv::test::SetProductString(qv::db::kDataSourceValue, "Quorvex Nowhere");
     std::string path = qv::test::MakeTempDir("m") + "/a.txt";
     qv::test::WriteFile(path, "Subject: a\r\n\r\nx\r\n.\r\n");
     TestEngine engine;

@@ -13,14 +13,15 @@
 namespace qv::test {
 namespace {
 
+// Files of the running test's own, so that no test sees the calls or the state of an earlier one.
 std::string LogPath()
 {
-    return TestDir() + "/hook-calls.log";
+    return CaseDir() + "/hook-calls.log";
 }
 
 std::string StatePath()
 {
-    return TestDir() + "/hook-installed";
+    return CaseDir() + "/hook-installed";
 }
 
 } // namespace

@@ -14,8 +14,9 @@ std::string StandInHookWithoutPutFirstPath();
 // Writes the product key's "Services\SocketHook" "HookLibrary" value.
 void ConfigureHookLibrary(const std::string& path);
 
-// Points the stand-in's log and state at files of the test folder (QV_HOOK_LOG, QV_HOOK_STATE in
-// this process's environment) and returns them as "NAME=value" entries for a child process.
+// Points the stand-in's log and state at files of the running test's own folder (QV_HOOK_LOG,
+// QV_HOOK_STATE in this process's environment) and returns them as "NAME=value" entries for a
+// child process.
 std::vector<std::string> UseHookFiles();
 // Marks the stand-in's hook installed or not.
 void SetHookInstalled(bool installed);

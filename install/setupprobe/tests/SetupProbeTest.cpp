@@ -1,5 +1,4 @@
-// SetupProbe's exports. Each test runs in a process of its own, so the driver manager reads the
-// driver list that the test points ODBCSYSINI at.
+// SetupProbe's exports, each test with a driver list of its own (ODBCSYSINI).
 #include "install/setupprobe/SetupProbe.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
@@ -7,16 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
-// A driver list of the test's own with these sections.
+// A driver list with these sections, which the driver manager reads afresh. The installer library
+// takes the folder ODBCSYSINI names once in a process and keeps what it read of the list for a
+// while: every test writes its list into the one folder and makes the library forget the last.
 void UseDriverList(const std::string& text)
 {
-    const std::string folder = qv::test::MakeTempDir("odbcsys");
+    const std::string folder = qv::test::TestDir() + "/odbcsys";
+    std::filesystem::create_directories(folder);
     qv::test::WriteFile(folder + "/odbcinst.ini", text);
     qv::test::WriteFile(folder + "/odbc.ini", "");
     setenv("ODBCSYSINI", folder.c_str(), 1);
+    qv::test::ForgetOdbcSettings();
 }
 
 } // namespace
@@ -46,5 +50,6 @@ TEST(SetupProbe, BannerShowsItsBoxAndAnswersZero)
     qv::resources::SetMessageBoxLogger(
         [&](const std::string& caption, const std::string& text) { shown = caption + ": " + text; });
     EXPECT_EQ(Banner(), 0);
+    qv::resources::SetMessageBoxLogger({}); // it refers to this test's variable
     EXPECT_EQ(shown, "SetupProbe Message: Message from Banner");
 }

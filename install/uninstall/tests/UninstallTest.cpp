@@ -61,6 +61,7 @@ TEST(Uninstall, RefusesWhileTheHostRuns)
     });
 
     EXPECT_EQ(UninstInitialize(nullptr), -1);
+    qv::resources::SetMessageBoxLogger({}); // it refers to this test's variables
     EXPECT_EQ(caption, "Cannot Uninstall");
     EXPECT_EQ(text, "Cannot uninstall Quorvex while it is running. Please shut it down and try again.");
     EXPECT_TRUE(fs::exists(in.folder + "/Messages/Incoming/00001.msg"));

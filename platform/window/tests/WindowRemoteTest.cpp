@@ -64,7 +64,12 @@ std::string RunPeer(const std::vector<std::string>& args, int* status)
 
 class RemoteWindows : public testing::Test {
 protected:
-    void SetUp() override { RegisterTestClass(kClass, TargetProc); }
+    void SetUp() override
+    {
+        RegisterTestClass(kClass, TargetProc);
+        std::lock_guard lock(g_mutex);
+        g_seen.clear();  // what the windows of earlier tests received
+    }
 };
 
 TEST_F(RemoteWindows, AnotherProcessFindsTheWindowAndItsMessagesArrive)
@@ -78,6 +83,10 @@ TEST_F(RemoteWindows, AnotherProcessFindsTheWindowAndItsMessagesArrive)
         sendOutput = RunPeer({"send", "zq.test.remote", "QUORVEX TEST WINDOW", "0x401", "6", "7"}, &sent);
         refusedOutput = RunPeer({"send", kClass, kTitle, "1", "0", "4096"}, &refused);  // WM_CREATE
         RunPeer({"post", kClass, "Another Title", "0x111", "40002", "0"}, &missing);
+        // A posted message is on its way when the poster ends: the loop stops once it arrived.
+        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+             !Saw(WM_COMMAND, 40002) && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(10ms);
         PostMessageA(window, kQuit, 0, 0);
     });
     EXPECT_EQ(RunLoopWithin(60s), 0);
