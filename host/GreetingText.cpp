@@ -6,11 +6,6 @@ namespace qv::greeting {
 
 namespace {
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && FindNoCase(text.substr(0, prefix.size()), prefix) == 0;
@@ -38,28 +33,6 @@ std::string DecodeEntities(std::string_view text)
         }
         if (!decoded)
             out += text[i++];
-    }
-    return out;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = Lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string PercentDecode(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
     }
     return out;
 }
@@ -197,7 +170,7 @@ bool ImagePath(const std::string& source, const std::string& folder, std::string
         rest.remove_prefix(9);
     if (rest.size() < 2 || rest.front() != '/')
         return false;
-    *path = PercentDecode(rest);
+    *path = qv::text::PercentDecoded(rest);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "mailstore/CServerEnumerator.h"
 
+#include "charstring/AsciiText.h"
 #include "mailstore/ProductRegistry.h"
 
 #include <cstring>
@@ -16,22 +17,11 @@ constexpr std::size_t kGuidTextLength = 38;
 constexpr std::size_t kDashPos[] = {9, 14, 19, 24};
 constexpr std::size_t kBytePos[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Two hex digits as a byte; 0 when either is not a hex digit.
 BYTE HexPair(const char* pair)
 {
-    int high = HexDigit(pair[0]);
-    int low = HexDigit(pair[1]);
+    int high = qv::text::HexDigitValue(pair[0]);
+    int low = qv::text::HexDigitValue(pair[1]);
     return (high < 0 || low < 0) ? 0 : static_cast<BYTE>(high * 16 + low);
 }
 

@@ -1,5 +1,6 @@
 #include "parser/ParameterValues.h"
 
+#include "charstring/AsciiText.h"
 #include "charstring/DLinkedList.h"
 #include "parser/CParameter.h"
 #include "parser/HeaderTextEncoding.h"
@@ -43,22 +44,6 @@ NameParts SplitName(std::string_view name)
     return parts;
 }
 
-// "%" and two hexadecimal digits give that byte; anything else stays as written.
-std::string PercentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
-            HexDigitValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 struct Section {
     long number;
     bool extended;
@@ -93,7 +78,7 @@ std::string ExtendedValue(std::vector<Section> sections)
                 value.remove_prefix(second + 1);
             }
         }
-        bytes += sections[i].extended ? PercentDecoded(value) : std::string(value);
+        bytes += sections[i].extended ? qv::text::PercentDecoded(value) : std::string(value);
     }
     if (!charset.empty()) {
         if (std::optional<std::string> text = CharsetTextToUtf8(charset, bytes))

@@ -28,17 +28,6 @@ constexpr std::array<signed char, 256> kBase64 = MakeBase64Table();
 
 } // namespace
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 void QuotedPrintableDecoder::Put(std::string_view in, std::string* out)
 {
     const char* p = in.data();

@@ -3,12 +3,13 @@
 // input stops a decoding, and what does not fit the encoding is counted as an irregularity.
 // Both take their input in pieces of any size and keep their state between pieces.
 
+#include "charstring/AsciiText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// The value of a hexadecimal digit (either case), or -1.
-int HexDigitValue(char c);
+using qv::text::HexDigitValue;
 
 // Quoted-printable: "=" and two hexadecimal digits (either case) give that byte; "=" followed by
 // optional spaces or tabs and a line break is a soft line break; every other byte is kept as it
