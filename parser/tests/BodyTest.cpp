@@ -2,6 +2,7 @@
 // decodings, embedded messages, the nesting limit, and large parts, which go straight into their
 // body files. Every row runs twice: the message file whole and one byte at a time.
 
+#include "charstring/AsciiText.h"
 #include "parser/CContent.h"
 #include "parser/CDiscreteContent.h"
 #include "parser/CMessage.h"
@@ -283,30 +284,6 @@ TEST(PartReading, APartAsAStreamOfItsOwn)
     }
 }
 
-// Base64 (RFC 2045) in lines of 76 characters, each with its CR LF.
-std::string Base64Lines(const std::string& bytes)
-{
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 2]);
-        line += kAlphabet[group >> 18 & 63];
-        line += kAlphabet[group >> 12 & 63];
-        line += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
-        line += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
-        if (line.size() == 76 || i + 3 >= bytes.size()) {
-            out += line + "\r\n";
-            line.clear();
-        }
-    }
-    return out;
-}
-
 // A message whose parts together hold more than a message may keep in memory.
 std::string ManyParts(std::size_t parts, std::size_t bytesEach)
 {
@@ -324,7 +301,7 @@ TEST(LargeParts, ALargePartIsDecodedStraightIntoItsBodyFile)
         data += static_cast<char>(i * 7 % 251);
     const std::string text = kMixed + "--b\r\nContent-Type: text/plain\r\n\r\nsee the file\r\n"
                                       "--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                             Base64Lines(data) + "--b--\r\n";
+                             qv::text::Base64Lines(data) + "--b--\r\n";
     for (Feed feed : parser_test::kFeeds) {
         SCOPED_TRACE(parser_test::FeedName(feed));
         auto message = parser_test::ParseText(text, feed);
