@@ -3,7 +3,10 @@
 #include "charstring/CharString.h"
 #include "mailstore/CMessageFolders.h"
 #include "parser/MimeTypesTable.h"
+#include "parser/ParserFailure.h"
 #include "parser/ParserLog.h"
+#include "parser/ParserText.h"
+#include "parser/PartFileTypes.h"
 
 #include <cerrno>
 #include <string>
@@ -39,4 +42,13 @@ CharString MakeBodyFileName(const char* extension)
     }
     close(fd);
     return CharString(path.c_str());
+}
+
+std::string MakePartBodyFile(const CContentInfo* info)
+{
+    CharString extension = ExtensionForType(info);
+    CharString name = MakeBodyFileName(std::string(TextOf(&extension)).c_str());
+    if (name.IsNull())
+        throw MachineFailure("Could not create a temporary file"); // logged by MakeBodyFileName
+    return std::string(TextOf(&name));
 }

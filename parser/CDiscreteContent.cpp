@@ -6,8 +6,6 @@
 #include "parser/ParserFailure.h"
 #include "parser/ParserLimits.h"
 #include "parser/ParserLog.h"
-#include "parser/ParserText.h"
-#include "parser/PartFileTypes.h"
 #include "parser/TextConversion.h"
 #include "parser/TransferDecoders.h"
 
@@ -90,11 +88,7 @@ public:
 private:
     void MoveToFile()
     {
-        CharString extension = ExtensionForType(m_part.GetContentInfo());
-        CharString name = MakeBodyFileName(std::string(TextOf(&extension)).c_str());
-        if (name.IsNull())
-            throw MachineFailure("Could not create a temporary file");
-        m_part.m_file = std::string(TextOf(&name));
+        m_part.m_file = MakePartBodyFile(m_part.GetContentInfo());
         m_fd = open(m_part.m_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (m_fd < 0)
             throw MachineFailure("Could not write a decoded part to its body file.");

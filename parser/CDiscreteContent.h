@@ -18,9 +18,8 @@ public:
     // encoding says, then text parts of a known character set converted into the system's code
     // page. Decoding is lenient: irregular input is logged as a warning and the part is kept.
     // A part that outgrows its share of memory (ParserLimits.h) goes on straight into a new
-    // file of the Body folder, named as the part's body file is named (MakeBodyFileName with
-    // the part's extension); when that file cannot be made or written, MachineFailure is
-    // thrown.
+    // file of the Body folder, named as the part's body file is named (MakePartBodyFile); when
+    // that file cannot be made or written, MachineFailure is thrown.
     PartEnd Parse(std::istream& in, const PartBounds& bounds) override;
 
     // How many bytes the decoded part has.

@@ -11,7 +11,6 @@
 #include "parser/HtmlLinkRewriter.h"
 #include "parser/OutputMessage_private.h"
 #include "parser/ParserFailure.h"
-#include "parser/ParserText.h"
 #include "parser/PartFileTypes.h"
 
 #include <fstream>
@@ -144,11 +143,7 @@ const char* StoredEncodingName(CContentInfo::eEncoding encoding)
 
 std::string WriteBodyFile(const CContentInfo* info, const std::string& bytes)
 {
-    CharString extension = ExtensionForType(info);
-    CharString name = MakeBodyFileName(std::string(TextOf(&extension)).c_str());
-    if (name.IsNull())
-        throw MachineFailure("Could not create a temporary file"); // logged by MakeBodyFileName
-    std::string path(TextOf(&name));
+    const std::string path = MakePartBodyFile(info);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
