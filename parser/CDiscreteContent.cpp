@@ -107,6 +107,12 @@ private:
 
 namespace {
 
+// The transfer decoding of a part in 7bit, 8bit or binary: its bytes as they are.
+struct CopyDecoder {
+    void Put(std::string_view in, std::string* out) { out->append(in); }
+    std::size_t Irregularities() const { return 0; }
+};
+
 // Decodes the text of the part as it is read, converting it when convert is set; the number of
 // irregularities the decoding met.
 template <typename Decoder, typename Output>
@@ -162,17 +168,8 @@ PartEnd CDiscreteContent::Parse(std::istream& in, const PartBounds& bounds)
         irregular = DecodeInto<QuotedPrintableDecoder>(in, bounds, convert, out, &end);
     } else if (encoding == CContentInfo::eBase64) {
         irregular = DecodeInto<Base64Decoder>(in, bounds, convert, out, &end);
-    } else if (convert) {
-        JisToShiftJisConverter jis;
-        end = ReadPart(in, bounds.boundary, [&](std::string_view raw) {
-            jis.Put(raw, out.Buffer());
-            out.Commit();
-        });
     } else {
-        end = ReadPart(in, bounds.boundary, [&](std::string_view raw) {
-            out.Buffer()->append(raw);
-            out.Commit();
-        });
+        irregular = DecodeInto<CopyDecoder>(in, bounds, convert, out, &end);
     }
     out.Close();
     if (irregular > 0)
