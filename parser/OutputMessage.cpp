@@ -77,7 +77,6 @@ int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* p
         UndoAttempt(connection, ownTransaction, &bodyFiles);
         throw; // the message waits for the next transaction
     } catch (...) {
-        UndoAttempt(connection, ownTransaction, &bodyFiles);
         ParserLog(kLogError, "Can't store the parsed message in the database!");
     }
     if (stored)
