@@ -9,9 +9,19 @@
 #include "mailstore/Odbc_private.h"
 #include "mailstore/TextFields_private.h"
 
-#include <cctype>
-
 namespace odbc = qv::odbc;
+
+namespace {
+
+// text with its ASCII capitals made small.
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+} // namespace
 
 CDBConnection::CDBConnection()
 {
@@ -59,9 +69,7 @@ std::string CDBConnection::SqlitePragma(const char* name)
     std::string value;
     if (!query.Execute((std::string("PRAGMA ") + name).c_str()) || !query.Fetch() || !query.GetText(1, &value))
         return {};
-    for (char& c : value)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return value;
+    return AsciiLower(std::move(value));
 }
 
 int CDBConnection::DBDeferCommitSync()
@@ -205,9 +213,8 @@ int CDBConnection::ReadNewID(const char* table, const char* idColumn, long* id)
             std::string("SELECT ") + idColumn + " FROM " + table + " WHERE rowid = last_insert_rowid()";
         ran = query.Execute(sql.c_str());
     } else if (m_dbms == "PostgreSQL") {
-        std::string column = idColumn; // pg_get_serial_sequence takes the column's name literally
-        for (char& c : column)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // pg_get_serial_sequence takes the column's name literally.
+        const std::string column = AsciiLower(idColumn);
         ran = query.Execute("SELECT currval(pg_get_serial_sequence(?, ?))", {table, column.c_str()});
     } else {
         CharString sql;

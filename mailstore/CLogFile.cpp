@@ -208,15 +208,24 @@ long long SteadySeconds()
 
 CLogFile::CLogFile()
 {
-    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, &m_key);
-    if (rc != ERROR_SUCCESS) {
-        m_key = nullptr;
-        m_keyUnreadable = rc != ERROR_FILE_NOT_FOUND;
-    }
+    OpenKey();
     m_path = InstallFolder();
     if (m_path.empty() || m_path.back() != '/')
         m_path += '/';
     m_path += kLogFileName;
+    ReadSettings();
+}
+
+void CLogFile::OpenKey()
+{
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, &m_key);
+    if (rc != ERROR_SUCCESS)
+        m_key = nullptr;
+    m_keyUnreadable = rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND;
+}
+
+void CLogFile::ReadSettings()
+{
     m_verbose.store(ReadByteSetting("VerboseLog", 0) != 0);
     m_limit.store(ReadSizeLimit());
     m_nextSettingsRead.store(SteadySeconds() + kSettingsReadSeconds);
@@ -332,16 +341,9 @@ void CLogFile::RefreshSettings()
     std::lock_guard lock(m_keyLock);
     if (SteadySeconds() < m_nextSettingsRead.load())
         return; // another thread has just read them
-    if (!m_key) {
-        // The key may have come since (the install step) or be readable again.
-        LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, &m_key);
-        if (rc != ERROR_SUCCESS)
-            m_key = nullptr;
-        m_keyUnreadable = rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND;
-    }
-    m_verbose.store(ReadByteSetting("VerboseLog", 0) != 0);
-    m_limit.store(ReadSizeLimit());
-    m_nextSettingsRead.store(SteadySeconds() + kSettingsReadSeconds);
+    if (!m_key)
+        OpenKey(); // the key may have come since (the install step) or be readable again
+    ReadSettings();
 }
 
 DWORD CLogFile::GetSizeLimit()

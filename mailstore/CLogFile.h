@@ -64,6 +64,10 @@ public:
 
 private:
     std::string InstallFolder();
+    // Opens the product key into m_key (null when it cannot be opened) and sets m_keyUnreadable.
+    void OpenKey();
+    // Reads VerboseLog and LogSizeLimit now, and the time of the next reading.
+    void ReadSettings();
     // LogSizeLimit in bytes; 0 when the registry store could not be read.
     DWORD ReadSizeLimit();
     // Reads VerboseLog and LogSizeLimit again when the last reading is a minute old.

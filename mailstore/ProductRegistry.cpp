@@ -2,6 +2,8 @@
 
 #include "platform/registry/Registry.h"
 
+#include <cstring>
+
 namespace qv {
 
 LONG ReadProductValue(const char* name, DWORD* type, std::string* bytes)
@@ -41,6 +43,16 @@ bool ReadProductString(const char* name, std::string* text)
     if (bytes.empty())
         return false;
     *text = std::move(bytes);
+    return true;
+}
+
+bool ReadProductDword(const char* name, DWORD* value)
+{
+    DWORD type = REG_NONE;
+    std::string bytes;
+    if (ReadProductValue(name, &type, &bytes) != ERROR_SUCCESS || type != REG_DWORD || bytes.size() != sizeof *value)
+        return false;
+    std::memcpy(value, bytes.data(), sizeof *value);
     return true;
 }
 

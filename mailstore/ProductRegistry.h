@@ -18,4 +18,7 @@ inline constexpr const char* kProductKeyPath = "Software\\Zantor\\Quorvex";
 // of another type.
 [[nodiscard]] bool ReadProductString(const char* name, std::string* text);
 
+// A REG_DWORD value of the product key; false when it is missing or of another type or size.
+[[nodiscard]] bool ReadProductDword(const char* name, DWORD* value);
+
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBStatement.h"
+#include "popfetch/TextFile.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -19,8 +20,7 @@ bool ReadRowFileNames(CDBConnection& db, std::set<std::string>* names)
     while (query.Fetch()) {
         if (!query.GetText(1, &path))
             return false;
-        std::size_t slash = path.find_last_of('/');
-        names->insert(slash == std::string::npos ? path : path.substr(slash + 1));
+        names->insert(qv::files::NameOf(path));
     }
     return true;
 }

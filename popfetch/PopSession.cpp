@@ -34,19 +34,8 @@ namespace {
 std::size_t ReadMessageSizeLimit()
 {
     constexpr std::size_t kDefaultKb = 256 * 1024;
-    DWORD type = REG_NONE;
-    std::string bytes;
-    std::size_t kb = kDefaultKb;
-    if (qv::ReadProductValue("MessageSizeLimit", &type, &bytes) == ERROR_SUCCESS && type == REG_DWORD &&
-        bytes.size() == 4) {
-        DWORD value = static_cast<DWORD>(static_cast<unsigned char>(bytes[0])) |
-                      static_cast<DWORD>(static_cast<unsigned char>(bytes[1])) << 8 |
-                      static_cast<DWORD>(static_cast<unsigned char>(bytes[2])) << 16 |
-                      static_cast<DWORD>(static_cast<unsigned char>(bytes[3])) << 24;
-        if (value != 0)
-            kb = value;
-    }
-    return kb * 1024;
+    DWORD kb = 0;
+    return (qv::ReadProductDword("MessageSizeLimit", &kb) && kb != 0 ? kb : kDefaultKb) * std::size_t{1024};
 }
 
 } // namespace

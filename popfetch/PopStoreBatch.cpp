@@ -4,19 +4,10 @@
 #include "mailstore/CMsg.h"
 #include "mailstore/CNamedLogFile.h"
 #include "popfetch/NewMessageFile.h"
+#include "popfetch/TextFile.h"
 #include "popfetch/UidJournal.h"
 
 #include <unistd.h>
-
-namespace {
-
-std::string BaseName(const std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 PopStoreBatch::PopStoreBatch(std::string folder)
     : m_folder(std::move(folder))
@@ -73,7 +64,7 @@ DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::st
     std::vector<UidJournal::Entry> entries;
     for (const Pending& message : m_pending)
         if (!message.id.empty())
-            entries.emplace_back(BaseName(message.path), message.id);
+            entries.emplace_back(qv::files::NameOf(message.path), message.id);
     if (DWORD rc = journal.Append(server, user, entries); rc != ERROR_SUCCESS) {
         log.Error("Cannot record the unique IDs of the stored messages (UidList.jnl).");
         return Fail(rc, finalPaths);

@@ -58,5 +58,7 @@ std::string_view LineAt(std::string_view text, std::size_t pos, std::size_t* nex
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);
+// The file name of a path: what follows its last "/" (all of a bare name).
+std::string NameOf(const std::string& path);
 
 } // namespace qv::files

@@ -25,6 +25,22 @@ rate() {
     awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'
 }
 
+# free_port: a TCP port of 127.0.0.1 that nothing listens on now.
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# wait_for_port HOST PORT TRIES: waits until HOST:PORT takes connections, looking every 0.1 s;
+# fails after TRIES looks.
+wait_for_port() {
+    _tries=0
+    until python3 -c "import socket; socket.create_connection(('$1', $2), 1)" 2>/dev/null; do
+        _tries=$((_tries + 1))
+        [ "$_tries" -lt "$3" ] || return 1
+        sleep 0.1
+    done
+}
+
 # now: seconds since the epoch, with nanoseconds.
 now() {
     date +%s.%N

@@ -1,4 +1,4 @@
-# A private Dovecot POP3 server for the benchmarks (sourced, POSIX sh; needs root).
+# A private Dovecot POP3 server for the benchmarks (sourced after common.sh, POSIX sh; needs root).
 # It listens on port 110 of its own loopback address (the tests' Dovecot uses 127.0.0.2), so a
 # benchmark and a test run never meet.
 #
@@ -41,12 +41,7 @@ service pop3-login {
 CONF
     chown -R mail:mail "$_d/mail"
     dovecot -c "$_d/dovecot.conf" >"$_d/start.log" 2>&1 </dev/null
-    _tries=0
-    until python3 -c "import socket; socket.create_connection(('$2', 110), 1)" 2>/dev/null; do
-        _tries=$((_tries + 1))
-        [ "$_tries" -lt 100 ] || { cat "$_d/start.log" "$_d/dovecot.log" >&2; return 1; }
-        sleep 0.1
-    done
+    wait_for_port "$2" 110 100 || { cat "$_d/start.log" "$_d/dovecot.log" >&2; return 1; }
 }
 
 dovecot_fill() {

@@ -39,10 +39,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 # install DIR: a fresh installation of the built relay in DIR/relay with the benchmark's account
 # and a free POP3 port of its own (in $port).
 install_relay() {
@@ -66,12 +62,7 @@ start_driver() {
     export QUORVEX_REGISTRY="$1/registry.reg" ODBCINI="$1/odbc.ini"
     "$bin/qv_popdepot_bench" >>"$1/driver.log" 2>&1 &
     driver_pid=$!
-    _tries=0
-    until python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; do
-        _tries=$((_tries + 1))
-        [ "$_tries" -lt 600 ] || { cat "$1/driver.log" >&2; return 1; }
-        sleep 0.1
-    done
+    wait_for_port 127.0.0.1 "$port" 600 || { cat "$1/driver.log" >&2; return 1; }
 }
 
 # load HOST PORT CLIENTS [OPTIONS]: one run of the load client; prints its rate.

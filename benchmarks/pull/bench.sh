@@ -59,7 +59,7 @@ install_relay() {
     printf '%s\n' "$password" | "$QV_TOP/scripts/pop3-account.sh" "$address" "$user" \
         | "$_dir/relay/qvregedit" import -
     _key='HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex'
-    _port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    _port=$(free_port)
     "$_dir/relay/qvregedit" import - <<REG
 REGEDIT4
 

@@ -50,13 +50,6 @@ HRESULT Win32(DWORD error)
     return HRESULT_FROM_WIN32(static_cast<LONG>(error));
 }
 
-// The log the session writes: the module's, which keeps the log file of the first installation
-// of the process.
-std::string ModuleLogPath()
-{
-    return qv::pop::ModuleLog().GetPath();
-}
-
 long CountOf(const std::vector<std::string>& commands, const std::string& command)
 {
     return std::count(commands.begin(), commands.end(), command);
@@ -165,7 +158,7 @@ TEST_F(PopClientTest, AListedMessageWithoutIdIsKnownByItsHeaderAndARepeatedIdIsF
     // The message whose ID another one has stays on the server: neither stored nor deleted.
     EXPECT_EQ(peer->Remaining(), std::vector<std::string>{kNoMessageId});
     EXPECT_EQ(CountOf(peer->Commands(), "DELE 3"), 0);
-    EXPECT_NE(qv::test::ReadFile(ModuleLogPath()).find("unique ID of another message also for message 3"),
+    EXPECT_NE(qv::test::ReadFile(qv::test::ModuleLogPath()).find("unique ID of another message also for message 3"),
               std::string::npos);
 }
 
@@ -382,13 +375,13 @@ TEST_F(PopClientTest, ConnectionFailuresNameTheServerAndTheReason)
         options.dropInRetr = row.dropInRetr;
         auto peer = Peer({{kPlain, "uid-1"}}, options);
         const WORD port = row.noServer ? [] { ScriptedPopPeer gone({}); return gone.Port(); }() : peer->Port();
-        const std::size_t logStart = qv::test::ReadFile(ModuleLogPath()).size();
+        const std::size_t logStart = qv::test::ModuleLogSize();
         DepotPtr depot = MakeDepot(port, 300);
         PullResult result = Pull(depot.get(), kServer, "alice", kPassword, 1);
         EXPECT_EQ(result.hr, Win32(row.error));
         EXPECT_EQ(result.status, ServerStatusNetworkError);
         EXPECT_TRUE(qv::test::IncomingFiles().empty());
-        const std::string log = qv::test::ReadFile(ModuleLogPath()).substr(logStart);
+        const std::string log = qv::test::ModuleLogSince(logStart);
         EXPECT_NE(log.find("Error      PopFetcher\tThe connection to the mail server 127.0.0.1 " + std::string(row.reason)),
                   std::string::npos)
             << log;
@@ -472,7 +465,7 @@ TEST_F(PopClientTest, PasswordNeverReachesTheLogAndStatusTextsShowTheProgress)
                                                     "Getting message 2 of 2.", "Logging off."}));
     EXPECT_EQ(Pull(depot.get(), kServer, "alice", "wrong-" + kPassword, 1).status, ServerStatusLogonRefused);
 
-    const std::string log = qv::test::ReadFile(ModuleLogPath());
+    const std::string log = qv::test::ReadFile(qv::test::ModuleLogPath());
     EXPECT_NE(log.find("Sending: PASS ********"), std::string::npos);
     EXPECT_NE(log.find("Sending: USER alice"), std::string::npos);
     EXPECT_EQ(log.find(kPassword), std::string::npos) << "the password is in the log";

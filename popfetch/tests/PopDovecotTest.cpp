@@ -1,11 +1,9 @@
 // The POP3 fetcher against a real mail server: a private Dovecot on 127.0.0.2:110.
 
 #include "interfaces/Guids.h"
-#include "mailstore/CNamedLogFile.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/com/Com.h"
 #include "platform/testsupport/TestSupport.h"
-#include "popfetch/PopFetcherModule.h"
 #include "popfetch/tests/DovecotPeer.h"
 #include "popfetch/tests/PopTestHelpers.h"
 #include "popfetch/tests/TestSettings.h"
@@ -83,18 +81,11 @@ protected:
         for (int n = 1; n <= 3; ++n)
             m_sent.push_back(m_dovecot.RetrieveRaw(kUser, kPassword, n));
         ASSERT_TRUE(std::none_of(m_sent.begin(), m_sent.end(), [](const std::string& s) { return s.empty(); }));
-        m_logStart = qv::test::ReadFile(LogPath()).size();
+        m_logStart = qv::test::ModuleLogSize();
     }
 
-    // The session's log: the module's, which keeps the installation folder of the test that used it
-    // first.
-    static std::string LogPath() { return qv::pop::ModuleLog().GetPath(); }
-    // What the log gained since the test started (all of it when it was trimmed meanwhile).
-    std::string Log() const
-    {
-        std::string log = qv::test::ReadFile(LogPath());
-        return log.size() >= m_logStart ? log.substr(m_logStart) : log;
-    }
+    // What the session's log gained since the test started.
+    std::string Log() const { return qv::test::ModuleLogSince(m_logStart); }
 
     PullResult PullMail(const std::string& password = kPassword, const std::string& server = DovecotPeer::kAddress)
     {

@@ -54,14 +54,12 @@ protected:
         SetDword("MessageSizeLimit", kLimitKb);
         SetDword("LogSizeLimit", 4096); // the whole test's lines stay in the log
         m_commandLog = qv::test::MakeTempDir("hostile") + "/commands.txt";
-        m_logStart = qv::test::ReadFile(LogPath()).size();
+        m_logStart = qv::test::ModuleLogSize();
     }
     static void SetDword(const char* name, DWORD value)
     {
         qv::test::SetProductValue(name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value));
     }
-    // The session's log: the module's, which keeps the log file of the process's first test.
-    static std::string LogPath() { return qv::pop::ModuleLog().GetPath(); }
     void TearDown() override { qv::pop::SetHost(nullptr); }
 
     // Starts the server in mode; false (the test fails) when it does not start.
@@ -92,7 +90,7 @@ protected:
     }
 
     // What this test logged.
-    std::string Log() const { return qv::test::ReadFile(LogPath()).substr(m_logStart); }
+    std::string Log() const { return qv::test::ModuleLogSince(m_logStart); }
     static std::size_t Occurrences(const std::string& text, const std::string& part)
     {
         std::size_t count = 0;

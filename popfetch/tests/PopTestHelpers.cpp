@@ -2,6 +2,8 @@
 
 #include "mailstore/CMessageFolders.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/CNamedLogFile.h"
+#include "popfetch/PopFetcherModule.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <algorithm>
@@ -25,6 +27,22 @@ PullResult Pull(IPullEngine* depot, const std::string& server, const std::string
     result.hr = depot->GetMessages(server.c_str(), user.c_str(), password.c_str(), &result.newMail, userId);
     depot->GetStatus(&result.status);
     return result;
+}
+
+std::string ModuleLogPath()
+{
+    return qv::pop::ModuleLog().GetPath();
+}
+
+std::size_t ModuleLogSize()
+{
+    return ReadFile(ModuleLogPath()).size();
+}
+
+std::string ModuleLogSince(std::size_t start)
+{
+    std::string log = ReadFile(ModuleLogPath());
+    return log.size() >= start ? log.substr(start) : log;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

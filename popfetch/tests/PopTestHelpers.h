@@ -8,6 +8,7 @@
 #include "popfetch/CPollPopDepot.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,14 @@ std::vector<std::string> IncomingFiles();
 
 // The stored IDs of the file "UidList.dat" of the installation ("" when there is none).
 std::string UidListText();
+
+// The fetcher's log: the module's, which keeps the log file of the first installation that used
+// it in the process (not each test's own).
+std::string ModuleLogPath();
+// Its size now: where what is logged from now on starts.
+std::size_t ModuleLogSize();
+// What it gained after start (all of it when it was trimmed meanwhile).
+std::string ModuleLogSince(std::size_t start);
 
 // Polls condition every 10 ms until it holds (true) or timeout has passed (false).
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
