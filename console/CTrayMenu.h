@@ -10,8 +10,9 @@
 // hands it to DoCommand first; the commands it does not handle (Check for Mail Now) go on to
 // the host.
 //
-// The menus are made on first use, when the test-item flag "EnableTestMenuItem" is read, and released with ReleaseResources (the console's Shutdown),
-// while the Qt application still exists. Everything runs on the UI thread.
+// The menus are made on first use, when the test-item flag "EnableTestMenuItem" is read, and
+// released with ReleaseResources (the console's Shutdown), while the Qt application still exists.
+// Everything runs on the UI thread.
 
 #include "console/CServiceClient.h"
 #include "console/ConfigurationHooks.h"

@@ -19,9 +19,14 @@ std::vector<UidSet::Entry>::const_iterator UidSet::LowerBound(std::string_view i
                             [](const Entry& e, std::string_view key) { return std::string_view(e.id) < key; });
 }
 
+bool UidSet::IsValidId(std::string_view id)
+{
+    return !id.empty() && id.find_first_of("\r\n") == std::string_view::npos;
+}
+
 bool UidSet::Insert(std::string_view id, Value value)
 {
-    if (id.empty() || id.find_first_of("\r\n") != std::string_view::npos)
+    if (!IsValidId(id))
         return false;
     auto at = LowerBound(id);
     if (at != m_entries.end() && at->id == id)

@@ -19,7 +19,9 @@ public:
         Value value = 0;
     };
 
-    // False for an empty ID, one with a line break, or one already present (it keeps its value).
+    // An ID the set can hold: not empty, without a line break.
+    static bool IsValidId(std::string_view id);
+    // False for an ID that is not valid, or one already present (it keeps its value).
     [[nodiscard]] bool Insert(std::string_view id, Value value);
     // False when the ID is not present.
     bool Remove(std::string_view id);

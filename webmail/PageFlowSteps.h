@@ -33,8 +33,8 @@ BOOL OpenAndLogOn(WebMailEngine& engine, HttpPage& page);
 // Fills form with the account's user id (into the text input userIdInput) and password, posts
 // its body to its action (read against page's URL) into page, and asks engine.CheckPassword.
 // The password goes only where the log-on page may send it (Url::MayReceiveLogOn: its own site
-// or its domain, never from https to http), and the posted body is wiped. FALSE, reported: "Cannot make login request!", or "Login failed!"
-// with ERROR_INTERNET_LOGIN_FAILURE.
+// or its domain, never from https to http), and the posted body is wiped. FALSE, reported:
+// "Cannot make login request!", or "Login failed!" with ERROR_INTERNET_LOGIN_FAILURE.
 BOOL PostLogOn(WebMailEngine& engine, HtmlLoginForm& form, const MailAccount& account, const char* userIdInput,
                HttpPage& page);
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-// A part of the components record: a buffer of the URL's length, copied back after the crack.
 // host is domain, or a host inside it (without regard to case).
 bool WithinDomain(std::string_view host, std::string_view domain)
 {
@@ -19,6 +18,7 @@ bool WithinDomain(std::string_view host, std::string_view domain)
            qv::webmail::EqualsNoCase(host.substr(host.size() - domain.size()), domain);
 }
 
+// A part of the components record: a buffer of the URL's length, copied back after the crack.
 struct Part {
     explicit Part(std::size_t size)
         : buffer(size + 1, '\0')

@@ -16,7 +16,7 @@ BOOL WebUidTracker::Add(const char* id, const char* url)
 BOOL WebUidTracker::AddListed(const char* id, const char* url)
 {
     std::string_view text = id ? id : "";
-    if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos) {
+    if (!UidSet::IsValidId(text)) {
         ComponentLog().Warning("A row of the message list names no message id that can be kept; it is passed over.");
         return TRUE;
     }

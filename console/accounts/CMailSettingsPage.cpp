@@ -1,12 +1,10 @@
 #include "console/accounts/CMailSettingsPage.h"
 
 #include "console/CIconButton.h"
-#include "console/ConsoleIcons.h"
 #include "console/accounts/AccountStrings.h"
 #include "console/accounts/CEmailOptionsTab.h"
 #include "console/sheet/CBaseInstallPage.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,9 +19,6 @@ constexpr UINT kPageBitmap = 214;
 CMailSettingsPage::CMailSettingsPage(QWidget* parent)
     : CSheetPage(kTemplate, QStringLiteral("E-mail Accounts"), kHelpContext, parent)
 {
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("1035"));
-    picture->setPixmap(ConsoleBitmap(kPageBitmap));
     auto* intro = new QLabel(QString::fromStdString(LoadAccountString(kStrAccountsPageIntro)), this);
     intro->setObjectName(QStringLiteral("1328"));
     intro->setWordWrap(true);
@@ -34,12 +29,7 @@ CMailSettingsPage::CMailSettingsPage(QWidget* parent)
     auto* right = new QVBoxLayout;
     right->addWidget(intro);
     right->addWidget(m_tab, 1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(picture, 0, Qt::AlignTop);
-    row->addLayout(right, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(CBaseInstallPage::MakeTitle(this));
-    layout->addLayout(row, 1);
+    CBaseInstallPage::LayOutHostingStep(this, kPageBitmap, right);
 }
 
 CMailSettingsPage::~CMailSettingsPage() = default;

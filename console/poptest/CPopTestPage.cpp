@@ -1,12 +1,10 @@
 #include "console/poptest/CPopTestPage.h"
 
-#include "console/ConsoleIcons.h"
 #include "console/poptest/PopTestStrings.h"
 #include "console/sheet/CBaseInstallPage.h"
 #include "console/sheet/SheetHelp.h"
 #include "platform/resources/Resources.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,9 +18,6 @@ constexpr UINT kPageBitmap = 215;
 
 CPopTestPage::CPopTestPage(QWidget* parent) : CPopTestForm(kTemplate, QStringLiteral("Connection Test"), parent)
 {
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("1035"));
-    picture->setPixmap(ConsoleBitmap(kPageBitmap));
     auto* intro = new QLabel(QString::fromStdString(LoadPopTestString(kStrPageIntro)), this);
     intro->setObjectName(QStringLiteral("1046"));
     intro->setWordWrap(true);
@@ -39,12 +34,7 @@ CPopTestPage::CPopTestPage(QWidget* parent) : CPopTestForm(kTemplate, QStringLit
     right->addStretch();
     HelpAreas()->Add(wait, 8000);
     HelpAreas()->Add(this, 8200);
-    auto* row = new QHBoxLayout;
-    row->addWidget(picture, 0, Qt::AlignTop);
-    row->addLayout(right, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(CBaseInstallPage::MakeTitle(this));
-    layout->addLayout(row, 1);
+    CBaseInstallPage::LayOutHostingStep(this, kPageBitmap, right);
 }
 
 bool CPopTestPage::OnSetActive()

@@ -1,33 +1,19 @@
 #include "console/sheet/AutoStartEntry.h"
 
 #include "console/sheet/HostProgram.h"
+#include "platform/registry/Registry.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace qv::console {
 
 namespace {
 
 constexpr const char* kEntryName = "quorvex.desktop";
-
-std::string ConfigFolder()
-{
-    // As the XDG rules say, a relative XDG_CONFIG_HOME is ignored.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return config;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config";
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
-        return std::string(user->pw_dir) + "/.config";
-    return "/tmp";
-}
 
 // A plain string value: '\' and line breaks escaped.
 std::string StringValue(const std::string& text)
@@ -66,7 +52,7 @@ std::string Why(const std::string& what, const std::string& path, int error)
 
 std::string AutoStartEntryPath()
 {
-    return ConfigFolder() + "/autostart/" + kEntryName;
+    return qv::registry::ConfigFolder() + "/autostart/" + kEntryName;
 }
 
 std::string AutoStartEntryText(const std::string& program)

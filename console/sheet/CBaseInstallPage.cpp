@@ -4,8 +4,10 @@
 #include "console/sheet/SheetStrings.h"
 #include "platform/resources/Resources.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace qv::console {
 
@@ -70,6 +72,19 @@ QLabel* CBaseInstallPage::MakeTitle(CSheetPage* page)
     font.setBold(true);
     title->setFont(font);
     return title;
+}
+
+void CBaseInstallPage::LayOutHostingStep(CSheetPage* page, UINT pictureId, QLayout* content)
+{
+    auto* picture = new QLabel(page);
+    picture->setObjectName(QStringLiteral("1035"));
+    picture->setPixmap(ConsoleBitmap(pictureId));
+    auto* row = new QHBoxLayout;
+    row->addWidget(picture, 0, Qt::AlignTop);
+    row->addLayout(content, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(MakeTitle(page));
+    layout->addLayout(row, 1);
 }
 
 } // namespace qv::console

@@ -33,16 +33,20 @@ public:
     // Adds the step's title (its caption in the page font, bold) to the layout. The wizard frame
     // shows "Step n of m" below the pages.
     QLabel* AddTitle(QLayout* layout);
-    // The page font ("Roman", 13 pixels), and a step's title for a step that hosts a tab without
-    // being an install page itself.
-    static QFont TitleFont();
-    static QLabel* MakeTitle(CSheetPage* page);
+    // Lays out a step that hosts a tab without being an install page itself: its title above, and
+    // below it the picture (a console bitmap, object name "1035") at the top left with content
+    // beside it.
+    static void LayOutHostingStep(CSheetPage* page, UINT pictureId, QLayout* content);
 
 protected:
     void SetPictureRect(const QRect& rect) { m_pictureRect = rect; }
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The page font ("Roman", 13 pixels), and the step's title in it.
+    static QFont TitleFont();
+    static QLabel* MakeTitle(CSheetPage* page);
+
     UINT m_pictureId;
     QPixmap m_picture;
     QRect m_pictureRect;

@@ -24,7 +24,7 @@ DWORD ReadDwordSetting(HKEY key, const char* valueName, DWORD def, QLineEdit* ed
 // is left as stored).
 bool TakeDwordEntry(QLineEdit* edit, DWORD minimum, DWORD maximum, std::optional<DWORD>* value);
 
-// The edit's text as the number WriteDwordSetting stores; false when it lies outside what a
+// The edit's text as the number TakeDwordEntry takes; false when it lies outside what a
 // REG_DWORD holds (a sign or too many digits).
 bool ParseDwordEntry(const QString& text, DWORD* value);
 

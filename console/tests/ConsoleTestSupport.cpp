@@ -1,7 +1,6 @@
 #include "console/tests/ConsoleTestSupport.h"
 
 #include "platform/registry/Registry.h"
-#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,22 +18,6 @@ namespace {
 
 std::mutex g_receivedLock;
 std::vector<std::pair<UINT, WPARAM>> g_received;
-
-// Every test starts on an empty registry store and configuration folder of its own, so that
-// tests pass alone, together and in any order.
-class FreshSettings final : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override
-    {
-        const std::string dir = qv::test::MakeTempDir("settings");
-        setenv("QUORVEX_REGISTRY", (dir + "/registry.reg").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    }
-};
-
-[[maybe_unused]] const bool g_freshSettings = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
-    return true;
-}();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/registry/RegScript.h"
 #include "platform/registry/RegTextReader.h"
 #include "platform/registry/RegTextWriter.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,14 +51,18 @@ bool ReadStoreText(const std::string& content, RegScript* script, RegTextError* 
 
 } // namespace
 
+std::string ConfigFolder()
+{
+    // As the XDG rules say, a relative XDG_CONFIG_HOME is ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return (config && *config == '/') ? std::string(config) : HomeFolder() + "/.config";
+}
+
 std::string DefaultStorePath()
 {
     if (const char* path = std::getenv("QUORVEX_REGISTRY"); path && *path)
         return path;
-    // As the XDG rules say, a relative XDG_CONFIG_HOME is ignored.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string folder = (config && *config == '/') ? std::string(config) : HomeFolder() + "/.config";
-    return folder + "/quorvex/registry.reg";
+    return ConfigFolder() + "/quorvex/registry.reg";
 }
 
 RegStore::RegStore() : m_tree(RegKey::NewTop()) {}

@@ -115,6 +115,10 @@ namespace qv::registry {
 // The store file in use (QUORVEX_REGISTRY or the default).
 std::string StorePath();
 
+// The user's configuration folder, where the store lies by default: $XDG_CONFIG_HOME when it is
+// an absolute path (the XDG rules ignore a relative one), else ~/.config.
+std::string ConfigFolder();
+
 // The last problem with the store file in this process, e.g.
 // "/home/u/.config/quorvex/registry.reg:12: value line outside a key"; empty when none.
 std::string StoreError();

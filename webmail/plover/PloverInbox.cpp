@@ -225,7 +225,7 @@ int PloverSession::TakeListPages(WebClient& client, HttpPage& page, PloverSummar
 
 bool PloverSession::UsableId(const std::string& id) const
 {
-    if (!id.empty() && id.find_first_of("\r\n") == std::string::npos)
+    if (UidSet::IsValidId(id))
         return true;
     m_log.Warning("An unread message of the list has no id that can be kept; it is passed over.");
     return false;
