@@ -122,6 +122,10 @@ public:
 private:
     HRESULT CreateComponent(REFCLSID clsid, REFIID iid, void** out, std::string* names);
     BOOL StartComponent(IComponent* component, const std::string& names);
+    // LoadComponent's work: the object is in slot (an Interface* or a component slot) before its
+    // Startup and stays there when that fails.
+    template <class Interface, class Slot>
+    BOOL CreateAndStart(REFCLSID clsid, REFIID iid, Slot& slot);
     BOOL CloseComponentObject(IComponent* component);
     template <class Interface>
     BOOL CloseSlot(std::atomic<Interface*>& slot);
@@ -165,13 +169,20 @@ private:
 template <class Interface>
 BOOL CComponentManager::LoadComponent(REFCLSID clsid, REFIID iid, Interface** out)
 {
+    return CreateAndStart<Interface>(clsid, iid, *out);
+}
+
+template <class Interface, class Slot>
+BOOL CComponentManager::CreateAndStart(REFCLSID clsid, REFIID iid, Slot& slot)
+{
     void* object = nullptr;
     std::string names;
-    HRESULT hr = CreateComponent(clsid, iid, &object, &names);
-    *out = static_cast<Interface*>(object);
-    if (FAILED(hr) || !*out)
+    const HRESULT hr = CreateComponent(clsid, iid, &object, &names);
+    auto* component = static_cast<Interface*>(object);
+    slot = component;
+    if (FAILED(hr) || !component)
         return FALSE;
-    return StartComponent(*out, names);
+    return StartComponent(component, names);
 }
 
 template <class Interface>

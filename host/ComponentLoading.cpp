@@ -3,12 +3,12 @@
 #include "host/CComponentManager.h"
 
 #include "host/CDeleteMailSchedule.h"
-#include "mailstore/CMessageFolders.h"
 #include "host/CPullMailSchedule.h"
 #include "host/CUtility.h"
 #include "host/ComResultBox.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
+#include "mailstore/CMessageFolders.h"
 #include "popfetch/IncomingSweep.h"
 
 namespace {
@@ -59,17 +59,10 @@ void CComponentManager::CreateSchedules()
 template <class Interface>
 BOOL CComponentManager::LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, REFIID iid, const char* loaded)
 {
-    void* object = nullptr;
-    std::string names;
-    const HRESULT hr = CreateComponent(clsid, iid, &object, &names);
-    auto* component = static_cast<Interface*>(object);
     // In its slot before its Startup (and also when that fails: the shutdown releases it). The
     // console's Startup runs the set-up wizard, whose "Check mail" runs a transaction, which
     // reports to the console.
-    slot = component;
-    if (FAILED(hr) || !component)
-        return FALSE;
-    const BOOL ok = StartComponent(component, names);
+    const BOOL ok = CreateAndStart<Interface>(clsid, iid, slot);
     if (ok)
         Log(1, "%s", loaded);
     return ok;

@@ -23,10 +23,10 @@ namespace {
 
 enum class FileState { Ready, Missing, Empty, Unavailable };
 
-// Opens the file for reading and takes its size. Only a file that is not there or is empty
+// Opens the file for reading and looks at its size. Only a file that is not there or is empty
 // counts as gone; any other failure may pass (the file is held, a folder is unreachable, the
 // process is out of descriptors).
-FileState ProbeMessageFile(const std::string& path, long long* size)
+FileState ProbeMessageFile(const std::string& path)
 {
     if (path.empty())
         return FileState::Missing;
@@ -35,10 +35,8 @@ FileState ProbeMessageFile(const std::string& path, long long* size)
         return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unavailable;
     struct stat st {};
     FileState state = FileState::Unavailable;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        *size = st.st_size;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         state = st.st_size == 0 ? FileState::Empty : FileState::Ready;
-    }
     close(fd);
     return state;
 }
@@ -97,8 +95,7 @@ MaildropCache::NodeResult MaildropCache::MakeNode(long messageId, long userId, M
     // ready is taken to have no file.
     if (path.empty() && message.DBGetState(m_connection.get()) != eStateProcessed)
         return NodeResult::Unavailable;
-    long long size = 0;
-    FileState file = ProbeMessageFile(path, &size);
+    FileState file = ProbeMessageFile(path);
     if (file == FileState::Unavailable)
         return NodeResult::Unavailable;
     if (file != FileState::Ready) {

@@ -146,7 +146,7 @@ bool MessageOctets(const std::string& path, long long* octets)
     return !stream.ReadFailed();
 }
 
-void TopFilter::LineEnded()
+bool TopFilter::LineEnded()
 {
     bool endLine = m_lineBytes == kDotLine.size() && m_dotFirst;
     bool emptyLine = m_lineBytes == kCrLf.size();
@@ -159,6 +159,7 @@ void TopFilter::LineEnded()
     } else if (--m_linesLeft == 0) {
         m_phase = Phase::Done;
     }
+    return endLine;
 }
 
 bool TopFilter::Put(std::string_view wire, std::string* out)
@@ -169,8 +170,7 @@ bool TopFilter::Put(std::string_view wire, std::string* out)
         if (m_lineBytes++ == 0)
             m_dotFirst = c == '.';
         if (c == '\n' && m_afterCr) {
-            bool endLine = m_lineBytes == kDotLine.size() && m_dotFirst;
-            LineEnded();
+            bool endLine = LineEnded();
             // The end line is the message's own; a top cut short gets one of its own.
             if (m_phase == Phase::Done && !endLine) {
                 out->append(wire.substr(0, i));

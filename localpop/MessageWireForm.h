@@ -86,8 +86,9 @@ public:
 
 private:
     enum class Phase { Header, Body, Done };
-    // A whole line (CR LF included) of lineBytes bytes has passed.
-    void LineEnded();
+    // A whole line (CR LF included) of m_lineBytes bytes has passed. True when it was the end
+    // line.
+    bool LineEnded();
 
     Phase m_phase = Phase::Header;
     std::size_t m_linesLeft;

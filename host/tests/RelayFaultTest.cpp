@@ -143,10 +143,8 @@ protected:
     // The names of the files in the installation's Messages/Incoming.
     std::set<std::string> IncomingFiles() const
     {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_install.Path("Messages/Incoming")))
-            names.insert(entry.path().filename().string());
-        return names;
+        const std::vector<std::string> names = qv::test::FilesIn(m_install.Path("Messages/Incoming"));
+        return {names.begin(), names.end()};
     }
 
     void SetUp() override

@@ -18,6 +18,9 @@
 //   "Block"        1: GetMessages waits until CancelOperation, then fails with 1223;
 //                  2: it waits, ignoring cancels, until "Release" is 1, then succeeds
 // Console only:
+//   "DialogInStartup"     1: Startup runs a modal dialog as the set-up wizard does (journal
+//                  "Console dialog shown", then "Console dialog accepted" or "... cancelled"); a
+//                  cancel makes Startup answer 1223
 //   "CheckMailInStartup"  1: Startup checks mail (IUtility::CheckMailNow) as the set-up wizard
 //                  does, waits for the transaction's end and journals "Console Startup ends"
 // PrintWorker only:
