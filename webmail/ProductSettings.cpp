@@ -3,8 +3,6 @@
 #include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
 
-#include <cstring>
-
 BYTE ProductSettings::ReadByte(const char* name, BYTE defaultValue) const
 {
     DWORD type = REG_NONE;
@@ -16,14 +14,8 @@ BYTE ProductSettings::ReadByte(const char* name, BYTE defaultValue) const
 
 DWORD ProductSettings::ReadDword(const char* name, DWORD defaultValue) const
 {
-    DWORD type = REG_NONE;
-    std::string bytes;
-    if (qv::ReadProductValue(name, &type, &bytes) != ERROR_SUCCESS || type != REG_DWORD ||
-        bytes.size() != sizeof(DWORD))
-        return defaultValue;
     DWORD value = 0;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    return value;
+    return qv::ReadProductDword(name, &value) ? value : defaultValue;
 }
 
 const char* ProductSettings::InstallDirectory()
