@@ -2,6 +2,7 @@
 
 #include "mailstore/CMessageFolders.h"
 #include "popfetch/FileErrors.h"
+#include "popfetch/NewMessageFile.h"
 #include "popfetch/TextFile.h"
 #include "popfetch/UidStateFile.h"
 
@@ -84,12 +85,18 @@ DWORD UidJournal::Append(std::string_view server, std::string_view user, const s
         rc = lock.Acquire(m_folder);
     if (rc != ERROR_SUCCESS)
         return rc;
+    struct stat st {};
+    const bool created = stat(m_path.c_str(), &st) != 0;
     int fd = open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return qv::files::Win32FromErrno(errno);
     rc = WriteAllAndSync(fd, text);
     if (close(fd) != 0 && rc == ERROR_SUCCESS)
         rc = qv::files::Win32FromErrno(errno);
+    // A new journal is there after a crash of the machine only once its folder is synced: the
+    // rows committed next rely on it.
+    if (rc == ERROR_SUCCESS && created && !qv::msg::SyncFolder(m_folder))
+        rc = GetLastError();
     return rc;
 }
 

@@ -38,7 +38,8 @@ public:
     // The journal "UidList.jnl" in messagesFolder.
     explicit UidJournal(const std::string& messagesFolder);
 
-    // Appends the entries of one account and syncs the file. ERROR_SUCCESS or the file error.
+    // Appends the entries of one account and syncs the file (and the folder, when the append
+    // made the file). ERROR_SUCCESS or the file error.
     [[nodiscard]] DWORD Append(std::string_view server, std::string_view user, const std::vector<Entry>& entries);
     // Removes the journal (its IDs are in "UidList.dat" now). ERROR_SUCCESS or the file error.
     [[nodiscard]] DWORD Remove();
