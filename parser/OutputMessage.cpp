@@ -5,6 +5,7 @@
 #include "parser/CHeader.h"
 #include "parser/CMessage.h"
 #include "parser/OutputMessage_private.h"
+#include "parser/ParsedBatch.h"
 #include "parser/ParserFailure.h"
 #include "parser/ParserLog.h"
 #include "parser/ParserText.h"
@@ -54,24 +55,21 @@ bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMess
     return true;
 }
 
-int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed)
+int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed, ParsedBatch* batch)
 {
     if (!parsed->GetMessageHeader() || !parsed->GetMessageContent()) {
         ParserLog(kLogVerbose, "!msgHeader || !msgContent");
         return 0;
     }
-    // The rows of the message and its new state are one transaction: a message is stored whole
-    // or not at all, whatever stops the relay in between.
+    // The rows of the message are one transaction: a message is stored whole or not at all,
+    // whatever stops the relay in between. Its new state follows when its part files are on the
+    // disk (ParsedBatch).
     std::vector<std::string> bodyFiles;
     const bool ownTransaction = !connection->IsInTransaction();
     bool stored = false;
     try {
         stored = qv::db::InTransaction(
-                     connection,
-                     [&] {
-                         return StoreParsedMessage(connection, message, parsed, &bodyFiles) &&
-                                message->DBUpdateState(eStateParsed, connection) == 1;
-                     },
+                     connection, [&] { return StoreParsedMessage(connection, message, parsed, &bodyFiles); },
                      DBIsolation::Snapshot) == 1;
     } catch (const MachineFailure&) {
         UndoAttempt(connection, ownTransaction, &bodyFiles);
@@ -79,8 +77,10 @@ int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* p
     } catch (...) {
         ParserLog(kLogError, "Can't store the parsed message in the database!");
     }
-    if (stored)
+    if (stored) {
+        batch->Add(message->GetID(), bodyFiles);
         return 1;
+    }
     UndoAttempt(connection, ownTransaction, &bodyFiles);
     ParserLog(kLogError, "Can't store the parsed message. Setting it to state 4.");
     message->DBUpdateState(eStateProcessed, connection);
