@@ -6,12 +6,18 @@
 //
 //   Connect -> User -> Pass -> Capa -> OpenIds -> Stat -> List -> Uidl -----(-> TopWalk)-> PlanFetch
 //                                                          \-> TopProbe -> TopWalk -----/      |
+//                                                                                        CheckStored
 //                                                                                             v
 //   Done <- Quit <- Flush (none left) <- NextMessage <-> Retrieve (-> Flush) <--> DeleteStored
 //
-// - The unique IDs of the messages already stored come from PopUidTracker; a message whose ID
-//   is stored is never fetched again. With LeaveOnServer off, such messages still on the server
-//   are deleted there (DeleteStored), and every new one is deleted once it is stored.
+// - The unique IDs of the messages already stored come from PopUidTracker, with what identifies
+//   each message stored under them. A listed message whose ID is stored is not fetched again
+//   when it is the message stored; servers reuse IDs, so that is judged first (PlanFetch: the
+//   sizes LIST gave; CheckStored: its header, TOP n 0; or, where the server cannot show it or
+//   the ID comes from the header itself, the whole message once it has arrived). With
+//   LeaveOnServer off, the stored messages still on the server are deleted there (DeleteStored),
+//   and every new one is deleted once it is stored: the relay never deletes a message whose
+//   content it does not hold.
 // - Messages are stored in batches (PopStoreBatch): each arrives whole into a file of its own
 //   under a temporary name; a flush then makes the batch's files, their unique IDs (the journal
 //   UidJournal) and their Message rows (one database transaction) durable at once. A message
@@ -89,6 +95,7 @@ enum class PopState {
     TopProbe,
     TopWalk,
     PlanFetch,
+    CheckStored,
     DeleteStored,
     NextMessage,
     Retrieve,
@@ -143,6 +150,11 @@ private:
     PopState DoQuit();
 
     PopState DoPlanFetch();
+    PopState DoCheckStored();
+    // The DELEs of the messages held, and the count of the new ones: the fetch starts.
+    PopState StartFetch();
+    // The size LIST gave for message n (0: none).
+    std::uint64_t ListedSize(UidSet::Value n) const;
 
     // One line of the UIDL listing.
     void ListedId(std::string_view line);
@@ -205,6 +217,10 @@ private:
     std::vector<long> m_walk;        // the messages whose headers are still to be read
     std::size_t m_walkNext = 0;
     bool m_walkByMessageId = false;  // the walk takes Message-IDs (no UIDL), else header digests
+    // Listed messages whose IDs were stored before, still to be told apart from the stored ones.
+    std::vector<std::pair<UidSet::Value, PopUidTracker::Verdict>> m_checks;
+    std::size_t m_checkNext = 0;
+    bool m_topRefused = false;       // the server refused TOP when a header was to be checked
     std::vector<UidSet::Value> m_deletes; // stored messages to be deleted now
     std::size_t m_deleteNext = 0;
     bool m_fetchStarted = false;     // FirstNumber was asked in this session

@@ -158,26 +158,36 @@ PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t max
         m_stepError = m_channel.Error();
         return m_channel.TooLarge() ? Received::TooLarge : Received::Failed; // the writer deletes the file
     }
+    const qv::msg::MessageIdentity identity = writer.Identity(ListedSize(n));
+    if (m_tracker->MatchesStored(n, identity)) {
+        // Listed under an ID stored before, and the very message stored then: not stored twice,
+        // and deleted on the server like any message held.
+        m_log.Verbose(("Message " + Number(n) + " is one stored before.").c_str());
+        writer.Discard();
+        if (!m_tracker->LeaveOnServer())
+            m_deletes.push_back(n);
+        return Received::Whole;
+    }
     // Synced with the rest of its batch when the batch is flushed.
     if (!writer.Close()) {
         m_stepError = GetLastError();
         m_log.Error(("Cannot complete the file of message " + Number(n) + ".").c_str());
         return Received::Failed;
     }
-    m_batch->Add({n, m_tracker->IdOf(n), writer.Path(), writer.Size()});
+    m_batch->Add({n, m_tracker->IdOf(n), writer.Path(), writer.Size(), identity});
     writer.Release();
     return Received::Whole;
 }
 
 bool PopSession::FlushBatch()
 {
-    std::vector<UidSet::Value> stored;
+    std::vector<PopStoreBatch::Pending> stored;
     const DWORD rc = m_batch->Flush(*m_db, m_journal, m_server, m_user, m_userId, m_log, &stored);
-    for (UidSet::Value n : stored) {
+    for (const PopStoreBatch::Pending& message : stored) {
         ++m_stored;
-        m_tracker->MarkStored(n);
+        m_tracker->MarkStored(message.number, message.identity);
         if (!m_tracker->LeaveOnServer())
-            m_deletes.push_back(n);
+            m_deletes.push_back(message.number);
     }
     if (rc == ERROR_SUCCESS)
         return true;

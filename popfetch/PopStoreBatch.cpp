@@ -42,7 +42,7 @@ DWORD PopStoreBatch::Fail(DWORD error, const std::vector<std::string>& finalPath
 }
 
 DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::string& server, const std::string& user,
-                           long userId, CNamedLogFile& log, std::vector<UidSet::Value>* stored)
+                           long userId, CNamedLogFile& log, std::vector<Pending>* stored)
 {
     stored->clear();
     if (m_pending.empty())
@@ -64,7 +64,7 @@ DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::st
     std::vector<UidJournal::Entry> entries;
     for (const Pending& message : m_pending)
         if (!message.id.empty())
-            entries.emplace_back(qv::files::NameOf(message.path), message.id);
+            entries.push_back({qv::files::NameOf(message.path), message.id, message.identity});
     if (DWORD rc = journal.Append(server, user, entries); rc != ERROR_SUCCESS) {
         log.Error("Cannot record the unique IDs of the stored messages (UidList.jnl).");
         return Fail(rc, finalPaths);
@@ -83,10 +83,9 @@ DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::st
         log.Error("Cannot write to database");
         return Fail(ERROR_CANTWRITE, finalPaths);
     }
-    for (const Pending& message : m_pending) {
+    for (const Pending& message : m_pending)
         log.Verbose(("Filename: " + message.path).c_str());
-        stored->push_back(message.number);
-    }
+    stored->swap(m_pending);
     m_pending.clear();
     m_bytes = 0;
     return ERROR_SUCCESS;

@@ -18,6 +18,7 @@
 // One flush per batch instead of one sync, one commit and one state-file rewrite per message is
 // what keeps a pull's cost per message flat.
 
+#include "popfetch/MessageIdentity.h"
 #include "popfetch/UidSet.h"
 
 #include "platform/wintypes.h"
@@ -38,6 +39,7 @@ public:
         std::string id; // its unique ID; "" when the server gives none (number mode)
         std::string path;
         std::size_t bytes = 0;
+        qv::msg::MessageIdentity identity; // what identifies it (recorded with its ID)
     };
 
     // folder: "Incoming", where the files are and keep their final names.
@@ -52,14 +54,15 @@ public:
     std::size_t Bytes() const { return m_bytes; }
     bool Empty() const { return m_pending.empty(); }
 
-    // Stores every pending message as described above, for userId, with its ID under the
-    // account (server, user) in journal. *stored: the numbers of the messages stored, in order.
+    // Stores every pending message as described above, for userId, with its ID and identity
+    // under the account (server, user) in journal. *stored: the messages stored, in order, each
+    // with its file's final path.
     // ERROR_SUCCESS, or the error of the step that failed (the file error, ERROR_CANTWRITE for
     // the rows); then nothing of the batch is stored and its files are gone. Either way the
     // batch is empty afterwards.
     [[nodiscard]] DWORD Flush(CDBConnection& db, UidJournal& journal, const std::string& server,
                               const std::string& user, long userId, CNamedLogFile& log,
-                              std::vector<UidSet::Value>* stored);
+                              std::vector<Pending>* stored);
 
     // Deletes the pending messages' files.
     void Discard();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -151,21 +152,70 @@ TEST_F(PopHostileServerTest, EndlessMessagesAreNotStoredAndStayOnTheServer)
     ExpectNextAccountFetched();
 }
 
-TEST_F(PopHostileServerTest, ADeleteThatNeverHappensGetsTheMessageDeletedAgainNotStoredAgain)
+// Servers that list a message under an ID the relay stored before: the relay deletes it only when
+// it is the message stored, else fetches it as the new mail it is. Each case counts, for every
+// message k the mailbox held, the RETRs and DELEs it got, and the messages stored.
+struct ReusedIdCase {
+    const char* name;
+    const char* mode;
+    int pulls;
+    int messages;     // the mailbox held messages 1 to this over the pulls
+    bool sameHeader;  // their texts (StatusWire, else Wire)
+    long retrieved;   // RETRs of each message
+    long deleted;     // DELEs of each message
+};
+
+// A message of the mode "sameheader".
+std::string StatusWire(int k)
 {
+    char body[32];
+    std::snprintf(body, sizeof body, "Status report %04d.", k);
+    return "From: robot@example.com\r\nTo: mallory@example.com\r\nSubject: status\r\n\r\n" + std::string(body) +
+           "\r\n.\r\n";
+}
+
+void PrintTo(const ReusedIdCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PopReusedIdTest : public PopHostileServerTest, public testing::WithParamInterface<ReusedIdCase> {};
+
+TEST_P(PopReusedIdTest, NothingIsDeletedUnreadAndNothingStoredTwice)
+{
+    const ReusedIdCase& c = GetParam();
     qv::test::SetLeaveOnServer(false);
-    ASSERT_TRUE(Start("fakedele"));
-    for (int pull = 1; pull <= 3; ++pull) {
+    ASSERT_TRUE(Start(c.mode));
+    for (int pull = 1; pull <= c.pulls; ++pull) {
         SCOPED_TRACE("pull " + std::to_string(pull));
-        EXPECT_EQ(PullAs("mallory", kMallory).hr, S_OK);
-        EXPECT_EQ(Sorted(StoredContents(kMallory)), Wires("mallory", {1, 2, 3, 4}));
+        EXPECT_EQ(PullAs("mallory", kMallory).hr, S_OK) << Log();
     }
-    for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(Count("mallory", "RETR", k), 1) << k;
-        EXPECT_EQ(Count("mallory", "DELE", k), 3) << k;
+    std::vector<std::string> expected;
+    for (int k = 1; k <= c.messages; ++k) {
+        expected.push_back(c.sameHeader ? StatusWire(k) : Wire("mallory", k));
+        EXPECT_EQ(Count("mallory", "RETR", k), c.retrieved) << k;
+        EXPECT_EQ(Count("mallory", "DELE", k), c.deleted) << k;
     }
+    EXPECT_EQ(Sorted(StoredContents(kMallory)), Sorted(expected));
     ExpectNextAccountFetched();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, PopReusedIdTest,
+    testing::Values(
+        // IDs that are message numbers, the mailbox emptied and filled again between pulls.
+        ReusedIdCase{"NumbersAsIdsReusedOnceTheMailboxEmptied", "numberids,refill=2", 3, 12, false, 1, 1},
+        // The second message has the first one's ID: it stays on the server at first, then is
+        // listed alone under an ID stored before.
+        ReusedIdCase{"TwoMessagesUnderOneId", "sharedid", 2, 4, false, 1, 1},
+        // No UIDL and no Message-ID: the TOP walk's header digest is the same for every message,
+        // and so is the size; only the text tells them apart.
+        ReusedIdCase{"TopWalkDigestsThatCollide", "nouidl,sameheader,count=1,refill=2", 3, 3, true, 1, 1},
+        // DELE accepted and never carried out: the header (TOP) shows the message is the one
+        // stored, or, without TOP, the message itself does once it came again.
+        ReusedIdCase{"DeletesThatNeverHappen", "fakedele", 3, 4, false, 1, 3},
+        ReusedIdCase{"DeletesThatNeverHappenWithoutTop", "fakedele,notop", 3, 4, false, 3, 3}),
+    [](const testing::TestParamInfo<ReusedIdCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)
 {
