@@ -18,12 +18,23 @@ std::string Numbered(const char* text, long n)
     return std::string(text) + " " + std::to_string(n);
 }
 
+// The most messages a mailbox may hold: a UIDL listing of more would pass the listing's limit
+// (kMaxListingBytes, at some 64 bytes a line), and the pull keeps a few hundred bytes for each.
+// A STAT count beyond it is no mailbox but a broken or hostile server.
+constexpr long kMaxServerMessages = static_cast<long>(qv::pop::kMaxListingBytes / 64);
+
 } // namespace
 
 PopState PopSession::DoStat()
 {
     if (!SendStat(&m_serverCount))
         return FailStep();
+    if (m_serverCount > kMaxServerMessages) {
+        m_log.Error((Numbered("The server's STAT reply gives", m_serverCount) + " messages, more than any mailbox holds (" +
+                     std::to_string(kMaxServerMessages) + "): its mail is not fetched.")
+                        .c_str());
+        return Fail(qv::pop::kErrorServerRefused);
+    }
     return m_serverCount > 0 ? PopState::List : PopState::PlanFetch;
 }
 
@@ -42,7 +53,7 @@ PopState PopSession::DoList()
         std::uint64_t size = 0;
         if (qv::pop::ParseListLine(line, &n, &size) && n <= m_serverCount)
             m_sizes.emplace(static_cast<UidSet::Value>(n), size);
-        return true;
+        return !CancelSeen();
     };
     if (!m_channel.ReadLines(qv::pop::kMaxListingBytes, onLine))
         return Fail(m_channel.Error());
@@ -88,7 +99,7 @@ PopState PopSession::DoUidl()
     m_listed.clear();
     auto onLine = [this](std::string_view line) {
         ListedId(line);
-        return true;
+        return !CancelSeen();
     };
     if (!m_channel.ReadLines(qv::pop::kMaxListingBytes, onLine))
         return Fail(m_channel.Error());
@@ -138,9 +149,9 @@ PopState PopSession::DoTopWalk()
 bool PopSession::ReadHeaderId(long n)
 {
     qv::pop::HeaderIdScanner scanner;
-    bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [&scanner](std::string_view line) {
+    bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [this, &scanner](std::string_view line) {
         scanner.Line(line);
-        return true;
+        return !CancelSeen();
     });
     if (read)
         AddId(n, m_walkByMessageId ? scanner.MessageId() : std::string(), scanner.DigestId());

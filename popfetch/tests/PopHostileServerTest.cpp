@@ -6,6 +6,7 @@
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/inet/tests/TestHttpServer.h"
 #include "platform/testsupport/TestSupport.h"
+#include "popfetch/PopChannel.h"
 #include "popfetch/PopFetcherModule.h"
 #include "popfetch/tests/PopTestHelpers.h"
 #include "popfetch/tests/TestSettings.h"
@@ -216,6 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReusedIdCase{"DeletesThatNeverHappen", "fakedele", 3, 4, false, 1, 3},
         ReusedIdCase{"DeletesThatNeverHappenWithoutTop", "fakedele,notop", 3, 4, false, 3, 3}),
     [](const testing::TestParamInfo<ReusedIdCase>& info) { return std::string(info.param.name); });
+
+// STAT 9223372036854775807 with UIDL, TOP and LIST refused: no pull may count to it, nor keep a
+// list of that many numbers.
+TEST_F(PopHostileServerTest, AnImpossibleMessageCountFailsItsAccountAtOnce)
+{
+    qv::test::SetLeaveOnServer(false);
+    ASSERT_TRUE(Start("hugestat"));
+    EXPECT_EQ(PullAs("mallory", kMallory).hr, HRESULT_FROM_WIN32(qv::pop::kErrorServerRefused));
+    EXPECT_TRUE(StoredContents(kMallory).empty());
+    const std::string commands = qv::test::ReadFile(m_commandLog);
+    EXPECT_EQ(commands.find("mallory RETR"), std::string::npos) << commands;
+    EXPECT_NE(Log().find("The server's STAT reply gives 9223372036854775807 messages"), std::string::npos) << Log();
+    ExpectNextAccountFetched();
+}
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)
 {
