@@ -22,9 +22,9 @@
 //   under a temporary name; a flush then makes the batch's files, their unique IDs (the journal
 //   UidJournal) and their Message rows (one database transaction) durable at once. A message
 //   counts as stored, and may be deleted on the server, only after its batch was flushed. A
-//   batch is flushed when it is full, when the messages run out, when the pull ends in any way,
-//   and whenever the server keeps the fetcher waiting (the idle hook of PopSocket), so a slow
-//   server costs no progress.
+//   batch is flushed when it is full, when it has waited a few seconds, when the messages run
+//   out, when the pull ends in any way, and whenever the server keeps the fetcher waiting (the
+//   idle hook of PopSocket), so a slow server costs no progress.
 // - A message larger than the size limit ("MessageSizeLimit", or what the free disk space
 //   allows) is not stored and stays on the server: known from LIST, it is not retrieved; found
 //   out while it arrives, its connection is given up and the pull logs on again and goes on
@@ -76,11 +76,14 @@ struct PopSessionOptions {
 
     WORD port = static_cast<WORD>(PopFetcherPorts::kMailServerPort);
     DWORD timeoutMs = kDefaultTimeoutMs;
-    // A batch is flushed once it holds this many messages or bytes; and when the server has
-    // kept the fetcher waiting this long while messages wait in the batch.
+    // A batch is flushed once it holds this many messages or bytes; when the server has kept
+    // the fetcher waiting this long while messages wait in the batch; and once its first message
+    // has waited batchAgeMs, so that a relay that is ended often (a laptop suspended, a session
+    // logged out) still stores what a slow server sent before the end came.
     std::size_t batchMessages = 1000;
     std::size_t batchBytes = 64u << 20;
     DWORD idleFlushMs = 200;
+    DWORD batchAgeMs = 2000;
 };
 
 enum class PopState {

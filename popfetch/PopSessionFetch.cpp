@@ -9,6 +9,7 @@
 #include "popfetch/NewMessageFile.h"
 #include "popfetch/PopFetcherStrings.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -135,7 +136,8 @@ PopState PopSession::DoRetrieve()
         m_diskFull = m_diskFull || byDisk;
         return PopState::Reconnect;
     }
-    if (m_batch->Count() >= m_options.batchMessages || m_batch->Bytes() >= m_options.batchBytes)
+    if (m_batch->Count() >= m_options.batchMessages || m_batch->Bytes() >= m_options.batchBytes ||
+        m_batch->Age() >= std::chrono::milliseconds(m_options.batchAgeMs))
         return PopState::Flush;
     return m_deletes.size() > m_deleteNext ? PopState::DeleteStored : PopState::NextMessage;
 }

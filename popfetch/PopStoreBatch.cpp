@@ -21,8 +21,17 @@ PopStoreBatch::~PopStoreBatch()
 
 void PopStoreBatch::Add(Pending message)
 {
+    if (m_pending.empty())
+        m_firstAdded = std::chrono::steady_clock::now();
     m_bytes += message.bytes;
     m_pending.push_back(std::move(message));
+}
+
+std::chrono::milliseconds PopStoreBatch::Age() const
+{
+    if (m_pending.empty())
+        return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_firstAdded);
 }
 
 void PopStoreBatch::Discard()

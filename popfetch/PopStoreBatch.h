@@ -23,6 +23,7 @@
 
 #include "platform/wintypes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     std::size_t Count() const { return m_pending.size(); }
     std::size_t Bytes() const { return m_bytes; }
     bool Empty() const { return m_pending.empty(); }
+    // How long the first pending message has waited (0 for an empty batch).
+    std::chrono::milliseconds Age() const;
 
     // Stores every pending message as described above, for userId, with its ID and identity
     // under the account (server, user) in journal. *stored: the messages stored, in order, each
@@ -73,4 +76,5 @@ private:
     std::string m_folder;
     std::vector<Pending> m_pending;
     std::size_t m_bytes = 0;
+    std::chrono::steady_clock::time_point m_firstAdded{};
 };

@@ -1,7 +1,9 @@
 // The POP3 client against hostile_pop3_server.py, a server that misbehaves on purpose: endless
-// messages (and one that lies about its size), DELEs it accepts and never carries out, and a
-// UIDL listing that repeats lines. Whatever it does, nothing is stored twice, nothing partial or
-// without bound is stored, and the next account is still fetched.
+// messages (and one that lies about its size), DELEs it accepts and never carries out, a UIDL
+// listing that repeats lines, IDs it reuses, an impossible message count, and a pace that a
+// relay killed again and again must keep up with. Whatever it does, nothing is
+// deleted on it that was not stored, nothing is stored twice, nothing partial or without bound is
+// stored, and the next account is still fetched.
 
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/inet/tests/TestHttpServer.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -229,6 +232,35 @@ TEST_F(PopHostileServerTest, AnImpossibleMessageCountFailsItsAccountAtOnce)
     const std::string commands = qv::test::ReadFile(m_commandLog);
     EXPECT_EQ(commands.find("mallory RETR"), std::string::npos) << commands;
     EXPECT_NE(Log().find("The server's STAT reply gives 9223372036854775807 messages"), std::string::npos) << Log();
+    ExpectNextAccountFetched();
+}
+
+// A server that sends some 20 messages a second, and a relay that is killed (SIGKILL) each time
+// it has asked for 60 of them in one session (the server kills it: pop_pull_runner leaves its
+// process ID for the "killon" mode). Each round stores what came a few seconds before its end,
+// so the mail all arrives in a few rounds, each message once.
+TEST_F(PopHostileServerTest, ARelayKilledAgainAndAgainStillGetsEveryMessageOnce)
+{
+    qv::test::SetLeaveOnServer(false);
+    constexpr int kMessages = 120;
+    ASSERT_TRUE(Start("pace=0.05,count=120,killon=RETR:60"));
+    const std::vector<std::string> runner = {QV_PULL_RUNNER, std::to_string(m_server->Port()), "mallory", "secret",
+                                             std::to_string(kMallory), m_commandLog + ".pid"};
+    std::size_t stored = 0;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string output;
+        ASSERT_EQ(qv::test::RunProgram(runner, {}, &output), 128 + SIGKILL) << output;
+        const std::size_t now = StoredPaths(kMallory).size();
+        EXPECT_GT(now, stored) << "the round stored what came seconds before the kill";
+        stored = now;
+    }
+    std::string output;
+    EXPECT_EQ(qv::test::RunProgram(runner, {}, &output), 0) << output;
+    std::vector<std::string> all;
+    for (int k = 1; k <= kMessages; ++k)
+        all.push_back(Wire("mallory", k));
+    EXPECT_EQ(Sorted(StoredContents(kMallory)), Sorted(all));
     ExpectNextAccountFetched();
 }
 
