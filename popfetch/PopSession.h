@@ -26,9 +26,10 @@
 //   out, when the pull ends in any way, and whenever the server keeps the fetcher waiting (the
 //   idle hook of PopSocket), so a slow server costs no progress.
 // - A message larger than the size limit ("MessageSizeLimit", or what the free disk space
-//   allows) is not stored and stays on the server: known from LIST, it is not retrieved; found
-//   out while it arrives, its connection is given up and the pull logs on again and goes on
-//   with the next message. It is logged once per pull. A pull that left a message for want of
+//   allows: room for the message and its parse, beside 16 MB and the parse of the messages
+//   fetched before it) is not stored and stays on the server: known from LIST, it is not
+//   retrieved; found out while it arrives, its connection is given up and the pull logs on again
+//   and goes on with the next message. It is logged once per pull. A pull that left a message for want of
 //   disk space ends with ERROR_DISK_FULL, so that the user hears of it.
 // - A listing that names a message number twice, or one unique ID for two messages, gets each
 //   message fetched at most once; the server's fault is logged.
@@ -213,6 +214,7 @@ private:
     UidJournal m_journal;
     std::unique_ptr<PopStoreBatch> m_batch;
     std::size_t m_sizeLimit = 0;     // the setting, in bytes
+    std::uint64_t m_fetchedBytes = 0; // of the messages this pull fetched (still to be parsed)
     long m_serverCount = 0;          // STAT
     std::map<UidSet::Value, std::uint64_t> m_sizes; // LIST (none when the server refused it)
     bool m_listIncomplete = false;   // some message on the server has no ID this time

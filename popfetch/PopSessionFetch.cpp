@@ -17,8 +17,7 @@ using qv::pop::Reply;
 
 namespace {
 
-// Room the disk keeps beside a stored message: for the database, the log, and the part files
-// the parser writes next.
+// Room the disk keeps beside the stored messages and their parse: for the database and the log.
 constexpr std::uint64_t kDiskReserve = 16u << 20;
 // Log-ons again in one pull after messages that turned out too large while they arrived.
 constexpr int kMaxReconnects = 8;
@@ -72,13 +71,16 @@ PopState PopSession::DoNextMessage()
     return PopState::Retrieve;
 }
 
+// A message is fetched only when it can be parsed too: the parser writes its decoded parts, about
+// its size again, beside it; and the messages this pull fetched before it are still to be parsed.
 std::size_t PopSession::SizeLimit(std::string* why, bool* byDisk) const
 {
     const std::uint64_t free = qv::msg::FreeDiskBytes(CMessageFolders().GetIncomingFolder());
-    const std::uint64_t room = free > kDiskReserve ? free - kDiskReserve : 0;
+    const std::uint64_t taken = kDiskReserve + m_fetchedBytes;
+    const std::uint64_t room = free > taken ? (free - taken) / 2 : 0;
     *byDisk = room < m_sizeLimit;
     if (*byDisk) {
-        *why = "the free disk space allows " + std::to_string(room) + " bytes";
+        *why = "the free disk space leaves room to store and parse " + std::to_string(room) + " bytes";
         return static_cast<std::size_t>(room);
     }
     *why = "the limit is " + std::to_string(m_sizeLimit / 1024) + " KB (setting MessageSizeLimit)";
@@ -177,6 +179,7 @@ PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t max
         return Received::Failed;
     }
     m_batch->Add({n, m_tracker->IdOf(n), writer.Path(), writer.Size(), identity});
+    m_fetchedBytes += writer.Size();
     writer.Release();
     return Received::Whole;
 }

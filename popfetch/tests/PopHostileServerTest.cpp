@@ -1,7 +1,7 @@
 // The POP3 client against hostile_pop3_server.py, a server that misbehaves on purpose: endless
 // messages (and one that lies about its size), DELEs it accepts and never carries out, a UIDL
-// listing that repeats lines, IDs it reuses, an impossible message count, and a pace that a
-// relay killed again and again must keep up with. Whatever it does, nothing is
+// listing that repeats lines, IDs it reuses, an impossible message count, a pace that a relay
+// killed again and again must keep up with, and a disk that fills. Whatever it does, nothing is
 // deleted on it that was not stored, nothing is stored twice, nothing partial or without bound is
 // stored, and the next account is still fetched.
 
@@ -14,14 +14,19 @@
 #include "popfetch/tests/TestSettings.h"
 
 #include "mailstore/CMessageFolders.h"
+#include "popfetch/NewMessageFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -262,6 +267,40 @@ TEST_F(PopHostileServerTest, ARelayKilledAgainAndAgainStillGetsEveryMessageOnce)
         all.push_back(Wire("mallory", k));
     EXPECT_EQ(Sorted(StoredContents(kMallory)), Sorted(all));
     ExpectNextAccountFetched();
+}
+
+// A disk that fills: a message is fetched only while there is room to parse it too (its size
+// again, beside 16 MB and the parse of the messages fetched before it); the rest stay on the
+// server and the pull says the disk is full.
+TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
+{
+    const std::string install = qv::test::MakeTempDir("small-disk");
+    if (mount("quorvex-test", install.c_str(), "tmpfs", 0, "size=48m,mode=0700") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{install};
+    qv::test::SetProductString("Install Directory", install);
+    qv::test::SetLeaveOnServer(false);
+    SetDword("MessageSizeLimit", 64 * 1024); // the disk is the limit, not the setting
+    constexpr int kMessages = 6;
+    ASSERT_TRUE(Start("count=6,size=6000000"));
+
+    EXPECT_EQ(PullAs("mallory", kMallory).hr, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    const std::vector<std::string> paths = StoredPaths(kMallory);
+    ASSERT_FALSE(paths.empty());
+    ASSERT_LT(paths.size(), static_cast<std::size_t>(kMessages));
+    std::uint64_t bytes = 0;
+    for (const std::string& path : paths)
+        bytes += std::filesystem::file_size(path);
+    EXPECT_GE(qv::msg::FreeDiskBytes(install), (std::uint64_t{16} << 20) + bytes) << "room left to parse them";
+    for (int k = static_cast<int>(paths.size()) + 1; k <= kMessages; ++k) {
+        EXPECT_EQ(Count("mallory", "RETR", k), 0) << k;
+        EXPECT_EQ(Count("mallory", "DELE", k), 0) << k;
+    }
+    EXPECT_NE(Log().find("too large to store (the free disk space leaves room to store and parse"), std::string::npos)
+        << Log();
 }
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)
