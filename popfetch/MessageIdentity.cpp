@@ -10,9 +10,9 @@ namespace qv::msg {
 namespace {
 
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-// A header line longer than this could not come in a TOP reply (the fetcher reads at most 4 MB of
-// one), so the header digest of such a message is never compared.
-constexpr std::size_t kMaxHeaderLine = 4u << 20;
+// A header longer than this could not come whole in a TOP reply (the fetcher reads at most 4 MB of
+// one, its own lines included), so the header digest of such a message is never compared.
+constexpr std::size_t kMaxHeaderBytes = (4u << 20) - (64u << 10);
 
 std::uint64_t Fnv(std::uint64_t value, std::string_view bytes)
 {
@@ -98,7 +98,7 @@ void HeaderDigest::Line(std::string_view line)
 void WireDigest::Put(std::string_view bytes)
 {
     m_bytes += bytes.size();
-    if (!m_header.Ended())
+    if (!m_header.Ended() && !m_headerCut)
         HeaderBytes(bytes);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t size = bytes.size();
@@ -127,16 +127,16 @@ void WireDigest::HeaderBytes(std::string_view bytes)
 {
     while (!bytes.empty() && !m_header.Ended()) {
         const std::size_t lf = bytes.find('\n');
-        const std::string_view piece = bytes.substr(0, lf);
-        if (!m_headerCut)
-            m_line.append(piece);
-        if (m_line.size() > kMaxHeaderLine) {
+        m_line.append(bytes.substr(0, lf));
+        if (m_headerBytes + m_line.size() > kMaxHeaderBytes) {
             m_headerCut = true;
             m_line.clear();
+            return;
         }
         if (lf == std::string_view::npos)
             return;
         bytes.remove_prefix(lf + 1);
+        m_headerBytes += m_line.size() + 1;
         std::string_view line = m_line;
         if (line.ends_with('\r'))
             line.remove_suffix(1);

@@ -72,8 +72,9 @@ private:
     unsigned char m_tail[8] = {}; // bytes not yet folded in (fewer than 8)
     std::size_t m_tailSize = 0;
     HeaderDigest m_header;
-    std::string m_line;       // the header line being read
-    bool m_headerCut = false; // a header line longer than any TOP reply: the header digest is 0
+    std::string m_line;            // the header line being read
+    std::uint64_t m_headerBytes = 0; // of the header lines read
+    bool m_headerCut = false; // a header longer than any TOP reply: the header digest is 0
 };
 
 } // namespace qv::msg

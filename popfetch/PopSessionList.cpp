@@ -215,6 +215,11 @@ PopState PopSession::DoCheckStored()
         header.Line(line);
         return !CancelSeen();
     });
+    if (!read && m_channel.Error() == qv::pop::kErrorServerRefused && !CancelSeen()) {
+        // A header too long to read: the message itself will tell, in a session that is in step.
+        m_tracker->CompareOnArrival(n);
+        return PopState::Reconnect;
+    }
     if (!read)
         return Fail(m_channel.Error());
     m_tracker->JudgeHeader(n, header.Value(), ListedSize(n));

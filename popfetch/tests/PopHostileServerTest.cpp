@@ -172,6 +172,7 @@ struct ReusedIdCase {
     bool sameHeader;  // their texts (StatusWire, else Wire)
     long retrieved;   // RETRs of each message
     long deleted;     // DELEs of each message
+    int hugeHeader = 0; // the message whose header no TOP reply may hold (mode "hugeheader")
 };
 
 // A message of the mode "sameheader".
@@ -194,6 +195,7 @@ TEST_P(PopReusedIdTest, NothingIsDeletedUnreadAndNothingStoredTwice)
 {
     const ReusedIdCase& c = GetParam();
     qv::test::SetLeaveOnServer(false);
+    SetDword("MessageSizeLimit", 16 * 1024);
     ASSERT_TRUE(Start(c.mode));
     for (int pull = 1; pull <= c.pulls; ++pull) {
         SCOPED_TRACE("pull " + std::to_string(pull));
@@ -202,6 +204,8 @@ TEST_P(PopReusedIdTest, NothingIsDeletedUnreadAndNothingStoredTwice)
     std::vector<std::string> expected;
     for (int k = 1; k <= c.messages; ++k) {
         expected.push_back(c.sameHeader ? StatusWire(k) : Wire("mallory", k));
+        if (k == c.hugeHeader)
+            expected.back().insert(0, "X-Filler: " + std::string(5000000, 'f') + "\r\n");
         EXPECT_EQ(Count("mallory", "RETR", k), c.retrieved) << k;
         EXPECT_EQ(Count("mallory", "DELE", k), c.deleted) << k;
     }
@@ -214,6 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // IDs that are message numbers, the mailbox emptied and filled again between pulls.
         ReusedIdCase{"NumbersAsIdsReusedOnceTheMailboxEmptied", "numberids,refill=2", 3, 12, false, 1, 1},
+        // The same without LIST, and a new message whose header is too long for TOP: it is
+        // compared whole.
+        ReusedIdCase{"AReusedIdWhoseHeaderIsTooLongToShow", "numberids,nolist,refill=1,hugeheader=5", 2, 8, false, 1, 1, 5},
         // The second message has the first one's ID: it stays on the server at first, then is
         // listed alone under an ID stored before.
         ReusedIdCase{"TwoMessagesUnderOneId", "sharedid", 2, 4, false, 1, 1},

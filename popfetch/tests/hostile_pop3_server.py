@@ -22,11 +22,13 @@ input closes. Two accounts, both with the password "secret":
                   same length: only the body tells them apart
     notop         TOP is refused
     nouidl        UIDL is refused
+    nolist        LIST is refused
     hugestat      STAT gives 9223372036854775807 messages; UIDL, TOP and LIST are refused
     count=N       the mailbox starts with N messages (default 4)
     refill=G      a session that logs on to an empty mailbox finds N new messages in it, at
                   most G times
     size=B        each message's body is padded to about B bytes
+    hugeheader=K  message K's header begins with a line of 5 MB, more than a TOP reply may hold
     pace=S        each RETR is answered only after S seconds
     killon=VERB:N when a session receives its N-th VERB command, the process whose ID the file
                   COMMAND_LOG.pid holds is killed (SIGKILL) before the reply goes out
@@ -65,8 +67,9 @@ def message(user, k, flags):
     if size > len(body):
         line = "P" * 78 + "\r\n"
         body += line * ((size - len(body)) // len(line))
-    return ("From: sender@example.com\r\nTo: %s@example.com\r\nSubject: note %d\r\n"
-            "Message-ID: <%s-%d@example.com>\r\n\r\n%s" % (user, k, user, k, body)).encode()
+    filler = "X-Filler: %s\r\n" % ("f" * 5000000) if int(flags.get("hugeheader", 0)) == k else ""
+    return ("%sFrom: sender@example.com\r\nTo: %s@example.com\r\nSubject: note %d\r\n"
+            "Message-ID: <%s-%d@example.com>\r\n\r\n%s" % (filler, user, k, user, k, body)).encode()
 
 
 class Mailbox:
@@ -202,6 +205,8 @@ class Session:
             refused.add("TOP")
         if self.hostile("nouidl"):
             refused.add("UIDL")
+        if self.hostile("nolist"):
+            refused.add("LIST")
         if word in refused:
             return self.send("-ERR not here\r\n")
         if word == "STAT":
