@@ -29,8 +29,8 @@
 //   allows: room for the message and its parse, beside 16 MB and the parse of the messages
 //   fetched before it) is not stored and stays on the server: known from LIST, it is not
 //   retrieved; found out while it arrives, its connection is given up and the pull logs on again
-//   and goes on with the next message. It is logged once per pull. A pull that left a message for want of
-//   disk space ends with ERROR_DISK_FULL, so that the user hears of it.
+//   and goes on with the next message. It is logged once per pull. A pull that left a message
+//   for want of disk space ends with ERROR_DISK_FULL, so that the user hears of it.
 // - A listing that names a message number twice, or one unique ID for two messages, gets each
 //   message fetched at most once; the server's fault is logged.
 // - A server that offers PIPELINING (RFC 2449, asked with CAPA) is sent the RETR of the next

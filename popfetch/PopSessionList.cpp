@@ -30,8 +30,9 @@ PopState PopSession::DoStat()
     if (!SendStat(&m_serverCount))
         return FailStep();
     if (m_serverCount > kMaxServerMessages) {
-        m_log.Error((Numbered("The server's STAT reply gives", m_serverCount) + " messages, more than any mailbox holds (" +
-                     std::to_string(kMaxServerMessages) + "): its mail is not fetched.")
+        m_log.Error((Numbered("The server's STAT reply gives", m_serverCount) +
+                     " messages, more than any mailbox holds (" + std::to_string(kMaxServerMessages) +
+                     "): its mail is not fetched.")
                         .c_str());
         return Fail(qv::pop::kErrorServerRefused);
     }

@@ -345,8 +345,9 @@ TEST_F(PopClientTest, AJournalLeftByACrashCountsOnlyTheIdsWhoseRowsExist)
     qv::msg::WireDigest plain, dotted;
     plain.Put(kPlain);
     dotted.Put(kDotted);
-    ASSERT_EQ(UidJournal().Append(kServer, "alice", {{"1001", "uid-1", plain.Result(0)}, {"1002", "uid-2", dotted.Result(0)}}),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        UidJournal().Append(kServer, "alice", {{"1001", "uid-1", plain.Result(0)}, {"1002", "uid-2", dotted.Result(0)}}),
+        ERROR_SUCCESS);
 
     qv::test::SetLeaveOnServer(false);
     auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}});
