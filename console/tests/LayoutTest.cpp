@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
@@ -43,6 +44,10 @@ constexpr const char* kSettings = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorve
 // The problems of the shown window, each line prefixed with the page's name.
 std::string Check(QWidget* window, const QString& name)
 {
+    // A change of the shown widgets reaches the outer layouts one level per round of posted
+    // layout requests: every level settles before anything is measured, however slow the machine.
+    for (int level = 0; level < 16; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ProcessEventsFor(50);
     if (const char* folder = std::getenv("QV_LAYOUT_SHOTS")) {
         QDir().mkpath(folder);
