@@ -210,7 +210,7 @@ TEST_F(ServerTest, IdleConnectionsNeverKeepTheMailProgramOut)
     const double logOnSeconds = SecondsSince(logOn);
     EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
     EXPECT_EQ(loggedOn.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
-    RecordProperty("LogOnMsUnder64IdleConnections", static_cast<int>(logOnSeconds * 1000));
+    RecordProperty("LogOnMicrosecondsUnder64IdleConnections", static_cast<int>(logOnSeconds * 1e6));
 
     // The idle ones that still have a place lose it at the short time-out; the logged-on ones
     // keep theirs.
