@@ -16,7 +16,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+# The leak suppressions (scripts/lsan.supp) are built into the sanitizer build's programs.
+export LSAN_OPTIONS="print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== Sanitizer build: unit tests"
