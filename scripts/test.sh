@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up everything the tests need and runs every test:
-#   1. installs the Debian packages and starts the services the tests talk to;
+#   1. installs the Debian packages, prints the versions that decide how the build and the tests
+#      behave (scripts/versions.sh), and starts the services the tests talk to;
 #   2. builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them;
 #   3. fuzzes the MIME parser for a bounded time;
 #   4. builds, in the tree that the README's run command builds the relay in, the relay and the
@@ -12,6 +13,8 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+echo "== Versions"
+"$top/scripts/versions.sh"
 "$top/scripts/start-services.sh"
 
 jobs=$(nproc)
