@@ -54,6 +54,14 @@ bool FindWholeChars(std::string_view text, std::string_view needle)
     return false;
 }
 
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // Bytes at the end of text that begin a UTF-8 sequence the text does not finish.
 std::size_t UnfinishedUtf8(std::string_view text)
 {
@@ -177,6 +185,17 @@ void BodyTextSearch::Squeezed(std::string_view text, bool last)
         return;
     for (PieceSearch& search : m_asIs)
         search.Feed(m_squeezed);
+    if (m_carry.empty() && IsAscii(m_squeezed)) {
+        // Both ways of upper-casing agree on ASCII, which is UTF-8 as it is.
+        std::string upper(m_squeezed);
+        for (char& c : upper)
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        for (PieceSearch& search : m_unicode)
+            search.Feed(upper);
+        for (PieceSearch& search : m_codePage)
+            search.Feed(upper);
+        return;
+    }
     if (m_utf8) {
         m_carry.append(m_squeezed);
         const std::size_t whole = m_carry.size() - UnfinishedUtf8(m_carry);
