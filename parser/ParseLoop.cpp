@@ -24,6 +24,11 @@ namespace qv::mime {
 
 namespace {
 
+// A message whose parse the relay did not live through more often than this (it was killed,
+// it crashed, or the machine stopped, each time while that message was parsed) is set aside:
+// it goes to the mail program unparsed, so that it cannot stop the relay at every transaction.
+constexpr long kMaxInterruptedParses = 3;
+
 // The text of whatever the parser threw.
 std::string ExceptionText()
 {
@@ -60,14 +65,41 @@ std::vector<long> MessageIDs(CDBConnection* connection, eMessageType type)
     return ids;
 }
 
-void ReportParseFailure(const std::string& text, const RunControl& control)
+void ReportError(const std::string& line, const RunControl& control)
 {
-    std::string line = "Message Could not be parsed. (" + text + ")";
     if (control.errorsToStdout)
         std::printf("%s\n", line.c_str());
     else
         DriverLog(kLogError, line);
 }
+
+void ReportParseFailure(const std::string& text, const RunControl& control)
+{
+    ReportError("Message Could not be parsed. (" + text + ")", control);
+}
+
+// The count of a new message's parses that never ended is kept in its row's MessageDateTime,
+// which the fetchers write as 0 and nothing else reads: it survives whatever ends the relay,
+// and needs no column that an installed store lacks. Written before the parse (and committed)
+// and set back once the parse has ended, however it ended.
+bool SetInterruptedParses(CDBConnection* connection, long id, long count)
+{
+    return connection->DBExecute("UPDATE Message SET MessageDateTime = ? WHERE ID = ?", {count, id}) == 1;
+}
+
+// Sets the count back when the parse has ended (at the end of the scope).
+class ParseEnd {
+public:
+    ParseEnd(CDBConnection* connection, long id, long count) : m_connection(connection), m_id(id), m_count(count) {}
+    ~ParseEnd() { (void)SetInterruptedParses(m_connection, m_id, m_count); }
+    ParseEnd(const ParseEnd&) = delete;
+    ParseEnd& operator=(const ParseEnd&) = delete;
+
+private:
+    CDBConnection* m_connection;
+    long m_id;
+    long m_count;
+};
 
 // 1 when the message was stored.
 unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& control)
@@ -75,6 +107,14 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     CEMailMessage message(id, 1);
     if (!message.DBGet(connection))
         return 0;
+    const long interrupted = message.GetDatetime() > 0 ? message.GetDatetime() : 0;
+    if (interrupted > kMaxInterruptedParses) {
+        ReportError("Message " + std::to_string(id) + " (" + message.GetDataCStr() + ") was being parsed when the relay ended, " +
+                        std::to_string(interrupted) + " times; it goes to the mail program unparsed.",
+                    control);
+        message.DBUpdateState(eStateProcessed, connection);
+        return 0;
+    }
     std::istream* stream = message.GetDataStream();
     if (!stream) {
         DriverLog(kLogWarning, "Message " + std::to_string(id) + " cannot be read now; it waits for the next transaction.");
@@ -83,6 +123,11 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     // A message is stored once, however often its parse was interrupted before.
     if (!RemoveInterruptedParse(connection, id))
         return 0;
+    if (!SetInterruptedParses(connection, id, interrupted + 1)) {
+        DriverLog(kLogWarning, "Message " + std::to_string(id) + " could not be marked as being parsed; it waits for the next transaction.");
+        return 0;
+    }
+    ParseEnd end(connection, id, interrupted);
     DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
     try {
         int stored = ParseOneMessage(connection, &message, stream);
