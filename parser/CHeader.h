@@ -56,7 +56,7 @@ public:
     // then stands on the first byte of the body, except after a header that lacks its empty
     // line: then the first bytes of the body were read to find where the header ends, and go to
     // *bodyStart (dropped when bodyStart is null; see HeaderBlock.h). The addresses, keywords
-    // and parameters kept take from budget, the message's (ParserLimits.h; null: no limit).
+    // and parameters read take from budget, the message's (ParserLimits.h; null: no limit).
     // Fields that do not parse are dropped; only a failure of the scanner throws (a text), and
     // then nothing is returned.
     virtual CContentInfo* Parse(std::istream& in, MIMETYPE defaultType, MIMETYPE defaultSubtype,

@@ -19,10 +19,15 @@
 
 namespace {
 
-// One more header value of the message, when its budget allows it.
-bool TakeValue(HeaderParseContext* context)
+// One more address (or keyword) or parameter of the message, when its budget allows it.
+bool TakeAddress(HeaderParseContext* context)
 {
-    return !context->budget || context->budget->TakeHeaderValue();
+    return !context->budget || context->budget->TakeAddress();
+}
+
+bool TakeParameter(HeaderParseContext* context)
+{
+    return !context->budget || context->budget->TakeParameter();
 }
 
 template <typename T>
@@ -30,7 +35,7 @@ DLinkedList* Append(HeaderParseContext* context, DLinkedList* list, T* item)
 {
     if (!item)
         return list;
-    if (!TakeValue(context)) {
+    if (!TakeAddress(context)) {
         delete item;
         return list;
     }
@@ -154,7 +159,7 @@ ParameterRun* AddParameter(HeaderParseContext* context, ParameterRun* run, RawPa
 {
     if (!run)
         run = new ParameterRun;
-    run->last.reset(parameter && TakeValue(context) ? parameter : nullptr);
+    run->last.reset(parameter && TakeParameter(context) ? parameter : nullptr);
     if (!run->last)
         delete parameter;
     return run;

@@ -64,13 +64,13 @@ struct ParameterRun {
 };
 
 // Appends item to list (a new list when list is null). When memory is exhausted, or the message
-// has had all the header values it may keep (the context's budget), the item is deleted and left
-// out.
+// has had all the addresses and keywords it may keep (the context's budget), the item is deleted
+// and left out.
 DLinkedList* AppendAddress(HeaderParseContext* context, DLinkedList* list, CAddress* address);
 DLinkedList* AppendText(HeaderParseContext* context, DLinkedList* list, CharString* text);
 
-// run (a new one when null) with parameter as its last, not yet confirmed parameter (left out as
-// in AppendAddress).
+// run (a new one when null) with parameter as its last, not yet confirmed parameter (left out
+// when the message has had all the parameters it may keep).
 ParameterRun* AddParameter(HeaderParseContext* context, ParameterRun* run, RawParameter* parameter);
 // run with its last parameter confirmed.
 ParameterRun* ConfirmParameter(ParameterRun* run);

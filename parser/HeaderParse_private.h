@@ -17,7 +17,7 @@ struct HeaderParseContext {
     CHeader* header;
     CContentInfo* info;
     bool messageHeader; // a message's own header (Content-Base belongs to the message)
-    MemoryBudget* budget = nullptr; // the header values the message may still keep; null: any
+    MemoryBudget* budget = nullptr; // what the message may still keep; null: no limit
 };
 
 // Runs the scanner and the grammar over one header block (see HeaderBlock.h). Throws a text when

@@ -22,21 +22,18 @@ inline constexpr std::size_t kMessageMemoryBytes = std::size_t{16} << 20;
 // would otherwise cost memory for every part, however small the message.
 inline constexpr std::size_t kMaxPartsPerMessage = 10000;
 
-// A message keeps no more header values than this: addresses, keywords and Content-Type and
-// Content-Disposition parameters of all its headers together (each costs memory many times the
-// few bytes it takes in the header). The values past it are dropped.
-inline constexpr std::size_t kMaxHeaderValuesPerMessage = 50000;
+// A message keeps no more addresses and keywords, and no more Content-Type and
+// Content-Disposition parameters, than this of each, all its headers together: each costs memory
+// many times the few bytes it takes in the header. The ones past it are dropped. (Two counts, so
+// that a list of recipients cannot cost a part its boundary.)
+inline constexpr std::size_t kMaxAddressesPerMessage = 50000;
+inline constexpr std::size_t kMaxParametersPerMessage = 50000;
 
 // What is left of what one message may keep while it is parsed: the bytes of its decoded parts
-// in memory (kMessageMemoryBytes at the start), its parts (kMaxPartsPerMessage) and its header
-// values (kMaxHeaderValuesPerMessage).
+// in memory (kMessageMemoryBytes at the start), and its parts, addresses and parameters.
 class MemoryBudget {
 public:
-    explicit MemoryBudget(std::size_t bytes = kMessageMemoryBytes, std::size_t parts = kMaxPartsPerMessage,
-                          std::size_t headerValues = kMaxHeaderValuesPerMessage)
-        : m_left(bytes), m_partsLeft(parts), m_valuesLeft(headerValues)
-    {
-    }
+    explicit MemoryBudget(std::size_t bytes = kMessageMemoryBytes) : m_left(bytes) {}
 
     // Takes bytes from what is left; false (nothing taken) when not that much is left.
     bool Take(std::size_t bytes)
@@ -48,37 +45,36 @@ public:
     }
     void Give(std::size_t bytes) { m_left += bytes; }
 
-    // Takes one part; false once the message has had all its parts (logged the first time).
-    bool TakePart()
-    {
-        if (m_partsLeft == 0) {
-            if (!m_partsLogged)
-                ParserLog(kLogWarning, "The message has more parts than are kept; the parts after them are skipped.");
-            m_partsLogged = true;
-            return false;
-        }
-        --m_partsLeft;
-        return true;
-    }
-
-    // Takes one header value; false once the message has had all of them (logged the first
-    // time).
-    bool TakeHeaderValue()
-    {
-        if (m_valuesLeft == 0) {
-            if (!m_valuesLogged)
-                ParserLog(kLogWarning, "The message has more header values than are kept; the values after them are dropped.");
-            m_valuesLogged = true;
-            return false;
-        }
-        --m_valuesLeft;
-        return true;
-    }
+    // Each takes one; false once the message has had all it may keep (logged the first time).
+    bool TakePart() { return m_parts.Take(); }
+    bool TakeAddress() { return m_addresses.Take(); }
+    bool TakeParameter() { return m_parameters.Take(); }
 
 private:
+    class Count {
+    public:
+        Count(std::size_t limit, const char* logged) : m_left(limit), m_logged(logged) {}
+        bool Take()
+        {
+            if (m_left > 0) {
+                --m_left;
+                return true;
+            }
+            if (m_logged)
+                ParserLog(kLogWarning, m_logged);
+            m_logged = nullptr;
+            return false;
+        }
+
+    private:
+        std::size_t m_left;
+        const char* m_logged; // the line logged when the count first runs out
+    };
+
     std::size_t m_left;
-    std::size_t m_partsLeft;
-    std::size_t m_valuesLeft;
-    bool m_partsLogged = false;
-    bool m_valuesLogged = false;
+    Count m_parts{kMaxPartsPerMessage, "The message has more parts than are kept; the parts after them are skipped."};
+    Count m_addresses{kMaxAddressesPerMessage,
+                      "The message has more addresses than are kept; the addresses after them are dropped."};
+    Count m_parameters{kMaxParametersPerMessage,
+                       "The message has more parameters than are kept; the parameters after them are dropped."};
 };

@@ -3,8 +3,10 @@
 // body files. Every row runs twice: the message file whole and one byte at a time.
 
 #include "charstring/AsciiText.h"
+#include "charstring/DLinkedList.h"
 #include "parser/CContent.h"
 #include "parser/CDiscreteContent.h"
+#include "parser/CHeader.h"
 #include "parser/CMessage.h"
 #include "parser/ParseMessage.h"
 #include "parser/ParserFailure.h"
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using parser_test::DescribeTree;
@@ -235,6 +238,40 @@ TEST(BodyDecoding, IrregularEncodingIsLoggedAndTheMessageKept)
     SetParserLogSink(nullptr);
     EXPECT_EQ(DescribeTree(message->GetMessageContent()), "image/gif[GIF89a]");
     EXPECT_EQ(g_logged, std::vector<std::string>{"3 possibly corrupted data"});
+}
+
+// Bytes the heap holds in use (what glibc's malloc hands out; 0 where another allocator runs,
+// as under AddressSanitizer).
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+TEST(Limits, AMessageKeepsNoMorePartsAndAddressesThanItsLimits)
+{
+    std::string to = "To: ";
+    for (std::size_t i = 0; i < kMaxAddressesPerMessage + 10; ++i)
+        to += "a@b,";
+    std::string text = to + "\r\n" + kMixed;
+    for (std::size_t i = 0; i < kMaxPartsPerMessage + 10; ++i)
+        text += "--b\r\n\r\n";
+    text += "--b\r\nContent-Type: text/plain; name=late.txt\r\n\r\nlate\r\n--b--\r\n";
+
+    SetParserLogSink(KeepLine);
+    g_logged.clear();
+    const std::size_t before = HeapInUse();
+    auto message = parser_test::ParseText(text, Feed::Whole);
+    const std::size_t held = HeapInUse() - std::min(before, HeapInUse());
+    SetParserLogSink(nullptr);
+
+    EXPECT_EQ(parser_test::PartCount(message->GetMessageContent()), kMaxPartsPerMessage);
+    EXPECT_EQ(message->GetMessageHeader()->GetHeaderTo()->GetCount(), kMaxAddressesPerMessage);
+    EXPECT_EQ(g_logged, (std::vector<std::string>{
+                            "3 The message has more addresses than are kept; the addresses after them are dropped.",
+                            "3 The message has more parts than are kept; the parts after them are skipped."}));
+    // Each part costs what it holds, not a buffer of its own: 10,000 empty parts took 100 MB when
+    // each reserved 10 KiB.
+    EXPECT_LT(held, std::size_t{32} << 20);
 }
 
 TEST(BodyDecoding, NoTemporaryFileIsNeeded)
