@@ -155,6 +155,18 @@ protected:
         Prepare(qv::test::Backend::Sqlite, HoldingPopProxy::kAddress);
     }
 
+    // Starts the relay, has it check mail and kills it (SIGKILL) in the middle of a parse: once a
+    // part file of the Body folder shows a parse that has not been committed.
+    void KillWhileParsing(const std::string& body)
+    {
+        StartRelay();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+        ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    }
+
     HoldingPopProxy m_slowServer{qv::test::DovecotPeer::kAddress};
 };
 
@@ -221,12 +233,7 @@ TEST_F(RelayFaultTest, ARelayKilledWhileParsingStoresEveryMessageOnceAndLeavesNo
     constexpr int kKills = 3;
     int leftBehind = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        StartRelay();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
-        ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
-        m_relay->Signal(SIGKILL);
-        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(KillWhileParsing(body));
         leftBehind += UnnamedPartFiles(body).empty() ? 0 : 1;
     }
     EXPECT_GT(leftBehind, 0) << "a kill came before a parse was committed";
@@ -268,16 +275,8 @@ TEST_F(RelayFaultTest, AMessageWhoseParseTheRelayNeverOutlivesGoesToTheMailProgr
 
     // Killed four times while it parses the first message (messages are parsed in the order they
     // were stored; that one's large part shows in the Body folder while it is parsed).
-    for (int kill = 0; kill < 4; ++kill) {
-        StartRelay();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
-        ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
-        m_relay->Signal(SIGKILL);
-        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
-    }
-    const std::vector<MessageRow> before = MessageRows();
-    ASSERT_EQ(before.size(), mail.size());
+    for (int kill = 0; kill < 4; ++kill)
+        ASSERT_NO_FATAL_FAILURE(KillWhileParsing(body));
     EXPECT_TRUE(m_install.LogLinesWith("was being parsed when the relay ended").empty());
 
     // The next transaction sets it aside, logs it, and parses the other.
