@@ -65,6 +65,11 @@ private:
     bool m_ended = false;
 };
 
+void LogUnreadable(const std::string& why)
+{
+    ParserLog(kLogWarning, ("An attached message could not be read (" + why + ").").c_str());
+}
+
 template <typename Decoder>
 CMessage* ParseDecoded(std::streambuf* source, int depth, MemoryBudget* budget)
 {
@@ -109,9 +114,9 @@ void CMessageContent::Parse(std::istream& in, const PartBounds& bounds)
         }
         }
     } catch (const char* text) {
-        ParserLog(kLogWarning, (std::string("An attached message could not be read (") + (text ? text : "") + ").").c_str());
+        LogUnreadable(text ? text : "");
     } catch (const CharString& text) {
-        ParserLog(kLogWarning, (std::string("An attached message could not be read (") + text.GetSafeBufferPtr() + ").").c_str());
+        LogUnreadable(text.GetSafeBufferPtr());
     }
     FlushContent(in);
 }

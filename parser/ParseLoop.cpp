@@ -80,26 +80,14 @@ void ReportParseFailure(const std::string& text, const RunControl& control)
 
 // The count of a new message's parses that never ended is kept in its row's MessageDateTime,
 // which the fetchers write as 0 and nothing else reads: it survives whatever ends the relay,
-// and needs no column that an installed store lacks. Written before the parse (and committed)
-// and set back once the parse has ended, however it ended.
+// and needs no column that an installed store lacks. It goes up (committed) before each parse;
+// a parse that ends leaves the message parsed (the count no longer matters), or new and
+// waiting, and then sets the count back. (A message/partial fragment that goes back to state 1
+// to wait for its set starts again from 0, PartialSetHold.cpp.)
 bool SetInterruptedParses(CDBConnection* connection, long id, long count)
 {
     return connection->DBExecute("UPDATE Message SET MessageDateTime = ? WHERE ID = ?", {count, id}) == 1;
 }
-
-// Sets the count back when the parse has ended (at the end of the scope).
-class ParseEnd {
-public:
-    ParseEnd(CDBConnection* connection, long id, long count) : m_connection(connection), m_id(id), m_count(count) {}
-    ~ParseEnd() { (void)SetInterruptedParses(m_connection, m_id, m_count); }
-    ParseEnd(const ParseEnd&) = delete;
-    ParseEnd& operator=(const ParseEnd&) = delete;
-
-private:
-    CDBConnection* m_connection;
-    long m_id;
-    long m_count;
-};
 
 // 1 when the message was stored.
 unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& control)
@@ -109,8 +97,9 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
         return 0;
     const long interrupted = message.GetDatetime() > 0 ? message.GetDatetime() : 0;
     if (interrupted > kMaxInterruptedParses) {
-        ReportError("Message " + std::to_string(id) + " (" + message.GetDataCStr() + ") was being parsed when the relay ended, " +
-                        std::to_string(interrupted) + " times; it goes to the mail program unparsed.",
+        ReportError("Message " + std::to_string(id) + " (" + message.GetDataCStr() +
+                        ") was being parsed when the relay ended, " + std::to_string(interrupted) +
+                        " times; it goes to the mail program unparsed.",
                     control);
         message.DBUpdateState(eStateProcessed, connection);
         return 0;
@@ -124,10 +113,10 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     if (!RemoveInterruptedParse(connection, id))
         return 0;
     if (!SetInterruptedParses(connection, id, interrupted + 1)) {
-        DriverLog(kLogWarning, "Message " + std::to_string(id) + " could not be marked as being parsed; it waits for the next transaction.");
+        DriverLog(kLogWarning, "Message " + std::to_string(id) +
+                                   " could not be marked as being parsed; it waits for the next transaction.");
         return 0;
     }
-    ParseEnd end(connection, id, interrupted);
     DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
     try {
         int stored = ParseOneMessage(connection, &message, stream);
@@ -137,12 +126,14 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
         // Not the message's fault (a full disk, a folder that cannot be made): it waits.
         DriverLog(kLogError, "Message " + std::to_string(id) + " could not be stored now (" + failure.what() +
                                  "); it waits for the next transaction.");
+        (void)SetInterruptedParses(connection, id, interrupted);
         return 0;
     } catch (...) {
         std::string text = ExceptionText();
         ReportParseFailure(text, control);
         if (stream->bad()) {
             DriverLog(kLogWarning, "Message " + std::to_string(id) + " could not be read; it waits for the next transaction.");
+            (void)SetInterruptedParses(connection, id, interrupted);
             return 0;
         }
         // It would fail the same way every time: it goes on to the mail program unprinted.
