@@ -112,11 +112,9 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     // A message is stored once, however often its parse was interrupted before.
     if (!RemoveInterruptedParse(connection, id))
         return 0;
-    if (!SetInterruptedParses(connection, id, interrupted + 1)) {
-        DriverLog(kLogWarning, "Message " + std::to_string(id) +
-                                   " could not be marked as being parsed; it waits for the next transaction.");
-        return 0;
-    }
+    // A store that cannot take the count now (busy, full) most likely cannot take the message
+    // either, which then waits as such; the message is parsed all the same.
+    const bool counted = SetInterruptedParses(connection, id, interrupted + 1);
     DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
     try {
         int stored = ParseOneMessage(connection, &message, stream);
@@ -126,14 +124,16 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
         // Not the message's fault (a full disk, a folder that cannot be made): it waits.
         DriverLog(kLogError, "Message " + std::to_string(id) + " could not be stored now (" + failure.what() +
                                  "); it waits for the next transaction.");
-        (void)SetInterruptedParses(connection, id, interrupted);
+        if (counted)
+            (void)SetInterruptedParses(connection, id, interrupted);
         return 0;
     } catch (...) {
         std::string text = ExceptionText();
         ReportParseFailure(text, control);
         if (stream->bad()) {
             DriverLog(kLogWarning, "Message " + std::to_string(id) + " could not be read; it waits for the next transaction.");
-            (void)SetInterruptedParses(connection, id, interrupted);
+            if (counted)
+                (void)SetInterruptedParses(connection, id, interrupted);
             return 0;
         }
         // It would fail the same way every time: it goes on to the mail program unprinted.
