@@ -89,6 +89,13 @@ bool SetInterruptedParses(CDBConnection* connection, long id, long count)
     return connection->DBExecute("UPDATE Message SET MessageDateTime = ? WHERE ID = ?", {count, id}) == 1;
 }
 
+// A message that the machine, not the message, keeps from being stored now.
+void LogWaiting(long id, const std::string& why)
+{
+    DriverLog(kLogError, "Message " + std::to_string(id) + " could not be stored now (" + why +
+                             "); it waits for the next transaction.");
+}
+
 // 1 when the message was stored.
 unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& control)
 {
@@ -112,9 +119,14 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     // A message is stored once, however often its parse was interrupted before.
     if (!RemoveInterruptedParse(connection, id))
         return 0;
-    // A store that cannot take the count now (busy, full) most likely cannot take the message
-    // either, which then waits as such; the message is parsed all the same.
+    connection->DBClearStoreFailure();
     const bool counted = SetInterruptedParses(connection, id, interrupted + 1);
+    if (!counted && connection->DBStoreFailed()) {
+        // Busy past the time-out, full or unreachable: the store could not take the message's
+        // rows either.
+        LogWaiting(id, "The mail store cannot take the message now");
+        return 0;
+    }
     DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
     try {
         int stored = ParseOneMessage(connection, &message, stream);
@@ -122,8 +134,7 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
         return stored == 1 ? 1 : 0;
     } catch (const MachineFailure& failure) {
         // Not the message's fault (a full disk, a folder that cannot be made): it waits.
-        DriverLog(kLogError, "Message " + std::to_string(id) + " could not be stored now (" + failure.what() +
-                                 "); it waits for the next transaction.");
+        LogWaiting(id, failure.what());
         if (counted)
             (void)SetInterruptedParses(connection, id, interrupted);
         return 0;
