@@ -47,7 +47,6 @@ DWORD PopSession::Pull(const char* server, const char* user, const char* passwor
     m_password = password;
     m_userId = userId;
     m_channel.SetSecret(password);
-    m_channel.SetServerName(server ? server : "");
     m_socket.SetIdleHook(
         [this] {
             if (m_batch && !m_batch->Empty() && !FlushBatch() && m_flushError == 0)
@@ -130,6 +129,8 @@ void PopSession::ShowStatus(unsigned id, unsigned place, unsigned count)
 
 bool PopSession::Open(const char* server)
 {
+    // The log names the server of every connection, the connection test's too.
+    m_channel.SetServerName(server ? server : "");
     if (!m_channel.Connect(server, m_options.port, m_options.timeoutMs)) {
         m_stepError = m_channel.Error();
         return false;
