@@ -63,7 +63,7 @@ std::string ReadHeaderBlock(std::istream& in, std::string* bodyStart)
                     block += "\r\n"; // the empty line ends the header
                 return block;
             }
-            *bodyStart = "\r"; // a line that begins with a bare CR is no field
+            bodyStart->assign(1, '\r'); // a line that begins with a bare CR is no field
             return block;
         }
         if (c != ' ' && c != '\t') {

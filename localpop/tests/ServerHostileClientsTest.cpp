@@ -258,8 +258,11 @@ TEST_F(ServerTest, SlowReadersOfALargeMessageDoNotGrowTheServer)
 {
     // 40 MB, with stuffed lines among them.
     std::string text = "Subject: large\r\n\r\n";
-    for (int i = 0; text.size() < 40u * 1024 * 1024; ++i)
-        text += (i % 50 == 7 ? "." : "") + std::string("line of the large message number ") + std::to_string(i) + "\r\n";
+    for (int i = 0; text.size() < 40u * 1024 * 1024; ++i) {
+        if (i % 50 == 7)
+            text += '.';
+        text.append("line of the large message number ").append(std::to_string(i)).append("\r\n");
+    }
     const std::size_t octets = text.size();
     StoreFile(qv::msg::StuffMessage(text));
     text = std::string(); // not part of what is measured
