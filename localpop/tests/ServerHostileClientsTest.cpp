@@ -302,9 +302,11 @@ TEST_F(ServerTest, ConnectionsBeyondTheLimitAreRefused)
     EXPECT_TRUE(third.ServerCloses());
     EXPECT_EQ(first.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
     EXPECT_TRUE(first.ServerCloses());
-    // A place is free again once the first connection's thread has ended.
+    // A place is free again once the first connection's thread has ended (which a loaded
+    // machine may take a while to schedule).
     bool served = false;
-    for (int i = 0; i < 100 && !served; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !served && std::chrono::steady_clock::now() < end;) {
         PopTestClient next(port);
         served = next.Greeting() == "+OK POP3 server ready.\r\n";
         if (!served)
