@@ -2,44 +2,20 @@
 
 #include "popfetch/tests/CapturingRelay.h"
 
+#include "popfetch/tests/LoopbackSockets.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
-
 namespace qv::test {
-
-namespace {
-
-bool SendAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 CapturingRelay::CapturingRelay(const std::string& address, unsigned short port)
     : m_address(address), m_serverPort(port)
 {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        throw std::runtime_error("the capturing relay cannot listen");
-    m_port = ntohs(a.sin_port);
+    m_listener = ListenOnLoopback(&m_port, "the capturing relay");
     m_thread = std::thread([this] { Serve(); });
 }
 

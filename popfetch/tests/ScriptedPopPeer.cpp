@@ -2,6 +2,8 @@
 
 #include "popfetch/tests/ScriptedPopPeer.h"
 
+#include "popfetch/tests/LoopbackSockets.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,7 +22,6 @@
 namespace qv::test {
 
 namespace {
-
 
 std::string Word(const std::string& line)
 {
@@ -61,14 +62,10 @@ public:
 
     bool Send(const char* data, std::size_t size)
     {
-        while (size > 0) {
-            const ssize_t n = m_ssl ? SSL_write(m_ssl, data, static_cast<int>(size)) : send(m_fd, data, size, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
+        if (!m_ssl)
+            return SendAll(m_fd, data, size);
+        // Without partial writes, SSL_write takes all or fails.
+        return size == 0 || SSL_write(m_ssl, data, static_cast<int>(size)) == static_cast<int>(size);
     }
 
     ssize_t Receive(char* buffer, std::size_t size)
@@ -124,15 +121,7 @@ private:
 ScriptedPopPeer::ScriptedPopPeer(Options options)
     : m_options(std::move(options))
 {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        throw std::runtime_error("the scripted POP3 peer cannot listen");
-    m_port = ntohs(a.sin_port);
+    m_listener = ListenOnLoopback(&m_port, "the scripted POP3 peer");
     m_thread = std::thread([this] { Serve(); });
 }
 
