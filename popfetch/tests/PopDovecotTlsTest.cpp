@@ -116,7 +116,7 @@ TEST_F(PopDovecotTlsTest, StlsCarriesTheLogOnAndThePasswordNeverCrossesInTheClea
     // The name only: the relay's address 127.0.0.1 is in no certificate.
     const auto certificate = m_authority.Issue("pop", "DNS:" + kName);
     StartDovecot(&certificate, {Message(1, 3), Message(2, 40)});
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
 
     PullResult result = PullMail();
@@ -161,7 +161,7 @@ TEST_F(PopDovecotTlsTest, ACertificateThatFailsItsCheckEndsThePullBeforeTheLogOn
         const auto certificate = m_authority.Issue(std::string("pop-") + c.label, c.altNames, c.fromDays, c.untilDays);
         m_dovecot.Stop();
         StartDovecot(&certificate, first ? std::vector<std::string>{Message(1, 3)} : std::vector<std::string>{});
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         first = false;
         const std::size_t logStart = qv::test::ModuleLogSize();
@@ -192,7 +192,7 @@ TEST_F(PopDovecotTlsTest, ACertificateThatFailsItsCheckEndsThePullBeforeTheLogOn
 TEST_F(PopDovecotTlsTest, AServerWithoutStlsIsLoggedOnInTheClearWithOneWarningPerPull)
 {
     StartDovecot(nullptr, {Message(1, 3), Message(2, 3)});
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
     qv::test::SetLeaveOnServer(true);
     for (int pull = 1; pull <= 2; ++pull) {
@@ -206,9 +206,9 @@ TEST_F(PopDovecotTlsTest, AServerWithoutStlsIsLoggedOnInTheClearWithOneWarningPe
     EXPECT_TRUE(m_relay->FromClient().starts_with("CAPA\r\nUSER " + kUser + "\r\nPASS "));
 }
 
-// Dovecot offers PIPELINING: the RETRs go ahead over TLS (the scripted peer's TLS test shows
-// that they do), here across many TLS records and with the size limit.
-TEST_F(PopDovecotTlsTest, ManyMessagesArePulledOverTlsWithPipeliningAndTheSizeLimit)
+// Dovecot offers PIPELINING, so the RETRs go ahead over TLS (the scripted peer's TLS test shows
+// that they do): many messages across many TLS records, with the size limit.
+TEST_F(PopDovecotTlsTest, ManyMessagesArePulledOverTlsAndTheSizeLimitHolds)
 {
     constexpr int kMessages = 120;
     std::vector<std::string> messages;
@@ -217,7 +217,7 @@ TEST_F(PopDovecotTlsTest, ManyMessagesArePulledOverTlsWithPipeliningAndTheSizeLi
     messages.push_back(Message(kMessages + 1, 40000));         // over the limit below
     const auto certificate = m_authority.Issue("pop", "DNS:" + kName);
     StartDovecot(&certificate, messages);
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
     qv::test::SetProductDword("MessageSizeLimit", 1024);
 
