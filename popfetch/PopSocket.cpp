@@ -20,8 +20,18 @@ int PopSocket::Receive(char* buffer, int size, int flags)
         return WinsockSocket::Receive(buffer, size, flags);
     if (m_tlsBroken)
         return FailWith(kTlsFailed, -1);
-    const int n = m_tls->Read(buffer, size);
-    return n >= 0 ? n : TlsFailed();
+    int total = m_tls->Read(buffer, size);
+    if (total < 0)
+        return TlsFailed();
+    // The records received already go along: the caller gets what a plain receive would have
+    // given, not one record at a time. A failure among them is reported by the next call.
+    while (total > 0 && total < size && m_tls->HasPending()) {
+        const int n = m_tls->Read(buffer + total, size - total);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
 }
 
 int PopSocket::SendAll(const char* buffer, int length, int flags)

@@ -23,6 +23,9 @@ struct OctetsFree {
     void operator()(ASN1_OCTET_STRING* s) const { ASN1_OCTET_STRING_free(s); }
 };
 
+// What one receive from the transport may take in.
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
 DWORD CertificateError(long verifyResult)
 {
     switch (verifyResult) {
@@ -129,6 +132,10 @@ bool TlsClient::Handshake(std::string_view server)
     if (!ctx || SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1)
         return Fail();
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    // Whatever the connection has ready is taken in one receive, not a record header and then
+    // its body: a TLS session costs few more receives than the plain connection.
+    SSL_CTX_set_read_ahead(ctx, 1);
+    SSL_CTX_set_default_read_buffer_len(ctx, kReadAheadBytes);
     if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
         Fail();
         m_failure = "the system's certificate authorities cannot be read";

@@ -51,13 +51,13 @@ public:
     // The handshake with the server named server (see above). False with Error() and
     // FailureText() set.
     [[nodiscard]] bool Handshake(std::string_view server);
-    // Up to size bytes of the server's data: their number, 0 when the server has ended the
-    // session or closed the connection, -1 on failure.
+    // Up to size bytes of the server's data (one TLS record's at most): their number, 0 when
+    // the server has ended the session or closed the connection, -1 on failure.
     int Read(char* buffer, int size);
     // Sends every byte: length, or -1 on failure.
     int Write(const char* data, int length);
-    // Whether received data waits inside the session (a Read would not need the transport
-    // first).
+    // Whether received data waits inside the session: a whole record, whose Read needs no
+    // transport, or the start of one, whose Read waits only for its rest.
     bool HasPending() const;
 
     // The protocol and cipher agreed, for the log ("TLSv1.3, TLS_AES_256_GCM_SHA384").
