@@ -24,11 +24,13 @@ bool CheckAccountLogon(std::string_view user, std::string_view password)
 {
     if (user.empty() || password.empty())
         return false;
+    // Every record is looked at, whichever matches: the check takes as long for a right password
+    // as for a wrong one.
     bool accepted = false;
     CServerEnumerator accounts;
-    while (!accepted && accounts.Next(false)) {
-        accepted = std::string_view(accounts.GetAccountName()) == user &&
-                   SameBytes(accounts.GetPassword(), password);
+    while (accounts.Next(false)) {
+        const bool match = std::string_view(accounts.GetAccountName()) == user;
+        accepted = (SameBytes(accounts.GetPassword(), password) && match) || accepted;
     }
     return accepted;
 }

@@ -66,10 +66,34 @@ void ClientThreads::JoinAll()
     }
 }
 
-std::size_t ClientThreads::Count() const
+ClientThreads::Census ClientThreads::TakeCensus() const
+{
+    Census census;
+    std::lock_guard lock(m_lock);
+    for (const auto& client : m_clients) {
+        if (client->done.load() || client->closed)
+            continue;
+        ++(client->socket->LoggedOn() ? census.loggedOn : census.notLoggedOn);
+    }
+    return census;
+}
+
+bool ClientThreads::CloseLongestIdle()
 {
     std::lock_guard lock(m_lock);
-    return m_clients.size();
+    Client* longest = nullptr;
+    for (const auto& client : m_clients) {
+        const PopClientSocket& socket = *client->socket;
+        if (client->done.load() || client->closed || socket.LoggedOn() || !socket.IsIdle())
+            continue;
+        if (!longest || socket.IdleSince() < longest->socket->IdleSince())
+            longest = client.get();
+    }
+    if (!longest)
+        return false;
+    longest->closed = true;
+    longest->socket->Cancel();
+    return true;
 }
 
 } // namespace qv::popdepot

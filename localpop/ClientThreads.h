@@ -35,13 +35,25 @@ public:
     void CancelAll();
     // Waits for every thread to end.
     void JoinAll();
-    std::size_t Count() const;
+
+    // The connections that go on (neither ended nor closed to make room), by whether they have
+    // logged on.
+    struct Census {
+        std::size_t loggedOn = 0;
+        std::size_t notLoggedOn = 0;
+    };
+    Census TakeCensus() const;
+    // Closes the connection that has not logged on and has waited for its client longest, to
+    // make room for a new one. A connection whose command is being handled (a password check
+    // waiting its turn, say) is never closed so. False when there is none to close.
+    bool CloseLongestIdle();
 
 private:
     struct Client {
         std::unique_ptr<PopClientSocket> socket;
         std::thread thread;
         std::atomic<bool> done{false};
+        bool closed = false; // by CloseLongestIdle (under the lock)
     };
 
     mutable std::mutex m_lock;

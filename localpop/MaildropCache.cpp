@@ -2,8 +2,10 @@
 
 #include "interfaces/IUtility.h"
 #include "localpop/AccountLogon.h"
+#include "localpop/PopProxyLog.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
 #include <algorithm>
@@ -58,7 +60,8 @@ void MaildropCache::ThreadMain()
 void MaildropCache::Pass()
 {
     std::lock_guard lock(m_lock);
-    if (IsStaleLocked())
+    // First of all (once): what an earlier run's QUITs deleted is never offered again.
+    if (RecoverLocked() && IsStaleLocked())
         ReloadLocked();
     // Not only when the cache was fresh: a file that stays unreadable keeps the cache stale,
     // and the messages deleted meanwhile must still be retired.
@@ -101,13 +104,56 @@ bool MaildropCache::ConnectLocked()
 void MaildropCache::CommitLocked()
 {
     if (!m_deleted.empty() && ConnectLocked()) {
+        const std::size_t before = m_deleted.size();
         std::erase_if(m_deleted, [this](const MaildropEntry& node) {
             CMsg message(node.messageId, node.userId);
             return message.DBUpdateState(eStateRetired, m_connection.get()) != 0;
         });
+        if (m_deleted.size() != before)
+            RewriteJournalLocked();
     }
     if (m_host)
         m_host->CountUnread();
+}
+
+void MaildropCache::RewriteJournalLocked()
+{
+    // A journal left too long only retires its messages again at the next start, which finds
+    // them retired already.
+    if (DWORD rc = m_journal.Replace(m_deleted); rc != ERROR_SUCCESS)
+        PopProxyLog().Warning(("Cannot rewrite " + m_journal.Path() + ". Error " + std::to_string(rc)).c_str());
+}
+
+bool MaildropCache::RecoverLocked()
+{
+    if (m_recovered)
+        return true;
+    if (!m_host || !ConnectLocked())
+        return false; // without a host the cache never reads the database
+    m_recovered = true;
+    std::vector<MaildropEntry> journal;
+    if (DWORD rc = m_journal.Read(&journal); rc != ERROR_SUCCESS) {
+        PopProxyLog().Error(("Cannot read " + m_journal.Path() + ". Error " + std::to_string(rc)).c_str());
+        return true;
+    }
+    if (journal.empty())
+        return true;
+    std::size_t retired = 0;
+    for (MaildropEntry& node : journal) {
+        CMsg message(node.messageId, node.userId);
+        // Retired already (its commit came before the crash) or no longer there: done.
+        if (message.DBGetState(m_connection.get()) != eStateProcessed)
+            continue;
+        if (message.DBUpdateState(eStateRetired, m_connection.get()) != 0)
+            ++retired;
+        else
+            m_deleted.push_back(std::move(node)); // never offered; retired at a later commit
+    }
+    RewriteJournalLocked();
+    PopProxyLog().Event(("Retired " + std::to_string(retired) + " messages deleted before the last stop").c_str());
+    if (retired > 0)
+        m_host->CountUnread();
+    return true;
 }
 
 bool MaildropCache::CheckLogon(const std::string& user, const std::string& password)
@@ -125,8 +171,16 @@ std::vector<MaildropEntry> MaildropCache::TakeEntries()
 void MaildropCache::CommitDeleted(std::span<const long> messageIds)
 {
     std::lock_guard lock(m_lock);
+    const std::size_t before = m_deleted.size();
     for (long id : messageIds)
         RemoveById(id, true);
+    // Before QUIT is answered. Without the journal they are still retired, unless a crash
+    // comes first: then they are offered again, fetched twice rather than lost.
+    const std::span<const MaildropEntry> added(m_deleted.begin() + static_cast<std::ptrdiff_t>(before), m_deleted.end());
+    if (DWORD rc = m_journal.Append(added); rc != ERROR_SUCCESS)
+        PopProxyLog().Error(("Cannot record the deleted messages in " + m_journal.Path() + ". Error " +
+                             std::to_string(rc))
+                                .c_str());
 }
 
 void MaildropCache::RemoveById(long messageId, bool toDeleted)

@@ -8,6 +8,11 @@
 //     that a QUIT deleted is set to state 5 (retired).
 // Use is taking a snapshot (log-on) and a reload that adds or drops a message.
 //
+// The deleted list is also kept in a file (DeletedJournal), written and synced before QUIT is
+// answered: the first pass, before anything is offered, retires the messages that the file of
+// an earlier run still holds (a crash came before their commit), so a restart carries out what
+// a QUIT was answered for.
+//
 // A message whose file is missing or empty is retired when it is read. A file that cannot be
 // opened for another reason (it may be held or unreachable for a moment) is left out and tried
 // again at the next reload. A message whose state change fails stays on the deleted list and is
@@ -16,6 +21,7 @@
 // Locking: everything below is guarded by one lock; the database connection is used only by
 // the cache thread and the destructor. Snapshots hold copies, so they never look into the cache.
 
+#include "localpop/DeletedJournal.h"
 #include "localpop/MaildropSource.h"
 #include "platform/wintypes.h"
 
@@ -55,7 +61,8 @@ public:
     // One pass of the cache thread: a reload when the cache is stale, then a commit when it has
     // been unused for kIdleCommitDelay.
     void Pass();
-    // Reads the ready messages again.
+    // Reads the ready messages again (after retiring what the journal of an earlier run holds,
+    // when that has not been done yet).
     void Reload();
     // Retires the deleted list and asks the host to count the ready messages again.
     void Commit();
@@ -73,6 +80,12 @@ private:
 
     void ThreadMain();
     bool IsStaleLocked() const;
+    // Retires the messages that the journal of an earlier run holds; those that cannot be
+    // retired now join the deleted list. False (tried again later) without the host or the
+    // database.
+    bool RecoverLocked();
+    // Makes the journal hold the deleted list again.
+    void RewriteJournalLocked();
     void ReloadLocked();
     void CommitLocked();
     bool ConnectLocked();
@@ -85,6 +98,8 @@ private:
     std::vector<MaildropEntry> m_nodes; // in ascending order of message ID
     long long m_sizeSum = 0;
     std::vector<MaildropEntry> m_deleted;
+    DeletedJournal m_journal;            // m_deleted, as it stands after a crash
+    bool m_recovered = false;            // the journal of an earlier run has been carried out
     Clock::time_point m_lastUse;
     mutable std::mutex m_lock;
     bool m_firstPassDone = false;

@@ -56,7 +56,7 @@ std::vector<long> ReadyMessageIds(CDBConnection* connection, long userId)
 
 void MaildropCache::ReloadLocked()
 {
-    if (!m_host || !ConnectLocked())
+    if (!RecoverLocked())
         return;
     long userId = m_host->GetUserID();
     std::vector<long> ready = ReadyMessageIds(m_connection.get(), userId);

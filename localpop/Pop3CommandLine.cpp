@@ -90,12 +90,12 @@ Pop3Number ParsePop3Number(std::string_view text)
         negative = text[0] == '-';
         pos = 1;
     }
-    auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
-    if (pos < text.size() && !isDigit(pos))
+    // Digits and nothing else: "1x", "0x10" or a number followed by a NUL byte is no number.
+    if (pos == text.size() || text.find_first_not_of("0123456789", pos) != std::string_view::npos)
         return number;
     number.valid = true;
     long long value = 0;
-    for (; isDigit(pos); ++pos) {
+    for (; pos < text.size(); ++pos) {
         value = value * 10 + (text[pos] - '0');
         if (value > static_cast<long long>(INT_MAX) + 1)
             value = static_cast<long long>(INT_MAX) + 1; // held: the number is out of any range

@@ -56,9 +56,9 @@ private:
     int m_argCount = 0;
 };
 
-// A number argument as POP3 commands take it. Valid when, after one leading "+" or "-", the
-// rest is empty or begins with a digit; the value is the leading decimal number of the whole
-// argument, sign included ("3x" is 3, "-2" is -2, "+" is 0), held to the range of int.
+// A number argument as POP3 commands take it: a decimal number, one leading "+" or "-" allowed,
+// nothing else ("3x", "0x10", "+" and "1" followed by a NUL byte are no numbers; "-2" is -2, so
+// that the range check refuses it). The value is held to the range of int.
 struct Pop3Number {
     bool valid = false;
     int value = 0;

@@ -52,8 +52,15 @@ std::string Pop3Protocol::OnUser()
 
 std::string Pop3Protocol::OnPass()
 {
+    if (m_gate && !m_gate->Admit(m_user)) {
+        m_logonAbandoned = true;
+        return std::string();
+    }
     // The password is compared and forgotten; it is never kept or logged.
-    if (!m_snapshot.Source().CheckLogon(m_user, std::string(m_command.Rest()))) {
+    const bool accepted = m_snapshot.Source().CheckLogon(m_user, std::string(m_command.Rest()));
+    if (m_gate)
+        m_gate->Checked(accepted);
+    if (!accepted) {
         m_logonRefused = true;
         return WrongStateReply();
     }

@@ -39,6 +39,7 @@ std::string Pop3Protocol::Handle(std::string_view line)
     m_body.reset(); // the reply to another command never carries a message
     m_top.reset();
     m_logonRefused = false;
+    m_logonAbandoned = false;
     m_line.assign(line);
     m_command.Parse(m_line);
     const CommandRule* rule = RuleFor(m_command.Code());

@@ -21,6 +21,18 @@
 
 namespace qv::popdepot {
 
+// What a password check waits for: the server's throttle (LogonThrottle), and that the client
+// is still there to hear the answer.
+class LogonGate {
+public:
+    virtual ~LogonGate() = default;
+    // Waits until the password given for user may be checked. False when it is not to be checked
+    // at all (the client has gone, the server stops).
+    virtual bool Admit(const std::string& user) = 0;
+    // The check that Admit let through has been made.
+    virtual void Checked(bool accepted) = 0;
+};
+
 class Pop3Protocol {
 public:
     enum State { kAuthorization = 0, kUserGiven = 1, kTransaction = 2 };
@@ -38,8 +50,15 @@ public:
     // no more: the last piece ends with the end line.
     bool ReadBody(std::string* out);
 
+    // Every password check goes through the gate first (none: checked at once). The gate
+    // outlives the object.
+    void SetLogonGate(LogonGate* gate) { m_gate = gate; }
+
     // True when the last command was a PASS that was refused.
     bool LogonRefused() const { return m_logonRefused; }
+    // True when the last command was a PASS that the gate did not let through: it has no reply,
+    // and the conversation is over.
+    bool LogonAbandoned() const { return m_logonAbandoned; }
     // The name USER gave (as the client wrote it); empty before USER and after QUIT.
     const std::string& UserName() const { return m_user; }
     // True after QUIT.
@@ -93,6 +112,8 @@ private:
     MaildropSnapshot m_snapshot;
     bool m_over = false;
     bool m_logonRefused = false;
+    bool m_logonAbandoned = false;
+    LogonGate* m_gate = nullptr;
     // The message being sent for RETR or TOP (TOP passes it through m_top).
     std::unique_ptr<MessageWireStream> m_body;
     std::unique_ptr<TopFilter> m_top;

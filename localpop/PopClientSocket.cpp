@@ -1,11 +1,45 @@
 #include "localpop/PopClientSocket.h"
 
+#include "platform/sync/Sync.h"
+
 namespace qv::popdepot {
 
 PopClientSocket::PopClientSocket(std::chrono::milliseconds idleTimeout)
-    : m_idleTimeout(idleTimeout)
+    : m_idleTimeout(idleTimeout), m_idleSince(Clock::now().time_since_epoch().count())
 {
     ResetDeadline();
+}
+
+void PopClientSocket::SetIdleTimeout(std::chrono::milliseconds idleTimeout)
+{
+    m_idleTimeout = idleTimeout;
+    m_socket.SetTimeout(static_cast<DWORD>(m_idleTimeout.count()));
+}
+
+void PopClientSocket::SetBusy(bool busy)
+{
+    if (!busy)
+        m_idleSince.store(Clock::now().time_since_epoch().count());
+    m_busy.store(busy);
+}
+
+bool PopClientSocket::ClientGone(DWORD waitMs)
+{
+    // What the client sent meanwhile stays for the commands that follow, up to what one read
+    // takes: beyond that its close is seen when the session reads on.
+    if (m_buffer.size() >= kReceiveChunk) {
+        Sleep(waitMs);
+        return m_socket.Cancelled();
+    }
+    int ready = WaitReadable(waitMs);
+    if (ready <= 0)
+        return ready < 0;
+    char chunk[kReceiveChunk];
+    int n = m_socket.Receive(chunk, sizeof chunk);
+    if (n <= 0)
+        return true;
+    Append(std::string_view(chunk, static_cast<std::size_t>(n)));
+    return false;
 }
 
 bool PopClientSocket::Attach(SOCKET handle)

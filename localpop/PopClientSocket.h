@@ -7,11 +7,16 @@
 // CR LF; the CR is removed). A line longer than kMaxLineLength is dropped up to its end and
 // reported once as TooLong; the lines after it are read as usual.
 //
-// Threads: the connection's thread makes every call; Cancel may come from any thread and ends a
-// receive or send that is waiting.
+// The connection also says where it stands, for the server's thread, which chooses the
+// connection to close when too many have not logged on: whether it has logged on, and whether it
+// waits for the client (idle) and since when.
+//
+// Threads: the connection's thread makes every call; Cancel, LoggedOn, IsIdle and IdleSince may
+// come from any thread.
 
 #include "popfetch/WinsockSocket.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -22,8 +27,11 @@ namespace qv::popdepot {
 class PopClientSocket {
 public:
     using Clock = std::chrono::steady_clock;
-    // A connection that sends no command for this long is closed.
+    // A connection that sends no command for this long is closed: once logged on (RFC 1939
+    // asks for at least ten minutes) / before (a mail program logs on at once; a connection
+    // that does not only takes a place).
     static constexpr std::chrono::seconds kIdleTimeout{600};
+    static constexpr std::chrono::seconds kLogonTimeout{30};
     // The longest command line taken, line break included. RFC 2449 allows 255 bytes; this
     // leaves room for PASS with the longest password an account can have (255 bytes).
     static constexpr std::size_t kMaxLineLength = 512;
@@ -49,9 +57,25 @@ public:
     bool SendText(std::string_view text);
     bool SendLine(std::string_view text);
 
+    // Waits up to waitMs for the client while a command of its is being handled, keeping what
+    // it sends for later. True when the client has closed the connection (or it failed): nobody
+    // is left to answer.
+    bool ClientGone(DWORD waitMs);
+
     // deadline := now + the idle time-out / whether now is at or past it.
     void ResetDeadline() { m_deadline = Clock::now() + m_idleTimeout; }
     bool Expired() const { return Clock::now() >= m_deadline; }
+    // Another idle time-out (also the bound of every send) from the next ResetDeadline on.
+    void SetIdleTimeout(std::chrono::milliseconds idleTimeout);
+
+    // The client has logged on.
+    void MarkLoggedOn() { m_loggedOn.store(true); }
+    bool LoggedOn() const { return m_loggedOn.load(); }
+    // Busy from a command line's arrival until its answer has been sent; idle otherwise.
+    void SetBusy(bool busy);
+    bool IsIdle() const { return !m_busy.load(); }
+    // When the connection last became idle (or was made).
+    Clock::time_point IdleSince() const { return Clock::time_point(Clock::duration(m_idleSince.load())); }
 
     int Close() { return m_socket.Close(); }
     // From any thread: ends a waiting call and fails every later one.
@@ -66,6 +90,9 @@ private:
 
     WinsockSocket m_socket;
     std::chrono::milliseconds m_idleTimeout;
+    std::atomic<bool> m_loggedOn{false};
+    std::atomic<bool> m_busy{false};
+    std::atomic<Clock::rep> m_idleSince;
     Clock::time_point m_deadline;
     std::string m_buffer;
     bool m_discarding = false;    // inside a line that is too long, up to its end

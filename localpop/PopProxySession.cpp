@@ -8,8 +8,7 @@
 #include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
-#include <algorithm>
-#include <chrono>
+#include <optional>
 
 #include <strings.h>
 
@@ -55,32 +54,52 @@ bool SendReply(PopClientSocket& client, Pop3Protocol& protocol, std::string out)
     return out.empty() || client.SendText(out);
 }
 
-// Waits before a refused log-on is answered; the stop ends the wait.
-void WaitBeforeRefusal(const SessionContext& context)
-{
-    if (!context.throttle)
-        return;
-    auto until = std::chrono::steady_clock::now() + context.throttle->Failed();
-    while (!context.stop->load() && std::chrono::steady_clock::now() < until) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        Sleep(static_cast<DWORD>(std::clamp<long long>(left.count(), 0, kPollMs)));
-    }
-}
+// The connection's password checks wait for the throttle, and for nothing once the client is gone.
+class ThrottleGate final : public LogonGate {
+public:
+    ThrottleGate(PopClientSocket& client, const SessionContext& context) : m_client(client), m_context(context) {}
 
-enum class Answered { Sent, SendFailed, TooManyFailures };
+    bool Admit(const std::string& user) override
+    {
+        m_attempt.emplace(*m_context.throttle, user);
+        while (!m_attempt->TakeTurn()) {
+            if (m_context.stop->load() || m_client.ClientGone(kTurnPollMs)) {
+                m_attempt.reset();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Checked(bool accepted) override
+    {
+        if (m_attempt)
+            m_attempt->Checked(!accepted);
+        m_attempt.reset();
+    }
+
+private:
+    PopClientSocket& m_client;
+    const SessionContext& m_context;
+    std::optional<LogonThrottle::Attempt> m_attempt;
+};
+
+enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone };
 
 // One command line: logged, handled, answered.
-Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line,
-                const SessionContext& context, int* refusedLogons)
+Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, int* refusedLogons)
 {
     Pop3CommandLine forLog;
     forLog.Parse(line);
     PopProxyLog().Event(("Client: " + ClientLineForLog(forLog)).c_str());
     std::string reply = protocol.Handle(line);
+    if (protocol.LogonAbandoned()) {
+        PopProxyLog().Event("The client left before its password was checked");
+        return Answered::ClientGone;
+    }
     if (protocol.LogonRefused()) {
         ++*refusedLogons;
         PopProxyLog().Warning(("Log-on refused for the user \"" + CleanForLog(protocol.UserName()) + "\"").c_str());
-        WaitBeforeRefusal(context);
     }
     client.ResetDeadline();
     std::string status = FirstLine(reply);
@@ -108,6 +127,9 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
 {
     PopProxyLog().Event("Starting the POP session");
     Pop3Protocol protocol(*context.maildrop);
+    std::optional<ThrottleGate> gate;
+    if (context.throttle)
+        protocol.SetLogonGate(&gate.emplace(client, context));
     if (!client.SendLine(PopString(kStrReady)))
         return EndWith(client, client.LastError());
     client.ResetDeadline();
@@ -140,11 +162,21 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
         case PopClientSocket::Input::Line:
             break;
         }
-        switch (Answer(client, protocol, line, context, &refusedLogons)) {
+        client.SetBusy(true);
+        Answered answered = Answer(client, protocol, line, &refusedLogons);
+        if (protocol.GetState() == Pop3Protocol::kTransaction && !client.LoggedOn()) {
+            client.MarkLoggedOn();
+            client.SetIdleTimeout(context.loggedOnTimeout);
+            client.ResetDeadline();
+        }
+        client.SetBusy(false);
+        switch (answered) {
         case Answered::SendFailed:
             return EndWith(client, context.stop->load() ? 0 : client.LastError());
         case Answered::TooManyFailures:
             return EndWith(client, WSAECONNABORTED);
+        case Answered::ClientGone:
+            return EndWith(client, 0);
         case Answered::Sent:
             break;
         }

@@ -6,6 +6,7 @@
 #include "localpop/PopClientSocket.h"
 
 #include <atomic>
+#include <chrono>
 
 struct IUtility;
 
@@ -18,18 +19,28 @@ struct SessionContext {
     const std::atomic<bool>* stop = nullptr; // the server's stop flag, read every kPollMs
     MaildropSource* maildrop = nullptr;
     IUtility* host = nullptr;                // may be null
-    LogonThrottle* throttle = nullptr;       // delays refused log-ons; null: no delay
+    LogonThrottle* throttle = nullptr;       // spaces out password checks; null: none
+    // The idle time-out once the client has logged on (before: the socket's own).
+    std::chrono::milliseconds loggedOnTimeout = PopClientSocket::kIdleTimeout;
 };
 
 // How long the connection waits for input before it looks at the stop flag again.
 inline constexpr DWORD kPollMs = 250;
+// How often a password check that waits its turn looks at the throttle again (meanwhile it
+// watches whether the client goes).
+inline constexpr DWORD kTurnPollMs = 50;
 
-// Runs the conversation and closes the connection. Answers 0 (QUIT or the stop flag), 10060
-// (WSAETIMEDOUT: the idle time-out), 10053 (WSAECONNABORTED: closed after
-// LogonThrottle::kFailuresPerConnection refused log-ons) or the socket error that ended it.
+// Runs the conversation and closes the connection. Answers 0 (QUIT, the stop flag, or a client
+// that left while its password check waited), 10060 (WSAETIMEDOUT: the idle time-out), 10053
+// (WSAECONNABORTED: closed after LogonThrottle::kFailuresPerConnection refused log-ons) or the
+// socket error that ended it.
 //
-// A refused log-on is logged (Warning, with the user name) and answered after the throttle's
-// delay. The message of a RETR or TOP is sent in pieces as it is read from its file.
+// A password is checked only when the throttle lets it (the wait comes before the check, for a
+// right password and a wrong one alike), and the answer follows the check at once. While it
+// waits, the connection watches its client: one that leaves ends the connection at once, and its
+// password is never checked. A refused log-on is logged (Warning, with the user name). Once the
+// client has logged on, the connection takes the logged-on idle time-out. The message of a RETR
+// or TOP is sent in pieces as it is read from its file.
 int PopProxySession(PopClientSocket& client, const SessionContext& context);
 
 } // namespace qv::popdepot

@@ -23,7 +23,7 @@ constexpr DWORD kRefusalSendMs = 1000;
 } // namespace
 
 PopServer::PopServer(IUtility* host, const ServerLimits& limits)
-    : m_host(host), m_limits(limits), m_throttle(limits.firstLogonDelay)
+    : m_host(host), m_limits(limits), m_throttle(limits.firstLogonDelay, limits.longestLogonDelay)
 {
 }
 
@@ -96,12 +96,31 @@ void PopServer::PopDepotMain()
     m_endSignal.notify_all();
 }
 
-void PopServer::TakeConnection(SOCKET handle)
+bool PopServer::MakeRoom(std::string* why)
 {
     m_clients.Reap();
-    if (m_clients.Count() >= m_limits.maxConnections) {
-        PopProxyLog().Warning(
-            ("Connection refused: " + std::to_string(m_limits.maxConnections) + " connections are served already").c_str());
+    const ClientThreads::Census census = m_clients.TakeCensus();
+    if (census.loggedOn >= m_limits.maxConnections) {
+        *why = std::to_string(m_limits.maxConnections) + " logged-on connections are served already";
+        return false;
+    }
+    if (census.notLoggedOn < m_limits.maxLogonConnections)
+        return true;
+    if (m_clients.CloseLongestIdle()) {
+        PopProxyLog().Warning(("Closing the connection that has waited longest without logging on: " +
+                               std::to_string(m_limits.maxLogonConnections) + " connections have not logged on")
+                                  .c_str());
+        return true;
+    }
+    *why = std::to_string(m_limits.maxLogonConnections) + " connections wait for their log-on already";
+    return false;
+}
+
+void PopServer::TakeConnection(SOCKET handle)
+{
+    std::string why;
+    if (!MakeRoom(&why)) {
+        PopProxyLog().Warning(("Connection refused: " + why).c_str());
         WinsockSocket refused;
         if (refused.Attach(handle)) {
             refused.SetTimeout(static_cast<DWORD>(kRefusalSendMs));
@@ -110,7 +129,7 @@ void PopServer::TakeConnection(SOCKET handle)
         }
         return; // closed with `refused`
     }
-    if (!m_clients.Start(handle, m_limits.idleTimeout, [this](PopClientSocket& client) { ServeConnection(client); }))
+    if (!m_clients.Start(handle, m_limits.logonTimeout, [this](PopClientSocket& client) { ServeConnection(client); }))
         PopProxyLog().Error("Out of memory");
 }
 
@@ -121,6 +140,7 @@ void PopServer::ServeConnection(PopClientSocket& client)
     context.maildrop = m_cache;
     context.host = m_host;
     context.throttle = &m_throttle;
+    context.loggedOnTimeout = m_limits.idleTimeout;
     try {
         PopProxySession(client, context);
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 struct IUtility;
@@ -24,15 +25,24 @@ namespace qv::popdepot {
 class MaildropCache;
 class PopListener;
 
-// What a server run allows its connections.
+// What a server run allows its connections. Connections that have logged on and those that
+// have not have places of their own, so that connections that never log on cannot keep the
+// user's mail program out.
 struct ServerLimits {
-    // How long a connection may stay silent.
+    // How long a connection may stay silent: once logged on / before.
     std::chrono::milliseconds idleTimeout = PopClientSocket::kIdleTimeout;
-    // Connections served at once: a mail program needs one or a few; every connection has a
-    // thread and a bounded buffer. The next one is refused with "-ERR" and closed.
+    std::chrono::milliseconds logonTimeout = PopClientSocket::kLogonTimeout;
+    // Logged-on connections served at once: a mail program needs one or a few; every connection
+    // has a thread and a bounded buffer. While they are all taken, a new connection is refused
+    // with "-ERR" and closed.
     std::size_t maxConnections = 64;
-    // The wait before the first refused log-on is answered (LogonThrottle).
+    // Connections that have not logged on yet. While they are all taken, the one that has waited
+    // longest for its client is closed to make room for the new one (one whose password check
+    // waits its turn is never closed); only when none waits so is the new one refused.
+    std::size_t maxLogonConnections = 16;
+    // The spacing of a user name's password checks after its free refusals (LogonThrottle).
     std::chrono::milliseconds firstLogonDelay = LogonThrottle::kFirstDelay;
+    std::chrono::milliseconds longestLogonDelay = LogonThrottle::kLongestDelay;
 };
 
 class PopServer {
@@ -65,9 +75,12 @@ public:
 
 private:
     void PopDepotMain();
-    // Serves the accepted connection on a thread of its own, or refuses it when
-    // limits.maxConnections are served already.
+    // Serves the accepted connection on a thread of its own, or refuses it when there is no
+    // place for it (ServerLimits).
     void TakeConnection(SOCKET handle);
+    // Whether a new connection has a place, after closing an idle one that has not logged on
+    // when need be; the refusal's reason for the log when it has none.
+    bool MakeRoom(std::string* why);
     void ServeConnection(PopClientSocket& client);
     void SetListener(PopListener* listener);
 

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <memory>
-#include <new>
 #include <thread>
 #include <vector>
 
@@ -39,7 +37,9 @@ constexpr int kSmallestLimitKb = 4;
 // The largest limit whose byte count still fits a DWORD.
 constexpr int kLargestLimitKb = static_cast<int>(0xFFFFFFFFu / 1024);
 // Trimming keeps (limit - kTrimReserve) bytes, so the smallest limit never trims.
-constexpr long kTrimReserve = 4096;
+constexpr off_t kTrimReserve = 4096;
+// What a trim reads and writes at once (on the writer's stack).
+constexpr std::size_t kTrimPiece = 16 * 1024;
 
 // The folder of the running program; "." only when even that cannot be found.
 std::string ProgramFolder()
@@ -354,33 +354,48 @@ DWORD CLogFile::GetSizeLimit()
 
 bool CLogFile::TrimToLimit(int file)
 {
-    long limit = static_cast<long>(GetSizeLimit());
+    const off_t limit = static_cast<off_t>(GetSizeLimit());
     struct stat st {};
     if (limit == 0 || fstat(file, &st) != 0 || st.st_size < limit)
         return false;
-    long keep = limit - kTrimReserve;
+    const off_t keep = limit - kTrimReserve;
     if (keep <= 0)
         return false;
-    std::unique_ptr<char[]> block(new (std::nothrow) char[static_cast<std::size_t>(keep)]);
-    if (!block)
-        return false;
-    if (!ReadAll(file, block.get(), static_cast<std::size_t>(keep), st.st_size - keep))
-        return true;
-    // Keep whole lines: the text after the first line break, or the whole block without one.
-    const char* begin = block.get();
-    const char* end = begin + keep;
-    if (const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(keep)))
-        begin = static_cast<const char*>(lf) + 1;
-    std::size_t kept = static_cast<std::size_t>(end - begin);
+    // The text is looked at and moved a piece at a time: a trim takes as little memory at the
+    // largest limit (4 GB) as at the smallest, so it never has to be skipped for want of it.
+    char piece[kTrimPiece];
+    auto pieceAt = [&](off_t at) { return static_cast<std::size_t>(std::min<off_t>(kTrimPiece, st.st_size - at)); };
+    // Keep whole lines: the text after the first line break of the last `keep` bytes, or all of
+    // them when they hold none.
+    const off_t from = st.st_size - keep;
+    off_t start = from;
+    for (off_t at = from; at < st.st_size;) {
+        const std::size_t n = pieceAt(at);
+        if (!ReadAll(file, piece, n, at))
+            return true; // nothing has been changed
+        if (const void* lf = std::memchr(piece, '\n', n)) {
+            start = at + (static_cast<const char*>(lf) - piece) + 1;
+            break;
+        }
+        at += static_cast<off_t>(n);
+    }
     // Writes at an offset go to the end while the descriptor appends.
     int flags = fcntl(file, F_GETFL);
     bool appending = flags >= 0 && (flags & O_APPEND) != 0;
     if (appending && fcntl(file, F_SETFL, flags & ~O_APPEND) != 0)
         return true;
-    if (WriteAll(file, begin, kept, 0) && ftruncate(file, static_cast<off_t>(kept)) != 0) {
-        // The kept text is in place; a file that could not be cut keeps stale bytes after it,
-        // and the next trim takes care of them.
+    // Forward, piece by piece: the kept text lies after the place it moves to.
+    off_t moved = 0;
+    for (off_t at = start; at < st.st_size;) {
+        const std::size_t n = pieceAt(at);
+        if (!ReadAll(file, piece, n, at) || !WriteAll(file, piece, n, moved))
+            break;
+        at += static_cast<off_t>(n);
+        moved += static_cast<off_t>(n);
     }
+    // Also after a failed piece: the file then holds what was moved, which begins a line, and
+    // no stale bytes after it. A file that could not be cut is cut at the next trim.
+    (void)ftruncate(file, moved);
     if (appending)
         (void)fcntl(file, F_SETFL, flags);
     return true;

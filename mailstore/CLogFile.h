@@ -50,8 +50,9 @@ public:
     // count as 20 KB and 1 to 3 as 4 KB. 0 while the limit could not be read.
     DWORD GetSizeLimit();
     // Cuts a file that has reached the limit down to the text after the first line break within
-    // its last (limit - 4 KB) bytes. The file must be open for reading and writing and locked
-    // exclusively. True when a trim took place or was attempted.
+    // its last (limit - 4 KB) bytes, moving that text to the start in pieces of a few kilobytes
+    // (whatever the limit, a trim needs no more memory than that). The file must be open for
+    // reading and writing and locked exclusively. True when a trim took place or was attempted.
     bool TrimToLimit(int file);
 
     // One value of the product key, queried now; the default when it is missing, of another

@@ -1,7 +1,8 @@
 // The delayed commit as a mail program sees it: a message deleted with DELE and QUIT is gone
 // for the next connection at once, and its row reaches state 5 (retired) only when nobody has
 // used the maildrop for 30 seconds: within 30 to 35 seconds of the last log-on. A connection
-// that breaks off without QUIT deletes nothing. (Slow by nature: one test.)
+// that breaks off without QUIT deletes nothing. (Slow by nature.) And what a QUIT was answered
+// for is carried out also when the server is killed before that commit.
 
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +72,39 @@ TEST_F(ServerTest, DeletedMessageIsRetiredAfterThirtyIdleSeconds)
     for (int i = 0; i < 50 && host.GetUnreadCount() != 1; ++i)
         Sleep(100);
     EXPECT_EQ(host.GetUnreadCount(), 1);
+}
+
+TEST_F(ServerTest, DeletionsAnsweredAtQuitSurviveAKillBeforeTheCommit)
+{
+    constexpr int kMessages = 20;
+    std::vector<long> ids;
+    for (int i = 0; i < kMessages; ++i)
+        ids.push_back(StoreMessage("Subject: message " + std::to_string(i) + "\r\n\r\nbody\r\n"));
+    long kept = StoreMessage("Subject: kept\r\n\r\nbody\r\n");
+    {
+        qv::test::ServerProcess relay;
+        ASSERT_EQ(relay.Port(), port);
+        PopTestClient mailProgram(port);
+        ASSERT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
+        for (int n = 1; n <= kMessages; ++n)
+            ASSERT_EQ(mailProgram.Command("DELE " + std::to_string(n)), "+OK Message " + std::to_string(n) + " deleted.\r\n");
+        ASSERT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+        EXPECT_EQ(relay.Kill(), 128 + SIGKILL);
+    }
+    // Killed long before the 30 idle seconds: nothing is retired yet.
+    for (long id : ids)
+        ASSERT_EQ(StateOf(id), eStateProcessed);
+
+    // Started again, the server carries out the deletions before it offers anything.
+    host.CountUnread();
+    StartServer();
+    PopTestClient next(port);
+    ASSERT_TRUE(next.LogOn(qv::test::kUser, qv::test::kPassword));
+    EXPECT_EQ(next.Command("STAT"), "+OK 1 " + std::to_string(texts.back().size()) + "\r\n");
+    EXPECT_EQ(next.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+    for (long id : ids)
+        EXPECT_EQ(StateOf(id), eStateRetired) << id;
+    EXPECT_EQ(StateOf(kept), eStateProcessed);
 }
 
 } // namespace

@@ -1,34 +1,102 @@
-// How long a refused log-on waits: doubled with every refusal the server has seen lately, from
-// any connection, up to a limit, and forgotten after a quiet while. The times are given to the
-// throttle: nothing here waits.
+// When the password checks of a user name may be made: a few free refusals, then checks spaced
+// out whatever their result, the spacing doubling up to a limit and forgotten after a quiet
+// while; checks in the order they came, and one whose client left never holds up the others.
+// The times are given to the throttle: nothing here waits.
 
 #include "localpop/LogonThrottle.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
 using qv::popdepot::LogonThrottle;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
-using std::chrono::seconds;
+using Attempt = LogonThrottle::Attempt;
 
-TEST(LogonThrottleTest, DelayDoublesUpToItsLimitAndIsForgottenAfterAQuietWhile)
+// The first moment at or after `from`, in steps of 100 ms up to a minute, at which the attempt
+// gets its turn; it then takes the turn. -1 when it never does.
+long long TurnAfter(Attempt& attempt, LogonThrottle::Clock::time_point from)
 {
-    LogonThrottle throttle(milliseconds(1000));
-    auto t = LogonThrottle::Clock::now();
-    const long long expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
-    for (long long ms : expected) {
-        EXPECT_EQ(throttle.Failed(t), milliseconds(ms));
-        t += seconds(1);
+    for (milliseconds waited(0); waited <= minutes(1); waited += milliseconds(100)) {
+        if (attempt.TakeTurn(from + waited))
+            return waited.count();
     }
-    // Refusals a few minutes apart still count: a patient guesser stays slow.
-    t += minutes(9);
-    EXPECT_EQ(throttle.Failed(t), milliseconds(30000));
-    // Ten quiet minutes: the next refusal is a first one again.
-    t += minutes(10) + seconds(1);
-    EXPECT_EQ(throttle.Failed(t), milliseconds(1000));
-    EXPECT_EQ(throttle.Failed(t), milliseconds(2000));
+    return -1;
+}
+
+TEST(LogonThrottleTest, ChecksAreSpacedOutAfterTheFreeRefusalsRightOrWrong)
+{
+    LogonThrottle throttle(milliseconds(1000), milliseconds(4000));
+    auto t = LogonThrottle::Clock::now();
+    // Each row: a check of "alice" that comes at t (the moment the last one was answered), how
+    // long it waits, and whether its password is wrong.
+    const struct {
+        long long waits;
+        bool refused;
+    } checks[] = {
+        {0, true},    {0, true},    {0, true},     // free
+        {1000, true},                              // spaced after the third refusal
+        {2000, false},                             // a right password waits as long
+        {2000, true},                              // and the spacing stays: no reset
+        {4000, true},  {4000, true}, {4000, false}, // doubled up to the limit
+    };
+    for (std::size_t i = 0; i < std::size(checks); ++i) {
+        SCOPED_TRACE("check " + std::to_string(i + 1));
+        Attempt attempt(throttle, "alice");
+        const long long waited = TurnAfter(attempt, t);
+        EXPECT_EQ(waited, checks[i].waits);
+        t += milliseconds(waited);
+        attempt.Checked(checks[i].refused, t);
+    }
+    // Ten quiet minutes: the refusals are forgotten, the next ones are free again.
+    t += minutes(10) + milliseconds(4001);
+    for (int i = 0; i < 3; ++i) {
+        Attempt attempt(throttle, "alice");
+        ASSERT_TRUE(attempt.TakeTurn(t));
+        attempt.Checked(true, t);
+    }
+    Attempt spaced(throttle, "alice");
+    EXPECT_EQ(TurnAfter(spaced, t), 1000);
+}
+
+TEST(LogonThrottleTest, ChecksOfANameWaitInTurnAndOneWhoseClientLeftGivesWay)
+{
+    LogonThrottle throttle(milliseconds(1000), milliseconds(1000));
+    auto t = LogonThrottle::Clock::now();
+    for (int i = 0; i < LogonThrottle::kFreeRefusals; ++i) {
+        Attempt attempt(throttle, "alice");
+        ASSERT_TRUE(attempt.TakeTurn(t));
+        attempt.Checked(true, t);
+    }
+    // Many connections at once gain nothing: one check per second, first come first.
+    std::optional<Attempt> first(std::in_place, throttle, "alice");
+    Attempt second(throttle, "alice");
+    Attempt third(throttle, "alice");
+    EXPECT_FALSE(second.TakeTurn(t + milliseconds(1000)));
+    EXPECT_FALSE(third.TakeTurn(t + milliseconds(1000)));
+    // The first one's client has gone: it leaves without a check, and the next takes its turn.
+    first.reset();
+    EXPECT_FALSE(third.TakeTurn(t + milliseconds(1000)));
+    ASSERT_TRUE(second.TakeTurn(t + milliseconds(1000)));
+    EXPECT_FALSE(third.TakeTurn(t + milliseconds(1500))); // while the second is checked
+    second.Checked(true, t + milliseconds(1000));
+    EXPECT_FALSE(third.TakeTurn(t + milliseconds(1999)));
+    EXPECT_TRUE(third.TakeTurn(t + milliseconds(2000)));
+    {
+        // A turn taken and never answered (the check failed on its way) counts as a check.
+        Attempt fourth(throttle, "alice");
+        third.Checked(true, t + milliseconds(2000));
+        ASSERT_TRUE(fourth.TakeTurn(t + milliseconds(3000)));
+    }
+    Attempt fifth(throttle, "alice");
+    EXPECT_FALSE(fifth.TakeTurn(LogonThrottle::Clock::now() + milliseconds(500)));
+
+    // Another name has checks of its own.
+    Attempt other(throttle, "bob");
+    EXPECT_TRUE(other.TakeTurn(t));
 }
 
 } // namespace

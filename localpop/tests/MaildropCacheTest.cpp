@@ -3,6 +3,7 @@
 // 30-second idle commit itself is shown by the server's integration test; here Commit is called
 // directly.
 
+#include "localpop/DeletedJournal.h"
 #include "localpop/MaildropCache.h"
 #include "localpop/MaildropSnapshot.h"
 #include "localpop/tests/LocalPopTestSupport.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,9 @@ protected:
     {
         return qv::test::WriteMessageFile(name, bytes);
     }
+
+    // The file that keeps the deleted list across a crash.
+    std::string JournalPath() const { return qv::popdepot::DeletedJournal().Path(); }
 
     qv::test::TestDatabase db;
     qv::test::TestHost host;
@@ -183,10 +189,56 @@ TEST_F(MaildropCacheTest, FailedCommitKeepsTheMessageDeletedAndRetries)
     cache.Reload();
     EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
 
+    // Also kept for a restart.
+    EXPECT_EQ(qv::test::ReadFile(JournalPath()), std::to_string(a) + " 1\r\n");
+
     ASSERT_EQ(connection.DBExecute("DROP TRIGGER hold_ready"), 1);
     cache.Commit();
     EXPECT_EQ(StateOf(a), eStateRetired);
     EXPECT_EQ(cache.DeletedCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+}
+
+TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresThem)
+{
+    long a = AddMessage(File("a"));
+    long b = AddMessage(File("b"));
+    host.CountUnread();
+    {
+        MaildropCache cache(&host);
+        cache.Reload();
+        ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(cache, 2));
+        ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(cache, 1));
+        // On disk as soon as QUIT hands them over, long before the commit.
+        EXPECT_EQ(qv::test::ReadFile(JournalPath()), std::to_string(b) + " 1\r\n" + std::to_string(a) + " 1\r\n");
+        cache.Commit();
+        EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+    }
+
+    // What a crash leaves: the journal, and its messages still ready. With them: a message that
+    // was retired before the crash, a row that is gone, and a line the crash cut short.
+    long c = AddMessage(File("c"));
+    long d = AddMessage(File("d"));
+    long e = AddMessage(File("e"));
+    CMsg row(c);
+    ASSERT_EQ(row.DBUpdateState(eStateRetired, nullptr), 1);
+    for (long id : {a, b}) {
+        CMsg back(id);
+        ASSERT_EQ(back.DBUpdateState(eStateProcessed, nullptr), 1);
+    }
+    qv::test::WriteFile(JournalPath(), std::to_string(a) + " 1\r\n" + std::to_string(c) + " 1\r\n99999 1\r\n" +
+                                           std::to_string(b) + " 1\r\n" + std::to_string(e) + " 1");
+    host.CountUnread();
+    MaildropCache restarted(&host);
+    ASSERT_TRUE(restarted.WaitFirstPass(std::chrono::seconds(30)));
+    EXPECT_EQ(IdsOf(restarted.TakeEntries()), (std::vector<long>{d, e}));
+    EXPECT_EQ(StateOf(a), eStateRetired);
+    EXPECT_EQ(StateOf(b), eStateRetired);
+    EXPECT_EQ(StateOf(c), eStateRetired);
+    EXPECT_EQ(StateOf(e), eStateProcessed);
+    EXPECT_EQ(restarted.DeletedCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+    EXPECT_EQ(host.GetUnreadCount(), 2);
 }
 
 TEST_F(MaildropCacheTest, DestructionRetiresTheDeletedList)

@@ -56,9 +56,10 @@ TEST(Pop3CommandLineTest, ReadsNumbersAsTheServerTakesThem)
         int value;
     };
     const Case cases[] = {
-        {"1", true, 1},       {"3x", true, 3},   {"-2", true, -2},          {"+", true, 0},
-        {"+7", true, 7},      {"x1", false, 0},  {"+-1", false, 0},         {" 1", false, 0},
-        {"99999999999", true, INT_MAX},          {"-99999999999", true, INT_MIN},
+        {"1", true, 1},        {"007", true, 7},     {"-2", true, -2},    {"+7", true, 7},
+        {"3x", false, 0},      {"x1", false, 0},     {"+", false, 0},     {"+-1", false, 0},
+        {" 1", false, 0},      {"1 ", false, 0},     {"0x10", false, 0},  {"1e3", false, 0},
+        {"99999999999", true, INT_MAX},              {"-99999999999", true, INT_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,6 +69,9 @@ TEST(Pop3CommandLineTest, ReadsNumbersAsTheServerTakesThem)
             EXPECT_EQ(number.value, c.value);
         }
     }
+    // A NUL byte after the digits ends no number.
+    EXPECT_FALSE(qv::popdepot::ParsePop3Number(std::string("1\0", 2)).valid);
+    EXPECT_FALSE(qv::popdepot::ParsePop3Number(std::string("1\0" "2", 3)).valid);
 }
 
 TEST(Pop3CommandLineTest, LogShowsNoCredential)

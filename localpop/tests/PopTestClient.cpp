@@ -30,8 +30,7 @@ std::string PopTestClient::ReadUntil(const std::string& ending)
 
 std::string PopTestClient::Command(const std::string& line, bool multiLine)
 {
-    std::string wire = line + "\r\n";
-    if (m_socket.SendAll(wire.data(), static_cast<int>(wire.size())) != static_cast<int>(wire.size()))
+    if (!Send(line))
         return "<send failed>";
     std::string reply = ReadUntil("\r\n");
     if (multiLine && reply.starts_with("+OK")) {
@@ -43,6 +42,20 @@ std::string PopTestClient::Command(const std::string& line, bool multiLine)
         }
     }
     return reply;
+}
+
+bool PopTestClient::Send(const std::string& line)
+{
+    std::string wire = line + "\r\n";
+    return m_socket.SendAll(wire.data(), static_cast<int>(wire.size())) == static_cast<int>(wire.size());
+}
+
+std::string PopTestClient::ReplyWithin(DWORD ms)
+{
+    m_socket.SetTimeout(ms);
+    std::string reply = ReadUntil("\r\n");
+    m_socket.SetTimeout(10000);
+    return reply.ends_with("\r\n") ? reply : std::string();
 }
 
 bool PopTestClient::LogOn(const std::string& user, const std::string& password)

@@ -19,6 +19,11 @@ public:
     // Sends the line and answers the reply: its first line (with CR LF), and for a multi-line
     // reply everything up to and including the line ".".
     std::string Command(const std::string& line, bool multiLine = false);
+    // Sends the line as a command and does not wait for the reply.
+    bool Send(const std::string& line);
+    // The next reply line if it comes within ms (the wait of later reads is 10 s again); empty
+    // when none came.
+    std::string ReplyWithin(DWORD ms);
     // USER and PASS; true when both were accepted.
     bool LogOn(const std::string& user, const std::string& password);
     // Everything until the server closes the connection (10 s at most).

@@ -1,28 +1,39 @@
 // The local POP3 server against clients that try what a mail program never does: guessing
-// passwords, retrieving a large message on many connections and reading it slowly, opening
-// more connections than a mail program needs. And sizes that a client checks.
+// passwords (patiently on many connections, or giving up early), retrieving a large message on
+// many connections and reading it slowly, opening more connections than a mail program needs
+// and leaving them idle, numbers that are no numbers, a settings store cut short. And sizes that
+// a client checks.
 
 #include "localpop/PopProxyLog.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
 #include "mailstore/CNamedLogFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/sync/Sync.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/MessageCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 using qv::test::PopTestClient;
 using qv::test::ServerTest;
 
 const std::string kBadLogon = "-ERR Invalid user ID or password, please try again.\r\n";
+const std::string kGreeting = "+OK POP3 server ready.\r\n";
+const std::string kTimeout = "-ERR POP3 server abnormal shutdown: Timeout waiting for client command.\r\n";
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
@@ -47,11 +58,41 @@ long ResidentKb()
     return -1;
 }
 
+// The threads of this process that run now.
+long Threads()
+{
+    long n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+double SecondsSince(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The refused log-ons that the log of this test program holds.
+std::size_t RefusalsLogged()
+{
+    return Count(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()), "Log-on refused for the user");
+}
+
+// Three wrong passwords for alice (the free refusals): from here on her checks are spaced out.
+void UseTheFreeRefusals(unsigned port)
+{
+    PopTestClient guesser(port);
+    ASSERT_EQ(guesser.Command("USER alice"), "+OK Please send PASS command.\r\n");
+    for (int i = 0; i < qv::popdepot::LogonThrottle::kFreeRefusals; ++i)
+        ASSERT_EQ(guesser.Command("PASS free guess"), kBadLogon);
+    ASSERT_TRUE(guesser.ServerCloses());
+}
+
 TEST_F(ServerTest, PasswordGuessingIsLoggedAndCutOffAfterThreeRefusals)
 {
     StoreMessage("Subject: hello\r\n\r\nbody\r\n");
     qv::popdepot::ServerLimits limits;
-    limits.firstLogonDelay = std::chrono::milliseconds(5); // the delay's growth is LogonThrottle's test
+    limits.firstLogonDelay = std::chrono::milliseconds(5); // the spacing is LogonThrottle's test
     StartServer(limits);
     PopTestClient guesser(port);
     EXPECT_EQ(guesser.Command("USER mallory"), "+OK Please send PASS command.\r\n");
@@ -70,6 +111,147 @@ TEST_F(ServerTest, PasswordGuessingIsLoggedAndCutOffAfterThreeRefusals)
     PopTestClient mailProgram(port);
     EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
     EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+}
+
+TEST_F(ServerTest, PatientGuessersOnManyConnectionsGetOneCheckPerSpacingRightOrWrong)
+{
+    qv::popdepot::ServerLimits limits;
+    limits.firstLogonDelay = limits.longestLogonDelay = milliseconds(400);
+    StartServer(limits);
+    const std::size_t refusedBefore = RefusalsLogged();
+    const Clock::time_point start = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(UseTheFreeRefusals(port));
+
+    // Eight guessers at once, one of them with the right password, each waiting for its answer.
+    constexpr int kGuessers = 8;
+    constexpr int kRight = 5;
+    std::vector<std::string> replies(kGuessers);
+    std::vector<double> answeredAt(kGuessers);
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < kGuessers; ++i) {
+        guessers.emplace_back([&, i] {
+            PopTestClient guesser(port);
+            guesser.Command("USER alice");
+            replies[i] = guesser.Command("PASS " + std::string(i == kRight ? qv::test::kPassword : "a guess"));
+            answeredAt[i] = SecondsSince(start);
+        });
+    }
+    for (std::thread& guesser : guessers)
+        guesser.join();
+
+    for (int i = 0; i < kGuessers; ++i)
+        EXPECT_EQ(replies[i], i == kRight ? "+OK\r\n" : kBadLogon) << i;
+    // The k-th answer came no sooner than k spacings after the free refusals began: many
+    // connections gain a guesser nothing, and the right password waited like the others.
+    std::vector<double> sorted = answeredAt;
+    std::sort(sorted.begin(), sorted.end());
+    for (int k = 1; k <= kGuessers; ++k)
+        EXPECT_GE(sorted[k - 1], 0.4 * k) << "answer " << k;
+    EXPECT_GE(answeredAt[kRight], 0.4);
+    EXPECT_EQ(RefusalsLogged() - refusedBefore,
+              static_cast<std::size_t>(qv::popdepot::LogonThrottle::kFreeRefusals + kGuessers - 1));
+}
+
+TEST_F(ServerTest, AGuesserThatGivesUpEarlyLearnsNothingAndFreesItsPlaceAtOnce)
+{
+    qv::popdepot::ServerLimits limits;
+    limits.firstLogonDelay = limits.longestLogonDelay = milliseconds(60000);
+    limits.maxLogonConnections = 1; // a guess that kept its place would keep every next one out
+    StartServer(limits);
+    const std::size_t refusedBefore = RefusalsLogged();
+    ASSERT_NO_FATAL_FAILURE(UseTheFreeRefusals(port));
+    Sleep(200); // for the closed connection's thread to end
+    const long threads = Threads();
+
+    // Each guess waits 0.3 s for its answer, then the guesser closes and tries the next: a
+    // guess answered that soon would have been the right one, were a wrong one delayed.
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("guess " + std::to_string(i));
+        // The place of the last one is free again at once (well before its check's turn).
+        std::unique_ptr<PopTestClient> guesser;
+        const Clock::time_point connecting = Clock::now();
+        while (SecondsSince(connecting) < 10) {
+            guesser = std::make_unique<PopTestClient>(port);
+            if (guesser->Greeting() == kGreeting)
+                break;
+            Sleep(20);
+        }
+        ASSERT_EQ(guesser->Greeting(), kGreeting);
+        ASSERT_EQ(guesser->Command("USER alice"), "+OK Please send PASS command.\r\n");
+        ASSERT_TRUE(guesser->Send("PASS " + std::string(i == 4 ? qv::test::kPassword : "guess")));
+        EXPECT_EQ(guesser->ReplyWithin(300), "") << "right and wrong wait alike";
+    }
+    // Nothing was checked, and no thread of theirs is left waiting for its turn.
+    EXPECT_EQ(RefusalsLogged() - refusedBefore, static_cast<std::size_t>(qv::popdepot::LogonThrottle::kFreeRefusals));
+    for (int i = 0; i < 100 && Threads() > threads; ++i)
+        Sleep(50);
+    EXPECT_LE(Threads(), threads);
+}
+
+TEST_F(ServerTest, IdleConnectionsNeverKeepTheMailProgramOut)
+{
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    qv::popdepot::ServerLimits limits;
+    limits.logonTimeout = milliseconds(3000);
+    StartServer(limits);
+    PopTestClient loggedOn(port);
+    ASSERT_TRUE(loggedOn.LogOn(qv::test::kUser, qv::test::kPassword));
+
+    // 64 connections that never say a word: four times the places of connections not logged on.
+    std::vector<std::unique_ptr<PopTestClient>> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(std::make_unique<PopTestClient>(port));
+        EXPECT_EQ(idle.back()->Greeting(), kGreeting) << i;
+    }
+    // The mail program logs on all the same, and the one logged on before goes on.
+    const Clock::time_point logOn = Clock::now();
+    PopTestClient mailProgram(port);
+    ASSERT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
+    const double logOnSeconds = SecondsSince(logOn);
+    EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
+    EXPECT_EQ(loggedOn.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
+    RecordProperty("LogOnMicrosecondsUnder64IdleConnections", static_cast<int>(logOnSeconds * 1e6));
+
+    // The idle ones that still have a place lose it at the short time-out; the logged-on ones
+    // keep theirs.
+    EXPECT_EQ(idle.back()->ReadToEnd(), kTimeout);
+    EXPECT_EQ(loggedOn.Command("NOOP"), "+OK\r\n");
+    EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+}
+
+TEST_F(ServerTest, NumbersAreDecimalAndNothingElse)
+{
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    StartServer();
+    PopTestClient client(port);
+    ASSERT_TRUE(client.LogOn(qv::test::kUser, qv::test::kPassword));
+    EXPECT_EQ(client.Command(std::string("RETR 1\0", 7)), "-ERR Invalid message ID. 1 is not a number.\r\n");
+    EXPECT_EQ(client.Command("TOP 1 0x10"), "-ERR Invalid message ID. 0x10 is not a number.\r\n");
+    EXPECT_EQ(client.Command("DELE 1x"), "-ERR Invalid message ID. 1x is not a number.\r\n");
+    EXPECT_EQ(client.Command("TOP 1 010", true), "+OK\r\n" + qv::test::ReadFile(files[0]));
+}
+
+TEST_F(ServerTest, ASettingsStoreCutAtALineEndIsNeitherUsedNorWrittenBack)
+{
+    StartServer();
+    const std::string store = qv::registry::StorePath();
+    const std::string whole = qv::test::ReadFile(store);
+    // Cut where the accounts begin: what is left is well-formed, but has no account.
+    const std::size_t accounts = whole.find("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Servers");
+    ASSERT_NE(accounts, std::string::npos) << whole;
+    ASSERT_EQ(whole[accounts - 1], '\n');
+    const std::string cut = whole.substr(0, accounts);
+    qv::test::WriteFile(store, cut);
+
+    PopTestClient mailProgram(port);
+    ASSERT_EQ(mailProgram.Command("USER alice"), "+OK Please send PASS command.\r\n");
+    EXPECT_EQ(mailProgram.Command("PASS " + std::string(qv::test::kPassword)), kBadLogon);
+    EXPECT_NE(qv::registry::StoreError().find(store + ":"), std::string::npos) << qv::registry::StoreError();
+    EXPECT_EQ(qv::test::ReadFile(store), cut) << "never written back";
+
+    // Whole again, it is used again.
+    qv::test::WriteFile(store, whole);
+    EXPECT_EQ(mailProgram.Command("PASS " + std::string(qv::test::kPassword)), "+OK\r\n");
 }
 
 TEST_F(ServerTest, SlowReadersOfALargeMessageDoNotGrowTheServer)

@@ -6,6 +6,20 @@
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/MessageCodec.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace qv::test {
 
 void ServerTest::SetUp()
@@ -69,6 +83,76 @@ std::string ServerTest::Poplib(const std::vector<std::string>& args)
     std::string output;
     EXPECT_EQ(Run(argv, &output), 0) << output;
     return output;
+}
+
+ServerProcess::ServerProcess()
+{
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0)
+        return;
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        close(input[0]);
+        close(input[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(QV_SERVER_PROCESS), nullptr};
+    if (posix_spawn(&m_pid, QV_SERVER_PROCESS, &actions, nullptr, argv, environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    m_input = input[1];
+    // "listening PORT", or the end of its output when it could not start.
+    std::string said;
+    pollfd wait{output[0], POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_pid > 0 && said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&wait, 1, 100) <= 0)
+            continue;
+        char chunk[64];
+        ssize_t n = read(output[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        said.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(output[0]);
+    std::sscanf(said.c_str(), "listening %u", &m_port);
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_input >= 0)
+        close(m_input);
+    if (m_pid > 0 && WaitExit(10) < 0)
+        Kill();
+}
+
+int ServerProcess::Kill()
+{
+    if (m_pid <= 0)
+        return -1;
+    kill(m_pid, SIGKILL);
+    return WaitExit(10);
+}
+
+int ServerProcess::WaitExit(int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status = 0;
+        pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_pid = -1;
+            return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+        }
+        if (done < 0 && errno != EINTR)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
 }
 
 } // namespace qv::test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace qv::test {
 
 inline constexpr const char* kUser = "alice";
@@ -44,6 +46,30 @@ protected:
     std::unique_ptr<qv::popdepot::PopServer> server;
     std::vector<std::string> files; // the stored files, in row order
     std::vector<std::string> texts; // the messages' texts, in row order (what RETR sends unstuffed)
+};
+
+// The server in a process of its own (localpop_server_process), serving the test's
+// installation (the child takes the test's environment: its registry store and data source).
+class ServerProcess {
+public:
+    // Starts it and waits (30 s at most) until it listens.
+    ServerProcess();
+    // Ends it when it still runs: closes its input, and kills it when it has not ended in 10 s.
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // The port it listens on; 0 when it does not.
+    unsigned Port() const { return m_port; }
+    // Kills it at once (SIGKILL): nothing of it runs on. Its exit status (128 + signal).
+    int Kill();
+
+private:
+    int WaitExit(int seconds);
+
+    pid_t m_pid = -1;
+    int m_input = -1;
+    unsigned m_port = 0;
 };
 
 } // namespace qv::test

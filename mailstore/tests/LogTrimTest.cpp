@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -42,6 +43,29 @@ std::string Lines(int from, int to) // [from, to)
     for (int n = from; n < to; ++n)
         content += FixtureLine(n);
     return content;
+}
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+long StatusKb(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string word; status >> word;) {
+        if (word == name + ":") {
+            long kb = -1;
+            status >> kb;
+            return kb;
+        }
+    }
+    return -1;
+}
+
+// Starts the process's peak resident size (VmHWM) afresh from its present size.
+bool ResetPeakResidentSize()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 class LogTrim : public testing::Test {
@@ -129,6 +153,64 @@ TEST_F(LogTrim, BlockWithoutLineBreakIsKeptWhole)
     std::string fixture = std::string(4096, 'a') + std::string(4096, 'b');
     qv::test::WriteFile(m_path, fixture);
     EXPECT_EQ(WriteAndStripNewLine(), std::string(4096, 'b'));
+}
+
+TEST_F(LogTrim, FirstLineBreakIsFoundWhereverItLiesInTheKeptBytes)
+{
+    // A 64 KB limit keeps the last 60 KB: the file's bytes from offset 4,096 on. The trim looks
+    // at them a few kilobytes at a time.
+    SetDword("LogSizeLimit", 64);
+    const std::size_t from = 4096, size = 65536;
+    struct Case {
+        const char* label;
+        std::size_t lineBreak; // offset of the first line break from `from` on; size: none
+    } cases[] = {
+        {"at the first kept byte", from},
+        {"beyond the first few kilobytes", from + 20000},
+        {"as the very last byte", size - 1},
+        {"nowhere", size},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string fixture = std::string(from, 'a') + std::string(size - from, 'b');
+        fixture[from - 1] = '\n'; // a line break before the kept bytes counts for nothing
+        for (std::size_t i = c.lineBreak + 1; i < size; i += 100)
+            fixture[i] = static_cast<char>('c' + i % 7); // text after the break, not all alike
+        if (c.lineBreak < size)
+            fixture[c.lineBreak] = '\n';
+        qv::test::WriteFile(m_path, fixture);
+        const std::size_t kept = c.lineBreak < size ? c.lineBreak + 1 : from;
+        EXPECT_EQ(WriteAndStripNewLine(), fixture.substr(kept));
+    }
+}
+
+TEST_F(LogTrim, LargeLimitTrimsInSmallPieces)
+{
+    // 32 MB of lines at a 32 MB limit: the trim moves all but 4 KB of them. Holding those at once
+    // (what a whole-limit buffer does, 4 GB at the largest limit) would show in the peak
+    // resident size; pieces do not.
+    SetDword("LogSizeLimit", 32 * 1024);
+    const int lines = 32 * 1024 * 1024 / static_cast<int>(kLineBytes);
+    {
+        std::ofstream file(m_path, std::ios::binary);
+        for (int n = 0; n < lines; ++n)
+            file << FixtureLine(n);
+    }
+    CNamedLogFile log("Trim");
+    ASSERT_TRUE(ResetPeakResidentSize());
+    const long before = StatusKb("VmRSS");
+    log.Event("new");
+    const long peak = StatusKb("VmHWM");
+    EXPECT_LT(peak - before, 4 * 1024) << "resident " << before << " kB before the trim, peak " << peak << " kB";
+
+    // The last (32 MB - 4 KB) are lines 64 and on; kept: the lines after the first of them.
+    const int firstKept = 65;
+    std::string content = qv::test::ReadFile(m_path);
+    const std::string tail = " Event      Trim\tnew\r\n";
+    ASSERT_EQ(content.size(), (lines - firstKept) * kLineBytes + 17 + tail.size());
+    EXPECT_TRUE(content.ends_with(tail));
+    content.resize(content.size() - 17 - tail.size());
+    EXPECT_TRUE(content == Lines(firstKept, lines)) << "the kept lines differ";
 }
 
 TEST_F(LogTrim, GrowingLogStaysNearItsLimit)

@@ -39,6 +39,14 @@ std::string Target(const std::string& path)
 
 } // namespace
 
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 bool ReadAll(int fd, std::string* content)
 {
     char buffer[65536];
@@ -143,7 +151,17 @@ std::string ReplaceFile(const std::string& path, std::string_view content, mode_
         return Problem("cannot write", target, error);
     }
     *id = IdentityOf(st);
-    return {};
+    // The rename is durable only once the folder is: without this a crash may bring back the
+    // old file, or none.
+    std::string folder = FolderOf(target);
+    if (folder.empty())
+        folder = ".";
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || fsync(dir) != 0)
+        error = errno;
+    if (dir >= 0)
+        close(dir);
+    return error ? Problem("cannot sync the folder", folder, error) : std::string();
 }
 
 FileLock::~FileLock()

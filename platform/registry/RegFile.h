@@ -28,6 +28,9 @@ struct FileIdentity {
 [[nodiscard]] bool ReadAll(int fd, std::string* content);
 [[nodiscard]] bool WriteAll(int fd, std::string_view content);
 
+// The folder part of a path: "" for a bare name, "/" for a file in the root folder.
+[[nodiscard]] std::string FolderOf(const std::string& path);
+
 [[nodiscard]] std::string StatFile(const std::string& path, FileIdentity* id);
 
 // Reads the whole file; *id describes the file actually read. A missing file reads as empty
@@ -38,7 +41,8 @@ struct FileIdentity {
 [[nodiscard]] std::string MakeFolders(const std::string& folder, mode_t mode);
 
 // Replaces the file at path with content: a temporary file in the same folder is written,
-// synced and renamed over it, so a reader sees the old or the new file, never a part. When path
+// synced and renamed over it, and the folder is synced, so a reader sees the old or the new
+// file, never a part, also after a crash. When path
 // is a symbolic link, the file it points to is replaced and the link stays. The new file has
 // mode; *id is its identity.
 [[nodiscard]] std::string ReplaceFile(const std::string& path, std::string_view content, mode_t mode, FileIdentity* id);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -18,6 +20,10 @@ namespace {
 
 constexpr mode_t kFileMode = 0600;   // the store holds passwords: its owner's eyes only
 constexpr mode_t kFolderMode = 0700;
+
+// The marks of a whole store: its second line and its last (comments to any .reg reader).
+constexpr std::string_view kStoreFirstMark = "; Quorvex registry store: whole only with its end line";
+constexpr std::string_view kStoreEndMark = "; End of the Quorvex registry store";
 
 std::string HomeFolder()
 {
@@ -31,25 +37,73 @@ std::string HomeFolder()
     return "/tmp";
 }
 
-std::string FolderOf(const std::string& path)
+std::string_view TrimEnd(std::string_view line)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::size_t end = line.find_last_not_of(" \t\r");
+    return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
 }
 
-// The store is always written whole and ends in a line break: one that does not was cut short
-// (a full disk, a copy broken off), and its last line may have lost data without looking wrong.
-bool ReadStoreText(const std::string& content, RegScript* script, RegTextError* error)
+// The text's lines without their line breaks; a last line without one is a line too.
+std::vector<std::string_view> SplitLines(std::string_view text)
 {
-    if (!content.ends_with('\n')) {
-        error->line = static_cast<int>(std::count(content.begin(), content.end(), '\n')) + 1;
-        error->message = "the file does not end in a line break: it was cut short";
+    std::vector<std::string_view> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t lf = text.find('\n', pos);
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+RegTextError CutShort(std::size_t line, std::string message)
+{
+    return RegTextError{static_cast<int>(std::max<std::size_t>(line, 1)), std::move(message)};
+}
+
+// Whether the store's text is all there. A store that this version wrote names itself in its
+// second line and ends with its end line, and is whole only with both: a store cut short at a
+// line end, even between two keys, lacks the end line. A store written before the marks (or
+// by a person) is taken when it ends in a line break and goes on past its first line, as
+// every store of the earlier versions did; *older tells that it was such a store.
+bool CheckWhole(std::string_view content, RegTextError* error, bool* older)
+{
+    if (content.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        *error = CutShort(1, "the file is empty: a registry store begins with \"REGEDIT4\"");
         return false;
     }
-    return ReadRegText(content, script, error);
+    const std::vector<std::string_view> lines = SplitLines(content);
+    *older = lines.size() < 2 || TrimEnd(lines[1]) != kStoreFirstMark;
+    if (!*older) {
+        std::size_t last = lines.size();
+        while (last > 0 && TrimEnd(lines[last - 1]).empty())
+            --last;
+        if (TrimEnd(lines[last - 1]) == kStoreEndMark)
+            return true;
+        *error = CutShort(last, "the store does not end with the line \"" + std::string(kStoreEndMark) +
+                                    "\": it was cut short");
+        return false;
+    }
+    if (!content.ends_with('\n')) {
+        *error = CutShort(lines.size(), "the file does not end in a line break: it was cut short");
+        return false;
+    }
+    if (lines.size() < 2) {
+        *error = CutShort(1, "the store stops after its first line: it was cut short");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
+
+std::string StoreText(const RegKey& top)
+{
+    std::string text = WriteRegTree(top);
+    const std::size_t header = text.find('\n') + 1;
+    text.insert(header, std::string(kStoreFirstMark) + "\n");
+    return text.append(kStoreEndMark).append("\n");
+}
 
 std::string ConfigFolder()
 {
@@ -87,7 +141,25 @@ LONG RegStore::Load()
     }
     if (m_current && now == m_identity)
         return m_malformed ? ERROR_BADDB : ERROR_SUCCESS;
-    return Reload();
+    const LONG rc = Reload();
+    if (rc == ERROR_SUCCESS && m_older)
+        UpgradeOlderStore();
+    return rc;
+}
+
+void RegStore::UpgradeOlderStore()
+{
+    // Once for each such file: a store that cannot be written is still read.
+    if (m_upgradeTried == m_identity)
+        return;
+    m_upgradeTried = m_identity;
+    // Written back as it is, now with its marks: from here on a cut is seen.
+    const LONG rc = Update([](RegKey&, bool* changed) {
+        *changed = true;
+        return ERROR_SUCCESS;
+    });
+    if (rc == ERROR_CANTWRITE)
+        m_current = true; // nothing was written: the tree is still that of the file as read
 }
 
 LONG RegStore::Reload()
@@ -101,10 +173,11 @@ LONG RegStore::Reload()
     }
     m_identity = read;
     m_current = true;
-    // A file with nothing in it (made by hand, say) is an empty store.
     RegScript script;
     RegTextError error;
-    if (content.find_first_not_of(" \t\r\n") != std::string::npos && !ReadStoreText(content, &script, &error)) {
+    bool older = false;
+    // A missing file is an empty store (the first start); one that exists must be whole.
+    if (read.exists && (!CheckWhole(content, &error, &older) || !ReadRegText(content, &script, &error))) {
         m_malformed = true;
         Report(m_path + ":" + std::to_string(error.line) + ": " + error.message,
                " (the registry is not used until this is corrected)");
@@ -114,6 +187,7 @@ LONG RegStore::Reload()
     ApplyRegScript(script, *tree);
     m_tree = std::move(tree);
     m_malformed = false;
+    m_older = older;
     ClearError();
     return ERROR_SUCCESS;
 }
@@ -144,12 +218,13 @@ LONG RegStore::Update(const Edit& edit)
         return rc;
     }
     FileIdentity written;
-    if (std::string problem = ReplaceFile(m_path, WriteRegTree(*m_tree), kFileMode, &written); !problem.empty()) {
+    if (std::string problem = ReplaceFile(m_path, StoreText(*m_tree), kFileMode, &written); !problem.empty()) {
         Report(std::move(problem));
         m_current = false; // the tree holds a change the file does not
         return ERROR_CANTWRITE;
     }
     m_identity = written;
+    m_older = false;
     ClearError();
     return ERROR_SUCCESS;
 }

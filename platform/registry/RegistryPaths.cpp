@@ -97,7 +97,7 @@ LONG ExportText(const std::string& keyPath, std::string* text)
     if (LONG rc = c.store.Load(); rc != ERROR_SUCCESS)
         return rc;
     if (keyPath.empty()) {
-        *text = WriteRegTree(c.store.Tree());
+        *text = StoreText(c.store.Tree());
         return ERROR_SUCCESS;
     }
     const RegKey* key = c.store.Tree().Find(root);

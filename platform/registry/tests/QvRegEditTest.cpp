@@ -80,9 +80,15 @@ TEST(QvRegEdit, ImportsEveryTypeAndExportsTheSameText)
     ASSERT_EQ(qv::test::RunProgram({Tool(), "/e", "-", "hklm\\software\\zantor"}, {}, &output), 0) << output;
     EXPECT_EQ(output, kEveryType);
     // The whole store, and the store file, hold the same with the key made on the way.
-    const std::string whole = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n\n" + kEveryType.substr(10);
+    // The store's own text also carries its marks, which an import reads as comments.
+    const std::string whole = "REGEDIT4\n; Quorvex registry store: whole only with its end line\n\n"
+                              "[HKEY_LOCAL_MACHINE\\Software]\n\n" +
+                              kEveryType.substr(10) + "; End of the Quorvex registry store\n";
     ASSERT_EQ(qv::test::RunProgram({Tool(), "export", "-"}, {}, &output), 0);
     EXPECT_EQ(output, whole);
+    EXPECT_EQ(qv::test::ReadFile(qv::registry::StorePath()), whole);
+    const std::string copy = Write("whole.reg", whole);
+    ASSERT_EQ(qv::test::RunProgram({Tool(), "import", copy}, {}, &output), 0) << output;
     EXPECT_EQ(qv::test::ReadFile(qv::registry::StorePath()), whole);
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +138,107 @@ TEST(RegistryStore, AStoreCutShortIsRefusedWithItsLastLine)
     RegCloseKey(key);
 }
 
+// The settings of a relay with two accounts, as the store holds them: the keys in the order the
+// store writes them, the accounts near the end.
+void WriteRelaySettings()
+{
+    HKEY product = CreateKey("Software\\Zantor\\Quorvex");
+    ASSERT_EQ(SetBytes(product, "Install Directory", REG_SZ, std::string("/opt/quorvex\0", 13)), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(product, "LogSizeLimit", REG_DWORD, std::string("\x40\0\0\0", 4)), ERROR_SUCCESS);
+    RegCloseKey(product);
+    for (const char* server : {"mail.example.com", "pop.example.org"}) {
+        HKEY account = CreateKey(std::string("Software\\Zantor\\Quorvex\\Services\\Servers\\POP3\\") + server);
+        ASSERT_EQ(SetBytes(account, "Account", REG_SZ, std::string("alice\0", 6)), ERROR_SUCCESS);
+        ASSERT_EQ(SetBytes(account, "Password", REG_BINARY, std::string("\x9e\x9d\x9c", 3)), ERROR_SUCCESS);
+        RegCloseKey(account);
+    }
+    HKEY ports = CreateKey("Software\\Zantor\\Quorvex\\Services\\SocketPorts");
+    ASSERT_EQ(SetBytes(ports, "POP3", REG_DWORD, std::string("\x6e\0\0\0", 4)), ERROR_SUCCESS);
+    RegCloseKey(ports);
+}
+
+TEST(RegistryStore, AStoreCutAtAnyLineEndIsRefusedAndNeverWrittenOver)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteRelaySettings());
+    const std::string path = qv::registry::StorePath();
+    const std::string whole = qv::test::ReadFile(path);
+    ASSERT_TRUE(whole.ends_with("\n; End of the Quorvex registry store\n")) << whole;
+
+    // Cut after each of its lines but the last, and to nothing: also between two keys, where
+    // what is left is well-formed .reg text.
+    std::vector<std::size_t> cuts = {0};
+    for (std::size_t lf = whole.find('\n'); lf + 1 < whole.size(); lf = whole.find('\n', lf + 1))
+        cuts.push_back(lf + 1);
+    testing::internal::CaptureStderr();
+    for (std::size_t cut : cuts) {
+        const std::string text = whole.substr(0, cut);
+        SCOPED_TRACE("cut after byte " + std::to_string(cut));
+        qv::test::WriteFile(path, text);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex", 0, KEY_READ, &key), ERROR_BADDB);
+        const std::string error = qv::registry::StoreError();
+        // Its last line with text (or line 1): where the store stops.
+        const std::size_t lastLine = std::max<std::size_t>(1, std::count(text.begin(), text.end(), '\n') -
+                                                                   (text.ends_with("\n\n") ? 1 : 0));
+        EXPECT_TRUE(error.starts_with(path + ":" + std::to_string(lastLine) + ": ")) << error;
+        EXPECT_TRUE(error.ends_with("it was cut short") || error.find("the file is empty") != std::string::npos)
+            << error;
+        // No change is written over it, and the next start reads it as cut as it is.
+        EXPECT_EQ(SetBytes(HKEY_LOCAL_MACHINE, "v", REG_SZ, std::string("1\0", 2)), ERROR_BADDB);
+        std::string importError;
+        EXPECT_EQ(qv::registry::ImportText("REGEDIT4\n\n[HKEY_USERS\\X]\n", &importError), ERROR_BADDB);
+        EXPECT_EQ(qv::test::ReadFile(path), text);
+    }
+    (void)testing::internal::GetCapturedStderr();
+
+    qv::test::WriteFile(path, whole);
+    HKEY account = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\Services\\Servers\\POP3\\pop.example.org",
+                            0, KEY_READ, &account),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QueryBytes(account, "Account"), std::string("alice\0", 6));
+    RegCloseKey(account);
+}
+
+TEST(RegistryStore, AStoreWithoutMarksIsTakenOnceAndWrittenBackWithThem)
+{
+    const std::string path = qv::registry::StorePath();
+    const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Zantor]\n\"Kept\"=\"yes\"\n";
+    const std::string marked = "REGEDIT4\n; Quorvex registry store: whole only with its end line\n\n"
+                               "[HKEY_LOCAL_MACHINE\\Software]\n\n" +
+                               key + "\n; End of the Quorvex registry store\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {"as the earlier versions wrote it", "REGEDIT4\n\n" + key + "\n", true},
+        {"written by a person", "REGEDIT4\n" + key, true},
+        {"with CR LF line breaks", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Zantor]\r\n\"Kept\"=\"yes\"\r\n", true},
+        {"with the first mark only", "REGEDIT4\n; Quorvex registry store: whole only with its end line\n\n" + key, false},
+        {"stopping after its first line", "REGEDIT4\n", false},
+        {"cut in its last line", "REGEDIT4\n\n" + key.substr(0, key.size() - 1), false},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qv::test::WriteFile(path, c.text);
+        HKEY opened = nullptr;
+        const LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor", 0, KEY_READ, &opened);
+        if (!c.taken) {
+            EXPECT_EQ(rc, ERROR_BADDB);
+            EXPECT_EQ(qv::test::ReadFile(path), c.text);
+            continue;
+        }
+        ASSERT_EQ(rc, ERROR_SUCCESS) << qv::registry::StoreError();
+        EXPECT_EQ(QueryBytes(opened, "Kept"), std::string("yes\0", 4));
+        RegCloseKey(opened);
+        // Taken once: the reading wrote it back with its marks, so a later cut is seen.
+        EXPECT_EQ(qv::test::ReadFile(path), marked);
+    }
+    (void)testing::internal::GetCapturedStderr();
+}
+
 TEST(RegistryStore, ChangesFromOutsideAreSeen)
 {
     HKEY key = CreateKey("Software\\Outside");
@@ -145,14 +248,12 @@ TEST(RegistryStore, ChangesFromOutsideAreSeen)
                                                    "[HKEY_LOCAL_MACHINE\\Software\\Outside]\n"
                                                    "\"Mine\"=\"1\"\n\"Theirs\"=dword:00000002\n\n");
     EXPECT_EQ(QueryBytes(key, "Theirs"), std::string("\2\0\0\0", 4));
-    // A write keeps both.
+    // A write keeps both (in a store with its marks: AStoreWithoutMarksIsTakenOnce...).
     ASSERT_EQ(SetBytes(key, "Later", REG_SZ, std::string("3\0", 2)), ERROR_SUCCESS);
     EXPECT_EQ(qv::test::ReadFile(qv::registry::StorePath()),
-              "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n\n[HKEY_LOCAL_MACHINE\\Software\\Outside]\n"
-              "\"Mine\"=\"1\"\n\"Theirs\"=dword:00000002\n\"Later\"=\"3\"\n\n");
-    // An emptied file is an empty store.
-    qv::test::WriteFile(qv::registry::StorePath(), "");
-    EXPECT_EQ(RegQueryValueExA(key, "Mine", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+              "REGEDIT4\n; Quorvex registry store: whole only with its end line\n\n[HKEY_LOCAL_MACHINE\\Software]\n\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Outside]\n\"Mine\"=\"1\"\n\"Theirs\"=dword:00000002\n\"Later\"=\"3\"\n\n"
+              "; End of the Quorvex registry store\n");
     RegCloseKey(key);
 }
 
