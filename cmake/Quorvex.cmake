@@ -19,6 +19,13 @@
 #   LABELS: "unit" (also run under the sanitizers) or "integration" (real peers).
 #   RESOURCE_LOCK: names of shared resources (e.g. "cups", the test printer); tests that name
 #   the same resource never run at the same time.
+# qv_finish_targets()
+#   Called once by the top CMakeLists.txt after every folder is added; walks every target:
+#   - "relay" builds what the install step copies: every program and shared library whose file
+#     lands in the bin folder (test programs, test stand-ins and fuzzers are kept out of it).
+#     scripts/run-relay.sh builds it; "all" builds the tests besides.
+#   - In a sanitizer build (QV_SANITIZE), every program gets the run-time's default options and
+#     the leak suppressions of scripts/lsan.supp (cmake/SanitizerDefaults.c.in says why).
 
 function(qv_library name)
     cmake_parse_arguments(A "COMPONENT;STATIC" "" "SOURCES;LIBS" ${ARGN})
@@ -91,4 +98,55 @@ function(qv_test name)
         PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENVIRONMENT}"
                    ${extra_properties})
+endfunction()
+
+# The sanitizer build's default options and leak suppressions (scripts/lsan.supp as a C string).
+function(qv_write_sanitizer_defaults out)
+    set(suppressions ${PROJECT_SOURCE_DIR}/scripts/lsan.supp)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${suppressions})
+    file(READ ${suppressions} text)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    string(REPLACE "\n" "\\n" text "${text}")
+    set(QV_LSAN_SUPPRESSIONS "${text}")
+    configure_file(${QV_SANITIZER_DEFAULTS_TEMPLATE} ${out} @ONLY)
+endfunction()
+set(QV_SANITIZER_DEFAULTS_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.c.in)
+
+# The targets defined in <dir> and the folders below it.
+function(qv_targets_below dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        qv_targets_below(${subdir} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(qv_finish_targets)
+    set(sanitizer_defaults ${PROJECT_BINARY_DIR}/generated/SanitizerDefaults.c)
+    if(QV_SANITIZE)
+        qv_write_sanitizer_defaults(${sanitizer_defaults})
+    endif()
+    qv_targets_below(${PROJECT_SOURCE_DIR} targets)
+    set(relay_targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+            if(QV_SANITIZE)
+                target_sources(${target} PRIVATE ${sanitizer_defaults})
+            endif()
+        elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+            get_target_property(folder ${target} LIBRARY_OUTPUT_DIRECTORY)
+        else()
+            continue()
+        endif()
+        if(folder STREQUAL QV_BIN_DIR)
+            list(APPEND relay_targets ${target})
+        endif()
+    endforeach()
+    add_custom_target(relay)
+    add_dependencies(relay ${relay_targets})
 endfunction()

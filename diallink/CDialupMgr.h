@@ -93,7 +93,8 @@ public:
     // Access).
     int get_UseDunFlag();
     int get_ForceDunUsageFlag();
-    // 1 when written; 0 without Remote Access or when the key cannot be written.
+    // 1 when written; 0 when the key cannot be written, or for on without Remote Access (off is
+    // written without it).
     int put_UseDunFlag(int on);
     int put_ForceDunUsageFlag(int on);
 

@@ -76,7 +76,9 @@ int CDialupMgr::get_DunFlag(const char* name)
 
 int CDialupMgr::put_DunFlag(const char* name, int on)
 {
-    if (!m_hRasLib)
+    // Dialling needs Remote Access; "do not dial" is stored without it too, since a missing flag
+    // reads as "dial" once Remote Access is installed.
+    if (!m_hRasLib && on)
         return 0;
     DWORD value = static_cast<DWORD>(on);
     return put_ZQDunRegistryEntry(name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==

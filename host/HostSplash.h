@@ -1,10 +1,12 @@
 #pragma once
 // The splash picture shown while the host starts its components, only where there is a display
 // (with none, the relay starts as it does hidden). The picture is drawn in code: a plain panel
-// with the product's name.
+// with the product's name. It goes when the start-up ends, or as soon as the program shows a
+// window of its own before that (the set-up wizard, a message box): it never stands under one.
 
 #include <memory>
 
+class QObject;
 class QSplashScreen;
 
 class HostSplash {
@@ -21,4 +23,5 @@ public:
 
 private:
     std::unique_ptr<QSplashScreen> m_screen;
+    std::unique_ptr<QObject> m_watcher; // hides the picture when another window shows
 };

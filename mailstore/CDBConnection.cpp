@@ -9,6 +9,8 @@
 #include "mailstore/Odbc_private.h"
 #include "mailstore/TextFields_private.h"
 
+#include <vector>
+
 namespace odbc = qv::odbc;
 
 namespace {
@@ -85,6 +87,7 @@ int CDBConnection::DBDeferCommitSync()
 
 CDBConnection::~CDBConnection()
 {
+    m_prepared.clear(); // their handles go before the connection's
     if (!m_dbc)
         return;
     if (m_inTransaction)
@@ -109,6 +112,9 @@ int CDBConnection::CheckResult(short rc, const char* call, void* statement, cons
 {
     if (rc >= 0)
         return 1;
+    if (statement ? odbc::IsStoreFailure(odbc::HandleKind::Stmt, statement)
+                  : m_dbc && odbc::IsStoreFailure(odbc::HandleKind::Dbc, m_dbc))
+        m_storeFailed = true;
     std::string text = std::string(call) + " failed: ";
     if (statement)
         text += odbc::DiagText(odbc::HandleKind::Stmt, statement);
@@ -141,12 +147,40 @@ int CDBConnection::DBExecute(const char* sql, std::span<const DBValue> values, l
         *rowsAffected = -1;
     if (!RequireConnection("a statement"))
         return 0;
-    CDBStatement statement(this);
-    if (!statement.Execute(sql, values))
+    CDBStatement* statement = DBPrepared(sql);
+    if (!statement)
         return 0;
+    if (!statement->ExecutePrepared(values)) {
+        DBForgetPrepared(sql);
+        return 0;
+    }
     if (rowsAffected)
-        *rowsAffected = statement.RowCount();
+        *rowsAffected = statement->RowCount();
+    statement->Close();
     return 1;
+}
+
+CDBStatement* CDBConnection::DBPrepared(const char* sql)
+{
+    // A bound on what a connection keeps: the texts are the program's own, so it is reached only
+    // by a program that builds many texts; then the kept ones start anew.
+    constexpr std::size_t kMaxKept = 128;
+    const std::string text = sql ? sql : "";
+    if (auto it = m_prepared.find(text); it != m_prepared.end())
+        return it->second.get();
+    if (!RequireConnection("a statement"))
+        return nullptr;
+    auto statement = std::make_unique<CDBStatement>(this);
+    if (!statement->Prepare(text.c_str()))
+        return nullptr;
+    if (m_prepared.size() >= kMaxKept)
+        m_prepared.clear();
+    return m_prepared.emplace(text, std::move(statement)).first->second.get();
+}
+
+void CDBConnection::DBForgetPrepared(const char* sql)
+{
+    m_prepared.erase(sql ? sql : "");
 }
 
 int CDBConnection::DBExecute(const CharString& sql, const CDBsql& builder, long* rowsAffected)
@@ -206,25 +240,37 @@ bool CDBConnection::HasOwnIdentity() const
 // ID column is not its identity gives no ID (and the insert is undone) rather than a wrong one.
 int CDBConnection::ReadNewID(const char* table, const char* idColumn, long* id)
 {
-    CDBStatement query(this);
-    int ran = 0;
-    if (m_dbms == "SQLite") {
-        const std::string sql =
-            std::string("SELECT ") + idColumn + " FROM " + table + " WHERE rowid = last_insert_rowid()";
-        ran = query.Execute(sql.c_str());
-    } else if (m_dbms == "PostgreSQL") {
-        // pg_get_serial_sequence takes the column's name literally.
-        const std::string column = AsciiLower(idColumn);
-        ran = query.Execute("SELECT currval(pg_get_serial_sequence(?, ?))", {table, column.c_str()});
+    std::int32_t value = 0;
+    bool isNull = true;
+    auto read = [&](CDBStatement& query, int ran) {
+        const bool ok = ran && query.Fetch() && query.GetInt32(1, &value, &isNull) && !isNull && value > 0;
+        query.Close();
+        return ok;
+    };
+    bool ok = false;
+    if (m_dbms == "SQLite" || m_dbms == "PostgreSQL") {
+        // Run once per inserted row: the statement is kept prepared.
+        std::string sql;
+        std::vector<DBValue> values;
+        if (m_dbms == "SQLite") {
+            sql = std::string("SELECT ") + idColumn + " FROM " + table + " WHERE rowid = last_insert_rowid()";
+        } else {
+            // pg_get_serial_sequence takes the column's name literally.
+            sql = "SELECT currval(pg_get_serial_sequence(?, ?))";
+            values = {DBValue(table), DBValue(AsciiLower(idColumn))};
+        }
+        CDBStatement* query = DBPrepared(sql.c_str());
+        ok = query && read(*query, query->ExecutePrepared(values));
+        if (query && !ok)
+            DBForgetPrepared(sql.c_str());
     } else {
+        CDBStatement query(this);
         CharString sql;
         CDBsql builder;
         builder.DBSelectMaxQuery(sql, table, idColumn);
-        ran = query.Execute(sql, builder);
+        ok = read(query, query.Execute(sql, builder));
     }
-    std::int32_t value = 0;
-    bool isNull = true;
-    if (ran && query.Fetch() && query.GetInt32(1, &value, &isNull) && !isNull && value > 0) {
+    if (ok) {
         *id = value;
         return 1;
     }

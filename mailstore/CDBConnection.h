@@ -17,10 +17,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 class CDBsql;
+class CDBStatement;
 
 // The isolation of a transaction. Snapshot: the transaction sees the database as it was when
 // its first statement began, plus its own changes (repeatable read, or serializable where a
@@ -46,6 +49,7 @@ public:
     // Runs an INSERT, UPDATE, DELETE (or any statement whose rows are not wanted) with the values
     // bound to its markers in order. 1, or 0 (logged). rowsAffected, when given, receives the
     // driver's count of changed rows (-1 when it has none). SELECTs go through CDBStatement.
+    // The statement of each text is prepared once and kept (see DBPrepared).
     int DBExecute(const char* sql, std::initializer_list<DBValue> values, long* rowsAffected = nullptr);
     int DBExecute(const char* sql, std::span<const DBValue> values = {}, long* rowsAffected = nullptr);
     // The statement a CDBsql built (its text and its values). A statement the builder refused
@@ -65,6 +69,15 @@ public:
     int DBInsert(const char* sql, std::span<const DBValue> values, const char* table, const char* idColumn,
                  long* newID);
     int DBInsert(const CharString& sql, const CDBsql& builder, const char* table, const char* idColumn, long* newID);
+
+    // The statement of sql, prepared at its first use on this connection and kept for the next
+    // ones until the connection ends (or the statement fails: then it is prepared anew next
+    // time), so that a statement run once per message is compiled once per connection. Run it
+    // with ExecutePrepared, read its rows, and Close it before the text is asked for again.
+    // Null (logged) when it cannot be prepared. Owned by the connection.
+    CDBStatement* DBPrepared(const char* sql);
+    // Forgets the kept statement of sql (after it failed).
+    void DBForgetPrepared(const char* sql);
 
     // ---- SQL text without values ----
     // Executes the text on a statement the caller allocated; 1, or 0 (logged).
@@ -141,8 +154,15 @@ public:
     int GetInteger(void* statement, unsigned short column, int bits, std::int64_t* value, bool* isNull = nullptr);
 
     // Logs a failed ODBC call (the driver's text, the statement's SQL when given); returns 0.
-    // rc 0 or above logs nothing and returns 1.
+    // rc 0 or above logs nothing and returns 1. A failure of the database itself is noted (see
+    // DBStoreFailed).
     int CheckResult(short rc, const char* call, void* statement, const char* sql = nullptr);
+
+    // Whether a call failed, since the last DBClearStoreFailure, because of the database itself
+    // (busy or locked past the time-out, full, out of memory, unreadable, the connection lost)
+    // rather than because of what a statement held: work that met it may succeed later.
+    bool DBStoreFailed() const { return m_storeFailed; }
+    void DBClearStoreFailure() { m_storeFailed = false; }
 
 private:
     void Connect();
@@ -160,8 +180,11 @@ private:
     void* m_dbc = nullptr;
     bool m_connected = false;
     bool m_inTransaction = false;
+    bool m_storeFailed = false;
     long m_defaultIsolation = 0;
     bool m_isolationChanged = false;
     std::string m_dbms;
     std::string m_password; // only to keep it out of logged driver texts
+    // The kept statements by their text (DBPrepared); freed before the connection is.
+    std::unordered_map<std::string, std::unique_ptr<CDBStatement>> m_prepared;
 };

@@ -55,6 +55,28 @@ int CDBStatement::Execute(const char* sql, std::span<const DBValue> values)
     return m_connection->CheckResult(rc, "SQLExecDirect", m_stmt, m_sql.c_str());
 }
 
+int CDBStatement::Prepare(const char* sql)
+{
+    if (!m_stmt)
+        return 0;
+    Close();
+    m_sql = sql ? sql : "";
+    return m_connection->CheckResult(odbc::Prepare(m_stmt, m_sql.c_str()), "SQLPrepare", m_stmt, m_sql.c_str());
+}
+
+int CDBStatement::ExecutePrepared(std::span<const DBValue> values)
+{
+    if (!m_stmt)
+        return 0;
+    Close();
+    if (!BindAll(values))
+        return 0;
+    short rc = odbc::Execute(m_stmt);
+    if (rc == odbc::kNoData)
+        return 1;
+    return m_connection->CheckResult(rc, "SQLExecute", m_stmt, m_sql.c_str());
+}
+
 int CDBStatement::BindAll(std::span<const DBValue> values)
 {
     m_params.clear();

@@ -41,6 +41,13 @@ public:
     // The text and values a CDBsql built; a statement the builder refused is not run (0).
     int Execute(const CharString& sql, const CDBsql& builder);
 
+    // Prepares sql (its "?" markers unbound) to be run by ExecutePrepared as often as wanted,
+    // after ending any earlier result. 1, or 0 (logged).
+    int Prepare(const char* sql);
+    // Runs the prepared statement with the values bound to its markers in order, after ending
+    // any earlier result. 1, or 0 (logged); a statement that changes no row is no failure.
+    int ExecutePrepared(std::span<const DBValue> values);
+
     // 1 when a row came; 0 at the end (no log line) or on failure (logged).
     int Fetch();
 
@@ -53,7 +60,8 @@ public:
 
     // The rows changed by the last INSERT, UPDATE or DELETE; -1 when unknown.
     long RowCount();
-    // Ends the current result; the statement may be executed again.
+    // Ends the current result and unbinds the values; the statement may be executed again (a
+    // prepared one stays prepared).
     void Close();
 
 private:

@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace qv::odbc {
 
@@ -272,6 +273,39 @@ std::string DiagState(HandleKind kind, Handle handle)
     if (!handle || !Succeeded(SQLGetDiagRec(TypeOf(kind), handle, 1, state, &native, nullptr, 0, &length)))
         return {};
     return reinterpret_cast<const char*>(state);
+}
+
+bool IsStoreFailure(HandleKind kind, Handle handle)
+{
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!handle || !Succeeded(SQLGetDiagRec(TypeOf(kind), handle, 1, state, &native, nullptr, 0, &length)))
+        return false;
+    const std::string_view code(reinterpret_cast<const char*>(state));
+    // Classes of SQLSTATE (ISO SQL, PostgreSQL): 08 connection, 40 transaction rollback
+    // (serialization, deadlock), 53 insufficient resources (disk full, out of memory), 57
+    // operator intervention (shutdown, cancel), 58 system error (I/O); HYT time-outs, HY001 memory.
+    for (const char* prefix : {"08", "40", "53", "57", "58", "HYT", "HY001", "S1001"})
+        if (code.starts_with(prefix))
+            return true;
+    if (code != "HY000" && code != "S1000")
+        return false;
+    // The SQLite driver reports every engine error as a general one, with SQLite's result code
+    // as the native error: its primary codes for a store that cannot take the write now.
+    switch (native & 0xFF) {
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+    case 7:  // SQLITE_NOMEM
+    case 8:  // SQLITE_READONLY
+    case 10: // SQLITE_IOERR
+    case 13: // SQLITE_FULL
+    case 14: // SQLITE_CANTOPEN
+    case 15: // SQLITE_PROTOCOL
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace qv::odbc

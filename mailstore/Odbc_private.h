@@ -88,5 +88,9 @@ constexpr const char* kStateTruncated = "01004";
 std::string DiagText(HandleKind kind, Handle handle);
 // The SQLSTATE of the first diagnostic record; "" when none.
 std::string DiagState(HandleKind kind, Handle handle);
+// Whether the first diagnostic record of a failed call tells of the database rather than of the
+// statement and its values: the store busy or locked, full, out of memory or unreadable, the
+// connection lost, the transaction given up by the server or a time-out.
+bool IsStoreFailure(HandleKind kind, Handle handle);
 
 } // namespace qv::odbc

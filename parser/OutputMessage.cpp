@@ -1,7 +1,7 @@
 #include "parser/OutputMessage.h"
 
+#include "mailstore/CDBConnection.h"
 #include "mailstore/CEMailMessage.h"
-#include "mailstore/Transaction_private.h"
 #include "parser/CHeader.h"
 #include "parser/CMessage.h"
 #include "parser/OutputMessage_private.h"
@@ -64,24 +64,32 @@ int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* p
     // or not at all, whatever stops the relay in between.
     std::vector<std::string> bodyFiles;
     const bool ownTransaction = !connection->IsInTransaction();
+    connection->DBClearStoreFailure();
+    // A transaction that cannot begin or commit is the store's failure, never the message's.
+    bool storeFailed = ownTransaction && !connection->DBBeginTransaction(DBIsolation::Snapshot);
     bool stored = false;
-    try {
-        stored = qv::db::InTransaction(
-                     connection,
-                     [&] {
-                         return StoreParsedMessage(connection, message, parsed, &bodyFiles) &&
-                                message->DBUpdateState(eStateParsed, connection) == 1;
-                     },
-                     DBIsolation::Snapshot) == 1;
-    } catch (const MachineFailure&) {
-        UndoAttempt(connection, ownTransaction, &bodyFiles);
-        throw; // the message waits for the next transaction
-    } catch (...) {
-        ParserLog(kLogError, "Can't store the parsed message in the database!");
+    if (!storeFailed) {
+        try {
+            stored = StoreParsedMessage(connection, message, parsed, &bodyFiles) &&
+                     message->DBUpdateState(eStateParsed, connection) == 1;
+        } catch (const MachineFailure&) {
+            UndoAttempt(connection, ownTransaction, &bodyFiles);
+            throw; // the message waits for the next transaction
+        } catch (...) {
+            ParserLog(kLogError, "Can't store the parsed message in the database!");
+        }
+        if (stored && ownTransaction)
+            storeFailed = !connection->DBCommitTransaction();
+        stored = stored && !storeFailed;
     }
     if (stored)
         return 1;
     UndoAttempt(connection, ownTransaction, &bodyFiles);
+    if (storeFailed || connection->DBStoreFailed()) {
+        // Busy past the time-out, full, or unreachable: the message is stored by a later
+        // transaction, as when its body files cannot be written.
+        throw MachineFailure("The mail store cannot take the message now");
+    }
     ParserLog(kLogError, "Can't store the parsed message. Setting it to state 4.");
     message->DBUpdateState(eStateProcessed, connection);
     return 0;

@@ -16,8 +16,11 @@
 //
 // A message is stored whole or not at all: its rows and its new state are one transaction, and
 // when a step fails the rows are rolled back and the body files written for it removed. A body
-// file that cannot be made or written is a failure of the machine, not of the message: then
-// MachineFailure is thrown and the message stays new (state 1) for the next transaction.
+// file that cannot be made or written, and a store that cannot take the rows now (a transaction
+// that cannot begin or commit, a database busy past its time-out, full, or unreachable), are
+// failures of the machine, not of the message: then MachineFailure is thrown and the message
+// stays new (state 1) for the next transaction. Only a message whose own rows are refused goes
+// to state 4.
 
 class CDBConnection;
 class CEMailMessage;

@@ -212,6 +212,20 @@ bool SyncFile(const std::string& path)
     return SyncPath(path, 0);
 }
 
+bool SyncFileSystem(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        files::SetLastErrorFromErrno();
+        return false;
+    }
+    bool ok = syncfs(fd) == 0;
+    if (!ok)
+        files::SetLastErrorFromErrno();
+    close(fd);
+    return ok;
+}
+
 bool SyncFolder(const std::string& folder)
 {
     return SyncPath(folder, O_DIRECTORY);

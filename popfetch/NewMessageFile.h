@@ -59,6 +59,9 @@ std::uint64_t FreeDiskBytes(const std::string& folder);
 
 // Writes a closed file's bytes to the disk (fsync). False with the last error set.
 [[nodiscard]] bool SyncFile(const std::string& path);
+// Writes everything of the file system that holds path to the disk (syncfs): the bytes of every
+// file written on it, as a SyncFile of each would, in one call. False with the last error set.
+[[nodiscard]] bool SyncFileSystem(const std::string& path);
 // Writes a folder's entries to the disk (fsync of the folder), so that files made, renamed or
 // deleted in it stay so. False with the last error set.
 [[nodiscard]] bool SyncFolder(const std::string& folder);

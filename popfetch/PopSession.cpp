@@ -137,6 +137,7 @@ void PopSession::ShowStatus(unsigned id, unsigned place, unsigned count)
 
 bool PopSession::Open(const char* server)
 {
+    // The log names the server of every connection, the connection test's too.
     m_channel.SetServerName(server ? server : "");
     if (!m_channel.Connect(server, m_options.port, m_options.timeoutMs)) {
         m_stepError = m_channel.Error();

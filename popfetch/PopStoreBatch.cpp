@@ -48,9 +48,10 @@ DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::st
     if (m_pending.empty())
         return ERROR_SUCCESS;
     std::vector<std::string> finalPaths;
-    for (const Pending& message : m_pending)
-        if (!qv::msg::SyncFile(message.path))
-            return Fail(GetLastError(), finalPaths);
+    // The batch's files reach the disk together: one sync of their file system, not one wait
+    // for the disk per message.
+    if (!qv::msg::SyncFileSystem(m_folder))
+        return Fail(GetLastError(), finalPaths);
     for (Pending& message : m_pending) {
         std::string path;
         if (!qv::msg::RenameToNewName(message.path, m_folder, &path))

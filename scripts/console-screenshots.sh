@@ -1,7 +1,8 @@
 #!/bin/sh
 # Pictures of the configuration console as a user sees it: every step of the set-up wizard and
 # every tab of the configuration sheet, taken from a relay that runs on a real X server (Xvfb)
-# with a notification area (trayer), driven with the keyboard and the mouse (xdotool).
+# with a window manager (openbox) and a notification area (trayer), driven with the keyboard and
+# the mouse (xdotool).
 #   scripts/console-screenshots.sh BIN-FOLDER OUT-FOLDER
 # BIN-FOLDER is a build's "bin" folder. The relay is installed into a folder of its own, with a
 # registry store, a data source and a home of its own, and runs without a network (its own
@@ -9,13 +10,13 @@
 # a test already running. The picture of the notification area is taken after the tray program
 # started later than the relay: the relay logs that there was none, then shows its icon there
 # (its log is kept beside the pictures as quorvex-log.txt).
-# Run as root (unshare). Needs xvfb, trayer, xdotool, imagemagick (import) and x11-utils.
+# Run as root (unshare). Needs xvfb, openbox, trayer, xdotool, imagemagick (import) and x11-utils.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 2 ] || { echo "usage: $0 BIN-FOLDER OUT-FOLDER" >&2; exit 2; }
-for tool in Xvfb trayer xdotool import xdpyinfo unshare ip; do
+for tool in Xvfb openbox trayer xdotool import xdpyinfo unshare ip; do
     command -v "$tool" >/dev/null 2>&1 || {
-        echo "console-screenshots.sh: $tool is missing (apt-get install xvfb trayer xdotool imagemagick x11-utils)" >&2
+        echo "console-screenshots.sh: $tool is missing (apt-get install xvfb openbox trayer xdotool imagemagick x11-utils)" >&2
         exit 1
     }
 done
@@ -30,10 +31,10 @@ fi
 ip link set lo up
 
 work=$(mktemp -d /tmp/qv-screenshots.XXXXXX)
-xvfb= tray= relay=
+xvfb= wm= tray= relay=
 stop() {
     # Only what this script started, by its process id.
-    for pid in $relay $tray $xvfb; do kill "$pid" 2>/dev/null || true; done
+    for pid in $relay $tray $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
 }
 cleanup() {
@@ -66,6 +67,16 @@ tries=0
 until xdpyinfo >/dev/null 2>&1; do
     tries=$((tries + 1))
     [ "$tries" -lt 100 ] || { echo "console-screenshots.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+# A window manager, as on a desktop: it stacks and focuses the windows (a box the wizard opens
+# must come in front of it).
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+tries=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || { echo "console-screenshots.sh: openbox did not start" >&2; exit 1; }
     sleep 0.1
 done
 
@@ -122,6 +133,15 @@ wizard=$(window Welcome)
 for step in 1 2 3 4 5 6 7 8; do
     xdotool windowfocus --sync "$wizard" 2>/dev/null || true
     shoot "$wizard" "wizard-$step"
+    if [ "$step" -eq 1 ]; then
+        # Help (none is shipped): its box in front of the wizard, on the whole screen.
+        xdotool key alt+h
+        sleep 1
+        import -window root "$out/wizard-1-help.png"
+        echo "$out/wizard-1-help.png"
+        xdotool key Return
+        sleep 1
+    fi
     if [ "$step" -lt 8 ]; then xdotool key alt+n; fi
 done
 # Cancel, "Quit now?" Yes, then OK: the relay ends as after a cancelled set-up.

@@ -1,22 +1,27 @@
 #!/bin/sh
 # Sets up everything the tests need and runs every test:
-#   1. installs the Debian packages and starts the services the tests talk to;
+#   1. installs the Debian packages, prints the versions that decide how the build and the tests
+#      behave (scripts/versions.sh), and starts the services the tests talk to;
 #   2. builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them;
 #   3. fuzzes the MIME parser for a bounded time;
-#   4. builds the relay as the README's run command builds it (scripts/build-relay.sh: Release,
-#      warnings as errors, tests on) and runs, on that tree, first the smoke run of the installed
-#      relay (the main-road test: install step, the README's settings and account script, Dovecot,
-#      qvctl, a POP3 client, CUPS) and then the whole suite (unit and integration tests).
+#   4. builds, in the tree that the README's run command builds the relay in, the relay and the
+#      tests (scripts/build-relay.sh --all: Release, warnings as errors) and runs, on that tree,
+#      first the smoke run of the installed relay (the main-road test: install step, the README's
+#      settings and account script, Dovecot, qvctl, a POP3 client, CUPS) and then the whole suite
+#      (unit and integration tests).
 # Run as root on Debian 12. Ends with CTest's summary line.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+echo "== Versions"
+"$top/scripts/versions.sh"
 "$top/scripts/start-services.sh"
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+# The leak suppressions (scripts/lsan.supp) are built into the sanitizer build's programs.
+export LSAN_OPTIONS="print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== Sanitizer build: unit tests"
@@ -36,9 +41,9 @@ echo "== Fuzzing the MIME parser (bounded time)"
 }
 tail -n 1 "$top/build-fuzz.log"
 
-echo "== The run command's build (scripts/build-relay.sh: Release, warnings as errors, tests on)"
+echo "== The run command's tree (scripts/build-relay.sh --all: Release, warnings as errors, the tests with it)"
 started=$(date +%s)
-"$top/scripts/build-relay.sh"
+"$top/scripts/build-relay.sh" --all
 echo "built in $(($(date +%s) - started)) s"
 cd "$top/build-release"
 

@@ -8,13 +8,28 @@
 //                                         "Quorvex" (ODBCINI) and the registry of
 //                                         QUORVEX_REGISTRY; prints
 //                                         "peak_rss_mb=R state=S largest_part=B"
+//   parser_attachment_rss write-text FILE MB
+//                                         writes a stored message whose one text/plain part
+//                                         holds MB MiB of words and, at its end, "remittance"
+//   parser_attachment_rss rules DIR LIBRARY
+//                                         after "run" of such a message in DIR: the Rule Engine
+//                                         of the PrintPlanner library LIBRARY (loaded by path, so
+//                                         that one build's driver measures another's library),
+//                                         print by instructions, one instruction with the body
+//                                         keyword "remittance" (logic 3): its body test reads the
+//                                         whole text part and the match puts "PRN: " before the
+//                                         subject. Prints "peak_rss_mb=R"
 
+#include "interfaces/Guids.h"
+#include "interfaces/IComponent.h"
+#include "interfaces/tests/NullUtility.h"
 #include "mailstore/ProductRegistry.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
 #include "parser/ParseLoop.h"
+#include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdint>
@@ -23,6 +38,7 @@
 #include <fstream>
 #include <string>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace {
@@ -55,6 +71,52 @@ int Write(const std::string& path, long megabytes)
     }
     out << "--big--\r\n.\r\n";
     return out ? 0 : 1;
+}
+
+int WriteText(const std::string& path, long megabytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "From: Sender <sender@example.org>\r\nTo: Alice <alice@example.com>\r\n"
+           "Subject: A long text\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: text/plain; charset=us-ascii\r\n\r\n";
+    const std::string line = "the quarterly report and the meeting schedule are in the office printer tray\r\n";
+    const std::uint64_t lines = (static_cast<std::uint64_t>(megabytes) << 20) / line.size();
+    for (std::uint64_t n = 0; n < lines; ++n)
+        out << line;
+    out << "Please send the remittance.\r\n.\r\n";
+    return out ? 0 : 1;
+}
+
+bool SetValue(HKEY key, const char* name, DWORD type, const void* data, DWORD size)
+{
+    return RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+// Print by instructions, with one instruction: any sender, body keyword "remittance" (logic 3).
+bool SetInstruction()
+{
+    const std::string engine = std::string(qv::kProductKeyPath) + "\\RuleEngine";
+    HKEY key = nullptr;
+    HKEY rule = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, engine.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const BYTE printFlag = 2, list = 0, active = 1;
+    const DWORD count = 1, type = 1, always = 1, noCase = 3;
+    bool ok = SetValue(key, "PrintFlag", REG_BINARY, &printFlag, 1) && SetValue(key, "RuleCount", REG_DWORD, &count, 4) &&
+              SetValue(key, "RuleList", REG_BINARY, &list, 1) &&
+              RegCreateKeyExA(key, "Rule0000", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &rule,
+                              nullptr) == ERROR_SUCCESS;
+    if (ok)
+        ok = SetValue(rule, "type", REG_DWORD, &type, 4) && SetValue(rule, "active", REG_BINARY, &active, 1) &&
+             SetValue(rule, "sender", REG_SZ, "", 1) && SetValue(rule, "subject_keyword", REG_SZ, "", 1) &&
+             SetValue(rule, "subject_logic", REG_DWORD, &always, 4) &&
+             SetValue(rule, "body_keyword", REG_SZ, "remittance", 11) &&
+             SetValue(rule, "body_logic", REG_DWORD, &noCase, 4);
+    if (rule)
+        RegCloseKey(rule);
+    RegCloseKey(key);
+    return ok;
 }
 
 bool SetInstallFolder(const std::string& folder)
@@ -119,6 +181,34 @@ int Run(const std::string& path, const std::string& folder)
     return state == eStateParsed ? 0 : 1;
 }
 
+int Rules(const std::string& folder, const std::string& library)
+{
+    if (!SetInstallFolder(folder) || !SetInstruction() || !CDBEnvironment::DBStartupFromSettings()) {
+        std::fprintf(stderr, "cannot start the mail store\n");
+        return 1;
+    }
+    void* module = dlopen(library.c_str(), RTLD_NOW);
+    auto getClassObject =
+        module ? reinterpret_cast<PFN_DllGetClassObject>(dlsym(module, "DllGetClassObject")) : nullptr;
+    IClassFactory* factory = nullptr;
+    IRuleEngine* engine = nullptr;
+    if (!getClassObject ||
+        getClassObject(CLSID_RuleEngine, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK ||
+        factory->CreateInstance(nullptr, IID_IRuleEngine, reinterpret_cast<void**>(&engine)) != S_OK) {
+        std::fprintf(stderr, "cannot load the Rule Engine of %s\n", library.c_str());
+        return 1;
+    }
+    factory->Release();
+    qv::test::NullUtility host;
+    engine->Startup(&host);
+    const HRESULT hr = engine->Run();
+    engine->Shutdown();
+    engine->Release();
+    CDBEnvironment::DBShutdown();
+    std::printf("peak_rss_mb=%.1f\n", static_cast<double>(PeakRssKb()) / 1024.0);
+    return hr == S_OK ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +218,11 @@ int main(int argc, char** argv)
         return Write(argv[2], std::atol(argv[3]));
     if (mode == "run" && argc == 4)
         return Run(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: parser_attachment_rss write FILE MB | run FILE DIR\n");
+    if (mode == "write-text" && argc == 4)
+        return WriteText(argv[2], std::atol(argv[3]));
+    if (mode == "rules" && argc == 4)
+        return Rules(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: parser_attachment_rss write FILE MB | write-text FILE MB | run FILE DIR | "
+                         "rules DIR LIBRARY\n");
     return 2;
 }

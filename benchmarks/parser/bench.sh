@@ -1,7 +1,9 @@
 #!/bin/sh
 # The MIME parser against GMime 3: every message of the corpus parsed and every leaf part decoded,
-# from files and in memory, without the database; and the peak memory of the Message Driver's
-# step over a message with a 200 MB attachment (parse, decode, body files and rows on SQLite).
+# from files and in memory, without the database; the peak memory of the Message Driver's step
+# over a message with a 200 MB attachment (parse, decode, body files and rows on SQLite); and the
+# peak memory of the Rule Engine over a message with a 288 MB text part that an instruction's
+# body keyword matches (the body test and the "PRN: " subject prefix).
 #
 # The relay reads its messages in the form the fetchers store them (CR LF lines, stuffed, with
 # the end line), so the corpus is written once in that form for it; GMime reads the corpus as it
@@ -63,3 +65,21 @@ echo "parser_attachment_rss: $line"
 peak=$(printf '%s\n' "$line" | sed 's/.*peak_rss_mb=\([0-9.]*\).*/\1/')
 report "peak RSS parsing a 200 MB attachment" "$peak" "-" "-" "MB"
 rm -rf "$big" "$install/Messages"
+
+# One message with a 288 MB text part through the Rule Engine: its body test reads the whole
+# part, and its match puts "PRN: " before the subject of the 288 MB message file.
+echo "Writing a message with a 288 MB text part"
+text=$QV_WORK/text.msg
+"$bin/parser_attachment_rss" write-text "$text" 288
+rm -f "$db"
+sqlite3 "$db" <"$QV_TOP/mailstore/schema/sqlite.sql"
+"$bin/parser_attachment_rss" run "$text" "$install"
+line=$("$bin/parser_attachment_rss" rules "$install" "$bin/libPrintPlanner.so")
+echo "parser_attachment_rss rules: $line"
+marked=$(sqlite3 "$db" 'SELECT COUNT(*) FROM Message WHERE state = 3')
+[ "$marked" -eq 1 ] || { echo "the instruction did not match the message" >&2; exit 1; }
+head -c 4096 "$(sqlite3 "$db" 'SELECT data FROM Message')" | grep -q '^Subject: PRN: ' ||
+    { echo "the subject has no prefix" >&2; exit 1; }
+peak=$(printf '%s\n' "$line" | sed 's/.*peak_rss_mb=\([0-9.]*\).*/\1/')
+report "peak RSS of the rule engine on a 288 MB text message" "$peak" "-" "-" "MB"
+rm -rf "$text" "$install/Messages"

@@ -1,16 +1,26 @@
 #!/bin/sh
-# The pull and the whole mail transaction against fetchmail, on the same Dovecot mailbox.
+# The pull and the whole mail transaction against fetchmail, on the same Dovecot mailbox, as a
+# user runs the relay: the installed relay asked by "qvctl checkmail", printing by instructions
+# (PrintFlag 02) with two instructions that every message is tested against and none matches:
+# sender "billing@example.com" with subject keyword "invoice" (logic 3), and any sender with the
+# body keyword "remittance" (logic 3), which reads every text part of every message.
 #
-#   pull from Dovecot into files + rows, LeaveOnServer on
-#       qv_pull_bench (the POP3 plug-in's code) pulls the whole mailbox into a fresh installation:
-#       a message file and a Message row per message; the peer is fetchmail writing every
-#       message into one BSMTP file, keeping them on the server.
+#   pull: qvctl checkmail until every message's row is stored (LeaveOnServer on)
+#   whole transaction: qvctl checkmail until every message is ready for the mail program
+#       the installed relay of a fresh installation; benchmarks/lib/steps.py asks it to check
+#       mail and times the marks of the transaction (see there). The peer of both is fetchmail
+#       writing every message into one BSMTP file, keeping them on the server, in the same round.
+#   per message: pull / parse step / rules, print step and moves
+#       the same transaction's steps, in milliseconds per message: checkmail until the rows are
+#       stored; then until the Rule Engine begins (the Message Driver's step: parse, rows, body
+#       files); then until the transaction's end.
+#   per message, in-process: parse / rows / body files / rules
+#       qv_store_bench on the installation qv_pull_bench filled (the same messages, the same
+#       instructions): the Message Driver's work split into read and parse, rows (the store's
+#       time less its body files), body files (written once more alone), then one Rule Engine run.
 #   pull: last 1,000 / first 1,000 per-message cost
-#       from the same pull: linear pulls stay near 1.
-#   whole transaction (pull, parse and store, rules, print step)
-#       the installed relay of a fresh installation, started, then "qvctl checkmail" until the
-#       log shows the end of the transaction's steps; the print choice prints nothing, so the
-#       printer is not the figure. The peer is the same fetchmail run.
+#       qv_pull_bench (the POP3 plug-in's code outside the relay) pulling the same mailbox: a
+#       linear pull stays near 1.
 #   relay RSS idle / relay RSS peak in the transaction
 #       the relay's resident size a few seconds after its start, and its peak when the
 #       transaction has ended.
@@ -82,8 +92,27 @@ REGEDIT4
 "Suspend"=dword:00000001
 
 [$_key\\RuleEngine]
-"PrintFlag"=hex:03
-"RuleCount"=dword:00000000
+"PrintFlag"=hex:02
+"RuleCount"=dword:00000002
+"RuleList"=hex:00,01
+
+[$_key\\RuleEngine\\Rule0000]
+"type"=dword:00000001
+"active"=hex:01
+"sender"="billing@example.com"
+"subject_keyword"="invoice"
+"subject_logic"=dword:00000003
+"body_keyword"=""
+"body_logic"=dword:00000001
+
+[$_key\\RuleEngine\\Rule0001]
+"type"=dword:00000001
+"active"=hex:01
+"sender"=""
+"subject_keyword"=""
+"subject_logic"=dword:00000001
+"body_keyword"="remittance"
+"body_logic"=dword:00000003
 REG
 }
 
@@ -97,20 +126,27 @@ rss() {
     awk -v f="$2:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$1/status"
 }
 
-# wait_for_log FILE TEXT SECONDS
-wait_for_log() {
-    _tries=0
-    until grep -qF -- "$2" "$1" 2>/dev/null; do
-        _tries=$((_tries + 1))
-        [ "$_tries" -lt $(($3 * 20)) ] || return 1
-        sleep 0.05
-    done
+# ms SECONDS COUNT: milliseconds per message.
+ms() {
+    awk -v s="$1" -v n="$2" 'BEGIN { printf "%.3f", (n > 0 ? 1000 * s / n : 0) }'
+}
+
+# minus A B: A - B.
+minus() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'
 }
 
 fetchmail_rates=
 pull_rates=
 ratios=
 tx_rates=
+pull_step=
+parse_step=
+rest_step=
+parse_ms=
+rows_ms=
+files_ms=
+rules_ms=
 idle=
 peak=
 round=1
@@ -137,15 +173,25 @@ RC
     fetchmail_rates="$fetchmail_rates $(rate "$QV_COUNT" "$s")"
     echo "fetchmail: $s s"
 
-    # The pull alone, into a fresh installation.
+    # The fetcher's code alone, into a fresh installation: the scaling of the pull. Then the
+    # Message Driver's work and the Rule Engine on what it stored, split into their parts.
     install_relay "$work/pull"
     (cd "$work/pull/relay" && "$bin/qv_pull_bench" "$address" "$user" "$password") >"$work/pull/result" \
         2>"$work/pull/stderr" || { cat "$work/pull/stderr" "$work/pull/relay/Quorvex log.txt" >&2; exit 1; }
     cat "$work/pull/result"
     [ "$(value stored "$work/pull/result")" -eq "$QV_COUNT" ] || { echo "the pull stored too few" >&2; exit 1; }
-    pull_rates="$pull_rates $(rate "$QV_COUNT" "$(value seconds "$work/pull/result")")"
     ratios="$ratios $(awk -v a="$(value last_ms "$work/pull/result")" -v b="$(value first_ms "$work/pull/result")" \
         'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+    (cd "$work/pull/relay" && "$bin/qv_store_bench") >"$work/pull/store" 2>"$work/pull/store.stderr" ||
+        { cat "$work/pull/store.stderr" "$work/pull/relay/Quorvex log.txt" >&2; exit 1; }
+    cat "$work/pull/store"
+    [ "$(value messages "$work/pull/store")" -eq "$QV_COUNT" ] || { echo "the store bench stored too few" >&2; exit 1; }
+    [ "$(value marked "$work/pull/store")" -eq 0 ] || { echo "an instruction matched a message" >&2; exit 1; }
+    parse_ms="$parse_ms $(value parse_ms "$work/pull/store")"
+    rows_ms="$rows_ms $(value rows_ms "$work/pull/store")"
+    files_ms="$files_ms $(value files_ms "$work/pull/store")"
+    rules_ms="$rules_ms $(value rules_ms "$work/pull/store")"
+    rm -rf "$work/pull"
 
     # The whole transaction in the installed relay.
     install_relay "$work/tx"
@@ -163,30 +209,40 @@ RC
     pid=$relay_pid
     sleep 5
     idle="$idle $(rss "$pid" VmRSS)"
-    t0=$(now)
-    "$inst/qvctl" checkmail
-    # The transaction's last Event line (its very last line is Verbose and not written).
-    wait_for_log "$inst/Quorvex log.txt" "Finished processing messages" 3600 || {
-        tail -n 40 "$inst/Quorvex log.txt" >&2
-        exit 1
-    }
-    s=$(elapsed "$t0")
+    python3 "$QV_TOP/benchmarks/lib/steps.py" "$inst/qvctl" "$inst/Quorvex log.txt" "$inst/quorvex.db" \
+        "$QV_COUNT" 3600 >"$work/tx/steps" || { tail -n 40 "$inst/Quorvex log.txt" >&2; exit 1; }
+    cat "$work/tx/steps"
     peak="$peak $(rss "$pid" VmHWM)"
     delivered=$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 4')
-    echo "transaction: $s s, $delivered messages ready for the mail program"
+    echo "transaction: $delivered messages ready for the mail program"
     [ "$delivered" -eq "$QV_COUNT" ] || { echo "the transaction left messages behind" >&2; exit 1; }
-    tx_rates="$tx_rates $(rate "$QV_COUNT" "$s")"
+    pulled=$(value pulled "$work/tx/steps")
+    rules=$(value rules "$work/tx/steps")
+    finished=$(value finished "$work/tx/steps")
+    pull_rates="$pull_rates $(rate "$QV_COUNT" "$pulled")"
+    tx_rates="$tx_rates $(rate "$QV_COUNT" "$finished")"
+    pull_step="$pull_step $(ms "$pulled" "$QV_COUNT")"
+    parse_step="$parse_step $(ms "$(minus "$rules" "$pulled")" "$QV_COUNT")"
+    rest_step="$rest_step $(ms "$(minus "$finished" "$rules")" "$QV_COUNT")"
     "$inst/qvctl" close
     wait "$relay_pid" || true
     relay_pid=
+    rm -rf "$work/tx"
     round=$((round + 1))
 done
 
 fetchmail_rate=$(median $fetchmail_rates)
-report "pull from Dovecot into files + rows, LeaveOnServer on" "$(median $pull_rates)" \
+report "pull: qvctl checkmail until every row is stored (LeaveOnServer on)" "$(median $pull_rates)" \
     "fetchmail into one BSMTP file" "$fetchmail_rate" "msgs/s"
-report "pull: last 1,000 / first 1,000 per-message cost" "$(median $ratios)" - - ""
-report "whole transaction (pull, parse and store, rules, print step)" "$(median $tx_rates)" \
+report "whole transaction: qvctl checkmail until every message is ready" "$(median $tx_rates)" \
     "the same fetchmail run" "$fetchmail_rate" "msgs/s"
+report "per message: pull" "$(median $pull_step)" - - "ms"
+report "per message: parse step (parse, rows, body files)" "$(median $parse_step)" - - "ms"
+report "per message: rules, print step and moves" "$(median $rest_step)" - - "ms"
+report "per message, in-process: read and parse" "$(median $parse_ms)" - - "ms"
+report "per message, in-process: rows" "$(median $rows_ms)" - - "ms"
+report "per message, in-process: body files" "$(median $files_ms)" - - "ms"
+report "per message, in-process: rules" "$(median $rules_ms)" - - "ms"
+report "pull: last 1,000 / first 1,000 per-message cost" "$(median $ratios)" - - ""
 report "relay RSS idle" "$(median $idle)" - - "MB"
 report "relay RSS peak in the transaction" "$(median $peak)" - - "MB"

@@ -17,7 +17,7 @@ const StringTableEntry kStrings[] = {
      "If more than one E-mail account is shown, choose the one(s) you want to use\nwith Quorvex."},
     {kStrConfirmDeleteServer, "Are you sure you want to delete this server?"},
     {kStrEnterPasswords, "Please edit each account, entering in the corresponding password.  %s does not read your "
-                         "passwords from the Registry."},
+                         "passwords from your e-mail applications' settings."},
 };
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "console/accounts/CEmailOptionsTab.h"
 
 #include "console/CCheckListBoxEx.h"
-#include "console/CIconButton.h"
-#include "console/ConsoleIcons.h"
 #include "console/ConsoleStrings.h"
 #include "console/RunWizardFlag.h"
 #include "console/SaveFailure.h"
@@ -123,27 +121,25 @@ void CEmailOptionsTab::BuildControls()
     QPushButton* add = MakeButton(this, kAdd, "Add &Server...");
     m_edit = MakeButton(this, kEdit, "&Edit Server...");
     m_delete = MakeButton(this, kDelete, "&Delete Server");
-    QPushButton* test = MakeButton(this, kTest, "&Test Server");
+    m_test = MakeButton(this, kTest, "&Test Server");
     connect(add, &QPushButton::clicked, this, &CEmailOptionsTab::OnAdd);
     connect(m_edit, &QPushButton::clicked, this, &CEmailOptionsTab::OnEdit);
     connect(m_delete, &QPushButton::clicked, this, &CEmailOptionsTab::OnDelete);
-    connect(test, &QPushButton::clicked, this, &CEmailOptionsTab::OnTest);
+    connect(m_test, &QPushButton::clicked, this, &CEmailOptionsTab::OnTest);
 
     m_note = new QLabel(QStringLiteral("Note:  Additions, edits and deletions will take effect immediately - You do not "
                                        "need to press Apply."),
                         this);
     m_note->setObjectName(QString::number(kNote));
     m_note->setWordWrap(true);
-    auto* picture = new CIconButton(kIconLogo, this);
-    picture->setObjectName(QStringLiteral("1309"));
 
     auto* buttons = new QWidget(this);
     auto* column = new QVBoxLayout(buttons);
-    for (QPushButton* button : {add, m_edit, m_delete, test})
+    for (QPushButton* button : {add, m_edit, m_delete, m_test})
         column->addWidget(button);
     column->addStretch();
     buttons->layout()->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* button : {add, m_edit, m_delete, test})
+    for (QPushButton* button : {add, m_edit, m_delete, m_test})
         button->setParent(buttons);
 
     auto* row = new QHBoxLayout;
@@ -153,9 +149,9 @@ void CEmailOptionsTab::BuildControls()
     layout->addWidget(prompt);
     layout->addLayout(row, 1);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(picture);
     bottom->addWidget(m_note, 1);
     bottom->addStretch(); // the picture stays at the left where the note is hidden (the wizard)
+    AddCornerPicture(bottom, this);
     layout->addLayout(bottom);
 
     m_reminder = new QTimer(this);
@@ -194,10 +190,9 @@ void CEmailOptionsTab::Initialise()
         ImportMailProgramUsers();
     }
     FillList();
-    if (m_wizard && m_list->count() > 0)
+    if (m_wizard && AnyAccountWithoutPassword())
         m_reminder->start(kReminderDelayMs);
     m_initialised = true;
-    m_changedByDialog = false;
     UpdateApplyState();
 }
 
@@ -212,6 +207,17 @@ void CEmailOptionsTab::ImportMailProgramUsers()
         ImportPopAccounts(*programs, &m_store, &rc);
     if (rc != ERROR_SUCCESS)
         ReportSaveFailure("The imported e-mail accounts", ErrorText(rc));
+}
+
+bool CEmailOptionsTab::AnyAccountWithoutPassword() const
+{
+    for (const CServiceEntry& service : m_store.Services()) {
+        for (const CAccountEntry& account : service.accounts) {
+            if (*account.record.GetPassword() == '\0')
+                return true;
+        }
+    }
+    return false;
 }
 
 void CEmailOptionsTab::ShowPasswordReminder()
@@ -252,13 +258,15 @@ void CEmailOptionsTab::UpdateButtons()
     const bool selected = m_list->currentRow() >= 0;
     m_edit->setEnabled(selected);
     m_delete->setEnabled(selected);
+    m_test->setEnabled(selected);
 }
 
 void CEmailOptionsTab::UpdateApplyState()
 {
     if (!m_initialised)
         return;
-    const bool modified = m_changedByDialog || m_store.HasChanges();
+    // What a dialog changed is stored already: only check marks wait for Apply.
+    const bool modified = m_store.HasChanges();
     m_applyEnabled = modified;
     if (auto* sheet = dynamic_cast<CBaseSetupSheet*>(Frame()))
         sheet->SetModified(this, modified);
@@ -306,7 +314,6 @@ void CEmailOptionsTab::OnAdd()
         SaveOrReport();
     m_store.Reload();
     FillList(&added);
-    m_changedByDialog = true;
     UpdateApplyState();
 }
 
@@ -331,7 +338,6 @@ void CEmailOptionsTab::OnEdit()
     SaveOrReport();
     m_store.Reload();
     FillList(&edited);
-    m_changedByDialog = true;
     UpdateApplyState();
 }
 
@@ -383,7 +389,6 @@ bool CEmailOptionsTab::OnApply()
             UpdateApplyState();
             return false;
         }
-        m_changedByDialog = false;
     }
     UpdateApplyState();
     return true;

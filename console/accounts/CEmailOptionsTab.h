@@ -53,7 +53,7 @@ public:
     CCheckListBoxEx* List() const { return m_list; }
     bool IsWizardMode() const { return m_wizard; }
     bool IsInitialised() const { return m_initialised; }
-    // Changes by a dialog since the last save, or check marks not yet applied.
+    // Check marks not yet applied (what a dialog changed is stored at once).
     bool IsApplyEnabled() const { return m_applyEnabled; }
 
     // The mail programs whose users the wizard imports; tests hand in their own list.
@@ -84,18 +84,20 @@ private:
     bool SaveOrReport();
     void OnCheckChanged(int item);
     void OnDoubleClick(const QPoint& pos);
+    // The wizard reminds the user of passwords only where an account has none.
+    bool AnyAccountWithoutPassword() const;
     void ShowPasswordReminder();
     int Answer(const std::string& text, const std::string& caption, unsigned type);
 
     CServiceMap m_store;
     bool m_wizard = false;
     bool m_initialised = false;
-    bool m_changedByDialog = false;
     bool m_busy = false;
     bool m_applyEnabled = false;
     CCheckListBoxEx* m_list = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_test = nullptr;
     QLabel* m_note = nullptr;
     QTimer* m_reminder = nullptr;
     CHelpAreas* m_helpAreas = nullptr;

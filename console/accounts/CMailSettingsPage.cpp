@@ -19,12 +19,12 @@ constexpr UINT kPageBitmap = 214;
 CMailSettingsPage::CMailSettingsPage(QWidget* parent)
     : CSheetPage(kTemplate, QStringLiteral("E-mail Accounts"), kHelpContext, parent)
 {
-    auto* intro = new QLabel(QString::fromStdString(LoadAccountString(kStrAccountsPageIntro)), this);
-    intro->setObjectName(QStringLiteral("1328"));
-    intro->setWordWrap(true);
+    QLabel* intro =
+        CBaseInstallPage::MakeIntro(this, 1328, QString::fromStdString(LoadAccountString(kStrAccountsPageIntro)));
 
     m_tab = new CEmailOptionsTab(this);
     m_tab->setObjectName(QStringLiteral("1206"));
+    ShowInStep(m_tab);
 
     auto* right = new QVBoxLayout;
     right->addWidget(intro);

@@ -222,9 +222,11 @@ void CConnectionTab::Refuse(UINT captionId, UINT textId, QWidget* focus)
 
 bool CConnectionTab::ValidateProfile()
 {
-    if (!Installed())
+    if (!m_manager)
         return true;
-    if ((m_modified || m_entryReplaced) && m_useDialup) {
+    // Without Remote Access the network is the only choice; it is stored all the same (below).
+    const bool installed = Installed();
+    if (installed && (m_modified || m_entryReplaced) && m_useDialup) {
         if (m_entryName.empty()) {
             Refuse(kStrDunErrorCaption, m_entries->count() == 0 ? kStrNoProfiles : kStrNoProfileChosen, m_entries);
             return false;
@@ -232,15 +234,17 @@ bool CConnectionTab::ValidateProfile()
         if (!ValidatePassword())
             return false;
     }
-    // Without an entry to name, the stored one stays as it is.
+    // Without an entry to name (or Remote Access to name it), the stored one stays as it is.
     bool stored = true;
-    if (!m_entryName.empty()) {
+    if (installed && !m_entryName.empty()) {
         std::string password = m_password->text().toLocal8Bit().toStdString();
         stored = m_manager->put_ChosenProfile(m_entryName.c_str(), password.c_str()) != 0;
         Wipe(password);
     }
-    stored = stored && m_manager->put_UseDunFlag(m_useDialup ? 1 : 0) != 0 &&
-             m_manager->put_ForceDunUsageFlag(m_useDialup ? 1 : 0) != 0;
+    // The network's choice is stored whenever it is made or is the only one: a missing flag
+    // reads as "dial" once Remote Access is installed.
+    const int dial = installed && m_useDialup ? 1 : 0;
+    stored = stored && m_manager->put_UseDunFlag(dial) != 0 && m_manager->put_ForceDunUsageFlag(dial) != 0;
     if (!stored) {
         ReportSaveFailure("The connection settings", "The registry store refused them.");
         SetModified();

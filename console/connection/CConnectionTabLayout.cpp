@@ -1,7 +1,5 @@
 // The connection tab's controls and their layout.
 
-#include "console/CIconButton.h"
-#include "console/ConsoleIcons.h"
 #include "console/connection/CConnectionTab.h"
 #include "console/sheet/SheetHelp.h"
 
@@ -77,9 +75,7 @@ void CConnectionTab::Build()
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addStretch(1);
-    auto* logo = new CIconButton(kIconLogo, this);
-    logo->setObjectName("1309");
-    layout->addWidget(logo);
+    AddCornerPicture(layout, this);
 
     connect(m_modem, &QRadioButton::clicked, this, [this] { ModemClicked(); });
     connect(m_lan, &QRadioButton::clicked, this, [this] { LanClicked(); });

@@ -12,11 +12,10 @@ CConnectionTypePage::CConnectionTypePage(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     AddTitle(layout);
-    auto* intro = new QLabel(QStringLiteral("Enter the type of connection you are using to get your E-mail."), this);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
+    layout->addWidget(MakeIntro(this, 0, QStringLiteral("Enter the type of connection you are using to get your E-mail.")));
     m_tab = new CConnectionTab(this);
     m_tab->setObjectName("1205");
+    ShowInStep(m_tab);
     layout->addWidget(m_tab, 1);
 }
 

@@ -15,8 +15,8 @@ const StringTableEntry kStrings[] = {
     {kStrDunErrorCaption, "Dial-Up Networking Error"},
     {kStrNoProfiles,
      "There are no dial-up networking connection profiles on your machine. In order to use DUN with Quorvex, "
-     "you must create a profile. To create one, double-click \"My Computer\", and then double-click "
-     "\"Dial-Up Networking.\""},
+     "you must create a profile. To create one, add a modem (mobile broadband or dial-up) connection in "
+     "NetworkManager, for example with your desktop's network settings or with nmcli."},
     {kStrNoProfileChosen,
      "You have not chosen a dial-up networking connection profile. Please choose a profile to continue or, if "
      "you have a LAN connection, click on the LAN button."},

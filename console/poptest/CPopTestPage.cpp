@@ -32,6 +32,7 @@ CPopTestPage::CPopTestPage(QWidget* parent) : CPopTestForm(kTemplate, QStringLit
     BuildCommon(right);
     right->addWidget(wait);
     right->addStretch();
+    AddCornerPicture(right, this);
     HelpAreas()->Add(wait, 8000);
     HelpAreas()->Add(this, 8200);
     CBaseInstallPage::LayOutHostingStep(this, kPageBitmap, right);

@@ -1,7 +1,5 @@
 #include "console/poptest/CPopTestTab.h"
 
-#include "console/CIconButton.h"
-#include "console/ConsoleIcons.h"
 #include "console/accounts/CEmailOptionsTab.h"
 #include "console/poptest/PopTestStrings.h"
 #include "console/sheet/SheetHelp.h"
@@ -25,10 +23,8 @@ CPopTestTab::CPopTestTab(CSheetPage* accountsTab, QWidget* parent)
     connect(m_testAll, &QCheckBox::clicked, this, &CPopTestTab::UpdateBoxes);
     layout->addWidget(m_testAll);
     layout->addWidget(m_testFailed);
-    auto* picture = new CIconButton(kIconLogo, this);
-    picture->setObjectName(QStringLiteral("1309"));
-    layout->addWidget(picture);
     layout->addStretch();
+    AddCornerPicture(layout, this);
     HelpAreas()->Add(m_testAll, 8000);
     HelpAreas()->Add(m_testFailed, 8000);
     HelpAreas()->Add(this, 8200);

@@ -1,8 +1,6 @@
 // The printing-instruction page's controls and their layout.
 
 #include "console/CCheckListBoxEx.h"
-#include "console/CIconButton.h"
-#include "console/ConsoleIcons.h"
 #include "console/rules/CRuleDialog.h"
 #include "console/sheet/SheetHelp.h"
 
@@ -55,10 +53,9 @@ void CRuleDialog::Build()
     connect(m_edit, &QPushButton::clicked, this, [this] { Edit(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { Delete(); });
     layout->addWidget(m_group, 1);
-
-    auto* logo = new CIconButton(kIconLogo, this);
-    logo->setObjectName("1309");
-    layout->addWidget(logo);
+    // Where the instructions are hidden, the room below the choice stays empty.
+    layout->addStretch();
+    AddCornerPicture(layout, this);
 
     auto* help = new CHelpAreas(this);
     help->Add(m_printAll, 1100);

@@ -1,11 +1,13 @@
 #pragma once
 // CRulesPropertyPage: step 6 of the set-up wizard, "Printing Instructions": the printing-
-// instruction page shown inside the step. Next stores the choice, and moves on only when it
-// could be kept as chosen.
+// instruction page shown inside the step, under a word that says which choice is stored. Next
+// stores the choice, and moves on only when it could be kept as chosen.
 
 #include "console/sheet/CBaseInstallPage.h"
 
 #include <memory>
+
+class QLabel;
 
 namespace qv::console {
 
@@ -29,9 +31,11 @@ public:
     void Delete();
 
     CRuleDialog* Rules() const { return m_rules; }
+    QLabel* Intro() const { return m_intro; }
 
 private:
     CRuleDialog* m_rules = nullptr; // a child widget of the step
+    QLabel* m_intro = nullptr;      // says which print choice is stored
 };
 
 } // namespace qv::console

@@ -40,10 +40,12 @@ void CScheduleDialog::Build()
 {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(BuildFrequency());
-    top->addWidget(BuildDays());
+    top->addWidget(BuildFrequency(), 0, Qt::AlignTop);
+    top->addWidget(BuildDays(), 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addWidget(BuildSchedule());
+    // More room than the panel needs stays below it, not inside its boxes.
+    layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     m_ok = new QPushButton(QStringLiteral("OK"));

@@ -1,5 +1,6 @@
 #include "console/schedule/CSchedulePropertyPage.h"
 
+#include "console/schedule/CScheduleDialog.h"
 #include "console/schedule/ScheduleStrings.h"
 
 #include <QLabel>
@@ -12,20 +13,42 @@ CSchedulePropertyPage::CSchedulePropertyPage(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     AddTitle(layout);
-    auto* intro = new QLabel(ScheduleText(kStrScheduleIntro), this);
-    intro->setObjectName("1336");
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
+    m_intro = MakeIntro(this, 1336, ScheduleText(kStrScheduleIntro));
+    layout->addWidget(m_intro);
     auto* area = new QWidget(this);
     area->setObjectName("1036");
     layout->addWidget(area, 1);
+    AddCornerPicture(layout, this);
     m_host.Create(area, {});
+    ShowIntro();
+}
+
+// The panel shows the stored mode until the user changes it.
+void CSchedulePropertyPage::ShowIntro()
+{
+    if (!m_host.Dialog())
+        return;
+    const QString change = QStringLiteral("  You can change this setting using the selections below.");
+    QString text;
+    switch (m_host.Dialog()->CurrentMode()) {
+    case CScheduleDialog::kOnceADay:
+        text = ScheduleText(kStrScheduleIntro);
+        break;
+    case CScheduleDialog::kInterval:
+        text = QStringLiteral("Quorvex is set to retrieve messages at selected intervals.") + change;
+        break;
+    case CScheduleDialog::kOnRequest:
+        text = QStringLiteral("Quorvex is set to retrieve messages only on request.") + change;
+        break;
+    }
+    m_intro->setText(JoinBrokenSentences(text));
 }
 
 bool CSchedulePropertyPage::OnSetActive()
 {
     if (Frame())
         Frame()->SetWizardButtons(kWizardBack | kWizardNext);
+    ShowIntro();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // CSchedulePropertyPage: step 5 of the set-up wizard, "E-Mail Retrieval Schedule": the schedule
-// panel with a word of introduction. Next stores the schedule, and only then moves on.
+// panel under a word that says how the stored schedule retrieves mail. Next stores the schedule,
+// and only then moves on.
 
 #include "console/schedule/CScheduleHost.h"
 #include "console/sheet/CBaseInstallPage.h"
@@ -18,9 +19,13 @@ public:
     bool OnWizardNext() override;
 
     CScheduleHost& Host() { return m_host; }
+    QLabel* Intro() const { return m_intro; }
 
 private:
+    void ShowIntro();
+
     CScheduleHost m_host;
+    QLabel* m_intro = nullptr; // says how the stored schedule retrieves mail
 };
 
 } // namespace qv::console

@@ -107,6 +107,8 @@ void CTimeEntry::Build()
     row->addWidget(m_frame);
     row->addLayout(spin);
     row->addStretch();
+    // A row made taller than its field (by its neighbours in a grid) would part the arrows.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     connect(m_hourEdit, &QLineEdit::textEdited, this, [this](const QString& t) { HourTyped(t); });
     connect(m_minuteEdit, &QLineEdit::textEdited, this, [this](const QString& t) { MinuteTyped(t); });

@@ -24,7 +24,10 @@ scheduletab::scheduletab(QWidget* parent) : CSheetPage(kTemplateId, QStringLiter
     layout->addWidget(area, 1);
     m_lastCheck = new QLabel(this);
     m_lastCheck->setObjectName("1343");
-    layout->addWidget(m_lastCheck);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_lastCheck, 1);
+    AddCornerPicture(bottom, this);
+    layout->addLayout(bottom);
     m_host.Create(area, [this] { SetModified(true); });
 }
 

@@ -60,6 +60,8 @@ private:
     std::vector<char> m_data;
 };
 
+constexpr const char* kRightsReserved = "All rights reserved.";
+
 template <typename T>
 T* Named(T* widget, int id)
 {
@@ -95,9 +97,10 @@ void CAboutBoxDlg::BuildLayout()
     header->addWidget(icon, 0, 0, 2, 1);
     header->addWidget(m_nameAndVersion, 0, 1);
     header->addWidget(m_copyright, 1, 1);
-    header->addWidget(new QLabel("All rights reserved.", this), 2, 1);
-    header->addWidget(Named(new CIconButton(kIconLogo, this), 1309), 0, 2);
-    header->addWidget(Named(new CIconButton(kIconSecondLogo, this), 218), 1, 2);
+    m_rightsReserved = new QLabel(kRightsReserved, this);
+    header->addWidget(m_rightsReserved, 2, 1);
+    header->addWidget(Named(new CIconButton(kIconSecondLogo, this), 218), 0, 2, 2, 1);
+    header->setColumnStretch(1, 1); // the texts stand beside the icon
 
     auto* program = new QGridLayout;
     program->addWidget(groupTitle, 0, 0, 1, 2);
@@ -110,6 +113,7 @@ void CAboutBoxDlg::BuildLayout()
     layout->addLayout(header);
     layout->addWidget(m_notices);
     layout->addLayout(program);
+    AddCornerPicture(layout, this);
 
     // Right-click help over the group's title, the module list and the file list.
     m_helpAreas = new CHelpAreas(this);
@@ -134,6 +138,8 @@ void CAboutBoxDlg::Initialise()
         m_nameAndVersion->setText(host.Entry("ProductName") + SheetQText(kStrVersionWord) +
                                   host.Entry("ProductVersion"));
         m_copyright->setText(host.Entry("LegalCopyright"));
+        // The template's line, unless the notice says it already.
+        m_rightsReserved->setVisible(!m_copyright->text().contains(kRightsReserved, Qt::CaseInsensitive));
         FillModules();
     }
     FillNotices();

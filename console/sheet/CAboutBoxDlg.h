@@ -45,6 +45,7 @@ private:
     bool m_initialised = false;
     QLabel* m_nameAndVersion;
     QLabel* m_copyright;
+    QLabel* m_rightsReserved; // "All rights reserved.", where the legal notice lacks it
     QPlainTextEdit* m_notices;
     CModuleListBox* m_modules;
     QListWidget* m_fileInfo;

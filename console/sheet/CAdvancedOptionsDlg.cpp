@@ -152,8 +152,14 @@ void CAdvancedOptionsDlg::BuildLayout()
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
     QObject::connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+    // These settings are stored by the dialog's own OK, not by the sheet: the user is told so.
+    auto* note = new QLabel("Note:  These settings are stored when you press OK - the Cancel button of the "
+                            "configuration sheet does not undo them.",
+                            this);
+    note->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(note);
     layout->addWidget(buttons);
 }
 

@@ -74,13 +74,46 @@ QLabel* CBaseInstallPage::MakeTitle(CSheetPage* page)
     return title;
 }
 
+QString CBaseInstallPage::JoinBrokenSentences(const QString& text)
+{
+    QString joined;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\n')) {
+            joined += text[i];
+            continue;
+        }
+        // A break after a sentence, or one of a paragraph's two, stays.
+        const QString before = joined.trimmed();
+        const bool sentenceEnds = before.isEmpty() || QStringLiteral(".!?:").contains(before.back());
+        const bool paragraph = (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ||
+                               (i > 0 && text[i - 1] == QLatin1Char('\n'));
+        if (sentenceEnds || paragraph)
+            joined += text[i];
+        else if (!joined.endsWith(QLatin1Char(' ')))
+            joined += QLatin1Char(' ');
+    }
+    return joined;
+}
+
+QLabel* CBaseInstallPage::MakeIntro(QWidget* page, int id, const QString& text)
+{
+    auto* intro = new QLabel(JoinBrokenSentences(text), page);
+    if (id != 0)
+        intro->setObjectName(QString::number(id));
+    intro->setWordWrap(true);
+    return intro;
+}
+
 void CBaseInstallPage::LayOutHostingStep(CSheetPage* page, UINT pictureId, QLayout* content)
 {
-    auto* picture = new QLabel(page);
-    picture->setObjectName(QStringLiteral("1035"));
-    picture->setPixmap(ConsoleBitmap(pictureId));
+    // A picture the console does not carry takes no room.
     auto* row = new QHBoxLayout;
-    row->addWidget(picture, 0, Qt::AlignTop);
+    if (const QPixmap bitmap = ConsoleBitmap(pictureId); !bitmap.isNull()) {
+        auto* picture = new QLabel(page);
+        picture->setObjectName(QStringLiteral("1035"));
+        picture->setPixmap(bitmap);
+        row->addWidget(picture, 0, Qt::AlignTop);
+    }
     row->addLayout(content, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(MakeTitle(page));

@@ -37,6 +37,10 @@ public:
     // below it the picture (a console bitmap, object name "1035") at the top left with content
     // beside it.
     static void LayOutHostingStep(CSheetPage* page, UINT pictureId, QLayout* content);
+    // A step's word of introduction (object name id, unless 0), wrapped at the width the step gives it: a
+    // line break inside a sentence, where the text was set for a narrower page, reads as a space.
+    static QLabel* MakeIntro(QWidget* page, int id, const QString& text);
+    static QString JoinBrokenSentences(const QString& text);
 
 protected:
     void SetPictureRect(const QRect& rect) { m_pictureRect = rect; }

@@ -1,8 +1,6 @@
 #include "console/sheet/COptionsTab.h"
 
-#include "console/CIconButton.h"
 #include "console/CQuotedPathEdit.h"
-#include "console/ConsoleIcons.h"
 #include "console/ConsoleStrings.h"
 #include "console/RegistryAccess.h"
 #include "console/KeySnapshot.h"
@@ -134,9 +132,9 @@ void COptionsTab::BuildLayout()
     sound->addWidget(m_play);
     sound->addWidget(m_stop);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Named(new CIconButton(kIconLogo, this), 1309));
     bottom->addStretch(1);
     bottom->addWidget(m_advanced);
+    AddCornerPicture(bottom, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(programGroup);
@@ -162,6 +160,7 @@ void COptionsTab::ConnectSignals()
     connect(m_program, &QLineEdit::textChanged, this, [this] { UpdateModified(); });
     connect(m_arguments, &QLineEdit::textChanged, this, [this] { UpdateModified(); });
     connect(m_playSound, &QCheckBox::clicked, this, [this] { UpdateModified(); });
+    connect(m_playSound, &QCheckBox::toggled, this, [this] { UpdateSoundControls(); });
 }
 
 void COptionsTab::Initialise()
@@ -186,13 +185,24 @@ void COptionsTab::Initialise()
     }
     m_playSound->setChecked(m_sound.IsEnabled());
     m_soundFile->setText(QString::fromLocal8Bit(m_sound.GetSoundFile().c_str()).left(CNewMailSound::kMaxPathLength));
-    if (m_wizard) {
+    if (m_wizard)
         HideSoundForWizard();
-    } else {
-        const bool usable = IsUsableFile(AllQuotesDropped(m_soundFile));
-        m_play->setEnabled(usable);
-        m_stop->setEnabled(usable);
-    }
+    else
+        UpdateSoundControls();
+}
+
+// The sound's name, Browse, Play and Stop work only with the sound on; Play and Stop also need a
+// file that can be played.
+void COptionsTab::UpdateSoundControls()
+{
+    if (m_wizard)
+        return;
+    const bool on = m_playSound->checkState() != Qt::Unchecked;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_soundNameLabel, m_soundFile, m_browseSound})
+        w->setEnabled(on);
+    const bool usable = on && IsUsableFile(AllQuotesDropped(m_soundFile));
+    m_play->setEnabled(usable);
+    m_stop->setEnabled(usable);
 }
 
 void COptionsTab::FillApplications()
@@ -364,8 +374,9 @@ bool COptionsTab::Validate()
             m_program->setText(program + ".exe");
         }
     }
+    // A path in the field that the sound's check box has turned off is not checked.
     const QString sound = OnePairDropped(m_soundFile);
-    if (!sound.isEmpty() && !IsUsableFile(sound))
+    if (m_soundFile->isEnabledTo(this) && !sound.isEmpty() && !IsUsableFile(sound))
         return ShowError(kStrInvalidFileName, m_soundFile);
     if (sound.isEmpty() && m_playSound->checkState() != Qt::Unchecked && !m_wizard)
         return ShowError(kStrAllFieldsRequired, m_soundFile);
@@ -484,9 +495,7 @@ void COptionsTab::OnStopSound()
 
 void COptionsTab::OnChangeSoundFile()
 {
-    const bool usable = IsUsableFile(AllQuotesDropped(m_soundFile));
-    m_play->setEnabled(usable);
-    m_stop->setEnabled(usable);
+    UpdateSoundControls();
     UpdateModified();
 }
 

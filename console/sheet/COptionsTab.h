@@ -83,6 +83,7 @@ private:
     void FillApplications();
     void ReadCommandLine();
     void HideSoundForWizard();
+    void UpdateSoundControls();
     void SetCommandLineMode(bool commandLine);
     Loaded Current() const;
     bool ShowError(UINT stringId, QWidget* field);

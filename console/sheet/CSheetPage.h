@@ -8,6 +8,9 @@
 #include <QString>
 #include <QWidget>
 
+class CIconButton;
+class QBoxLayout;
+
 namespace qv::console {
 
 // The wizard buttons a page enables (SetWizardButtons); Finish replaces Next.
@@ -78,6 +81,14 @@ public:
     virtual bool OnQueryCancel() { return true; }
     // The page's Help button or F1: opens the page's help context (ShowHelpContext).
     virtual void OnHelp();
+
+    // The picture in the page's corner (icon 217, object name "1309"), put at the left of the
+    // page's bottom row (or at the end of the page's column), at the bottom: so it stands at one
+    // place on every page of a frame, the bottom left corner inside the page's margins.
+    static CIconButton* AddCornerPicture(QBoxLayout* bottomRow, QWidget* page);
+    // A page shown inside a wizard step loses its margins: the step's margins frame it, and its
+    // corner picture stands where the step's own would.
+    static void ShowInStep(QWidget* page);
 
 private:
     int m_templateId;

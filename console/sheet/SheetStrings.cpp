@@ -27,7 +27,7 @@ const StringTableEntry kStrings[] = {
      "Quit now?"},
     {kStrSetupInterrupted,
      "Quorvex setup was interrupted before your new software was fully installed.\n\n"
-     "The next time you start Windows, Quorvex setup will run again. You may complete the "
+     "The next time you start Quorvex, Quorvex setup will run again. You may complete the "
      "installation then."},
     {kStrModuleQuorvex, "Quorvex"},
     {kStrModuleHtmlPrinter, "HtmlPrinter"},
@@ -52,7 +52,7 @@ const StringTableEntry kStrings[] = {
     {kStrModuleUnInstall, "UnInstall"},
     {kStrFinishText, "This completes the set up and installation of Quorvex.  \nClick \"Finish\" to continue."},
     {kStrFinishIconText,
-     "Once installed, the Quorvex icon will appear on the Taskbar. You can double click on this "
+     "Once installed, the Quorvex icon will appear in the system tray. You can double click on this "
      "icon to open Quorvex and change the current settings"},
     {kStrWelcomeText, "The following screens walk you through the final %s setup process."},
     {kStrInvalidFileName, "The filename you typed in is invalid.  Try typing the filename in again."},

@@ -1,6 +1,5 @@
 #include "console/sheet/WizardSteps.h"
 
-#include "console/CIconButton.h"
 #include "console/ConsoleIcons.h"
 #include "console/RunWizardFlag.h"
 #include "console/SaveFailure.h"
@@ -24,13 +23,6 @@ QLabel* AddLabel(QLayout* layout, QWidget* page, int id, const QString& text)
     return label;
 }
 
-void AddLogo(QLayout* layout, QWidget* page)
-{
-    auto* logo = new CIconButton(kIconLogo, page);
-    logo->setObjectName("1309");
-    layout->addWidget(logo);
-}
-
 } // namespace
 
 CWelcomePage::CWelcomePage(QWidget* parent)
@@ -39,13 +31,13 @@ CWelcomePage::CWelcomePage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     AddTitle(layout);
     const QString text = SheetQText(kStrWelcomeText).replace("%s", SheetQText(kStrSheetProductName));
-    AddLabel(layout, this, 1034, text);
+    layout->addWidget(MakeIntro(this, 1034, text));
     AddLabel(layout, this, 1036,
              "Quorvex fetches your e-mail, prints the messages that match your printing instructions "
              "and passes every message on to your own e-mail application.\n\n"
              "Click \"Help\" for more information.\n\nClick \"Next>\" to continue.");
     layout->addStretch(1);
-    AddLogo(layout, this);
+    AddCornerPicture(layout, this);
 }
 
 bool CWelcomePage::OnSetActive()
@@ -60,7 +52,7 @@ CEmailBrowserPage::CEmailBrowserPage(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     AddTitle(layout);
-    AddLabel(layout, this, 1328, SheetQText(kStrChooseApplication));
+    layout->addWidget(MakeIntro(this, 1328, SheetQText(kStrChooseApplication)));
     m_tabArea = new QWidget(this);
     m_tabArea->setObjectName("1206");
     auto* areaLayout = new QVBoxLayout(m_tabArea);
@@ -80,8 +72,10 @@ bool CEmailBrowserPage::OnSetActive()
     // The tab is made when the step first shows, so it sees what the earlier steps stored.
     if (!m_created) {
         m_created = true;
-        if (m_host.CreateOptionsTab(m_tabArea->rect(), m_tabArea))
+        if (m_host.CreateOptionsTab(m_tabArea->rect(), m_tabArea)) {
+            ShowInStep(m_host.Tab());
             m_tabArea->layout()->addWidget(m_host.Tab());
+        }
     }
     m_host.OnSetActive();
     return true;
@@ -103,7 +97,7 @@ CFinishPage::CFinishPage(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     AddTitle(layout);
-    AddLabel(layout, this, 1047, SheetQText(kStrFinishText));
+    layout->addWidget(MakeIntro(this, 1047, SheetQText(kStrFinishText)));
     auto* icons = new QGridLayout;
     auto* quorvex = new QLabel(this);
     quorvex->setPixmap(ConsoleIconPixmap(kIconQuorvex));
@@ -116,7 +110,7 @@ CFinishPage::CFinishPage(QWidget* parent)
     static_cast<QLabel*>(icons->itemAtPosition(0, 1)->widget())->setObjectName("1057");
     layout->addLayout(icons);
     layout->addStretch(1);
-    AddLogo(layout, this);
+    AddCornerPicture(layout, this);
 }
 
 bool CFinishPage::OnSetActive()

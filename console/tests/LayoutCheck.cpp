@@ -7,8 +7,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace qv::console::test {
 
@@ -151,7 +156,115 @@ const QWidget* OutsideAncestor(const QWidget* w, const QWidget* root)
     return nullptr;
 }
 
+// An arrow button stands this far at most from its field or its twin.
+constexpr int kSpinSlack = 3;
+
+bool IsArrow(const QWidget* w, Qt::ArrowType arrow)
+{
+    auto* button = qobject_cast<const QToolButton*>(w);
+    return button && button->isVisible() && button->arrowType() == arrow;
+}
+
+std::string Rect(const QRect& r)
+{
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// Why an up arrow and its down arrow (a sibling) do not make one spin button beside their field
+// (the nearest sibling to their left that shares rows with them); empty when they do.
+std::string SpinApart(const QWidget* up, const QWidget* root)
+{
+    const QWidget* down = nullptr;
+    for (const QObject* sibling : up->parentWidget()->children()) {
+        if (auto* w = qobject_cast<const QWidget*>(sibling); w && IsArrow(w, Qt::DownArrow))
+            down = w;
+    }
+    if (!down)
+        return "has no down arrow";
+    const QRect upRect = RectIn(up, root);
+    const QRect downRect = RectIn(down, root);
+    if (std::abs(downRect.top() - upRect.bottom() - 1) > kSpinSlack || std::abs(downRect.left() - upRect.left()) > kSpinSlack)
+        return "up arrow at " + Rect(upRect) + ", down arrow at " + Rect(downRect);
+    const QRect arrows = upRect.united(downRect);
+    const QWidget* field = nullptr;
+    QRect fieldRect;
+    for (const QObject* sibling : up->parentWidget()->children()) {
+        auto* w = qobject_cast<const QWidget*>(sibling);
+        if (!w || w == up || w == down || w->isWindow() || !w->isVisible())
+            continue;
+        const QRect r = RectIn(w, root);
+        if (r.right() > arrows.left() || r.bottom() < arrows.top() - r.height() || r.top() > arrows.bottom() + r.height())
+            continue;
+        if (!field || r.right() > fieldRect.right()) {
+            field = w;
+            fieldRect = r;
+        }
+    }
+    if (!field)
+        return "arrows at " + Rect(arrows) + " without a field";
+    if (arrows.left() - fieldRect.right() - 1 > kSpinSlack || std::abs(arrows.top() - fieldRect.top()) > kSpinSlack ||
+        std::abs(arrows.bottom() - fieldRect.bottom()) > kSpinSlack)
+        return "arrows at " + Rect(arrows) + ", their field " + Describe(field) + " at " + Rect(fieldRect);
+    return {};
+}
+
+// Why a group box is stretched over empty room: the rows its controls take, merged, cover less
+// than half of its inside; empty when they do not, or when it shows no control.
+std::string Sparse(const QGroupBox* box, const std::vector<QWidget*>& pieces)
+{
+    const QRect inside = box->layout() ? box->layout()->contentsRect() : box->contentsRect();
+    std::vector<std::pair<int, int>> rows;
+    for (const QWidget* piece : pieces) {
+        if (piece == box || !box->isAncestorOf(piece) || qobject_cast<const QGroupBox*>(piece))
+            continue;
+        const QRect r = QRect(piece->mapTo(box, QPoint(0, 0)), piece->size()).intersected(inside);
+        if (!r.isEmpty())
+            rows.emplace_back(r.top(), r.bottom() + 1);
+    }
+    if (rows.empty() || inside.height() <= 0)
+        return {};
+    std::sort(rows.begin(), rows.end());
+    int covered = 0, end = rows.front().first;
+    for (const auto& [top, bottom] : rows) {
+        covered += std::max(0, bottom - std::max(top, end));
+        end = std::max(end, bottom);
+    }
+    if (2 * covered >= inside.height())
+        return {};
+    return "its controls fill " + std::to_string(covered) + " of its " + std::to_string(inside.height()) + " pixels";
+}
+
 } // namespace
+
+QRect CornerPicture(QWidget* root)
+{
+    for (const QAbstractButton* picture : root->findChildren<QAbstractButton*>(QStringLiteral("1309"))) {
+        if (picture->isVisible())
+            return RectIn(picture, root);
+    }
+    return {};
+}
+
+std::vector<std::string> PicturePlaceProblems(const std::vector<std::pair<std::string, QRect>>& pages)
+{
+    std::vector<std::string> problems;
+    const std::pair<std::string, QRect>* first = nullptr;
+    for (const auto& page : pages) {
+        if (page.second.isNull()) {
+            problems.push_back(page.first + ": picture: missing");
+            continue;
+        }
+        if (!first) {
+            first = &page;
+            continue;
+        }
+        if (page.second != first->second)
+            problems.push_back(page.first + ": picture: at " + Rect(page.second) + ", on " + first->first + " at " +
+                               Rect(first->second));
+    }
+    return problems;
+}
 
 std::vector<std::string> LayoutProblems(QWidget* root)
 {
@@ -169,6 +282,12 @@ std::vector<std::string> LayoutProblems(QWidget* root)
         if (auto* label = qobject_cast<const QLabel*>(w); label && !label->buddy() && ShowsPlainText(label) &&
                                                           HasLoneAmpersand(label->text()))
             problems.push_back("ampersand: " + Describe(w));
+        if (IsArrow(w, Qt::UpArrow))
+            if (const std::string why = SpinApart(w, root); !why.empty())
+                problems.push_back("spin: " + Describe(w->parentWidget()) + " " + why);
+        if (auto* box = qobject_cast<const QGroupBox*>(w))
+            if (const std::string why = Sparse(box, pieces); !why.empty())
+                problems.push_back("sparse: " + Describe(w) + " " + why);
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {

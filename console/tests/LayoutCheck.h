@@ -2,7 +2,10 @@
 // A look at a shown page as a person sees it: what of it would be cut, drawn over, or show an
 // "&" that was meant as a keyboard mnemonic.
 
+#include <QRect>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -19,8 +22,20 @@ namespace qv::console::test {
 //     stand far from what belongs to them;
 //   - "overlap": two visible widgets, neither inside the other, cover a common area;
 //   - "ampersand": a label without a buddy shows a lone "&" (only a label with a buddy, a button
-//     or a box title turns it into a mnemonic).
+//     or a box title turns it into a mnemonic);
+//   - "spin": a pair of up and down arrow buttons that do not stand as one spin button right
+//     beside their field, over the field's height;
+//   - "sparse": a group box whose controls fill less than half of its height (it is stretched
+//     over empty room).
 // A widget counts as one piece: the parts inside a list, a combo box or a spin box are its own.
 std::vector<std::string> LayoutProblems(QWidget* root);
+
+// The page-corner picture (a visible button named "1309") in root's coordinates; a null
+// rectangle when root shows none.
+QRect CornerPicture(QWidget* root);
+
+// "picture" problems of a frame's pages, each given by its name and its CornerPicture: a page
+// without the picture, or with it at another place than the first page that has it.
+std::vector<std::string> PicturePlaceProblems(const std::vector<std::pair<std::string, QRect>>& pages);
 
 } // namespace qv::console::test

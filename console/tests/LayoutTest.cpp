@@ -7,6 +7,8 @@
 #include "console/accounts/CAccountDlg.h"
 #include "console/accounts/CServiceMap.h"
 #include "console/rules/CEditRuleDialog.h"
+#include "console/schedule/CScheduleDialog.h"
+#include "console/schedule/scheduletab.h"
 #include "console/schedule/tests/PageTestHost.h"
 #include "console/sheet/CAdvancedOptionsDlg.h"
 #include "console/sheet/CSetupDialog.h"
@@ -22,11 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QRadioButton>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace qv::console::test {
@@ -35,6 +40,24 @@ namespace {
 // One account, so that the lists have a line.
 constexpr const char* kSettings = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Servers\\POP3]\n"
                                   "\"Class\"=\"{00000000-0000-0000-0000-000000000000}\"\n";
+
+// The problems of the shown window, each line prefixed with the page's name.
+std::string Check(QWidget* window, const QString& name)
+{
+    // A change of the shown widgets reaches the outer layouts one level per round of posted
+    // layout requests: every level settles before anything is measured, however slow the machine.
+    for (int level = 0; level < 16; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ProcessEventsFor(50);
+    if (const char* folder = std::getenv("QV_LAYOUT_SHOTS")) {
+        QDir().mkpath(folder);
+        window->grab().save(QString::fromLocal8Bit(folder) + "/" + QString(name).replace(' ', '-') + ".png");
+    }
+    std::string lines;
+    for (const std::string& problem : LayoutProblems(window))
+        lines += name.toStdString() + ": " + problem + "\n";
+    return lines;
+}
 
 class LayoutTest : public testing::Test {
 protected:
@@ -57,20 +80,6 @@ protected:
         m_host.schedule = m_schedule.get();
     }
 
-    // The problems of the shown window, each line prefixed with the page's name.
-    static std::string Check(QWidget* window, const QString& name)
-    {
-        ProcessEventsFor(50);
-        if (const char* folder = std::getenv("QV_LAYOUT_SHOTS")) {
-            QDir().mkpath(folder);
-            window->grab().save(QString::fromLocal8Bit(folder) + "/" + QString(name).replace(' ', '-') + ".png");
-        }
-        std::string lines;
-        for (const std::string& problem : LayoutProblems(window))
-            lines += name.toStdString() + ": " + problem + "\n";
-        return lines;
-    }
-
     PageTestHost m_host;
     BoxRecorder m_boxes;
     std::unique_ptr<CDialupMgr> m_dialup;
@@ -87,28 +96,57 @@ bool ShowsTitle(CSheetPage* step)
     return false;
 }
 
+// The problems of every page of the frame, and the pages whose corner picture is missing or
+// stands elsewhere than on the others.
+std::string CheckEveryPage(CBaseSetupSheet* frame, const QString& kind,
+                           const std::function<void(CSheetPage*)>& alsoCheck = {})
+{
+    frame->show();
+    std::string problems;
+    std::vector<std::pair<std::string, QRect>> pictures;
+    for (int page = 0; page < frame->GetPageCount(); ++page) {
+        EXPECT_TRUE(frame->SetActivePage(page)) << page;
+        const QString name = QString("%1 %2 %3").arg(kind).arg(page + 1).arg(frame->GetPage(page)->Caption());
+        problems += Check(frame, name);
+        pictures.emplace_back(name.toStdString(), CornerPicture(frame));
+        if (alsoCheck)
+            alsoCheck(frame->GetPage(page));
+    }
+    for (const std::string& problem : PicturePlaceProblems(pictures))
+        problems += problem + "\n";
+    return problems;
+}
+
 TEST_F(LayoutTest, EveryWizardStep)
 {
     auto wizard = MakeSetupWizard();
-    wizard->show();
-    std::string problems;
-    for (int step = 0; step < wizard->GetPageCount(); ++step) {
-        EXPECT_TRUE(wizard->SetActivePage(step)) << step;
-        problems += Check(wizard.get(), QString("wizard %1 %2").arg(step + 1).arg(wizard->GetPage(step)->Caption()));
-        EXPECT_TRUE(ShowsTitle(wizard->GetPage(step))) << "no title on step " << step + 1;
-    }
-    EXPECT_EQ(problems, "");
+    EXPECT_EQ(CheckEveryPage(wizard.get(), "wizard",
+                             [](CSheetPage* step) { EXPECT_TRUE(ShowsTitle(step)) << step->Caption().toStdString(); }),
+              "");
 }
 
 TEST_F(LayoutTest, EveryTabOfTheSheet)
 {
     SetWizardMode(false);
     CSetupDialog sheet(kStrSheetProductName, nullptr, 0);
+    EXPECT_EQ(CheckEveryPage(&sheet, "sheet"), "");
+}
+
+// The schedule panel in its other modes: once a day (its time row alone) and on request.
+TEST_F(LayoutTest, TheScheduleTabInEveryMode)
+{
+    SetWizardMode(false);
+    CSetupDialog sheet(kStrSheetProductName, nullptr, 0);
     sheet.show();
+    ASSERT_TRUE(sheet.SetActivePageById(kPageSchedule));
+    auto* tab = dynamic_cast<scheduletab*>(sheet.GetActivePage());
+    ASSERT_NE(tab, nullptr);
+    CScheduleDialog* panel = tab->Host().Dialog();
+    ASSERT_NE(panel, nullptr);
     std::string problems;
-    for (int tab = 0; tab < sheet.GetPageCount(); ++tab) {
-        EXPECT_TRUE(sheet.SetActivePage(tab)) << tab;
-        problems += Check(&sheet, QString("sheet %1 %2").arg(tab + 1).arg(sheet.GetPage(tab)->Caption()));
+    for (const auto mode : {CScheduleDialog::kOnceADay, CScheduleDialog::kOnRequest, CScheduleDialog::kInterval}) {
+        panel->ModeButton(mode)->click();
+        problems += Check(&sheet, QString("schedule mode %1").arg(mode));
     }
     EXPECT_EQ(problems, "");
 }

@@ -103,6 +103,12 @@ TEST(DialWithoutRemoteAccess, IsNotInstalledAndNeverDials)
     EXPECT_EQ(mgr.put_UseDunFlag(1), 0);
     // The flags are still read.
     EXPECT_EQ(mgr.get_UseDunFlag(), 0);
+    // "Do not dial" is stored without Remote Access: a flag left missing reads as "dial".
+    EXPECT_EQ(mgr.get_ForceDunUsageFlag(), 1);
+    EXPECT_EQ(mgr.put_ForceDunUsageFlag(0), 1);
+    EXPECT_EQ(mgr.put_UseDunFlag(0), 1);
+    EXPECT_EQ(mgr.get_ForceDunUsageFlag(), 0);
+    EXPECT_EQ(mgr.get_UseDunFlag(), 0);
     std::vector<BYTE> bytes;
     DWORD type = 0;
     ASSERT_EQ(ReadDunValue("DunProfile", &type, &bytes), ERROR_SUCCESS);

@@ -4,68 +4,14 @@
 #include <X11/SM/SMlib.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace hosttest {
-
-// ---- Xvfb ----
-
-XvfbDisplay::~XvfbDisplay()
-{
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-}
-
-bool XvfbDisplay::Start(std::string* why)
-{
-    int ready[2];
-    if (pipe(ready) != 0) {
-        *why = "no pipe";
-        return false;
-    }
-    fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    // Xvfb picks a free display itself and writes its number to the descriptor once it takes
-    // clients.
-    const std::string fd = std::to_string(ready[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    if (rc != 0) {
-        m_pid = -1;
-        close(ready[0]);
-        *why = "Xvfb cannot be started (package xvfb)";
-        return false;
-    }
-    std::string number;
-    pollfd p{ready[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 20'000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    if (number.empty()) {
-        *why = "Xvfb did not start";
-        return false;
-    }
-    m_name = ":" + number;
-    return true;
-}
 
 // ---- The session manager ----
 

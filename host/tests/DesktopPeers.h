@@ -1,8 +1,10 @@
 #pragma once
-// A desktop for the host program's tests: an X server without a screen (Xvfb), on which the
-// relay's Qt shows its boxes, and a session manager of the X11 Session Management Protocol
-// (libSM), with which the relay's Qt registers and which can ask it to save for a logout, cancel
-// that logout or end the session.
+// A desktop for the host program's tests: an X server without a screen (Xvfb, from the shared
+// desktop peers), on which the relay's Qt shows its boxes, and a session manager of the X11
+// Session Management Protocol (libSM), with which the relay's Qt registers and which can ask it
+// to save for a logout, cancel that logout or end the session.
+
+#include "platform/testsupport/DesktopPeers.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -16,24 +18,7 @@
 
 namespace hosttest {
 
-class XvfbDisplay {
-public:
-    XvfbDisplay() = default;
-    // Stops the server.
-    ~XvfbDisplay();
-    XvfbDisplay(const XvfbDisplay&) = delete;
-    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
-
-    // Starts Xvfb on a free display and waits until it takes clients; false with *why when it
-    // cannot (Xvfb missing).
-    bool Start(std::string* why);
-    // ":N", for DISPLAY.
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
+using qv::test::XvfbDisplay;
 
 class SessionManagerPeer {
 public:

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <csignal>
 #include <thread>
 
@@ -320,6 +321,33 @@ TEST_F(DesktopRelayTest, ACloseWhileTheSetupWizardRunsCancelsItAndEndsTheRelay)
     EXPECT_EQ(relay.WaitExit(30s), 0) << "the wizard's loop kept the relay running";
     EXPECT_TRUE(WaitForJournal("Console dialog cancelled"));
     EXPECT_EQ(Shutdowns(), kCloseOrder);
+}
+
+// The splash stands for the start-up only until the relay shows a window of its own: the set-up
+// wizard of the start-up is never shown with the splash under it.
+TEST_F(DesktopRelayTest, TheSplashGoesWhenTheSetupWizardShows)
+{
+    SetControl("Console", "DialogInStartup", 1);
+    ChildProcess relay(Quorvex(), Desktop());
+    ASSERT_TRUE(WaitForJournal("Console dialog shown"));
+    qv::test::X11Windows windows(m_display.Name());
+    ASSERT_TRUE(windows.Connected());
+    auto shown = [&](const std::function<bool(qv::test::X11Windows::Id)>& which) {
+        for (qv::test::X11Windows::Id window : windows.Shown()) {
+            if (which(window))
+                return true;
+        }
+        return false;
+    };
+    auto wizardShown = [&] {
+        return shown([&](qv::test::X11Windows::Id w) { return windows.Title(w) == "Stand-in set-up wizard"; });
+    };
+    for (int i = 0; i < 200 && !wizardShown(); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(wizardShown());
+    EXPECT_FALSE(shown([&](qv::test::X11Windows::Id w) { return windows.HasType(w, "_NET_WM_WINDOW_TYPE_SPLASH"); }));
+    relay.Signal(SIGTERM);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
 }
 
 TEST_F(DesktopRelayTest, ALogoutThatIsCancelledKeepsTheRelayAndTheSessionsEndClosesIt)

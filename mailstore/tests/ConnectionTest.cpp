@@ -40,10 +40,31 @@ TEST_P(ConnectionTest, AFailedStatementWritesOneErrorLineWithTheDriversText)
     EXPECT_EQ(Conn().DBExecute("SELEKT nothing FROM Message"), 0);
     auto errors = DatabaseErrors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("SQLExecDirect failed: ["), std::string::npos) << errors[0];
+    // The statement is prepared, and a driver may find the fault at either step.
+    EXPECT_TRUE(errors[0].find("SQLPrepare failed: [") != std::string::npos ||
+                errors[0].find("SQLExecute failed: [") != std::string::npos)
+        << errors[0];
 
     EXPECT_EQ(Conn().DBGetRowCount("NoSuchTable"), 0);
     EXPECT_EQ(DatabaseErrors().size(), 2u);
+}
+
+TEST_P(ConnectionTest, AStatementRunAgainTakesEachRunsValues)
+{
+    // Each text is prepared once; every run binds its own values, NULL and long texts included,
+    // and a run that fails leaves the text usable.
+    ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'x', 1)"));
+    long msg = Number("SELECT MAX(ID) FROM Message");
+    const char* insert = "INSERT INTO EMailHeader (msgID, subject) VALUES (?, ?)";
+    for (const DBValue& subject : {DBValue("first"), DBValue(), DBValue(std::string(5000, 'x'))})
+        ASSERT_TRUE(Conn().DBExecute(insert, {msg, subject}));
+    EXPECT_EQ(Conn().DBExecute(insert, {msg + 1000, "no such message"}), 0);
+    ASSERT_TRUE(Conn().DBExecute(insert, {msg, "last"}));
+
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader WHERE msgID = ?", {msg}), 4);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader WHERE subject IS NULL"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader WHERE subject = ?", {std::string(5000, 'x')}), 1);
+    EXPECT_EQ(Text("SELECT subject FROM EMailHeader WHERE msgID = ? ORDER BY ID DESC", {msg}), "last");
 }
 
 TEST_P(ConnectionTest, TheEndOfTheRowsIsNoFailure)

@@ -3,11 +3,13 @@
 
 #include "parser/tests/DriverTestSupport.h"
 
+#include "parser/ParseLoop.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 
@@ -273,21 +275,53 @@ TEST_F(StoreMessage, WithoutRoomForBodyFilesTheMessageWaits)
     EXPECT_EQ(BodyFiles().size(), 2u) << "the text and the fragment";
 }
 
-TEST_F(StoreMessage, AMessageWhoseRowsCannotAllBeStoredLeavesNone)
+TEST_F(StoreMessage, AMessageWhoseOwnRowsAreRefusedGoesOnButABusyStoreLeavesItWaiting)
 {
-    // The second part's subtype is too long for its column: its row is refused.
-    long id = AddMessage("From: a@example.com\nSubject: Half\nMIME-Version: 1.0\n"
-                         "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\nfirst\n"
-                         "--m\nContent-Type: application/" + std::string(300, 'x') + "\n\nsecond\n--m--\n");
+    // The second part's subtype is too long for its column: the message's own rows are refused.
+    // It would fail the same way every time, so it goes on to the mail program unprinted.
+    long refused = AddMessage("From: a@example.com\nSubject: Half\nMIME-Version: 1.0\n"
+                              "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\nfirst\n"
+                              "--m\nContent-Type: application/" + std::string(300, 'x') + "\n\nsecond\n--m--\n");
     RunDriver();
 
-    EXPECT_EQ(State(id), eStateProcessed) << "it still reaches the mail program";
+    EXPECT_EQ(State(refused), eStateProcessed) << "it still reaches the mail program";
     for (const char* table : {"EMailHeader", "EMailAddress", "EMailContent", "EMailContentParameter"})
         EXPECT_EQ(Number((std::string("SELECT COUNT(*) FROM ") + table).c_str()), 0) << table;
     EXPECT_TRUE(BodyFiles().empty());
     std::vector<std::string> errors = m_host.Logged(4);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Can't store the parsed message. Setting it to state 4."),
               errors.end());
+
+    if (m_connection->GetDbmsName() != "SQLite")
+        return; // the busy time-out below is SQLite's
+    // Another connection holds the write lock past the driver's time-out: the store cannot take
+    // the rows now, which is no fault of the message. It waits, nothing of it stored, and a
+    // later transaction stores it.
+    long waiting = AddMessage("From: a@example.com\nSubject: Busy\n\ntext\n");
+    ASSERT_EQ(m_connection->DBBeginTransaction(), 1);
+    ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET state = state WHERE ID = ?", {refused}), 1);
+    {
+        CDBConnection driver;
+        ASSERT_EQ(driver.DBExecute("PRAGMA busy_timeout = 100"), 1);
+        std::atomic<int> run{1};
+        qv::mime::RunControl control;
+        control.runFlag = &run;
+        EXPECT_EQ(qv::mime::RunParsePass(&driver, eTypeFetched, control), 0u);
+    }
+    ASSERT_EQ(m_connection->DBRollbackTransaction(), 1);
+    EXPECT_EQ(State(waiting), eStateNew);
+    EXPECT_TRUE(HeaderIDs(waiting).empty());
+    EXPECT_TRUE(BodyFiles().empty()) << "its body file is removed with its rows";
+    errors = m_host.Logged(4);
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "Message " + std::to_string(waiting) +
+                            " could not be stored now (The mail store cannot take the message now); it waits for the "
+                            "next transaction."),
+              errors.end());
+
+    RunDriver();
+    EXPECT_EQ(State(waiting), eStateParsed);
+    EXPECT_EQ(HeaderIDs(waiting).size(), 1u);
 }
 
 TEST_F(StoreMessage, RowsOfAnInterruptedParseAreReplacedNotRepeated)

@@ -97,38 +97,58 @@ void AnswerLocked(PendingBox& pending, int answer)
     g_answered.notify_all();
 }
 
+// The window a box opens over: the innermost modal window (the dialog whose code asked for the
+// box, or in front of which it has to be answered), else the active window; none when neither is
+// shown. A box with it as its parent is its transient, which window managers keep in front of it.
+QWidget* BoxOwner()
+{
+    for (QWidget* owner : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (owner && owner->window()->isVisible())
+            return owner->window();
+    }
+    return nullptr;
+}
+
 // On the GUI thread. pending (another thread's box) learns which box is up while it is.
 int ShowHere(const std::string& text, const std::string& caption, UINT type, DWORD timeoutMs,
              PendingBox* pending = nullptr)
 {
-    QMessageBox box(Icon(type), QString::fromStdString(caption), QString::fromStdString(text));
+    QWidget* owner = BoxOwner();
+    // On the heap: an owner that goes while the box is up takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(Icon(type), QString::fromStdString(caption),
+                                                QString::fromStdString(text), QMessageBox::NoButton, owner);
     std::vector<Button> buttons = Buttons(type);
     for (Button button : buttons)
-        box.addButton(button);
+        box->addButton(button);
     // A default button beyond the set falls back to the first, as DefaultMessageBoxAnswer does.
     std::size_t defaultIndex = (type >> 8) & 0xFu;
-    box.setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
-    if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
+    // A box over a window that stays on top stays on top too, in front of it.
+    if ((type & (MB_TOPMOST | MB_SYSTEMMODAL)) || (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint)))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     bool timedOut = false;
     if (timeoutMs != INFINITE) {
         int milliseconds = static_cast<int>(std::min<DWORD>(timeoutMs, INT_MAX));
-        QTimer::singleShot(milliseconds, &box, [&] {
+        QTimer::singleShot(milliseconds, box.data(), [&timedOut, box] {
             timedOut = true;
-            box.done(0);
+            box->done(0);
         });
     }
     if (pending) {
         std::lock_guard lock(g_lock);
-        pending->shown = &box;
+        pending->shown = box;
     }
-    box.exec();
+    box->exec();
     if (pending) {
         std::lock_guard lock(g_lock);
         pending->shown = nullptr;
     }
-    QAbstractButton* clicked = box.clickedButton();
-    int answer = !timedOut && clicked ? Answer(box.standardButton(clicked)) : 0;
+    int answer = 0;
+    if (box) {
+        QAbstractButton* clicked = box->clickedButton();
+        answer = !timedOut && clicked ? Answer(box->standardButton(clicked)) : 0;
+        delete box;
+    }
     return answer != 0 ? answer : DefaultMessageBoxAnswer(type);
 }
 

@@ -504,9 +504,14 @@ TEST_F(PopClientTest, ConnectionTestReportsTheStageReached)
     }();
     DepotPtr depot = MakeDepot(closedPort);
     ConnectionTest info{kServer.c_str(), "alice", kPassword.c_str(), -1, -1};
+    const std::size_t logStart = qv::test::ModuleLogSize();
     EXPECT_EQ(depot->TestConnection(&info), S_OK);
     EXPECT_EQ(info.stage, TestStageNotConnected);
     EXPECT_EQ(info.result, 0);
+    // The log names the server the test could not reach.
+    const std::string log = qv::test::ModuleLogSince(logStart);
+    EXPECT_NE(log.find("The connection to the mail server 127.0.0.1 failed while connecting"), std::string::npos)
+        << log;
 }
 
 TEST(PopChannel, LoggedTextIsCleanedCutAndMasked)

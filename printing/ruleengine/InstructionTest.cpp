@@ -7,6 +7,18 @@
 
 namespace qv::rules {
 
+Instruction Instruction::From(const CRegPublication& stored)
+{
+    Instruction instruction;
+    instruction.active = stored.GetActive();
+    instruction.sender = stored.GetSenderCStr();
+    instruction.subjectKeyword = stored.GetSubjectKeywordCStr();
+    instruction.subjectLogic = stored.GetSubjectLogic();
+    instruction.bodyKeyword = stored.GetBodyKeywordCStr();
+    instruction.bodyLogic = stored.GetBodyLogic();
+    return instruction;
+}
+
 bool SenderMatches(const char* sender, const RuleViewRow& row, const RuleEngineHost& host)
 {
     const char* name = row.senderName.c_str();
@@ -14,29 +26,27 @@ bool SenderMatches(const char* sender, const RuleViewRow& row, const RuleEngineH
            MatchText(row.senderAddress.c_str(), sender, kLogicContainsNoCase, host);
 }
 
-bool InstructionMatches(const CRegPublication& instruction, long messageID, const RuleViewRow& row,
-                        CDBConnection* partsConnection, const RuleEngineHost& host)
+bool InstructionMatches(const Instruction& instruction, const RuleViewRow& row, MessageBody& body,
+                        std::size_t bodyKeyword, const RuleEngineHost& host)
 {
-    const char* sender = instruction.GetSenderCStr();
-    if (*sender) {
-        const bool matches = SenderMatches(sender, row, host);
+    if (!instruction.sender.empty()) {
+        const bool matches = SenderMatches(instruction.sender.c_str(), row, host);
         host.Log(kLogVerbose, matches ? "Sender matches\n" : "Sender does not match\n");
         if (!matches)
             return false;
     }
-    const char* subjectKeyword = instruction.GetSubjectKeywordCStr();
-    if (*subjectKeyword) {
-        const bool matches = MatchText(row.subject.c_str(), subjectKeyword, instruction.GetSubjectLogic(), host);
+    if (!instruction.subjectKeyword.empty()) {
+        const bool matches =
+            MatchText(row.subject.c_str(), instruction.subjectKeyword.c_str(), instruction.subjectLogic, host);
         host.Log(kLogVerbose, matches ? "Subject matches\n" : "Subject does not match\n");
         if (!matches)
             return false;
     }
-    const char* bodyKeyword = instruction.GetBodyKeywordCStr();
-    if (!MatchBody(messageID, bodyKeyword, instruction.GetBodyLogic(), partsConnection, host)) {
+    if (!body.MatchBody(bodyKeyword, host)) {
         host.Log(kLogVerbose, "Body does not match\n");
         return false;
     }
-    if (*bodyKeyword)
+    if (!instruction.bodyKeyword.empty())
         host.Log(kLogVerbose, "Body matches\n");
     return true;
 }

@@ -5,21 +5,36 @@
 //      the sender's display name contains S, or S contains the display name, or the From
 //      address contains S;
 //   2. subject, when it has a subject keyword: the subject under the subject logic;
-//   3. body, always: MatchBody with the body keyword and logic.
+//   3. body, always: the body test (MatchBody.h) with the body keyword and logic.
 
 #include "printing/ruleengine/RuleView.h"
 
-class CDBConnection;
+#include <cstddef>
+#include <string>
+
 class CRegPublication;
 
 namespace qv::rules {
 
+class MessageBody;
 class RuleEngineHost;
+
+// What the test reads of a printing instruction.
+struct Instruction {
+    bool active = false;
+    std::string sender;
+    std::string subjectKeyword;
+    unsigned long subjectLogic = 0;
+    std::string bodyKeyword;
+    unsigned long bodyLogic = 0;
+
+    static Instruction From(const CRegPublication& stored);
+};
 
 [[nodiscard]] bool SenderMatches(const char* sender, const RuleViewRow& row, const RuleEngineHost& host);
 
-// partsConnection serves the part queries of the body test.
-[[nodiscard]] bool InstructionMatches(const CRegPublication& instruction, long messageID, const RuleViewRow& row,
-                                      CDBConnection* partsConnection, const RuleEngineHost& host);
+// body holds the message's body tests; bodyKeyword is the instruction's among them.
+[[nodiscard]] bool InstructionMatches(const Instruction& instruction, const RuleViewRow& row, MessageBody& body,
+                                      std::size_t bodyKeyword, const RuleEngineHost& host);
 
 } // namespace qv::rules

@@ -1,17 +1,10 @@
 #include "printing/ruleengine/MatchBody.h"
 
-#include "mailstore/CDBEMailContentIDIterator.h"
-#include "mailstore/CDBFldIDIterator.h"
-#include "mailstore/CEMailContent.h"
-#include "mailstore/CEMailHeader.h"
-#include "popfetch/TextFile.h"
-#include "printing/ruleengine/HtmlTextExtractor.h"
-#include "printing/ruleengine/MatchText.h"
+#include "mailstore/CDBStatement.h"
 #include "printing/ruleengine/RuleEngineHost.h"
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace qv::rules {
 
@@ -20,39 +13,6 @@ namespace {
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
-}
-
-// The IDs of the message's header rows in database order. Read before the parts are walked, so
-// that only one cursor of the connection is open at a time.
-std::vector<long> HeaderIDs(CDBConnection* connection, long messageID)
-{
-    std::vector<long> ids;
-    long id = 0;
-    CDBFldIDIterator headers(connection, 1, eDBCLong, &id, sizeof id, CEMailHeader::GetDBTableName(),
-                             CEMailHeader::GetDBColNameID(), CEMailHeader::GetDBColNameMsgID(), messageID);
-    while (headers.Next())
-        ids.push_back(id);
-    return ids;
-}
-
-// The bytes to compare: the file's contents, or an HTML part's text. False (logged) when there
-// is nothing to compare.
-bool ReadComparable(const std::string& path, bool html, std::string* text, const RuleEngineHost& host)
-{
-    if (html) {
-        // An HTML part that holds only tags has no text: reported as unable to be opened.
-        *text = HtmlTextExtractor(path).Text();
-        if (text->empty())
-            host.Log(kLogError, "Unable to open message body file " + path + "\n");
-        return !text->empty();
-    }
-    const DWORD rc = qv::files::ReadWholeFile(path, text);
-    if (rc == ERROR_SUCCESS && !text->empty())
-        return true;
-    const bool opened = rc == ERROR_SUCCESS || rc == ERROR_CANTREAD;
-    host.Log(kLogError, (opened ? "Unable to read message body file " : "Unable to open message body file ") + path +
-                            "\n");
-    return false;
 }
 
 } // namespace
@@ -71,31 +31,68 @@ std::string UpperExtension(const std::string& path)
 
 bool MatchBodyFile(const std::string& path, const char* keyword, unsigned long logic, const RuleEngineHost& host)
 {
-    std::string text;
-    if (!ReadComparable(path, Contains(UpperExtension(path), "HTM"), &text, host))
+    const BodyKeyword prepared(keyword, logic);
+    std::vector<char> contains;
+    const ScanResult result = ScanBodyFile(path, Contains(UpperExtension(path), "HTM"), {&prepared, 1}, &contains);
+    if (result != ScanResult::Compared) {
+        host.Log(kLogError, ScanFailureText(result, path));
         return false;
-    return MatchText(text.c_str(), keyword, logic, host);
+    }
+    return prepared.Answer(contains[0] != 0, host);
 }
 
-bool MatchBody(long messageID, const char* keyword, unsigned long logic, CDBConnection* connection,
-               const RuleEngineHost& host)
+MessageBody::MessageBody(long messageID, CDBConnection* connection, std::vector<BodyKeyword> keywords)
+    : m_messageID(messageID), m_connection(connection), m_keywords(std::move(keywords))
 {
-    if (logic == kLogicAlways)
+}
+
+void MessageBody::ReadParts()
+{
+    m_partsRead = true;
+    // Every header's parts in stored order, as the headers and their parts were stored.
+    CDBStatement query(m_connection);
+    if (!query.Execute("SELECT c.data FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
+                       "WHERE h.msgID = ? ORDER BY h.ID, c.ID",
+                       {m_messageID}))
+        return;
+    while (query.Fetch()) {
+        Part part;
+        if (!query.GetText(1, &part.path))
+            continue;
+        const std::string extension = UpperExtension(part.path);
+        part.html = Contains(extension, "HTM");
+        part.text = part.html || Contains(extension, "TXT");
+        m_parts.push_back(std::move(part));
+    }
+}
+
+void MessageBody::Scan(Part& part)
+{
+    // Only an empty keyword looks at a part that is not text, and it finds nothing in any.
+    part.result = ScanBodyFile(part.path, part.html, part.text ? m_keywords : m_empty, &part.contains);
+    part.contains.resize(m_keywords.size(), 0);
+    part.scanned = true;
+}
+
+bool MessageBody::MatchBody(std::size_t keyword, const RuleEngineHost& host)
+{
+    const BodyKeyword& wanted = m_keywords.at(keyword);
+    if (wanted.Logic() == kLogicAlways)
         return true;
-    const bool textPartsOnly = keyword && *keyword;
-    for (long headerID : HeaderIDs(connection, messageID)) {
-        CDBEMailContentIDIterator parts(connection, headerID);
-        for (long partID = 0; parts.Next(partID);) {
-            CEMailContent part(headerID, partID);
-            if (!part.DBGet(connection))
-                continue;
-            const std::string path = part.GetDataCStr();
-            const std::string extension = UpperExtension(path);
-            if (textPartsOnly && !Contains(extension, "TXT") && !Contains(extension, "HTM"))
-                continue;
-            if (MatchBodyFile(path, keyword, logic, host))
-                return true;
+    if (!m_partsRead)
+        ReadParts();
+    const bool textPartsOnly = wanted.HasKeyword();
+    for (Part& part : m_parts) {
+        if (textPartsOnly && !part.text)
+            continue;
+        if (!part.scanned)
+            Scan(part);
+        if (part.result != ScanResult::Compared) {
+            host.Log(kLogError, ScanFailureText(part.result, part.path));
+            continue;
         }
+        if (wanted.Answer(part.contains[keyword] != 0, host))
+            return true;
     }
     return false;
 }

@@ -33,6 +33,8 @@ char32_t UpperCodePoint(char32_t cp)
     return locale ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), locale)) : cp;
 }
 
+} // namespace
+
 std::string UpperUtf8(std::string_view text)
 {
     std::string upper;
@@ -48,19 +50,18 @@ std::string UpperUtf8(std::string_view text)
 // The squeezed text, upper-cased when the logic ignores case: by Unicode's rules when it is
 // UTF-8 (stored header texts, and keywords as the console and .reg files write them), else by
 // the string class's code page (a part file in another charset).
-CharString Prepared(const char* text, bool upper)
+std::string PreparedText(const char* text, bool ignoreCase)
 {
-    CharString prepared = SqueezeSpaces(text);
-    if (!upper)
-        return prepared;
-    const std::string_view bytes(prepared.GetSafeBufferPtr() ? prepared.GetSafeBufferPtr() : "", prepared.ByteLength());
+    const CharString squeezed = SqueezeSpaces(text);
+    const std::string_view bytes(squeezed.GetSafeBufferPtr() ? squeezed.GetSafeBufferPtr() : "", squeezed.ByteLength());
+    if (!ignoreCase)
+        return std::string(bytes);
     if (qv::utf8::IsValid(bytes))
-        return CharString(UpperUtf8(bytes).c_str());
-    prepared.ToUpper();
-    return prepared;
+        return UpperUtf8(bytes);
+    CharString upper = squeezed;
+    upper.ToUpper();
+    return upper.GetSafeBufferPtr() ? upper.GetSafeBufferPtr() : "";
 }
-
-} // namespace
 
 bool IsDoubleByteLead(unsigned char byte)
 {
@@ -71,34 +72,68 @@ bool IsDoubleByteLead(unsigned char byte)
 CharString SqueezeSpaces(const char* text)
 {
     std::string squeezed;
-    bool inRun = false;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const bool white = IsWhiteSpace(*p);
-        if (white && !inRun)
-            squeezed += ' ';
-        inRun = white;
+    SpaceSqueezer squeezer;
+    squeezer.Feed(text ? text : "", &squeezed);
+    squeezer.Finish(&squeezed);
+    return CharString(squeezed.c_str());
+}
+
+void SpaceSqueezer::Feed(std::string_view text, std::string* out)
+{
+    for (const char c : text) {
+        if (m_pendingLead) {
+            // The second byte of a double-byte character, whatever it is.
+            out->push_back(m_lead);
+            out->push_back(c);
+            m_pendingLead = false;
+            continue;
+        }
+        const bool white = IsWhiteSpace(c);
+        if (white && !m_inRun)
+            out->push_back(' ');
+        m_inRun = white;
         if (white)
             continue;
-        if (IsDoubleByteLead(static_cast<unsigned char>(*p)) && p[1])
-            squeezed += *p++;
-        squeezed += *p;
+        if (IsDoubleByteLead(static_cast<unsigned char>(c))) {
+            m_pendingLead = true;
+            m_lead = c;
+            continue;
+        }
+        out->push_back(c);
     }
-    return CharString(squeezed.c_str());
+}
+
+void SpaceSqueezer::Finish(std::string* out)
+{
+    if (m_pendingLead)
+        out->push_back(m_lead);
+    m_pendingLead = false;
+}
+
+bool LogicAnswer(unsigned long logic, bool contains, const RuleEngineHost& host)
+{
+    switch (logic) {
+    case kLogicAlways:
+        return true;
+    case kLogicContains:
+    case kLogicContainsNoCase:
+        return contains;
+    case kLogicLacksNoCase:
+        return !contains;
+    default:
+        host.Log(kLogError, "RuleEngine found invalid comparison logic\n");
+        return false;
+    }
 }
 
 bool MatchText(const char* text, const char* keyword, unsigned long logic, const RuleEngineHost& host)
 {
-    if (logic == kLogicAlways)
-        return true;
-    if (logic != kLogicContains && logic != kLogicContainsNoCase && logic != kLogicLacksNoCase) {
-        host.Log(kLogError, "RuleEngine found invalid comparison logic\n");
-        return false;
-    }
+    if (logic != kLogicContains && logic != kLogicContainsNoCase && logic != kLogicLacksNoCase)
+        return LogicAnswer(logic, false, host);
     const bool ignoreCase = logic != kLogicContains;
-    const CharString haystack = Prepared(text, ignoreCase);
-    const CharString needle = Prepared(keyword, ignoreCase);
-    const bool contains = haystack.Find(needle, 0) != CharString::kNotFound;
-    return logic == kLogicLacksNoCase ? !contains : contains;
+    const CharString haystack(PreparedText(text, ignoreCase).c_str());
+    const CharString needle(PreparedText(keyword, ignoreCase).c_str());
+    return LogicAnswer(logic, haystack.Find(needle, 0) != CharString::kNotFound, host);
 }
 
 } // namespace qv::rules

@@ -16,6 +16,9 @@
 
 #include "charstring/CharString.h"
 
+#include <string>
+#include <string_view>
+
 namespace qv::rules {
 
 class RuleEngineHost;
@@ -32,8 +35,31 @@ enum ComparisonLogic : unsigned long {
 // the string class's code page are copied unchanged. A null text gives the empty string.
 CharString SqueezeSpaces(const char* text);
 
+// SqueezeSpaces fed in pieces (with no NUL byte): a run or a double-byte character may go on
+// into the next piece.
+class SpaceSqueezer {
+public:
+    // Appends the squeezed form of text to *out.
+    void Feed(std::string_view text, std::string* out);
+    // At the end of the text: a lead byte that got no second byte is copied alone.
+    void Finish(std::string* out);
+
+private:
+    bool m_inRun = false;
+    bool m_pendingLead = false;
+    char m_lead = 0;
+};
+
+// A text as the comparisons see it: squeezed, and upper-cased when ignoreCase (see above).
+std::string PreparedText(const char* text, bool ignoreCase);
+// Well-formed UTF-8 upper-cased by Unicode's case mappings.
+std::string UpperUtf8(std::string_view text);
+
 // The comparison of text against keyword under logic (null texts count as empty).
 [[nodiscard]] bool MatchText(const char* text, const char* keyword, unsigned long logic, const RuleEngineHost& host);
+// The comparison's answer under logic for a text that contains the keyword or not (logic 1
+// true; an unknown logic false, with its error line).
+[[nodiscard]] bool LogicAnswer(unsigned long logic, bool contains, const RuleEngineHost& host);
 
 // True when byte starts a two-byte character in the string class's code page (only the
 // double-byte code page 932 has such bytes).

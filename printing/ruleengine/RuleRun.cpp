@@ -8,6 +8,8 @@
 #include "mailstore/CUserChoices.h"
 #include "printing/ruleengine/InstructionTest.h"
 #include "printing/ruleengine/MarkForPrinting.h"
+#include "printing/ruleengine/MatchBody.h"
+#include "printing/ruleengine/MatchText.h"
 #include "printing/ruleengine/RuleView.h"
 
 #include <exception>
@@ -113,12 +115,21 @@ void RuleRun::ApplyInstructions(long messageID, CRegPublication* instruction)
     RuleViewRow row;
     if (!ReadRuleView(m_second, messageID, &row))
         return;
-    CRegPubIter instructions;
-    for (unsigned ordinal = 1; instructions.Next(instruction); ++ordinal) {
-        m_host.Log(kLogVerbose, Numbered("Processing rule ", ordinal, 0));
-        if (!instruction->GetActive())
+    std::vector<Instruction> instructions;
+    CRegPubIter walk;
+    while (walk.Next(instruction))
+        instructions.push_back(Instruction::From(*instruction));
+    // The body keywords of all instructions are looked for together, so that a part's file is
+    // read once for the message however many instructions test its body.
+    std::vector<BodyKeyword> keywords;
+    for (const Instruction& each : instructions)
+        keywords.emplace_back(each.active ? each.bodyKeyword.c_str() : "", each.active ? each.bodyLogic : kLogicAlways);
+    MessageBody body(messageID, m_first, std::move(keywords));
+    for (std::size_t i = 0; i < instructions.size(); ++i) {
+        m_host.Log(kLogVerbose, Numbered("Processing rule ", static_cast<unsigned>(i + 1), 0));
+        if (!instructions[i].active)
             continue;
-        if (InstructionMatches(*instruction, messageID, row, m_first, m_host)) {
+        if (InstructionMatches(instructions[i], row, body, i, m_host)) {
             const int marked = MarkForPrinting(messageID, eStateToPrint, m_second);
             m_host.Log(kLogVerbose, "SetPrintFlag return " + std::to_string(marked) + "\n");
             return;

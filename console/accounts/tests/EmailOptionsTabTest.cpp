@@ -91,7 +91,7 @@ TEST_F(EmailOptionsTabTest, AddWritesTheNewAccountAtOnce)
     tab->OnAdd();
     EXPECT_EQ(RawAccount("POP3", "pop.example.net", "carol"), ExpectedBytes("C-pw", true));
     EXPECT_EQ(tab->List()->currentItem()->text(), "carol on pop.example.net");
-    EXPECT_TRUE(tab->IsApplyEnabled());
+    EXPECT_FALSE(tab->IsApplyEnabled()) << "stored already: nothing is left to apply";
     // Everything else is still there.
     EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", false, 3, 5));
 
@@ -225,8 +225,17 @@ TEST_F(EmailOptionsTabTest, AFailedSaveIsReportedAndApplyKeepsTheChange)
 TEST_F(EmailOptionsTabTest, TestServerPointsToTheTestTab)
 {
     auto tab = OpenTab();
+    EXPECT_TRUE(tab->findChild<QPushButton*>("13")->isEnabled());
     tab->OnTest();
     EXPECT_TRUE(boxes.ShownContaining("Warning|Not implemented yet (use the test tab)"));
+
+    // With no account to test, the button is off, as Edit and Delete are.
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, (kPop3 + "\\mail.example.org").c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(kServersKey) + "\\Kestrel\\www.kestrelmail.example").c_str());
+    tab = OpenTab();
+    ASSERT_EQ(tab->List()->count(), 0);
+    for (const char* button : {"12", "11", "13"})
+        EXPECT_FALSE(tab->findChild<QPushButton*>(button)->isEnabled()) << button;
 }
 
 // A mail program whose users a test gives.
@@ -285,10 +294,23 @@ TEST_F(WizardImportTest, ImportsTheProgramsPopAccountsIntoAnEmptyPop3Service)
     EXPECT_EQ(page.Tab()->List()->count(), 3);
     EXPECT_FALSE(page.Tab()->findChild<QWidget*>("1342")->isVisible());
 
-    // A second later the user is reminded to enter the passwords.
+    // A second later the user is reminded to enter the passwords (frank has none).
     ProcessEventsFor(3000, [this] { return !boxes.Shown().empty(); });
     EXPECT_TRUE(boxes.ShownContaining("Quorvex Setup|Please edit each account, entering in the corresponding "
-                                      "password.  Quorvex does not read your passwords from the Registry."));
+                                      "password.  Quorvex does not read your passwords from your e-mail "
+                                      "applications' settings."));
+}
+
+// Accounts stored with their passwords (as scripts/pop3-account.sh stores them): no reminder.
+TEST_F(WizardImportTest, NoReminderWhenEveryAccountHasItsPassword)
+{
+    UsePrograms({});
+    CMailSettingsPage page;
+    page.show();
+    page.OnSetActive();
+    EXPECT_EQ(page.Tab()->List()->count(), 3);
+    ProcessEventsFor(2000);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(WizardImportTest, ImportsNothingWhenPop3HoldsAnAccount)

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace qv::console {
@@ -84,6 +85,27 @@ protected:
         RegCloseKey(key);
     }
 
+    static void DeleteDunValue(const char* name)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDunKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        RegDeleteValueA(key, name);
+        RegCloseKey(key);
+    }
+
+    // A DUN text; "" when missing.
+    static std::string DunString(const char* name)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return {};
+        char text[256] = {};
+        DWORD size = sizeof text - 1, type = 0;
+        const LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS && type == REG_SZ ? std::string(text) : std::string();
+    }
+
     // A DUN value's type; 0 when missing.
     static DWORD DunValueType(const char* name)
     {
@@ -145,14 +167,6 @@ TEST_F(ConnectionTabTest, WithoutAManagerOnlyTheLanIsOfferedAndNothingIsWritten)
     EXPECT_FALSE(tab->ModemButton()->isEnabled());
     EXPECT_TRUE(tab->OnApply());
     EXPECT_EQ(DunDword("UseDialup"), -1);
-
-    StartManager({"Office"}, false); // Remote Access not installed
-    tab = Tab();
-    EXPECT_TRUE(tab->LanButton()->isChecked());
-    EXPECT_FALSE(tab->ModemButton()->isEnabled());
-    EXPECT_TRUE(tab->OnApply());
-    EXPECT_EQ(DunDword("UseDialup"), -1);
-    EXPECT_EQ(DunDword("ForceDialup"), -1);
 }
 
 TEST_F(ConnectionTabTest, ShowsTheStoredEntryAndHiddenPassword)
@@ -214,23 +228,46 @@ TEST_F(ConnectionTabTest, WithoutEntriesAFreshInstallationShowsAndStoresTheNetwo
     EXPECT_EQ(DunValueType("DunProfile"), 0u); // none stored
 }
 
-// The real Remote Access library without nmcli cannot dial: the modem is not offered and nothing
-// is stored.
-TEST_F(ConnectionTabTest, WithoutNmcliTheModemIsNotOffered)
+// Without Remote Access (no library, or the real library without nmcli) the network is the only
+// choice: the modem is not offered, and the sheet's Apply and the wizard's Next store the network,
+// so that a missing flag is not read as "dial" once NetworkManager is installed. The stored entry
+// is left alone.
+TEST_F(ConnectionTabTest, WithoutRemoteAccessTheNetworkIsTheChoiceStored)
 {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", qv::test::MakeTempDir("no-nmcli").c_str(), 1);
-    SetDunString("RasLibrary", ""); // the real library beside DialLink
-    m_manager = std::make_unique<CDialupMgr>();
-    setenv("PATH", path.c_str(), 1);
-    m_host.dialup = m_manager.get();
-    EXPECT_EQ(m_manager->IsInstalled(), 0);
-    auto tab = Tab();
-    EXPECT_TRUE(tab->LanButton()->isChecked());
-    EXPECT_FALSE(tab->ModemButton()->isEnabled());
-    EXPECT_TRUE(tab->OnApply());
-    EXPECT_EQ(DunDword("UseDialup"), -1);
-    EXPECT_EQ(DunValueType("DunProfile"), 0u);
+    const std::function<void()> managers[] = {
+        [&] { StartManager({"Office"}, false); },
+        [&] {
+            setenv("PATH", qv::test::MakeTempDir("no-nmcli").c_str(), 1);
+            SetDunString("RasLibrary", ""); // the real library beside DialLink
+            m_manager = std::make_unique<CDialupMgr>();
+            setenv("PATH", path.c_str(), 1);
+            m_host.dialup = m_manager.get();
+        },
+    };
+    for (const auto& startManager : managers) {
+        for (const bool wizard : {false, true}) {
+            SCOPED_TRACE(wizard ? "wizard step" : "sheet tab");
+            startManager();
+            ASSERT_EQ(m_manager->IsInstalled(), 0);
+            SetDunString("DunProfile", "Office");
+            DeleteDunValue("UseDialup");
+            DeleteDunValue("ForceDialup");
+            auto page = wizard ? MakeConnectionTypePage() : MakeConnectionTab();
+            auto* tab = wizard ? dynamic_cast<CConnectionTypePage*>(page.get())->Tab()
+                               : dynamic_cast<CConnectionTab*>(page.get());
+            ASSERT_NE(tab, nullptr);
+            EXPECT_TRUE(page->OnSetActive());
+            EXPECT_TRUE(tab->LanButton()->isChecked());
+            EXPECT_FALSE(tab->ModemButton()->isEnabled());
+            EXPECT_TRUE(page->OnKillActive());
+            EXPECT_TRUE(wizard ? page->OnWizardNext() : page->OnApply());
+            EXPECT_TRUE(m_boxes.boxes.empty());
+            EXPECT_EQ(DunDword("UseDialup"), 0);
+            EXPECT_EQ(DunDword("ForceDialup"), 0);
+            EXPECT_EQ(DunString("DunProfile"), "Office");
+        }
+    }
 }
 
 TEST_F(ConnectionTabTest, ModemWithoutEntriesIsRefused)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -228,6 +229,29 @@ TEST_F(RuleDialogTest, WizardStepStaysWhenTheChoiceWasReset)
     step->Rules()->PrintAllButton()->click();
     EXPECT_TRUE(step->OnWizardNext());
     EXPECT_EQ(PrintFlag(), 1);
+}
+
+// The step's word of introduction says which choice is stored, on one line of the page's width.
+TEST_F(RuleDialogTest, WizardStepSaysWhichChoiceIsStored)
+{
+    const struct {
+        unsigned char flag;
+        const char* intro;
+    } rows[] = {
+        {1, "Quorvex is set to print all incoming messages.  You can change this setting using the selections below."},
+        {2, "Quorvex is set to print only the messages that match your printing instructions.  You can change this "
+            "setting using the selections below."},
+        {3, "Quorvex is set not to print incoming messages.  You can change this setting using the selections below."},
+    };
+    AddRule("joe", "Invoice", "");
+    for (const auto& row : rows) {
+        SetPrintFlag(row.flag);
+        auto page = MakeRulesPropertyPage();
+        auto* step = dynamic_cast<CRulesPropertyPage*>(page.get());
+        ASSERT_NE(step, nullptr);
+        EXPECT_TRUE(step->OnSetActive());
+        EXPECT_EQ(step->Intro()->text().toStdString(), row.intro);
+    }
 }
 
 // The choice and the check marks are stored together or not at all: a refusal half-way puts

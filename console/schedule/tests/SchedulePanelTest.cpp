@@ -234,6 +234,9 @@ TEST_F(SchedulePanel, WizardStepOpensInIntervalModeAndStoresOnNext)
     ASSERT_NE(step, nullptr);
     CScheduleDialog* panel = step->Host().Dialog();
     EXPECT_EQ(panel->CurrentMode(), CScheduleDialog::kInterval);
+    EXPECT_TRUE(step->OnSetActive());
+    EXPECT_EQ(step->Intro()->text(), "Quorvex is set to retrieve messages at selected intervals.  You can change this "
+                                     "setting using the selections below.");
     EXPECT_FALSE(panel->CheckNowButton()->isVisibleTo(panel));
     EXPECT_EQ(panel->StopRow()->Minutes(), 12 * 60); // spread on set-up
     EXPECT_EQ(Stored().suspend, 1);                   // nothing stored before Next

@@ -48,6 +48,15 @@ protected:
                        "\"\n" + extra);
     }
 
+    // How many of the page's labels that are not hidden say the text.
+    static int LabelsSaying(const CAboutBoxDlg& about, const QString& text)
+    {
+        int count = 0;
+        for (const QLabel* label : about.findChildren<QLabel*>())
+            count += !label->isHidden() && label->text().contains(text) ? 1 : 0;
+        return count;
+    }
+
     static std::vector<std::string> Names(const QListWidget* list)
     {
         std::vector<std::string> names;
@@ -90,6 +99,8 @@ TEST_F(AboutBoxTest, ListsInstalledModulesAndPlugInsInOrderWithTheirPaths)
     EXPECT_EQ(modules->GetModulePath(-1), nullptr);
 
     EXPECT_EQ(about.findChild<QLabel*>("1196")->text(), "Quorvex   Version 1.0.0");
+    // The legal notice of the version record says it: the page says it once.
+    EXPECT_EQ(LabelsSaying(about, "All rights reserved."), 1);
     EXPECT_EQ(modules->currentRow(), 0);
     EXPECT_EQ(Names(about.FileList()),
               (std::vector<std::string>{"Filename: libCharString.so", "Company Name: Zantor", "File Version: 1.0.0.0"}));
@@ -129,6 +140,7 @@ TEST_F(AboutBoxTest, HostWithoutVersionRecordKeepsTheTemplateTextsAndAnEmptyList
     CAboutBoxDlg about(install + "/plain");
     about.Initialise();
     EXPECT_EQ(about.findChild<QLabel*>("1196")->text(), "Name And Version");
+    EXPECT_EQ(LabelsSaying(about, "All rights reserved."), 1);
     EXPECT_EQ(about.ModuleList()->count(), 0);
 }
 

@@ -128,6 +128,11 @@ TEST_F(AdvancedOptionsTest, DisabledDaysKeepTheirStoredValueAndFlagsAreWritten)
     EXPECT_TRUE(Control<QCheckBox>(&dialog, 1034)->isChecked());   // splash: on when missing
     EXPECT_TRUE(Control<QCheckBox>(&dialog, 1040)->isChecked());   // quiet upgrade: on when missing
     Control<QCheckBox>(&dialog, 1037)->setChecked(true);
+    // OK stores at once, whatever the sheet does later: the dialog says so.
+    bool told = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        told = told || label->text().contains("stored when you press OK");
+    EXPECT_TRUE(told);
     EXPECT_TRUE(dialog.Store());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(Stored("", "RemoveAfterNDays"), "dword:365");

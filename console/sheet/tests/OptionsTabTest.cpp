@@ -165,6 +165,7 @@ TEST_F(OptionsTabTest, ValidationOfProgramAndSoundPaths)
         {folder + "/missing", "", false, false, "The filename you typed in is invalid.", folder + "/missing"},
         {"", folder + "/ding.wav", true, true, "", ""},
         {"", folder, true, false, "The filename you typed in is invalid.", ""},
+        {"", folder, false, true, "", ""}, // the sound is off: its name is not looked at
         {"", "", true, false, "All fields must be completed.", ""},
     };
     for (const auto& c : cases) {
@@ -288,6 +289,19 @@ TEST_F(OptionsTabTest, AFailedSaveIsReportedAndStoresNothing)
         EXPECT_TRUE(tab->Save()) << c.refused; // the store takes it now
         EXPECT_EQ(ReadText(kAppsKey, ""), "Mailer B") << c.refused;
         EXPECT_EQ(ReadText("Software\\Zantor\\Quorvex", "SoundFile"), folder + "/ding.wav") << c.refused;
+    }
+}
+
+// The sound's name, Browse and Play work only while the sound is on.
+TEST_F(OptionsTabTest, TheSoundsControlsFollowItsCheckBox)
+{
+    ImportRegistry(kNoWizard);
+    auto tab = MakeTab();
+    Control<CQuotedPathEdit>(tab.get(), 1232)->setText(QString::fromStdString(folder + "/ding.wav"));
+    for (const bool on : {false, true, false}) {
+        Control<QCheckBox>(tab.get(), 1035)->setChecked(on);
+        for (int id : {1336, 1232, 1072, 1334, 1335})
+            EXPECT_EQ(tab->findChild<QWidget*>(QString::number(id))->isEnabled(), on) << id << " " << on;
     }
 }
 

@@ -3,6 +3,7 @@
 // a cleared flag skips the wizard; step 7 moves on only when the Options tab has stored.
 
 #include "console/ConsoleDisplay.h"
+#include "console/sheet/CBaseInstallPage.h"
 #include "console/sheet/CBaseSetupSheet.h"
 #include "console/sheet/SetupWizard.h"
 #include "console/sheet/tests/SheetTestSupport.h"
@@ -91,8 +92,24 @@ TEST_F(SetupWizardTest, CancelWithYesKeepsTheFlagSoTheWizardRunsAgain)
     EXPECT_FALSE(SetupWizardMain(&host));
     EXPECT_EQ(StoredRunWizard().first, 0u);
     EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_TRUE(boxes.ShownText("The next time you start Quorvex, Quorvex setup will run again."));
     EXPECT_FALSE(boxes.ShownText("Installation complete."));
     EXPECT_EQ(host.greetings, 0);
+}
+
+// The steps' texts were set for a narrower page: a break inside a sentence reads as a space, the
+// others stay.
+TEST(WizardIntro, ABreakInsideASentenceReadsAsASpace)
+{
+    const std::pair<QString, QString> rows[] = {
+        {"choose the one you want to use\nwith Quorvex.", "choose the one you want to use with Quorvex."},
+        {"You can change this\nsetting below.", "You can change this setting below."},
+        {"installation of Quorvex.  \nClick \"Finish\" to continue.",
+         "installation of Quorvex.  \nClick \"Finish\" to continue."},
+        {"Quit now\n\nor later", "Quit now\n\nor later"},
+    };
+    for (const auto& [text, shown] : rows)
+        EXPECT_EQ(CBaseInstallPage::JoinBrokenSentences(text), shown) << text.toStdString();
 }
 
 TEST_F(SetupWizardTest, ClearedFlagSkipsTheWizard)

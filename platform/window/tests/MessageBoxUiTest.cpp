@@ -7,8 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +30,41 @@ protected:
             new QApplication(argc, argv);  // for the rest of the process
     }
 };
+
+// The visible box, if one is up.
+QMessageBox* ShownBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// What a shown box was, as far as its place among the windows goes.
+struct BoxSeen {
+    bool seen = false;
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    bool staysOnTop = false;
+};
+
+// Answers the first box that shows with its first button, after noting where it stands.
+void AnswerFirstBox(QTimer* answerer, BoxSeen* seen)
+{
+    QObject::connect(answerer, &QTimer::timeout, [answerer, seen] {
+        QMessageBox* box = ShownBox();
+        if (!box)
+            return;
+        answerer->stop();
+        seen->seen = true;
+        seen->parent = box->parentWidget();
+        seen->transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        seen->staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->buttons().first()->click();
+    });
+    answerer->start(10);
+}
 
 TEST_F(MessageBoxUi, OffscreenIsNoDisplay)
 {
@@ -133,6 +171,74 @@ TEST_F(MessageBoxUi, AClosingProgramAnswersOtherThreadsBoxesAtOnce)
         qv::window::SetMessageBoxesClosed(false);
         QCoreApplication::processEvents();
     }
+}
+
+// A box asked for while a modal window runs (a wizard's page, or another thread meanwhile) is
+// that window's transient, shown in front of it: also when the window stays on top of others.
+TEST_F(MessageBoxUi, ABoxOpensInFrontOfTheModalWindowThatRuns)
+{
+    for (const bool otherThread : {false, true}) {
+        SCOPED_TRACE(otherThread ? "another thread" : "the GUI thread");
+        QDialog wizard;
+        wizard.setWindowTitle("Welcome");
+        wizard.setWindowFlag(Qt::WindowStaysOnTopHint);
+        BoxSeen seen;
+        QTimer answerer;
+        std::atomic<int> answer{-1};
+        std::thread asker;
+        QTimer::singleShot(0, &wizard, [&] {
+            AnswerFirstBox(&answerer, &seen);
+            if (otherThread) {
+                asker = std::thread([&] { answer = qv::window::ShowMessageBox(nullptr, "t", "c", MB_OK, INFINITE); });
+                auto* finisher = new QTimer(&wizard);
+                QObject::connect(finisher, &QTimer::timeout, [&] {
+                    if (answer != -1)
+                        wizard.done(0);
+                });
+                finisher->start(10);
+            } else {
+                answer = qv::window::ShowMessageBox(nullptr, "Help is not available", "Quorvex", MB_OK, INFINITE);
+                wizard.done(0);
+            }
+        });
+        wizard.exec();
+        if (asker.joinable())
+            asker.join();
+        EXPECT_EQ(answer, IDOK);
+        ASSERT_TRUE(seen.seen);
+        EXPECT_EQ(seen.parent, &wizard);
+        EXPECT_EQ(seen.transientParent, wizard.windowHandle());
+        EXPECT_TRUE(seen.staysOnTop);
+    }
+    // With no window shown, a box stands alone.
+    BoxSeen seen;
+    QTimer answerer;
+    AnswerFirstBox(&answerer, &seen);
+    EXPECT_EQ(qv::window::ShowMessageBox(nullptr, "t", "c", MB_OK, INFINITE), IDOK);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.parent, nullptr);
+    EXPECT_FALSE(seen.staysOnTop);
+}
+
+// The window a box stands over goes while the box is up (the program closes the wizard): the box
+// goes with it and gives the default answer.
+TEST_F(MessageBoxUi, ABoxWhoseWindowGoesGivesTheDefaultAnswer)
+{
+    QPointer<QDialog> wizard = new QDialog;
+    wizard->setModal(true);
+    wizard->show();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (ShownBox()) {
+            closer.stop();
+            delete wizard;
+        }
+    });
+    closer.start(10);
+    EXPECT_EQ(qv::window::ShowMessageBox(nullptr, "Quit now?", "Quorvex Setup", MB_YESNO | MB_DEFBUTTON2, INFINITE),
+              IDNO);
+    EXPECT_TRUE(wizard.isNull());
+    EXPECT_EQ(ShownBox(), nullptr);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "charstring/CharString.h"
 #include "platform/testsupport/TestSupport.h"
-#include "printing/ruleengine/HtmlTextExtractor.h"
+#include "printing/ruleengine/BodyScan.h"
 #include "printing/ruleengine/MatchBody.h"
 #include "printing/ruleengine/MatchText.h"
 #include "printing/ruleengine/RuleEngineHost.h"
@@ -26,38 +26,79 @@ struct MatchRow {
     bool expected;
 };
 
+const MatchRow kMatchRows[] = {
+    {"logic 1 never looks", "anything", "absent", 1, true},
+    {"logic 1 with nothing at all", nullptr, nullptr, 1, true},
+    {"two blanks and case under 3", "Quarterly Report", "quarterly  report", 3, true},
+    {"the same under 2: case counts", "Quarterly Report", "quarterly  report", 2, false},
+    {"blanks squeezed under 2", "Quarterly\t\r\n Report", "Quarterly  Report", 2, true},
+    {"a trailing blank needs white space", "Quarterly Report", "report ", 3, false},
+    {"a trailing blank meets a tab", "Quarterly Report\tdue", "report ", 3, true},
+    {"leading and trailing runs become one blank", "\r\n\tHello   World \n", " hello world ", 3, true},
+    {"an empty keyword under 2", "text", "", 2, false},
+    {"an empty keyword under 3", "text", "", 3, false},
+    {"an empty keyword under 4", "text", "", 4, true},
+    {"an empty text contains nothing (3)", "", "a", 3, false},
+    {"an empty text contains nothing (4)", "", "a", 4, true},
+    {"4 when the text holds it", "abc", "B", 4, false},
+    {"4 when it does not", "abc", "d", 4, true},
+    {"2 with exact case", "Budget figures", "Budget", 2, true},
+    // UTF-8 (stored headers, keywords from the console) by Unicode's case rules; other
+    // text by the code page's.
+    {"UTF-8 letters ignore case under 3", "Grüße aus KÖLN", "köln", 3, true},
+    {"UTF-8 letters keep case under 2", "Grüße aus KÖLN", "köln", 2, false},
+    {"Greek and Cyrillic under 4", "Σύσκεψη: ПЛАН", "план", 4, false},
+    {"a Latin-1 text keeps the code page's case", "r\xE9union", "R\xC9UNION", 3, true},
+    // One byte that is not UTF-8, at the very end, makes the whole text the code page's.
+    {"UTF-8 up to a last Latin-1 byte", "Grüße\xE9", "grüße", 3, false},
+    {"a UTF-8 letter cut off at the end", "Grüße\xC3", "grüße", 3, false},
+    {"found before a NUL-free end", "many   words  here", "WORDS HERE", 3, true},
+};
+
 TEST(MatchText, FollowsItsLogicOverSqueezedTexts)
 {
-    const MatchRow rows[] = {
-        {"logic 1 never looks", "anything", "absent", 1, true},
-        {"logic 1 with nothing at all", nullptr, nullptr, 1, true},
-        {"two blanks and case under 3", "Quarterly Report", "quarterly  report", 3, true},
-        {"the same under 2: case counts", "Quarterly Report", "quarterly  report", 2, false},
-        {"blanks squeezed under 2", "Quarterly\t\r\n Report", "Quarterly  Report", 2, true},
-        {"a trailing blank needs white space", "Quarterly Report", "report ", 3, false},
-        {"a trailing blank meets a tab", "Quarterly Report\tdue", "report ", 3, true},
-        {"leading and trailing runs become one blank", "\r\n\tHello   World \n", " hello world ", 3, true},
-        {"an empty keyword under 2", "text", "", 2, false},
-        {"an empty keyword under 3", "text", "", 3, false},
-        {"an empty keyword under 4", "text", "", 4, true},
-        {"an empty text contains nothing (3)", "", "a", 3, false},
-        {"an empty text contains nothing (4)", "", "a", 4, true},
-        {"4 when the text holds it", "abc", "B", 4, false},
-        {"4 when it does not", "abc", "d", 4, true},
-        {"2 with exact case", "Budget figures", "Budget", 2, true},
-        // UTF-8 (stored headers, keywords from the console) by Unicode's case rules; other
-        // text by the code page's.
-        {"UTF-8 letters ignore case under 3", "Grüße aus KÖLN", "köln", 3, true},
-        {"UTF-8 letters keep case under 2", "Grüße aus KÖLN", "köln", 2, false},
-        {"Greek and Cyrillic under 4", "Σύσκεψη: ПЛАН", "план", 4, false},
-        {"a Latin-1 text keeps the code page's case", "r\xE9union", "R\xC9UNION", 3, true},
-    };
-    for (const MatchRow& row : rows) {
+    for (const MatchRow& row : kMatchRows) {
         RecordingUtility utility;
         RuleEngineHost host(&utility);
         EXPECT_EQ(MatchText(row.text, row.keyword, row.logic, host), row.expected) << row.label;
         EXPECT_TRUE(utility.Lines().empty()) << row.label;
     }
+}
+
+// What the body scan says of a text fed in pieces of the given size (0: whole).
+bool ScanAnswer(const MatchRow& row, std::size_t pieceSize, const RuleEngineHost& host)
+{
+    const BodyKeyword keyword(row.keyword, row.logic);
+    BodyTextSearch search({&keyword, 1});
+    const std::string_view text = row.text ? row.text : "";
+    for (std::size_t at = 0; at < text.size(); at += pieceSize ? pieceSize : text.size())
+        search.Feed(text.substr(at, pieceSize ? pieceSize : text.size()));
+    search.Finish();
+    return keyword.Answer(search.Contains(0), host);
+}
+
+TEST(BodyTextSearch, AnswersAsMatchTextWhateverThePieces)
+{
+    for (bool doubleByte : {false, true}) {
+        ASSERT_EQ(CharString::SetCodePage(doubleByte ? 932 : 1252), 1);
+        for (const MatchRow& row : kMatchRows) {
+            RecordingUtility utility;
+            RuleEngineHost host(&utility);
+            const bool expected = MatchText(row.text, row.keyword, row.logic, host);
+            for (std::size_t piece : {0, 1, 2, 3})
+                EXPECT_EQ(ScanAnswer(row, piece, host), expected) << row.label << ", pieces of " << piece;
+        }
+    }
+    // In the double-byte code page a keyword counts only where a character begins.
+    for (const MatchRow& row : {MatchRow{"the second byte of a character", "\x81\x41\x41", "\x41\x41", 2, false},
+                                MatchRow{"a whole character", "x\x81\x41", "\x81\x41", 2, true}}) {
+        RecordingUtility utility;
+        RuleEngineHost host(&utility);
+        EXPECT_EQ(MatchText(row.text, row.keyword, row.logic, host), row.expected) << row.label;
+        for (std::size_t piece : {0, 1, 2})
+            EXPECT_EQ(ScanAnswer(row, piece, host), row.expected) << row.label << ", pieces of " << piece;
+    }
+    ASSERT_EQ(CharString::SetCodePage(1252), 1);
 }
 
 TEST(MatchText, AnInvalidLogicFailsAndLogsAnErrorEachTime)
@@ -96,7 +137,20 @@ TEST(SqueezeSpaces, CopiesBothBytesOfADoubleByteCharacter)
     EXPECT_STREQ(static_cast<const char*>(SqueezeSpaces("\x81  x")), "\x81 x");
 }
 
-TEST(HtmlTextExtractor, KeepsTheTextOutsideTags)
+// The stripper's answer for html fed whole and fed one byte at a time.
+std::string Stripped(std::string_view html, bool byteByByte)
+{
+    if (!byteByByte)
+        return TagStripper::StripTags(html);
+    std::string text;
+    TagStripper stripper;
+    for (char c : html)
+        stripper.Feed(std::string_view(&c, 1), &text);
+    stripper.Finish(&text);
+    return text;
+}
+
+TEST(TagStripper, KeepsTheTextOutsideTags)
 {
     const std::pair<const char*, const char*> rows[] = {
         {"<html><body><p>Caf&eacute; <b>special</b> offer</p></body></html>", "Caf&eacute; special offer"},
@@ -111,34 +165,23 @@ TEST(HtmlTextExtractor, KeepsTheTextOutsideTags)
         {"", ""},
     };
     for (const auto& [html, text] : rows)
-        EXPECT_EQ(HtmlTextExtractor::StripTags(html), text) << html;
+        for (bool byteByByte : {false, true})
+            EXPECT_EQ(Stripped(html, byteByByte), text) << html << (byteByByte ? " (byte by byte)" : "");
 }
 
-TEST(HtmlTextExtractor, TakesADoubleByteCharacterWhole)
+TEST(TagStripper, TakesADoubleByteCharacterWhole)
 {
-    ASSERT_EQ(CharString::SetCodePage(932), 1);
-    // The second byte of 0x95 0x5C is no backslash: the "<" after it opens a tag.
-    EXPECT_EQ(HtmlTextExtractor::StripTags("\x95\x5C<b>x</b>"), "\x95\x5Cx");
-    // Inside a tag the whole character is dropped, also when its second byte is ">".
-    EXPECT_EQ(HtmlTextExtractor::StripTags("<a \x81>>x"), "x");
-    ASSERT_EQ(CharString::SetCodePage(1252), 1);
-    EXPECT_EQ(HtmlTextExtractor::StripTags("\x95\x5C<b>x</b>"), "\x95\x5C" "b>x");
-}
-
-TEST(HtmlTextExtractor, ReadsEachFileIntoItsOwnText)
-{
-    const std::string folder = qv::test::MakeTempDir("html");
-    qv::test::WriteFile(folder + "/one.htm", "<p>first page</p>");
-    qv::test::WriteFile(folder + "/two.htm", "<p>second page</p>");
-    const HtmlTextExtractor one(folder + "/one.htm");
-    const HtmlTextExtractor two(folder + "/two.htm");
-    EXPECT_TRUE(one.Loaded());
-    EXPECT_EQ(one.Text(), "first page");
-    EXPECT_EQ(two.Text(), "second page");
-
-    const HtmlTextExtractor missing(folder + "/missing.htm");
-    EXPECT_FALSE(missing.Loaded());
-    EXPECT_EQ(missing.Text(), "");
+    for (bool byteByByte : {false, true}) {
+        ASSERT_EQ(CharString::SetCodePage(932), 1);
+        // The second byte of 0x95 0x5C is no backslash: the "<" after it opens a tag.
+        EXPECT_EQ(Stripped("\x95\x5C<b>x</b>", byteByByte), "\x95\x5Cx");
+        // Inside a tag the whole character is dropped, also when its second byte is ">".
+        EXPECT_EQ(Stripped("<a \x81>>x", byteByByte), "x");
+        // A lead byte at the very end is a byte of its own.
+        EXPECT_EQ(Stripped("x\x81", byteByByte), "x\x81");
+        ASSERT_EQ(CharString::SetCodePage(1252), 1);
+        EXPECT_EQ(Stripped("\x95\x5C<b>x</b>", byteByByte), "\x95\x5C" "b>x");
+    }
 }
 
 TEST(MatchBodyFile, ComparesTextPartsWholeAndHtmlPartsWithoutTags)
@@ -154,6 +197,35 @@ TEST(MatchBodyFile, ComparesTextPartsWholeAndHtmlPartsWithoutTags)
     EXPECT_FALSE(MatchBodyFile(folder + "/b.XHTML", "<b>", 3, host));
     EXPECT_TRUE(MatchBodyFile(folder + "/c.dat", "<b>budget</b>", 2, host)) << "not HTML: compared as it is";
     EXPECT_TRUE(utility.Lines().empty());
+}
+
+TEST(ScanBodyFile, SearchesLargeFilesForEveryKeywordAtOnce)
+{
+    // The file is read in pieces of 64 KiB: the keywords sit across the first boundary.
+    const std::string folder = qv::test::MakeTempDir("parts");
+    const std::string before(64 * 1024 - 5, 'a');
+    qv::test::WriteFile(folder + "/big.txt", before + " Past\r\n  Due balance " + std::string(100000, 'b'));
+    qv::test::WriteFile(folder + "/big.htm", before + "<b>PAST</b> due <i title='" + std::string(70000, 'c') +
+                                                 " hidden'>" + std::string(1000, 'd') + "</i>");
+    // The text compared ends at a NUL byte.
+    qv::test::WriteFile(folder + "/nul.txt", std::string("past due\0 balance", 17));
+    const BodyKeyword keywords[] = {{"past due balance", 3}, {"Past Due", 2}, {"past due", 4}, {"hidden", 3},
+                                    {"balance", 3},          {"", 3},         {"", 4}};
+    const struct {
+        const char* file;
+        bool html;
+        std::vector<char> contains;
+    } rows[] = {
+        {"big.txt", false, {1, 1, 1, 0, 1, 0, 0}},
+        {"big.htm", true, {0, 0, 1, 0, 0, 0, 0}},
+        {"nul.txt", false, {0, 0, 1, 0, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        std::vector<char> contains;
+        EXPECT_EQ(ScanBodyFile(folder + "/" + row.file, row.html, keywords, &contains), ScanResult::Compared)
+            << row.file;
+        EXPECT_EQ(contains, row.contains) << row.file;
+    }
 }
 
 TEST(MatchBodyFile, LogsAPartWithNothingToCompare)

@@ -79,6 +79,30 @@ TEST(PrefixSubject, ChangesOnlyTheSubjectLineOfTheHeader)
     }
 }
 
+TEST(PrefixSubject, FindsTheSubjectOfALargeMessageReadInPieces)
+{
+    // The message is read in pieces of 64 KiB: a Subject far into a long header, a blank line
+    // across a piece boundary, and a body of many pieces.
+    std::string header;
+    for (int i = 0; header.size() < 150 * 1024; ++i)
+        header += "X-Trace-" + std::to_string(i) + ": hop\r\n";
+    std::string body;
+    while (body.size() < 200 * 1024)
+        body += "Subject: a line of the body\r\n";
+    const std::string folder = qv::test::MakeTempDir("messages");
+    const std::string path = folder + "/4242";
+    qv::test::WriteFile(path, header + "Subject:\t Large\r\n\r\n" + body + ".\r\n");
+    ASSERT_TRUE(PrefixSubject(path));
+    EXPECT_EQ(qv::test::ReadFile(path), header + "Subject:\t PRN: Large\r\n\r\n" + body + ".\r\n");
+
+    // Without a Subject in the header, one in the body beyond the first piece is not taken.
+    const std::string blank(64 * 1024 - 10, 'h'); // its blank line spans the first boundary
+    const std::string none = "X-Long: " + blank + "\r\n\r\n" + body + ".\r\n";
+    qv::test::WriteFile(path, none);
+    EXPECT_FALSE(PrefixSubject(path));
+    EXPECT_EQ(qv::test::ReadFile(path), none);
+}
+
 TEST(PrefixSubject, ReplacesTheFileWithANewOneKeepingItsMode)
 {
     const std::string folder = qv::test::MakeTempDir("messages");
