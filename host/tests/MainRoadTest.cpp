@@ -147,6 +147,37 @@ TEST_P(MainRoadTest, MailGoesFromTheServerToPaperAndToTheMailProgram)
     ExpectNoErrorLogged({refused});
 }
 
+TEST_P(MainRoadTest, IrregularMailKeepsWhatItHolds)
+{
+    const std::vector<TestMail> mail = IrregularMail(m_tag);
+    Deliver(mail);
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    CheckMailNow(1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Each message parsed, with what its header and its parts hold.
+    const std::vector<MessageRow> rows = MessageRows();
+    ASSERT_EQ(rows.size(), mail.size());
+    for (const TestMail& message : mail) {
+        const MessageRow* stored = nullptr;
+        for (const MessageRow& row : rows) {
+            if (Contains(qv::test::ReadFile(row.path), message.marker))
+                stored = &row;
+        }
+        ASSERT_NE(stored, nullptr) << message.label;
+        EXPECT_EQ(stored->state, 4) << message.label;
+        EXPECT_EQ(StoredSummary(stored->id), message.stored) << message.label;
+    }
+
+    // The mail program gets every message as it was sent, byte for byte.
+    std::string why;
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30));
+    EXPECT_EQ(Sorted(CurlRetrieveAll(m_local, &why)), DeliveredTexts(mail, true)) << why;
+    EXPECT_EQ(CloseRelay(), 0);
+    ExpectNoErrorLogged();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, MainRoadTest, testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const testing::TestParamInfo<Backend>& info) { return qv::test::BackendName(info.param); });
 
