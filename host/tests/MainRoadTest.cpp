@@ -27,7 +27,7 @@ bool Contains(const std::string& text, const std::string& part)
 
 class MainRoadTest : public RelayFixture, public testing::WithParamInterface<Backend> {
 protected:
-    void SetUp() override { Prepare(GetParam(), qv::test::DovecotPeer::kAddress); }
+    void SetUp() override { Prepare(GetParam(), qv::test::DovecotPeer::kAddress, true); }
 
     // The jobs printed for this run's mail (those that show the run's tag): exactly one for each
     // expected job of a printed message, showing all of its texts, and none that shows the
@@ -102,6 +102,7 @@ TEST_P(MainRoadTest, MailGoesFromTheServerToPaperAndToTheMailProgram)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_install.LogLinesWith("Finished processing messages").size(), 1u) << m_install.LogText();
     EXPECT_EQ(m_dovecot.CountMessages(kUser), 0) << "the relay took the mail off the server";
+    EXPECT_TRUE(Contains(m_dovecot.LogText(), ", TLS, ")) << "the relay logged on over STLS: " << m_dovecot.LogText();
     std::size_t fetched = 0;
     std::string seen;
     for (const MessageRow& row : MessageRows()) {

@@ -138,6 +138,9 @@ std::map<long, long> HeaderRowsPerMessage()
     return counts;
 }
 
+// The Warning of a mail server that offers no STLS, as the proxy's Dovecot does.
+constexpr const char* kClearPassword = "does not offer STLS: the password goes over the network unencrypted.";
+
 class RelayFaultTest : public RelayFixture {
 protected:
     // The names of the files in the installation's Messages/Incoming.
@@ -152,7 +155,8 @@ protected:
         std::string why;
         if (!m_slowServer.Start(&why))
             GTEST_SKIP() << why;
-        Prepare(qv::test::Backend::Sqlite, HoldingPopProxy::kAddress);
+        // The proxy holds a RETR's reply back only when it can read the commands: no TLS.
+        Prepare(qv::test::Backend::Sqlite, HoldingPopProxy::kAddress, false);
     }
 
     // Starts the relay, has it check mail and kills it (SIGKILL) in the middle of a parse: once a
@@ -218,7 +222,7 @@ TEST_F(RelayFaultTest, AKilledRelayLosesNothingAndFetchesNothingTwice)
     const std::string all = std::to_string(mail.size());
     EXPECT_NE(ends[1].find("del=" + all + "/" + all), std::string::npos) << "everything deleted once stored: " << ends[1];
     EXPECT_EQ(CloseRelay(), 0);
-    ExpectNoErrorLogged();
+    ExpectNoErrorLogged({kClearPassword});
 }
 
 TEST_F(RelayFaultTest, ARelayKilledWhileParsingStoresEveryMessageOnceAndLeavesNoPartFile)
