@@ -20,6 +20,9 @@ struct ConnectionTest {
     const char* password;
     int stage;            // a TestStage value, the furthest point reached
     int result;           // 1 success, 0 failure
+    // Why the test failed, when the plug-in can say more than the stage does (the connection
+    // could not be made secure), as its log says it; else empty. The plug-in ends it with a 0.
+    char reason[512] = {};
 };
 
 // The value of GetStatus, and the failure byte of the account record.

@@ -87,7 +87,8 @@ private:
 enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone };
 
 // One command line: logged, handled, answered.
-Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, int* refusedLogons)
+Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, int* refusedLogons,
+                std::chrono::milliseconds loggedOnTimeout)
 {
     Pop3CommandLine forLog;
     forLog.Parse(line);
@@ -100,6 +101,12 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
     if (protocol.LogonRefused()) {
         ++*refusedLogons;
         PopProxyLog().Warning(("Log-on refused for the user \"" + CleanForLog(protocol.UserName()) + "\"").c_str());
+    }
+    // A connection counts as logged on before its client hears so: a client that opens another
+    // connection at once must find this one among the logged-on ones.
+    if (protocol.GetState() == Pop3Protocol::kTransaction && !client.LoggedOn()) {
+        client.MarkLoggedOn();
+        client.SetIdleTimeout(loggedOnTimeout);
     }
     client.ResetDeadline();
     std::string status = FirstLine(reply);
@@ -163,12 +170,7 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
             break;
         }
         client.SetBusy(true);
-        Answered answered = Answer(client, protocol, line, &refusedLogons);
-        if (protocol.GetState() == Pop3Protocol::kTransaction && !client.LoggedOn()) {
-            client.MarkLoggedOn();
-            client.SetIdleTimeout(context.loggedOnTimeout);
-            client.ResetDeadline();
-        }
+        Answered answered = Answer(client, protocol, line, &refusedLogons, context.loggedOnTimeout);
         client.SetBusy(false);
         switch (answered) {
         case Answered::SendFailed:

@@ -3,6 +3,7 @@
 #include "charstring/CharString.h"
 #include "parser/CContentInfo.h"
 
+#include <istream>
 #include <ostream>
 
 CContent::CContent(CContentInfo* info) : m_info(info) {}
@@ -17,24 +18,35 @@ CharString CContent::Parse(std::istream&) const
     return CharString();
 }
 
-PartEnd CContent::Parse(std::istream& in, const PartBounds& bounds)
+void CContent::Parse(std::istream& in, const PartBounds&)
 {
-    return FlushContent(in, bounds);
+    FlushContent(in);
+}
+
+void CContent::ParseBody(std::istream& in, const std::string& bodyStart, const PartBounds& bounds)
+{
+    if (bodyStart.empty() || !in.rdbuf()) {
+        Parse(in, bounds);
+        return;
+    }
+    PrefixedStreamBuf body(bodyStart, in.rdbuf());
+    std::istream text(&body);
+    Parse(text, bounds);
+    in.setstate(std::ios::eofbit);
 }
 
 void CContent::CheckForExtraHTMLSection(int) {}
 
-PartEnd CContent::FlushContent(std::istream& in, const PartBounds& bounds)
+void CContent::FlushContent(std::istream& in)
 {
-    return ReadPart(in, bounds.boundary, nullptr);
+    ReadPart(in, std::string(), nullptr);
 }
 
-PartEnd CContent::CopyContent(std::istream& in, std::ostream& out, const PartBounds& bounds)
+void CContent::CopyContent(std::istream& in, std::ostream& out)
 {
-    PartEnd end = ReadPart(in, bounds.boundary, [&out](std::string_view bytes) {
+    ReadPart(in, std::string(), [&out](std::string_view bytes) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     });
     if (out.bad())
         throw "Could not write a temporary file";
-    return end;
 }

@@ -9,6 +9,7 @@
 #include "parser/PartReader.h"
 
 #include <iosfwd>
+#include <string>
 
 class CharString;
 class CContentInfo;
@@ -24,15 +25,18 @@ public:
     // Only a message/partial fragment reads its body this way (the path of the fragment file);
     // every other kind gives the null string and reads nothing.
     virtual CharString Parse(std::istream& in) const;
-    // Reads the body from in up to and including the delimiter that ends it (see PartReader.h)
-    // and says how it ended. Here: skips it.
-    virtual PartEnd Parse(std::istream& in, const PartBounds& bounds);
+    // Reads the body: all of in (the stream of a part ends at its delimiter line, see
+    // PartReader.h). Here: skips it.
+    virtual void Parse(std::istream& in, const PartBounds& bounds);
+    // Parse, with the first bytes of the body in front of in: those that the header reader took
+    // (a header without its empty line, see CHeader::Parse).
+    void ParseBody(std::istream& in, const std::string& bodyStart, const PartBounds& bounds);
     // Drops an HTML part that only repeats the text before it (see CMessage); nothing here.
     virtual void CheckForExtraHTMLSection(int flag);
-    // Skips input up to and including the delimiter.
-    virtual PartEnd FlushContent(std::istream& in, const PartBounds& bounds);
-    // Copies the part's text to out and consumes the delimiter.
-    virtual PartEnd CopyContent(std::istream& in, std::ostream& out, const PartBounds& bounds);
+    // Skips the rest of in.
+    virtual void FlushContent(std::istream& in);
+    // Copies the rest of in to out.
+    virtual void CopyContent(std::istream& in, std::ostream& out);
 
     CContentInfo* GetContentInfo() const { return m_info; }
 

@@ -19,6 +19,14 @@ void Replace(CharString*& field, CharString* value)
     field = value;
 }
 
+// A charset whose text the system shows: one of the parser's table, or any that iconv converts
+// (the printer reads a text part in its charset).
+bool IsShownCharset(const CharString& charset)
+{
+    return ConverterForCharset(charset.GetSafeBufferPtr()) != TextConverter::None ||
+           CharsetTextToUtf8(TextOf(&charset), {}).has_value();
+}
+
 bool FallsBackToOctetStream(MIMETYPE type)
 {
     return type == eMimeApplication || type == eMimeAudio || type == eMimeImage || type == eMimeMessage ||
@@ -68,8 +76,9 @@ void CContentInfo::SetTypeParams(DLinkedList* parameters)
     if (m_typeParams != parameters)
         DeleteList(m_typeParams);
     m_typeParams = parameters;
+    // A charset means something only to text (RFC 2046 4.1.2); other types ignore it.
     CharString* charset = GetTypeParam(CParameter::eCharset);
-    if (charset && ConverterForCharset(charset->GetSafeBufferPtr()) == TextConverter::None) {
+    if (m_type == eMimeText && charset && !IsShownCharset(*charset)) {
         m_type = eMimeApplication;
         m_subtype = eMimeOctetStream;
     }

@@ -36,8 +36,9 @@ public:
     // Takes over all three. Unknown subtypes of application, audio, image, message and video make
     // the enumerators application/octet-stream; an unknown subtype of text makes it text/plain.
     void SetType(CharString* type, CharString* subtype, DLinkedList* parameters);
-    // Takes over the list. A charset parameter naming a character set the system cannot convert
-    // makes the enumerators application/octet-stream (the texts stay).
+    // Takes over the list. On a text type, a charset parameter naming a character set that the
+    // system can neither convert nor show (iconv does not know it) makes the enumerators
+    // application/octet-stream (the texts stay); other types ignore the charset.
     void SetTypeParams(DLinkedList* parameters);
     void SetDisposition(eDisposition disposition, DLinkedList* parameters);
     void SetEncoding(eEncoding encoding) { m_encoding = encoding; }

@@ -16,9 +16,9 @@ long long DaysFromCivil(long long year, int month, int day)
 
 long long FullYear(short year)
 {
-    if (year >= 1900)
+    if (year >= 1000)
         return year;
-    if (year >= 80 && year <= 99)
+    if (year >= 50)
         return 1900 + year;
     return 2000 + year;
 }

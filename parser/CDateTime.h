@@ -10,7 +10,8 @@ public:
     CDateTime(short day, short month, short year, short hour, short minute, short second, short zone);
 
     // Seconds since 1970-01-01 00:00 UTC of the moment the fields name in their zone. A year of
-    // 1900 or above counts as it is, 80 to 99 as 1900 plus it, a smaller one as 2000 plus it.
+    // four digits counts as it is, 50 to 999 as 1900 plus it, a smaller one as 2000 plus it
+    // (RFC 5322 4.3).
     // Fields out of their range carry over (the 32nd of January is the 1st of February).
     time_t _mktime() const;
 

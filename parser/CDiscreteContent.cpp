@@ -18,9 +18,6 @@
 
 namespace {
 
-// The decoded part starts with room for this much.
-constexpr std::size_t kInitialDataBytes = 10240;
-
 void WriteAll(int fd, const std::string& bytes)
 {
     const char* p = bytes.data();
@@ -116,7 +113,7 @@ struct CopyDecoder {
 // Decodes the text of the part as it is read, converting it when convert is set; the number of
 // irregularities the decoding met.
 template <typename Decoder, typename Output>
-std::size_t DecodeInto(std::istream& in, const PartBounds& bounds, bool convert, Output& out, PartEnd* end)
+std::size_t DecodeInto(std::istream& in, bool convert, Output& out)
 {
     Decoder decoder;
     JisToShiftJisConverter converter;
@@ -131,7 +128,7 @@ std::size_t DecodeInto(std::istream& in, const PartBounds& bounds, bool convert,
         }
         out.Commit();
     };
-    *end = ReadPart(in, bounds.boundary, [&](std::string_view raw) {
+    ReadPart(in, std::string(), [&](std::string_view raw) {
         put([&](std::string* to) { decoder.Put(raw, to); });
     });
     if constexpr (requires(std::string* to) { decoder.Finish(to); })
@@ -141,10 +138,7 @@ std::size_t DecodeInto(std::istream& in, const PartBounds& bounds, bool convert,
 
 } // namespace
 
-CDiscreteContent::CDiscreteContent(CContentInfo* info) : CContent(info)
-{
-    m_data.reserve(kInitialDataBytes);
-}
+CDiscreteContent::CDiscreteContent(CContentInfo* info) : CContent(info) {}
 
 CDiscreteContent::~CDiscreteContent()
 {
@@ -152,7 +146,7 @@ CDiscreteContent::~CDiscreteContent()
         unlink(m_file.c_str());
 }
 
-PartEnd CDiscreteContent::Parse(std::istream& in, const PartBounds& bounds)
+void CDiscreteContent::Parse(std::istream& in, const PartBounds& bounds)
 {
     CContentInfo* info = GetContentInfo();
     CharString* charset = info->GetTypeParam(CParameter::eCharset);
@@ -162,19 +156,17 @@ PartEnd CDiscreteContent::Parse(std::istream& in, const PartBounds& bounds)
     const CContentInfo::eEncoding encoding = info->GetEncoding();
 
     Output out(*this, bounds.budget);
-    PartEnd end = PartEnd::EndOfInput;
     std::size_t irregular = 0;
     if (encoding == CContentInfo::eQuotedPrintable) {
-        irregular = DecodeInto<QuotedPrintableDecoder>(in, bounds, convert, out, &end);
+        irregular = DecodeInto<QuotedPrintableDecoder>(in, convert, out);
     } else if (encoding == CContentInfo::eBase64) {
-        irregular = DecodeInto<Base64Decoder>(in, bounds, convert, out, &end);
+        irregular = DecodeInto<Base64Decoder>(in, convert, out);
     } else {
-        irregular = DecodeInto<CopyDecoder>(in, bounds, convert, out, &end);
+        irregular = DecodeInto<CopyDecoder>(in, convert, out);
     }
     out.Close();
     if (irregular > 0)
         ParserLog(kLogWarning, "possibly corrupted data");
-    return end;
 }
 
 std::string CDiscreteContent::ReleaseBodyFile()
@@ -193,4 +185,12 @@ std::string CDiscreteContent::GetDecodedPrefix(std::size_t count) const
         close(fd);
     prefix.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return prefix;
+}
+
+void CDiscreteContent::ReleaseMemory(MemoryBudget* budget)
+{
+    // A part in memory holds exactly what it took from the budget (Output::Commit).
+    if (budget)
+        budget->Give(m_data.size());
+    std::string().swap(m_data);
 }

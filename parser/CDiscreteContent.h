@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class MemoryBudget;
+
 class CDiscreteContent : public CContent {
 public:
     explicit CDiscreteContent(CContentInfo* info);
@@ -20,7 +22,7 @@ public:
     // A part that outgrows its share of memory (ParserLimits.h) goes on straight into a new
     // file of the Body folder, named as the part's body file is named (MakePartBodyFile); when
     // that file cannot be made or written, MachineFailure is thrown.
-    PartEnd Parse(std::istream& in, const PartBounds& bounds) override;
+    void Parse(std::istream& in, const PartBounds& bounds) override;
 
     // How many bytes the decoded part has.
     std::uint64_t GetDecodedSize() const { return m_size; }
@@ -33,6 +35,9 @@ public:
     std::string ReleaseBodyFile();
     // The first count decoded bytes (all of them when the part is shorter).
     std::string GetDecodedPrefix(std::size_t count) const;
+    // For a part that is dropped after its parse: frees its decoded bytes in memory and gives
+    // them back to budget, the one the part was parsed with (null: none).
+    void ReleaseMemory(MemoryBudget* budget);
 
 private:
     class Output;

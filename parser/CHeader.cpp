@@ -147,11 +147,13 @@ void CHeader::SetXContentUnsubscribe(CharString* text)
     ReplaceConverted(m_contentUnsubscribe, text);
 }
 
-CContentInfo* CHeader::Parse(std::istream& in, MIMETYPE defaultType, MIMETYPE defaultSubtype, HeaderKind kind)
+CContentInfo* CHeader::Parse(std::istream& in, MIMETYPE defaultType, MIMETYPE defaultSubtype, HeaderKind kind,
+                             std::string* bodyStart, MemoryBudget* budget)
 {
     auto info = std::make_unique<CContentInfo>(defaultType, defaultSubtype);
-    std::string block = ReadHeaderBlock(in);
-    HeaderParseContext context{this, info.get(), kind == HeaderKind::Message};
+    std::string start;
+    std::string block = ReadHeaderBlock(in, bodyStart ? bodyStart : &start);
+    HeaderParseContext context{this, info.get(), kind == HeaderKind::Message, budget};
     RunHeaderGrammar(block, context);
     return info.release();
 }

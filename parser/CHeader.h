@@ -8,11 +8,13 @@
 #include "parser/MimeVocabulary.h"
 
 #include <iosfwd>
+#include <string>
 
 class CDateTime;
 class CContentInfo;
 class CharString;
 class DLinkedList;
+class MemoryBudget;
 
 // Which header is read: a message's own header, or the header of a part inside a multipart. A
 // Content-Base field belongs to the message in the first and to the part in the second.
@@ -51,10 +53,15 @@ public:
 
     // Reads a header from in, fills this header and returns a new CContentInfo (made with the
     // default type and subtype) filled with the Content-* fields; the caller owns it. The stream
-    // then stands on the first byte of the body. Fields that do not parse are dropped; only a
-    // failure of the scanner throws (a text), and then nothing is returned.
+    // then stands on the first byte of the body, except after a header that lacks its empty
+    // line: then the first bytes of the body were read to find where the header ends, and go to
+    // *bodyStart (dropped when bodyStart is null; see HeaderBlock.h). The addresses, keywords
+    // and parameters read take from budget, the message's (ParserLimits.h; null: no limit).
+    // Fields that do not parse are dropped; only a failure of the scanner throws (a text), and
+    // then nothing is returned.
     virtual CContentInfo* Parse(std::istream& in, MIMETYPE defaultType, MIMETYPE defaultSubtype,
-                                HeaderKind kind = HeaderKind::Message);
+                                HeaderKind kind = HeaderKind::Message, std::string* bodyStart = nullptr,
+                                MemoryBudget* budget = nullptr);
 
     DLinkedList* GetHeaderSender() const { return m_sender; }
     DLinkedList* GetHeaderFrom() const { return m_from; }

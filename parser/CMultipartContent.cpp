@@ -12,6 +12,7 @@
 
 #include <istream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -25,14 +26,20 @@ CContentInfo* FallbackInfo()
     return info;
 }
 
-CContentInfo* ReadPartHeader(std::istream& in, MIMETYPE defaultType, MIMETYPE defaultSubtype)
+CContentInfo* ReadPartHeader(std::istream& in, MIMETYPE defaultType, MIMETYPE defaultSubtype, std::string* bodyStart,
+                             MemoryBudget* budget)
 {
     CHeader header; // a part's own fields other than Content-* are dropped
     try {
-        return header.Parse(in, defaultType, defaultSubtype, HeaderKind::Part);
+        return header.Parse(in, defaultType, defaultSubtype, HeaderKind::Part, bodyStart, budget);
     } catch (...) {
         return FallbackInfo();
     }
+}
+
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 bool IsType(const CContent* part, MIMETYPE type, MIMETYPE subtype)
@@ -50,39 +57,56 @@ CMultipartContent::~CMultipartContent()
     DeleteList(m_parts);
 }
 
-PartEnd CMultipartContent::Parse(std::istream& in, const PartBounds& bounds)
+void CMultipartContent::Parse(std::istream& in, const PartBounds& bounds)
 {
-    if (bounds.depth >= kMaxNestingDepth)
-        return FlushContent(in, bounds);
-    PartBounds own{bounds.boundary, bounds.depth + 1, bounds.budget};
-    if (CharString* boundary = GetContentInfo()->GetTypeParam(CParameter::eBoundary))
-        own.boundary = std::string(TextOf(boundary));
-    // The preamble; a multipart without any delimiter line cannot be read.
-    PartEnd end = ReadPart(in, own.boundary, nullptr);
-    if (end == PartEnd::EndOfInput)
-        throw "Multipart Message Parse Error";
-    if (end == PartEnd::CloseDelimiter)
-        return FlushContent(in, bounds); // no parts; the epilogue runs to the enclosing delimiter
-    return ParseParts(in, own, bounds);
+    std::streambuf* source = in.rdbuf();
+    if (bounds.depth >= kMaxNestingDepth || !source || !in.good()) {
+        FlushContent(in);
+        return;
+    }
+    const PartBounds inner{bounds.depth + 1, bounds.budget};
+    CharString* parameter = GetContentInfo()->GetTypeParam(CParameter::eBoundary);
+    const std::string boundary(TextOf(parameter));
+    PartEnd end = ParsePreamble(source, boundary, inner);
+    // A delimiter at the very end of the input begins no part.
+    while (end == PartEnd::Delimiter && source->sgetc() != std::char_traits<char>::eof() &&
+           (!bounds.budget || bounds.budget->TakePart()))
+        end = ParsePart(source, boundary, inner);
+    FlushContent(in); // the epilogue, or the parts past the message's limit
 }
 
-PartEnd CMultipartContent::ParseParts(std::istream& in, const PartBounds& own, const PartBounds& outer)
+// Up to the first delimiter line. A body without one is kept as text: the boundary parameter
+// may be missing or wrong, or the message cut short, and its text is still the user's.
+PartEnd CMultipartContent::ParsePreamble(std::streambuf* source, const std::string& boundary, const PartBounds& bounds)
 {
-    bool digest = GetContentInfo()->GetSubType() == eMimeDigest;
-    MIMETYPE defaultType = digest ? eMimeMessage : eMimeText;
-    MIMETYPE defaultSubtype = digest ? eMimeRfc822 : eMimePlain;
-    for (;;) {
-        if (in.peek() == std::char_traits<char>::eof())
-            return PartEnd::EndOfInput; // a delimiter at the very end: no part follows
-        CContentInfo* info = ReadPartHeader(in, defaultType, defaultSubtype);
-        std::unique_ptr<CContent> part(info->CreateContentFromType());
-        PartEnd end = part->Parse(in, own);
-        AddPart(part.release());
-        if (end == PartEnd::EndOfInput)
-            return end; // the last part ran to the end of the input
-        if (end == PartEnd::CloseDelimiter)
-            return FlushContent(in, outer); // the epilogue
+    PartStreamBuf text(source, boundary);
+    std::istream in(&text);
+    auto preamble = std::make_unique<CDiscreteContent>(new CContentInfo(eMimeText, eMimePlain));
+    preamble->Parse(in, bounds);
+    const PartEnd end = text.Finish();
+    if (end != PartEnd::EndOfInput || (preamble->GetBodyFile().empty() && IsBlank(preamble->GetDiscreteContentBuf())) ||
+        (bounds.budget && !bounds.budget->TakePart())) {
+        preamble->ReleaseMemory(bounds.budget);
+        return end;
     }
+    AddPart(preamble.release());
+    return end;
+}
+
+// One part, from its header to its delimiter line, which it consumes; how the part ended.
+PartEnd CMultipartContent::ParsePart(std::streambuf* source, const std::string& boundary, const PartBounds& bounds)
+{
+    const bool digest = GetContentInfo()->GetSubType() == eMimeDigest;
+    PartStreamBuf text(source, boundary);
+    std::istream in(&text);
+    std::string bodyStart;
+    CContentInfo* info = ReadPartHeader(in, digest ? eMimeMessage : eMimeText, digest ? eMimeRfc822 : eMimePlain,
+                                        &bodyStart, bounds.budget);
+    std::unique_ptr<CContent> part(info->CreateContentFromType());
+    part->ParseBody(in, bodyStart, bounds);
+    const PartEnd end = text.Finish();
+    AddPart(part.release());
+    return end;
 }
 
 void CMultipartContent::AddPart(CContent* part)

@@ -6,6 +6,8 @@
 
 #include "parser/CContent.h"
 
+#include <string>
+
 class DLinkedList;
 
 class CMultipartContent : public CContent {
@@ -14,10 +16,13 @@ public:
     ~CMultipartContent() override;
 
     using CContent::Parse;
-    // Splits the body at the multipart's boundary and parses every part; a multipart/digest's
-    // parts default to message/rfc822. Throws "Multipart Message Parse Error" when no delimiter
-    // line is found at all. Beyond the nesting limit the body is skipped and no part is kept.
-    PartEnd Parse(std::istream& in, const PartBounds& bounds) override;
+    // Splits the body at the multipart's boundary and parses every part, each read as a stream
+    // of its own (PartReader.h); a multipart/digest's parts default to message/rfc822. A body
+    // without any delimiter line (or a multipart without a boundary) keeps its text as its one
+    // text/plain part, or has no part when that text is blank. Beyond the nesting limit the body
+    // is skipped and no part is kept, and so are the parts past the message's part limit
+    // (ParserLimits.h).
+    void Parse(std::istream& in, const PartBounds& bounds) override;
     // See CMessage::CheckForExtraHTMLSection.
     void CheckForExtraHTMLSection(int flag) override;
 
@@ -33,7 +38,8 @@ public:
     static void DeleteList(DLinkedList* parts);
 
 private:
-    PartEnd ParseParts(std::istream& in, const PartBounds& own, const PartBounds& outer);
+    PartEnd ParsePreamble(std::streambuf* source, const std::string& boundary, const PartBounds& bounds);
+    PartEnd ParsePart(std::streambuf* source, const std::string& boundary, const PartBounds& bounds);
     void AddPart(CContent* part);
     void RemoveRepeatedText();
 

@@ -10,18 +10,35 @@
 #include "parser/EncodedWord.h"
 #include "parser/HeaderParse_private.h"
 #include "parser/OwnedList.h"
+#include "parser/ParserLimits.h"
 #include "parser/ParserText.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
+// One more address (or keyword) or parameter of the message, when its budget allows it.
+bool TakeAddress(HeaderParseContext* context)
+{
+    return !context->budget || context->budget->TakeAddress();
+}
+
+bool TakeParameter(HeaderParseContext* context)
+{
+    return !context->budget || context->budget->TakeParameter();
+}
+
 template <typename T>
-DLinkedList* Append(DLinkedList* list, T* item)
+DLinkedList* Append(HeaderParseContext* context, DLinkedList* list, T* item)
 {
     if (!item)
         return list;
+    if (!TakeAddress(context)) {
+        delete item;
+        return list;
+    }
     if (!list)
         list = new DLinkedList;
     if (!list || !list->InsertLast(item))
@@ -93,24 +110,81 @@ EncodedWordText* DecodeWord(CharString* charset, CharString* encoding, CharStrin
     return word;
 }
 
-DLinkedList* AppendAddress(DLinkedList* list, CAddress* address)
+DLinkedList* AppendAddress(HeaderParseContext* context, DLinkedList* list, CAddress* address)
 {
-    return Append(list, address);
+    return Append(context, list, address);
 }
 
-RawParameterList* AppendParameter(RawParameterList* list, RawParameter* parameter)
+void WordRun::AddWord(CharString* word)
 {
-    std::unique_ptr<RawParameter> owned(parameter);
-    if (!list)
-        list = new RawParameterList;
-    if (parameter)
-        list->push_back(std::move(*parameter));
-    return list;
+    if (!m_wordNext)
+        m_isLocalPart = false;
+    m_localPart += TextOf(word);
+    m_wordNext = false;
+    m_phrase.AddPhraseWord(word);
 }
 
-DLinkedList* AppendText(DLinkedList* list, CharString* text)
+void WordRun::AddEncodedWord(EncodedWordText* word)
 {
-    return Append(list, text);
+    m_isLocalPart = false;
+    m_phrase.AddPhraseEncodedWord(word);
+}
+
+void WordRun::AddPeriod(bool spaced)
+{
+    if (m_wordNext)
+        m_isLocalPart = false;
+    m_localPart += '.';
+    m_wordNext = true;
+    m_phrase.AddPhrasePeriod(spaced);
+}
+
+CharString* WordRun::TakePhrase()
+{
+    return m_phrase.Take();
+}
+
+CharString* WordRun::TakeLocalPart()
+{
+    return m_isLocalPart && !m_wordNext ? NewText(m_localPart) : nullptr;
+}
+
+MediaType::~MediaType()
+{
+    delete type;
+    delete subtype;
+}
+
+ParameterRun* AddParameter(HeaderParseContext* context, ParameterRun* run, RawParameter* parameter)
+{
+    if (!run)
+        run = new ParameterRun;
+    run->last.reset(parameter && TakeParameter(context) ? parameter : nullptr);
+    if (!run->last)
+        delete parameter;
+    return run;
+}
+
+ParameterRun* ConfirmParameter(ParameterRun* run)
+{
+    if (run->last) {
+        run->confirmed.push_back(std::move(*run->last));
+        run->last.reset();
+    }
+    return run;
+}
+
+RawParameterList* TakeParameters(ParameterRun* run, bool withLast)
+{
+    std::unique_ptr<ParameterRun> owned(run);
+    if (withLast)
+        ConfirmParameter(run);
+    return new RawParameterList(std::move(run->confirmed));
+}
+
+DLinkedList* AppendText(HeaderParseContext* context, DLinkedList* list, CharString* text)
+{
+    return Append(context, list, text);
 }
 
 void DeleteTextList(DLinkedList* list)
@@ -118,8 +192,23 @@ void DeleteTextList(DLinkedList* list)
     DeleteOwnedList<CharString>(list);
 }
 
+CharString* AddressText(WordRun* words, CharString* domain)
+{
+    std::unique_ptr<WordRun> owned(words);
+    CharString* local = words->TakeLocalPart();
+    if (!local) {
+        delete domain;
+        return nullptr;
+    }
+    return JoinTexts(local, "@", domain);
+}
+
 CAddress* MakeMailbox(CharString* phrase, CharString* address)
 {
+    if (!address) {
+        delete phrase;
+        return nullptr;
+    }
     return CInternetAddress::FindOrMake(phrase, address);
 }
 
@@ -136,10 +225,20 @@ RawParameter* MakeRawParameter(CharString* attribute, CharString* value)
     return parameter;
 }
 
-void SetContentType(HeaderParseContext* context, CharString* type, CharString* subtype, RawParameterList* parameters)
+MediaType* MakeMediaType(CharString* type, CharString* subtype)
 {
+    auto* media = new MediaType;
+    media->type = type;
+    media->subtype = subtype ? subtype : NewText("");
+    return media;
+}
+
+void SetContentType(HeaderParseContext* context, MediaType* type, RawParameterList* parameters)
+{
+    std::unique_ptr<MediaType> ownedType(type);
     std::unique_ptr<RawParameterList> owned(parameters);
-    context->info->SetType(type, subtype, BuildParameters(parameters));
+    context->info->SetType(std::exchange(type->type, nullptr), std::exchange(type->subtype, nullptr),
+                           BuildParameters(parameters));
 }
 
 void SetContentDisposition(HeaderParseContext* context, CharString* disposition, RawParameterList* parameters)

@@ -2,7 +2,11 @@
 // The work behind the grammar's actions, kept out of the generated code. Every function takes
 // over the texts and lists it is given (null stands for a value that memory could not hold).
 
+#include "parser/HeaderTextBuilder.h"
 #include "parser/ParameterValues.h"
+
+#include <memory>
+#include <string>
 
 class CAddress;
 class CharString;
@@ -21,19 +25,70 @@ CharString* DomainLiteralText(CharString* literal);
 CharString* UnfoldText(CharString* text);
 EncodedWordText* DecodeWord(CharString* charset, CharString* encoding, CharString* text);
 
-// Appends item to list (a new list when list is null). When memory is exhausted the item is
-// deleted and left out.
-DLinkedList* AppendAddress(DLinkedList* list, CAddress* address);
-RawParameterList* AppendParameter(RawParameterList* list, RawParameter* parameter);
-DLinkedList* AppendText(DLinkedList* list, CharString* text);
+// The words at the start of a mailbox, a group or a keyword, before it is known whether they are
+// a display name or the local part of an address.
+class WordRun {
+public:
+    // Each takes over its argument (null adds nothing).
+    void AddWord(CharString* word);
+    void AddEncodedWord(EncodedWordText* word);
+    // spaced: white space follows the period.
+    void AddPeriod(bool spaced);
+
+    // As a display name: the words joined by single spaces, a period put right after the word
+    // before it, and a space after the period only where one followed it.
+    CharString* TakePhrase();
+    // As a local part: the words joined by periods; null when they are none (an encoded word, two
+    // words without a period between them, or a period at either end).
+    CharString* TakeLocalPart();
+
+private:
+    HeaderTextBuilder m_phrase;
+    std::string m_localPart;
+    bool m_isLocalPart = true;
+    bool m_wordNext = true; // a word, not a period, may follow in a local part
+};
+
+// The type and subtype of a Content-Type field; the subtype is empty when the field has none.
+struct MediaType {
+    ~MediaType();
+    CharString* type = nullptr;
+    CharString* subtype = nullptr;
+};
+
+// The parameters of a field while the grammar reads them: a parameter counts once the ";" after
+// it or the end of the field confirms it.
+struct ParameterRun {
+    RawParameterList confirmed;
+    std::unique_ptr<RawParameter> last;
+};
+
+// Appends item to list (a new list when list is null). When memory is exhausted, or the message
+// has had all the addresses and keywords it may keep (the context's budget), the item is deleted
+// and left out.
+DLinkedList* AppendAddress(HeaderParseContext* context, DLinkedList* list, CAddress* address);
+DLinkedList* AppendText(HeaderParseContext* context, DLinkedList* list, CharString* text);
+
+// run (a new one when null) with parameter as its last, not yet confirmed parameter (left out
+// when the message has had all the parameters it may keep).
+ParameterRun* AddParameter(HeaderParseContext* context, ParameterRun* run, RawParameter* parameter);
+// run with its last parameter confirmed.
+ParameterRun* ConfirmParameter(ParameterRun* run);
+// The confirmed parameters of run, with its last one when withLast (run is deleted).
+RawParameterList* TakeParameters(ParameterRun* run, bool withLast);
 void DeleteTextList(DLinkedList* list);
 
+// words "@" domain, or null when the words are no local part (both are deleted).
+CharString* AddressText(WordRun* words, CharString* domain);
+// Null (the phrase deleted) when address is null.
 CAddress* MakeMailbox(CharString* phrase, CharString* address);
 CAddress* MakeGroup(CharString* phrase, DLinkedList* members);
 RawParameter* MakeRawParameter(CharString* attribute, CharString* value);
+// A null subtype becomes the empty text.
+MediaType* MakeMediaType(CharString* type, CharString* subtype);
 
 // The parameters become the model's list as BuildParameters (ParameterValues.h) makes it.
-void SetContentType(HeaderParseContext* context, CharString* type, CharString* subtype, RawParameterList* parameters);
+void SetContentType(HeaderParseContext* context, MediaType* type, RawParameterList* parameters);
 void SetContentDisposition(HeaderParseContext* context, CharString* disposition, RawParameterList* parameters);
 void SetContentEncoding(HeaderParseContext* context, CharString* encoding);
 void SetContentBase(HeaderParseContext* context, CharString* base, bool messageLevel);

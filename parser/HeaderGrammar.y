@@ -21,7 +21,10 @@ class CharString;
 class CParameter;
 class DLinkedList;
 class HeaderTextBuilder;
+class WordRun;
 struct EncodedWordText;
+struct MediaType;
+struct ParameterRun;
 }
 
 %code {
@@ -56,31 +59,39 @@ static void qvherror(void*, HeaderParseContext*, const char*)
     EncodedWordText* encoded;
     RawParameter* rawParameter;
     RawParameterList* rawParameters;
+    ParameterRun* parameterRun;
+    WordRun* words;
+    MediaType* mediaType;
 }
 
-%token END_OF_FIELD COLON AT SEMICOLON SLASH EQUALS COMMA PERIOD LESS GREATER
+%token END_OF_FIELD COLON AT SEMICOLON SLASH EQUALS COMMA LESS GREATER
 %token EW_START EW_END QUOTE DAY OVERLONG
 %token <text> ATOM VALUE TEXT DOMAIN_LITERAL CHUNK BLANKS UNKNOWN_FIELD
-%token <number> NUMBER MONTH ZONE
+/* A period's value is 1 when white space follows it, else 0 (for a period in a display name). */
+%token <number> NUMBER MONTH ZONE PERIOD
 %token F_DATE F_SENDER F_REPLY_TO F_FROM F_TO F_CC F_BCC F_KEYWORDS F_SUBJECT
 %token F_CONTENT_TYPE F_CONTENT_DESCRIPTION F_CONTENT_TRANSFER_ENCODING F_CONTENT_MD5 F_CONTENT_ID
 %token F_MESSAGE_CONTENT_BASE F_PART_CONTENT_BASE F_CONTENT_DISPOSITION F_X_MAILER
 %token F_X_CONTENT_VECTOR F_X_CONTENT_PROVIDER F_X_CONTENT_UNSUBSCRIBE F_CONTENT_LOCATION
 
-%type <text> word quoted_string local_part domain sub_domain addr_spec route
+%type <text> word quoted_string local_part domain sub_domain addr_spec route bare_addr_spec
 %type <text> phrase_text one_value
 %type <number> seconds zone
 %type <list> address_list mailbox_list members keywords keyword_list bcc_list
 %type <address> address mailbox group
 %type <encoded> encoded_word
-%type <rawParameters> parameters parameter_list
+%type <rawParameters> field_parameters
+%type <parameterRun> parameters
 %type <rawParameter> parameter
-%type <builder> phrase pieces quoted_pieces
+%type <builder> pieces quoted_pieces
+%type <words> words
+%type <mediaType> media_type
 
 %destructor { delete $$; } <text>
 %destructor { DeleteTextList($$); } keywords keyword_list
 %destructor { CHeader::DeleteList($$); } address_list mailbox_list members bcc_list
-%destructor { delete $$; } <address> <builder> <encoded> <rawParameter> <rawParameters>
+%destructor { delete $$; } <address> <builder> <encoded> <rawParameter> <rawParameters> <parameterRun>
+%destructor { delete $$; } <words> <mediaType>
 
 %%
 
@@ -112,8 +123,8 @@ field
     | F_CONTENT_ID COLON LESS local_part AT domain GREATER END_OF_FIELD
                                                         { context->info->SetID(JoinTexts($4, "@", $6)); }
     | F_CONTENT_TRANSFER_ENCODING COLON ATOM END_OF_FIELD { SetContentEncoding(context, $3); }
-    | F_CONTENT_DISPOSITION COLON ATOM parameters END_OF_FIELD { SetContentDisposition(context, $3, $4); }
-    | F_CONTENT_TYPE COLON ATOM SLASH ATOM parameters END_OF_FIELD { SetContentType(context, $3, $5, $6); }
+    | F_CONTENT_DISPOSITION COLON ATOM field_parameters { SetContentDisposition(context, $3, $4); }
+    | F_CONTENT_TYPE COLON media_type field_parameters  { SetContentType(context, $3, $4); }
     | UNKNOWN_FIELD COLON END_OF_FIELD                  { delete $1; }
     | UNKNOWN_FIELD COLON TEXT END_OF_FIELD             { delete $1; delete $3; }
     | error END_OF_FIELD                                { yyerrok; }
@@ -143,11 +154,15 @@ zone
    written with or without their at-sign). A piece of a list that does not parse costs no more
    than itself: a mailbox that goes wrong before its angle brackets keeps the address in them
    (without a display name), one that goes wrong otherwise is left out, and text after a complete
-   address is dropped up to the next comma; the list goes on after it. */
+   address is dropped up to the next comma; the list goes on after it.
+
+   The words at the start of a mailbox are the local part of its address or, when "<" or a
+   group's ":" follows them, a display name, which may hold periods (RFC 5322 4.1's obsolete
+   phrase: "Joe Q. Public"); which of the two they are is known only after them (WordRun). */
 
 address_list
-    : address                       { $$ = AppendAddress(nullptr, $1); }
-    | address_list COMMA address    { $$ = AppendAddress($1, $3); }
+    : address                       { $$ = AppendAddress(context, nullptr, $1); }
+    | address_list COMMA address    { $$ = AppendAddress(context, $1, $3); }
     | address_list error            { $$ = $1; }
     ;
 
@@ -162,7 +177,7 @@ address
     ;
 
 group
-    : phrase_text COLON members SEMICOLON { $$ = MakeGroup($1, $3); }
+    : words COLON members SEMICOLON { $$ = MakeGroup($1->TakePhrase(), $3); delete $1; }
     ;
 
 members
@@ -171,17 +186,27 @@ members
     ;
 
 mailbox_list
-    : mailbox                       { $$ = AppendAddress(nullptr, $1); }
-    | mailbox_list COMMA mailbox    { $$ = AppendAddress($1, $3); }
+    : mailbox                       { $$ = AppendAddress(context, nullptr, $1); }
+    | mailbox_list COMMA mailbox    { $$ = AppendAddress(context, $1, $3); }
     | mailbox_list error            { $$ = $1; }
     ;
 
 mailbox
-    : addr_spec                             { $$ = MakeMailbox(nullptr, $1); }
+    : bare_addr_spec                        { $$ = MakeMailbox(nullptr, $1); }
     | LESS addr_spec GREATER                { $$ = MakeMailbox(nullptr, $2); }
-    | phrase_text LESS addr_spec GREATER    { $$ = MakeMailbox($1, $3); }
+    | words LESS addr_spec GREATER          { $$ = MakeMailbox($1->TakePhrase(), $3); delete $1; }
     | error LESS addr_spec GREATER          { $$ = MakeMailbox(nullptr, $3); yyerrok; }
     | error                                 { $$ = nullptr; yyerrok; }
+    ;
+
+/* An address without angle brackets; null (the mailbox is left out) when its words are no local
+   part. */
+bare_addr_spec
+    : words                                 { $$ = $1->TakeLocalPart(); delete $1; }
+    | words AT domain                       { $$ = AddressText($1, $3); }
+    | words AT domain error                 { $$ = AddressText($1, $3); }
+    | route COLON local_part                { delete $1; $$ = $3; }
+    | route COLON local_part AT domain      { delete $1; $$ = JoinTexts($3, "@", $5); }
     ;
 
 /* A source route only names the relays on the way: the address is what follows its colon. */
@@ -215,14 +240,15 @@ sub_domain
     ;
 
 phrase_text
-    : phrase                        { $$ = $1->Take(); delete $1; }
+    : words                         { $$ = $1->TakePhrase(); delete $1; }
     ;
 
-phrase
-    : word                          { $$ = new HeaderTextBuilder; $$->AddPhraseWord($1); }
-    | encoded_word                  { $$ = new HeaderTextBuilder; $$->AddPhraseEncodedWord($1); }
-    | phrase word                   { $$ = $1; $$->AddPhraseWord($2); }
-    | phrase encoded_word           { $$ = $1; $$->AddPhraseEncodedWord($2); }
+words
+    : word                          { $$ = new WordRun; $$->AddWord($1); }
+    | encoded_word                  { $$ = new WordRun; $$->AddEncodedWord($1); }
+    | words word                    { $$ = $1; $$->AddWord($2); }
+    | words encoded_word            { $$ = $1; $$->AddEncodedWord($2); }
+    | words PERIOD                  { $$ = $1; $$->AddPeriod($2 != 0); }
     ;
 
 word
@@ -253,8 +279,8 @@ keywords
     ;
 
 keyword_list
-    : phrase_text                   { $$ = AppendText(nullptr, $1); }
-    | keyword_list COMMA phrase_text { $$ = AppendText($1, $3); }
+    : phrase_text                   { $$ = AppendText(context, nullptr, $1); }
+    | keyword_list COMMA phrase_text { $$ = AppendText(context, $1, $3); }
     ;
 
 pieces
@@ -269,18 +295,28 @@ one_value
     | quoted_string                 { $$ = $1; }
     ;
 
-parameters
-    : %empty                        { $$ = nullptr; }
-    | SEMICOLON                     { $$ = nullptr; }
-    | parameter_list                { $$ = $1; }
-    | SEMICOLON parameter_list      { $$ = $2; }
-    | parameter_list SEMICOLON      { $$ = $1; }
-    | SEMICOLON parameter_list SEMICOLON { $$ = $2; }
+/* A media type without its subtype keeps its type (with an empty subtype). */
+media_type
+    : ATOM SLASH ATOM               { $$ = MakeMediaType($1, $3); }
+    | ATOM                          { $$ = MakeMediaType($1, nullptr); }
     ;
 
-parameter_list
-    : parameter                             { $$ = AppendParameter(nullptr, $1); }
-    | parameter_list SEMICOLON parameter    { $$ = AppendParameter($1, $3); }
+/* The parameters of Content-Type and Content-Disposition, up to the end of the field. Empty ones
+   (";;") are allowed; at a syntax error the parameters before the one it stands in are kept and
+   the rest of the field is dropped (the type or disposition itself stays). */
+field_parameters
+    : END_OF_FIELD                  { $$ = nullptr; }
+    | parameters END_OF_FIELD       { $$ = TakeParameters($1, true); }
+    | parameters error END_OF_FIELD { $$ = TakeParameters($1, false); yyerrok; }
+    | error END_OF_FIELD            { $$ = nullptr; yyerrok; }
+    ;
+
+parameters
+    : parameter                     { $$ = AddParameter(context, nullptr, $1); }
+    | SEMICOLON                     { $$ = AddParameter(context, nullptr, nullptr); }
+    | SEMICOLON parameter           { $$ = AddParameter(context, nullptr, $2); }
+    | parameters SEMICOLON          { $$ = ConfirmParameter($1); }
+    | parameters SEMICOLON parameter { $$ = AddParameter(context, ConfirmParameter($1), $3); }
     ;
 
 parameter

@@ -6,6 +6,7 @@
 
 class CHeader;
 class CContentInfo;
+class MemoryBudget;
 
 // A single token longer than this ends no longer in a failed message: the field that holds it is
 // dropped like any field that does not parse, and the header is read on.
@@ -16,6 +17,7 @@ struct HeaderParseContext {
     CHeader* header;
     CContentInfo* info;
     bool messageHeader; // a message's own header (Content-Base belongs to the message)
+    MemoryBudget* budget = nullptr; // what the message may still keep; null: no limit
 };
 
 // Runs the scanner and the grammar over one header block (see HeaderBlock.h). Throws a text when

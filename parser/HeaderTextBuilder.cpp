@@ -103,16 +103,25 @@ void HeaderTextBuilder::AddQuotedText(CharString* text)
 
 void HeaderTextBuilder::AddPhraseWord(CharString* word)
 {
-    if (m_havePiece)
+    if (m_havePiece && !m_glued)
         m_pendingSpace.assign(1, ' ');
+    m_glued = false;
     AddText(word);
 }
 
 void HeaderTextBuilder::AddPhraseEncodedWord(EncodedWordText* word)
 {
-    if (m_havePiece)
+    if (m_havePiece && !m_glued)
         m_pendingSpace.assign(1, ' ');
+    m_glued = false;
     AddEncodedWord(word);
+}
+
+void HeaderTextBuilder::AddPhrasePeriod(bool spaced)
+{
+    m_pendingSpace.clear();
+    AddRaw(".");
+    m_glued = !spaced;
 }
 
 CharString* HeaderTextBuilder::Take()

@@ -27,6 +27,9 @@ public:
     // encoded words.
     void AddPhraseWord(CharString* word);
     void AddPhraseEncodedWord(EncodedWordText* word);
+    // A period in a phrase (RFC 5322 4.1): put right after the item before it; spaced: white
+    // space follows it, and so one space comes before the next item.
+    void AddPhrasePeriod(bool spaced);
 
     // The text as a new CharString (null when memory is exhausted).
     CharString* Take();
@@ -44,4 +47,5 @@ private:
     std::string m_pendingSpace; // white space after the latest piece
     bool m_havePiece = false;
     bool m_lastEncoded = false;
+    bool m_glued = false; // the next phrase item follows a period without a space
 };

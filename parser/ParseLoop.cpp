@@ -25,6 +25,11 @@ namespace qv::mime {
 
 namespace {
 
+// A message whose parse the relay did not live through more often than this (it was killed,
+// it crashed, or the machine stopped, each time while that message was parsed) is set aside:
+// it goes to the mail program unparsed, so that it cannot stop the relay at every transaction.
+constexpr long kMaxInterruptedParses = 3;
+
 // The text of whatever the parser threw.
 std::string ExceptionText()
 {
@@ -61,13 +66,35 @@ std::vector<long> MessageIDs(CDBConnection* connection, eMessageType type)
     return ids;
 }
 
-void ReportParseFailure(const std::string& text, const RunControl& control)
+void ReportError(const std::string& line, const RunControl& control)
 {
-    std::string line = "Message Could not be parsed. (" + text + ")";
     if (control.errorsToStdout)
         std::printf("%s\n", line.c_str());
     else
         DriverLog(kLogError, line);
+}
+
+void ReportParseFailure(const std::string& text, const RunControl& control)
+{
+    ReportError("Message Could not be parsed. (" + text + ")", control);
+}
+
+// The count of a new message's parses that never ended is kept in its row's MessageDateTime,
+// which the fetchers write as 0 and nothing else reads: it survives whatever ends the relay,
+// and needs no column that an installed store lacks. It goes up (committed) before each parse;
+// a parse that ends leaves the message parsed (the count no longer matters), or new and
+// waiting, and then sets the count back. (A message/partial fragment that goes back to state 1
+// to wait for its set starts again from 0, PartialSetHold.cpp.)
+bool SetInterruptedParses(CDBConnection* connection, long id, long count)
+{
+    return connection->DBExecute("UPDATE Message SET MessageDateTime = ? WHERE ID = ?", {count, id}) == 1;
+}
+
+// A message that the machine, not the message, keeps from being stored now.
+void LogWaiting(long id, const std::string& why)
+{
+    DriverLog(kLogError, "Message " + std::to_string(id) + " could not be stored now (" + why +
+                             "); it waits for the next transaction.");
 }
 
 // 1 when the message was stored.
@@ -76,6 +103,15 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     CEMailMessage message(id, 1);
     if (!message.DBGet(connection))
         return 0;
+    const long interrupted = message.GetDatetime() > 0 ? message.GetDatetime() : 0;
+    if (interrupted > kMaxInterruptedParses) {
+        ReportError("Message " + std::to_string(id) + " (" + message.GetDataCStr() +
+                        ") was being parsed when the relay ended, " + std::to_string(interrupted) +
+                        " times; it goes to the mail program unparsed.",
+                    control);
+        message.DBUpdateState(eStateProcessed, connection);
+        return 0;
+    }
     std::istream* stream = message.GetDataStream();
     if (!stream) {
         DriverLog(kLogWarning, "Message " + std::to_string(id) + " cannot be read now; it waits for the next transaction.");
@@ -84,6 +120,14 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     // A message is stored once, however often its parse was interrupted before.
     if (!RemoveInterruptedParse(connection, id))
         return 0;
+    connection->DBClearStoreFailure();
+    const bool counted = SetInterruptedParses(connection, id, interrupted + 1);
+    if (!counted && connection->DBStoreFailed()) {
+        // Busy past the time-out, full or unreachable: the store could not take the message's
+        // rows either.
+        LogWaiting(id, "The mail store cannot take the message now");
+        return 0;
+    }
     DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
     try {
         int stored = ParseOneMessage(connection, &message, stream, batch);
@@ -91,14 +135,17 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
         return stored == 1 ? 1 : 0;
     } catch (const MachineFailure& failure) {
         // Not the message's fault (a full disk, a folder that cannot be made): it waits.
-        DriverLog(kLogError, "Message " + std::to_string(id) + " could not be stored now (" + failure.what() +
-                                 "); it waits for the next transaction.");
+        LogWaiting(id, failure.what());
+        if (counted)
+            (void)SetInterruptedParses(connection, id, interrupted);
         return 0;
     } catch (...) {
         std::string text = ExceptionText();
         ReportParseFailure(text, control);
         if (stream->bad()) {
             DriverLog(kLogWarning, "Message " + std::to_string(id) + " could not be read; it waits for the next transaction.");
+            if (counted)
+                (void)SetInterruptedParses(connection, id, interrupted);
             return 0;
         }
         // It would fail the same way every time: it goes on to the mail program unprinted.

@@ -9,7 +9,9 @@
 // transaction when the machine, not the message, is at fault: its file cannot be read at the
 // moment (it cannot be opened, or reading it fails), or a file of the parse cannot be made or
 // written (MachineFailure). Rows that an interrupted parse left for a message are removed before
-// it is parsed again (CrashRecovery.h).
+// it is parsed again (CrashRecovery.h). A message whose parse the relay did not live through a
+// few times (killed or crashed while that message was parsed) is set aside unparsed, state 4,
+// and logged as an Error that names it.
 
 #include "mailstore/CMsg.h"
 

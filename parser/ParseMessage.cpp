@@ -12,6 +12,7 @@
 #include "parser/ParserText.h"
 
 #include <memory>
+#include <string>
 
 CMessage* ParseMessage(std::istream* stream)
 {
@@ -29,8 +30,9 @@ CMessage* ParseMessageText(std::istream& text, int depth, MemoryBudget* budget)
 {
     auto header = std::make_unique<CHeader>();
     CContentInfo* info = nullptr;
+    std::string bodyStart;
     try {
-        info = header->Parse(text, eMimeText, eMimePlain, HeaderKind::Message);
+        info = header->Parse(text, eMimeText, eMimePlain, HeaderKind::Message, &bodyStart, budget);
     } catch (...) {
         ParserLog(kLogError, "msgHeader->Parse failed!");
         throw;
@@ -42,7 +44,7 @@ CMessage* ParseMessageText(std::istream& text, int depth, MemoryBudget* budget)
         header->SetPartialFilename(NewText(TextOf(&path)));
         header->SetSubType(NewText("partial"));
     } else {
-        content->Parse(text, PartBounds{std::string(), depth, budget});
+        content->ParseBody(text, bodyStart, PartBounds{depth, budget});
     }
     return new CMessage(header.release(), content.release(), NewText("???"));
 }

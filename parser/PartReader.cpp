@@ -110,9 +110,13 @@ bool PartScanner::Step(const PartSink& sink)
             m_lineStart = true;
             return true;
         }
-        // What follows the CR lies beyond the window: read it byte by byte.
-        Emit(sink, begin, cr);
-        StreamWindow::Consume(m_source, static_cast<std::size_t>(cr - begin));
+        // What follows the CR lies beyond the window: the text before it goes first (nothing more
+        // is read in this step, so it stays where it is), then the CR is read byte by byte.
+        if (cr > begin) {
+            Emit(sink, begin, cr);
+            StreamWindow::Consume(m_source, static_cast<std::size_t>(cr - begin));
+            return true;
+        }
         m_source->sbumpc();
         ReadCarriageReturn(sink);
         return true;
@@ -148,8 +152,8 @@ void PartScanner::ReadOneByte(const PartSink& sink)
         ReadCarriageReturn(sink);
         return;
     }
-    char byte = static_cast<char>(c);
-    Emit(sink, std::string_view(&byte, 1));
+    m_byte = static_cast<char>(c);
+    Emit(sink, std::string_view(&m_byte, 1));
 }
 
 // After a CR of the text (already read): a CR LF may end the line before a delimiter.
@@ -189,11 +193,52 @@ PartEnd PartStreamBuf::Finish()
 
 PartStreamBuf::int_type PartStreamBuf::underflow()
 {
+    // What one step of the scanner hands on stays valid until its next step (PartSink), so a
+    // single piece is read where it is; only several pieces are joined.
     m_piece.clear();
-    while (m_piece.empty() && m_scanner.Step([this](std::string_view bytes) { m_piece.append(bytes); })) {
+    std::string_view first;
+    std::size_t pieces = 0;
+    const PartSink take = [&](std::string_view bytes) {
+        if (++pieces == 1) {
+            first = bytes;
+            return;
+        }
+        if (pieces == 2)
+            m_piece.assign(first);
+        m_piece.append(bytes);
+    };
+    while (pieces == 0 && m_scanner.Step(take)) {
     }
-    if (m_piece.empty())
+    if (pieces == 0)
         return traits_type::eof();
-    setg(m_piece.data(), m_piece.data(), m_piece.data() + m_piece.size());
-    return traits_type::to_int_type(*gptr());
+    const std::string_view bytes = pieces == 1 ? first : std::string_view(m_piece);
+    char* begin = const_cast<char*>(bytes.data());
+    setg(begin, begin, begin + bytes.size());
+    return traits_type::to_int_type(*begin);
+}
+
+PrefixedStreamBuf::int_type PrefixedStreamBuf::underflow()
+{
+    if (!m_prefixRead) {
+        m_prefixRead = true;
+        if (!m_prefix.empty()) {
+            setg(m_prefix.data(), m_prefix.data(), m_prefix.data() + m_prefix.size());
+            return traits_type::to_int_type(*gptr());
+        }
+    }
+    // The bytes ready in the source are handed on where they are; they stay valid until the
+    // source is read again, which only the next underflow does.
+    std::string_view window = StreamWindow::Peek(m_source);
+    if (window.empty()) {
+        int c = m_source->sbumpc(); // a source that keeps no window, or its end
+        if (c == kEof)
+            return traits_type::eof();
+        m_byte = static_cast<char>(c);
+        setg(&m_byte, &m_byte, &m_byte + 1);
+        return c;
+    }
+    char* begin = const_cast<char*>(window.data());
+    StreamWindow::Consume(m_source, window.size());
+    setg(begin, begin, begin + window.size());
+    return traits_type::to_int_type(*begin);
 }

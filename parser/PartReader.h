@@ -4,6 +4,12 @@
 // tabs (transport padding) and CR LF. The CR LF before a delimiter belongs to the delimiter, so a
 // part keeps its exact bytes. A line that only begins like a delimiter is part of the text.
 //
+// Every part of a multipart is read as a stream of its own (PartStreamBuf) that ends at the
+// part's delimiter line. A part inside it reads that stream to its end, so the delimiter of any
+// enclosing multipart ends every part inside it, however deeply nested and whether or not the
+// inner multipart was closed (RFC 2046 5.1.1: a boundary cannot occur inside the parts it
+// encloses).
+//
 // The text is read in blocks straight out of the stream's buffer and handed on in pieces of at
 // most kMaxPartPiece bytes, so neither the reader nor its receiver needs memory that grows with
 // the part.
@@ -24,19 +30,17 @@ enum class PartEnd {
 
 class MemoryBudget;
 
-// Where a part ends and how deeply it is nested.
+// How deeply a body is nested and what it may keep.
 struct PartBounds {
-    // The enclosing multipart's boundary parameter, without "--"; empty: the part runs to the end
-    // of the input (a message's own body).
-    std::string boundary;
     // 0 for a message's own body; one more for each multipart or embedded message around it.
     int depth = 0;
-    // What the message's decoded parts may keep in memory (see CDiscreteContent); null: only the
-    // limit of each part.
+    // What the message's parts may keep (see ParserLimits.h); null: only the limit of each part.
     MemoryBudget* budget = nullptr;
 };
 
-// Receives the bytes of a part, in pieces (a view valid only during the call).
+// Receives the bytes of a part, in pieces. A piece stays valid until the scanner that hands it
+// on takes its next step (it lies in the source's buffer, which that step no longer reads, in the
+// scanner, or in a literal).
 using PartSink = std::function<void(std::string_view)>;
 
 // The largest piece handed to a sink at once.
@@ -45,7 +49,8 @@ inline constexpr std::size_t kMaxPartPiece = 64 * 1024;
 // Reads the text of one part, piece by piece, from a stream buffer.
 class PartScanner {
 public:
-    // boundary: as in PartBounds. The source must outlive the scanner.
+    // boundary: the multipart's boundary parameter, without "--"; empty: the part runs to the
+    // end of the input. The source must outlive the scanner.
     PartScanner(std::streambuf* source, const std::string& boundary);
 
     // Reads on, handing at most about kMaxPartPiece bytes of text to sink (when it is set); false
@@ -65,6 +70,7 @@ private:
     std::string m_seen;
     bool m_lineStart = true;
     bool m_heldLineBreak = false; // a CR LF that belongs to a delimiter if one follows
+    char m_byte = 0;              // a byte read from a source that keeps no window
     bool m_ended = false;
     PartEnd m_end = PartEnd::EndOfInput;
 };
@@ -73,8 +79,7 @@ private:
 // end of the input when boundary is empty), handing the text to sink (when it is set).
 PartEnd ReadPart(std::istream& in, const std::string& boundary, const PartSink& sink);
 
-// The text of one part as a stream of its own (an embedded message is parsed from it), read
-// straight from the enclosing stream's buffer.
+// The text of one part as a stream of its own, read straight from the enclosing stream's buffer.
 class PartStreamBuf : public std::streambuf {
 public:
     PartStreamBuf(std::streambuf* source, const std::string& boundary) : m_scanner(source, boundary) {}
@@ -87,5 +92,21 @@ protected:
 
 private:
     PartScanner m_scanner;
-    std::string m_piece;
+    std::string m_piece; // several pieces of one step, joined
+};
+
+// A body whose first bytes the header reader already took (a header without its empty line, see
+// HeaderBlock.h): those bytes, then the rest of source, which is taken from source as it is read.
+class PrefixedStreamBuf : public std::streambuf {
+public:
+    PrefixedStreamBuf(std::string prefix, std::streambuf* source) : m_prefix(std::move(prefix)), m_source(source) {}
+
+protected:
+    int_type underflow() override;
+
+private:
+    std::string m_prefix;
+    bool m_prefixRead = false;
+    std::streambuf* m_source;
+    char m_byte = 0;
 };

@@ -38,7 +38,8 @@ void RemoveFragmentFile(const FragmentRow& row)
         unlink(row.fragmentFile.c_str());
 }
 
-// The fragment goes back to state 1 without its rows, which its next parse makes anew.
+// The fragment goes back to state 1 without its rows, which its next parse makes anew; the count
+// of its parses that never ended starts again (ParseLoop.cpp).
 bool HoldBack(CDBConnection* connection, const FragmentRow& row)
 {
     if (!connection->DBBeginTransaction())
@@ -46,7 +47,7 @@ bool HoldBack(CDBConnection* connection, const FragmentRow& row)
     bool ok = connection->DBExecute("DELETE FROM EMailAddressType WHERE hdrID = ?", {row.headerID}) == 1 &&
               connection->DBExecute("DELETE FROM EMailAddress WHERE hdrID = ?", {row.headerID}) == 1 &&
               connection->DBExecute("DELETE FROM EMailHeader WHERE ID = ?", {row.headerID}) == 1 &&
-              connection->DBExecute("UPDATE Message SET state = ? WHERE ID = ?",
+              connection->DBExecute("UPDATE Message SET state = ?, MessageDateTime = 0 WHERE ID = ?",
                                     {static_cast<long>(eStateNew), row.msgID}) == 1;
     if (!ok || !connection->DBCommitTransaction()) {
         connection->DBRollbackTransaction();

@@ -2,6 +2,7 @@
 
 #include "mailstore/CNamedLogFile.h"
 #include "platform/inet/InternetAttemptConnect.h"
+#include "platform/inet/WinInet.h"
 #include "popfetch/PopUniqueIds.h"
 
 #include <cstring>
@@ -26,19 +27,6 @@ bool IsLoopback(const sockaddr_in& address)
 
 } // namespace
 
-int PopSocket::Receive(char* buffer, int size, int flags)
-{
-    if (m_idleHook && !Cancelled() && Handle() != INVALID_SOCKET) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(Handle(), &readable);
-        timeval limit{static_cast<long>(m_idleMs / 1000), static_cast<long>((m_idleMs % 1000) * 1000)};
-        if (select(0, &readable, nullptr, nullptr, &limit) == 0)
-            m_idleHook();
-    }
-    return WinsockSocket::Receive(buffer, size, flags);
-}
-
 std::string SocketFailureText(DWORD error, DWORD timeoutMs)
 {
     switch (error) {
@@ -60,7 +48,7 @@ std::string SocketFailureText(DWORD error, DWORD timeoutMs)
     }
 }
 
-PopChannel::PopChannel(WinsockSocket& socket, CNamedLogFile& log)
+PopChannel::PopChannel(PopSocket& socket, CNamedLogFile& log)
     : m_socket(socket), m_log(log)
 {
 }
@@ -97,11 +85,50 @@ bool PopChannel::ConnectionFailed(DWORD error, std::string_view during)
     if (m_socket.Cancelled()) {
         m_log.Verbose("The connection to the mail server was cancelled.");
     } else {
+        const std::string why = error == static_cast<DWORD>(kTlsFailed) && !m_socket.TlsFailureText().empty()
+                                    ? "the secure connection failed (" + m_socket.TlsFailureText() + ")"
+                                    : SocketFailureText(error, m_socket.Timeout());
         m_log.Error(("The connection to the mail server " + LoggableText(m_serverName, m_secret) + " failed " +
-                     std::string(during) + ": " + SocketFailureText(error, m_socket.Timeout()) + ".")
+                     std::string(during) + ": " + why + ".")
                         .c_str());
     }
     return Broken(error);
+}
+
+bool PopChannel::SecurityFailed(DWORD error, std::string_view why)
+{
+    m_securityFailure.clear();
+    if (m_socket.Cancelled()) {
+        m_log.Verbose("The connection to the mail server was cancelled.");
+    } else {
+        m_securityFailure = "The secure connection to the mail server " + LoggableText(m_serverName, m_secret) +
+                            " failed: " + LoggableText(why, m_secret) + ". The password was not sent.";
+        m_log.Error(m_securityFailure.c_str());
+    }
+    return Broken(error);
+}
+
+bool PopChannel::StartTls(std::string_view server)
+{
+    m_securityFailure.clear();
+    const Reply reply = Command("STLS");
+    if (reply == Reply::Broken)
+        return false;
+    if (reply == Reply::Err)
+        return SecurityFailed(ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "it refused STLS");
+    if (!m_pending.empty())
+        return SecurityFailed(ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "it sent data before the encryption began");
+    if (m_socket.StartTls(server)) {
+        m_log.Event(("The connection to the mail server " + LoggableText(m_serverName, m_secret) + " is encrypted (" +
+                     m_socket.TlsDescription() + ").")
+                        .c_str());
+        return true;
+    }
+    if (m_socket.TlsError() != 0)
+        return SecurityFailed(m_socket.TlsError(), m_socket.TlsFailureText());
+    // The connection under the handshake failed or closed.
+    const DWORD error = static_cast<DWORD>(m_socket.LastError());
+    return SecurityFailed(error, SocketFailureText(error, m_socket.Timeout()));
 }
 
 bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)

@@ -16,7 +16,7 @@
 // must not send anything more.
 
 #include "popfetch/MessageFileWriter.h"
-#include "popfetch/WinsockSocket.h"
+#include "popfetch/PopSocket.h"
 
 #include "platform/wintypes.h"
 
@@ -45,23 +45,6 @@ inline constexpr std::size_t kMaxHeaderBytes = 4u << 20;
 // One receive; what a message file gets per write.
 inline constexpr int kReceiveBlock = 65536;
 
-// The fetcher's socket: a WinsockSocket that, while it waits for the server, can use the time.
-// A receive that finds nothing to read within idleMs calls the idle hook (on the receiving
-// thread) and then waits as before, with its whole time-out; the hook must not use the socket.
-class PopSocket : public WinsockSocket {
-public:
-    void SetIdleHook(std::function<void()> hook, DWORD idleMs)
-    {
-        m_idleHook = std::move(hook);
-        m_idleMs = idleMs;
-    }
-    int Receive(char* buffer, int size, int flags = 0) override;
-
-private:
-    std::function<void()> m_idleHook;
-    DWORD m_idleMs = 0;
-};
-
 enum class Reply {
     Ok,     // "+..."
     Err,    // "-ERR ..." or anything else that does not begin with "+"
@@ -70,7 +53,7 @@ enum class Reply {
 
 class PopChannel {
 public:
-    PopChannel(WinsockSocket& socket, CNamedLogFile& log);
+    PopChannel(PopSocket& socket, CNamedLogFile& log);
 
     // Masked in every logged text (the account's password).
     void SetSecret(std::string secret) { m_secret = std::move(secret); }
@@ -83,6 +66,16 @@ public:
     bool Connect(const char* server, WORD port, DWORD timeoutMs);
     // Reads and logs the greeting.
     Reply ReadGreeting();
+    // STLS (RFC 2595) and the TLS handshake, with the server's certificate verified for server
+    // (the name the account gives, whatever address it was reached at); from then on every
+    // command and reply is encrypted. No reply may be outstanding. Bytes the server sent after
+    // its "+OK" and before the handshake are refused (they would pass for replies the server
+    // never gave in secret). False with Error() set, SecurityFailure() the logged reason (empty
+    // for a cancel) and the channel out of step: nothing more is sent over this connection.
+    bool StartTls(std::string_view server);
+    bool Secure() const { return m_socket.Secure(); }
+    // Why the last StartTls failed, as the log says it.
+    const std::string& SecurityFailure() const { return m_securityFailure; }
     // Sends one command line (CR LF is added) and reads its status line. A command that holds a
     // line break is not sent (ERROR_INVALID_PARAMETER). No reply to an earlier command may be
     // outstanding.
@@ -133,9 +126,12 @@ private:
     bool Broken(DWORD error);
     // Broken, with an Error line that names the server and the reason (none for a cancel).
     bool ConnectionFailed(DWORD error, std::string_view during);
+    // Broken: the connection cannot be made secure. An Error line names the server and why, and
+    // says the password was not sent (none for a cancel); it is kept as SecurityFailure().
+    bool SecurityFailed(DWORD error, std::string_view why);
     void LogEvent(std::string_view prefix, std::string_view text);
 
-    WinsockSocket& m_socket;
+    PopSocket& m_socket;
     CNamedLogFile& m_log;
     std::string m_secret;
     std::string m_serverName;
@@ -144,6 +140,7 @@ private:
     std::string m_pending;     // received, not yet read
     std::size_t m_scanned = 0; // bytes of m_pending known to hold no line break
     std::string m_status;
+    std::string m_securityFailure;
     DWORD m_error = 0;
     bool m_inStep = true;
     bool m_fileFailed = false;

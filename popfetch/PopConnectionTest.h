@@ -1,6 +1,7 @@
 #pragma once
-// PopConnectionTest: the console's connection test of a POP3 account: connect and read the
-// greeting (stage 0), USER (1), PASS (2), STAT (3), QUIT (4). The result is 1 only when QUIT
+// PopConnectionTest: the console's connection test of a POP3 account: connect, read the
+// greeting and make the connection secure as a pull does (stage 0; a failure of that gives its
+// reason in the record), USER (1), PASS (2), STAT (3), QUIT (4). The result is 1 only when QUIT
 // was accepted too. The test reads and writes no unique IDs, shows no status texts and does not
 // look at the cancel flag; Cancel from another thread ends it at the step it is in.
 

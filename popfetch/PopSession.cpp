@@ -38,6 +38,12 @@ std::size_t ReadMessageSizeLimit()
     return (qv::ReadProductDword("MessageSizeLimit", &kb) && kb != 0 ? kb : kDefaultKb) * std::size_t{1024};
 }
 
+// A line of a CAPA listing names the capability, perhaps followed by its arguments.
+bool IsCapability(std::string_view line, std::string_view word)
+{
+    return qv::pop::StartsWithNoCase(line, word) && (line.size() == word.size() || line[word.size()] == ' ');
+}
+
 } // namespace
 
 DWORD PopSession::Pull(const char* server, const char* user, const char* password, long userId, long* storedCount)
@@ -72,6 +78,8 @@ PopState PopSession::Step(PopState state)
         return Fail(ERROR_CANCELLED, state == PopState::Connect ? PopState::Done : PopState::Quit);
     switch (state) {
     case PopState::Connect: return DoConnect();
+    case PopState::Hello: return DoHello();
+    case PopState::StartTls: return DoStartTls();
     case PopState::User: return DoUser();
     case PopState::Pass: return DoPass();
     case PopState::Capa: return DoCapa();
@@ -154,6 +162,53 @@ bool PopSession::Simple(const std::string& command, DWORD refusedError)
     return false;
 }
 
+bool PopSession::AskCapabilities()
+{
+    m_offersStls = false;
+    m_pipelining = false;
+    const Reply reply = m_channel.Command("CAPA");
+    if (reply == Reply::Err)
+        return true;
+    if (reply == Reply::Ok && m_channel.ReadLines(qv::pop::kMaxStatusLine * 16, [this](std::string_view line) {
+            m_offersStls = m_offersStls || IsCapability(line, "STLS");
+            m_pipelining = m_pipelining || IsCapability(line, "PIPELINING");
+            return true;
+        }))
+        return true;
+    m_stepError = m_channel.Error();
+    return false;
+}
+
+bool PopSession::StartTls()
+{
+    if (m_channel.StartTls(m_server))
+        return true;
+    m_stepError = m_channel.Error();
+    return false;
+}
+
+void PopSession::WarnClear()
+{
+    if (m_toldClear)
+        return;
+    m_toldClear = true;
+    m_log.Warning(("The mail server " + qv::pop::PopChannel::LoggableText(m_server, m_password) +
+                   " does not offer STLS: the password goes over the network unencrypted.")
+                      .c_str());
+}
+
+bool PopSession::MakeSecure()
+{
+    if (!AskCapabilities())
+        return false;
+    if (!m_offersStls) {
+        WarnClear();
+        return true;
+    }
+    // The capabilities are asked again over TLS: what came in the clear may have been forged.
+    return StartTls() && AskCapabilities();
+}
+
 bool PopSession::SendUser(const char* user)
 {
     return Simple(std::string("USER ") + user, ERROR_NO_SUCH_USER);
@@ -186,10 +241,30 @@ bool PopSession::SendQuit()
 PopState PopSession::DoConnect()
 {
     if (Open(m_serverArg))
-        return PopState::User;
+        return PopState::Hello;
     // Nothing to say good-bye to: no connection, or a server that did not want one. A pull that
     // logs on again still stores what it has and records its IDs.
     return FailStep(m_tracker ? PopState::Quit : PopState::Done);
+}
+
+// CAPA before the log-on, and again once the connection is encrypted (RFC 2595 has the client
+// forget what it learnt in the clear).
+PopState PopSession::DoHello()
+{
+    if (!AskCapabilities())
+        return FailStep();
+    if (m_channel.Secure())
+        return PopState::User;
+    if (m_offersStls)
+        return PopState::StartTls;
+    WarnClear();
+    return PopState::User;
+}
+
+// A connection that could not be made secure carries nothing more.
+PopState PopSession::DoStartTls()
+{
+    return StartTls() ? PopState::Hello : FailStep(m_tracker ? PopState::Quit : PopState::Done);
 }
 
 PopState PopSession::DoUser()
@@ -209,18 +284,7 @@ PopState PopSession::DoPass()
 // does not know CAPA is asked one command at a time.
 PopState PopSession::DoCapa()
 {
-    m_pipelining = false;
-    Reply reply = m_channel.Command("CAPA");
-    if (reply == Reply::Broken)
-        return Fail(m_channel.Error());
-    if (reply == Reply::Err)
-        return PopState::OpenIds;
-    const bool read = m_channel.ReadLines(qv::pop::kMaxStatusLine * 16, [this](std::string_view line) {
-        if (qv::pop::StartsWithNoCase(line, "PIPELINING") && (line.size() == 10 || line[10] == ' '))
-            m_pipelining = true;
-        return true;
-    });
-    return read ? PopState::OpenIds : Fail(m_channel.Error());
+    return AskCapabilities() ? PopState::OpenIds : FailStep();
 }
 
 PopState PopSession::DoOpenIds()

@@ -4,12 +4,20 @@
 // A pull is an explicit state machine (PopState): each state sends at most one command, reads
 // its reply and names the next state. Its course:
 //
-//   Connect -> User -> Pass -> Capa -> OpenIds -> Stat -> List -> Uidl -----(-> TopWalk)-> PlanFetch
-//                                                          \-> TopProbe -> TopWalk -----/      |
-//                                                                                        CheckStored
-//                                                                                             v
+//   Connect -> Hello (-> StartTls -> Hello) -> User -> Pass -> Capa -> OpenIds -> Stat -> List
+//
+//   List -> Uidl -----(-> TopWalk)-> PlanFetch -> CheckStored
+//       \-> TopProbe -> TopWalk -----/                 |
+//                                                      v
 //   Done <- Quit <- Flush (none left) <- NextMessage <-> Retrieve (-> Flush) <--> DeleteStored
 //
+// - The password never goes out before the server was asked what it offers (CAPA, RFC 2449).
+//   A server that offers STLS (RFC 2595) gets it, and the rest of the session, the password
+//   included, goes over TLS, with the server's certificate verified for the account's server
+//   name. A server that offered STLS and then fails the upgrade or the verification is sent
+//   nothing more: the pull fails with an Error that names the server and the reason, and never
+//   falls back to the clear. A server that offers no STLS is logged on in the clear, with one
+//   Warning per pull.
 // - The unique IDs of the messages already stored come from PopUidTracker, with what identifies
 //   each message stored under them. A listed message whose ID is stored is not fetched again
 //   when it is the message stored; servers reuse IDs, so that is judged first (PlanFetch: the
@@ -44,10 +52,11 @@
 // - A cancel (the module's cancel flag, read before each step, or Cancel from another thread,
 //   which also ends a waiting socket call) ends the pull with ERROR_CANCELLED.
 //
-// Every failure has an error code: the Winsock error, the file error, ERROR_NO_SUCH_USER (USER
-// refused), ERROR_INVALID_PASSWORD (PASS refused), ERROR_CANCELLED, kErrorServerRefused (a
-// refused or malformed reply), ERROR_CANTWRITE (the Message rows), kErrorMessageTooLarge (a
-// server that sent too many messages beyond the limit).
+// Every failure has an error code: the Winsock error, the file error, a WinInet certificate or
+// secure-channel error (TlsClient) when the connection could not be made secure,
+// ERROR_NO_SUCH_USER (USER refused), ERROR_INVALID_PASSWORD (PASS refused), ERROR_CANCELLED,
+// kErrorServerRefused (a refused or malformed reply), ERROR_CANTWRITE (the Message rows),
+// kErrorMessageTooLarge (a server that sent too many messages beyond the limit).
 
 #include "popfetch/PopChannel.h"
 #include "popfetch/PopStoreBatch.h"
@@ -89,6 +98,8 @@ struct PopSessionOptions {
 
 enum class PopState {
     Connect,
+    Hello,
+    StartTls,
     User,
     Pass,
     Capa,
@@ -124,6 +135,9 @@ public:
 
     // The steps of a connection test; each false with Error() set.
     bool Open(const char* server);
+    // After Open: CAPA and, where the server offers STLS, the upgrade (and CAPA again); else the
+    // Warning that the password goes in the clear.
+    bool MakeSecure();
     bool SendUser(const char* user);
     bool SendPass(const char* password);
     bool SendStat(long* count);
@@ -132,11 +146,15 @@ public:
     // From any thread: ends a waiting socket call at once; the session then ends.
     void Cancel() { m_channel.Cancel(); }
     DWORD Error() const { return m_error; }
+    // Why the connection could not be made secure, as the log says it ("" when it was not that).
+    const std::string& SecurityFailure() const { return m_channel.SecurityFailure(); }
 
 private:
     // One step of the state machine; answers the next state.
     PopState Step(PopState state);
     PopState DoConnect();
+    PopState DoHello();
+    PopState DoStartTls();
     PopState DoUser();
     PopState DoPass();
     PopState DoCapa();
@@ -183,6 +201,14 @@ private:
     bool FlushBatch();
     // A command whose refusal has an error code of its own; false with m_stepError set.
     bool Simple(const std::string& command, DWORD refusedError);
+    // CAPA: what the server offers (STLS, PIPELINING); a server that refuses CAPA offers neither.
+    // False with m_stepError set when no reply could be read.
+    bool AskCapabilities();
+    // STLS and the handshake; false with m_stepError set.
+    bool StartTls();
+    // The Warning (once per pull) that the password goes in the clear to a server that offers
+    // no STLS.
+    void WarnClear();
 
     bool CancelSeen();
     // Records a failure (the first one counts); a failure during a cancel is the cancel.
@@ -229,6 +255,8 @@ private:
     std::vector<UidSet::Value> m_deletes; // stored messages to be deleted now
     std::size_t m_deleteNext = 0;
     bool m_fetchStarted = false;     // FirstNumber was asked in this session
+    bool m_offersStls = false;       // the last CAPA listed STLS
+    bool m_toldClear = false;        // the Warning about the password in the clear was logged
     bool m_pipelining = false;       // the server takes commands before it has answered others
     bool m_peeked = false;           // the next message's number was taken already (m_next)
     UidSet::Value m_next = 0;

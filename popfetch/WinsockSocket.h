@@ -79,9 +79,12 @@ public:
     // Kept for callers that wait on the socket themselves.
     static constexpr DWORD kWaitTimeMs = 2000;
 
-private:
+protected:
+    // Keep error as the call's Winsock error; false, or result.
     bool Fail(int error);
     int FailWith(int error, int result);
+
+private:
     bool BlockingCallRunning();
     bool ApplyTimeout();
     bool FinishConnect();

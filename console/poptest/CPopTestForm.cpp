@@ -272,6 +272,7 @@ void CPopTestForm::TestAccount(CServerEnumerator& walker)
 
     m_test.stage = TestStageNotConnected;
     m_test.result = 1;
+    m_test.reason[0] = '\0';
     bool cancelled = false;
     {
         std::lock_guard lock(m_lock);
@@ -386,6 +387,9 @@ void CPopTestForm::Report()
             text = LoadPopTestString(kStrLogonFailed);
         else
             text = LoadPopTestString(kStrServerNotResponding);
+        // What the plug-in could tell beyond the stage: why the connection could not be made secure.
+        if (m_test.reason[0] != '\0')
+            text.append(1, '\n').append(m_test.reason);
         MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
         SwitchToPage(kPageEmailAccounts);
     } else if (m_success) {

@@ -144,6 +144,25 @@ std::vector<TestMail> PartialMail(const std::string& tag, std::string* why)
     return fragments;
 }
 
+// One message of IrregularMail: its header lines (the marker goes into a field of its own, so
+// that no stored text depends on the run), its body and what the store keeps of it.
+TestMail Irregular(const std::string& tag, const std::string& label, const std::string& header,
+                   const std::string& body, const std::string& stored)
+{
+    static int number = 0;
+    TestMail mail;
+    mail.label = label;
+    mail.marker = "irregular-" + std::to_string(++number) + "-" + tag;
+    mail.text = header + "X-Marker: " + mail.marker + "\n" + body;
+    mail.stored = stored;
+    return mail;
+}
+
+std::string Size(const std::string& bytes)
+{
+    return std::to_string(bytes.size());
+}
+
 } // namespace
 
 std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why)
@@ -155,6 +174,100 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why)
                                   fragments[1]};
     for (TestMail& message : HeaderTextMail(tag))
         mail.push_back(std::move(message));
+    return mail;
+}
+
+std::vector<TestMail> IrregularMail(const std::string& tag)
+{
+    const std::string to = "To: alice@example.org\n";
+    static const char kGif[] = "GIF89a\x02\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00"
+                               "\x00\x00,\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+    const std::string gif(kGif, sizeof kGif - 1);
+    const std::string pdf = pw_test::MakePdf("irregular " + tag);
+    const std::string inner = "From: Eve Stone <eve@example.org>\r\nSubject: Encoded inside\r\n\r\nInner body.\r\n";
+    std::vector<TestMail> mail;
+    mail.push_back(Irregular(
+        tag, "header after a blank line",
+        " \nFrom: Anna Lee <anna@example.org>\n" + to + "Subject: Blank first line\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"f1\"\n",
+        "\n--f1\nContent-Type: text/plain\n\nA text part.\n--f1\nContent-Type: text/html\n\n<p>An HTML part.</p>\n"
+        "--f1--\n",
+        "header: Blank first line | from Anna Lee <anna@example.org> | date 0\n"
+        "part: text/plain 12\npart: text/html 20\n"));
+    mail.push_back(Irregular(
+        tag, "multiparts without delimiter lines",
+        "From: Ben Ode <ben@example.org>\n" + to + "Subject: Empty and cut\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"f2\"\n",
+        "\n--f2\nContent-Type: multipart/alternative; boundary=\"f2-alt\"\n\n"
+        "--f2\nContent-Type: text/plain\n\nSee the forwarded message.\n"
+        "--f2\nContent-Type: message/rfc822\n\nFrom: Cleo Ray <cleo@example.org>\nSubject: Forwarded\n"
+        "Content-Type: multipart/mixed; boundary=\"cut\"\n\nThis message was cut before its first part.\n--f2--\n",
+        "header: Empty and cut | from Ben Ode <ben@example.org> | date 0\npart: text/plain 26\n"
+        "header: Forwarded | from Cleo Ray <cleo@example.org> | date 0\npart: text/plain 43\n"));
+    const std::string html = "<p>Caf\xE9 au lait.</p>";
+    mail.push_back(Irregular(
+        tag, "charset on a multipart",
+        "From: Carl Dunn <carl@example.org>\n" + to + "Subject: Charset on the alternative\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/alternative; boundary=\"f3\"; charset=utf-8\n",
+        "\n--f3\nContent-Type: text/plain; charset=utf-8\n\nCaf\xC3\xA9 au lait.\n"
+        "--f3\nContent-Type: text/html; charset=windows-1252\n\n" + html + "\n--f3--\n",
+        "header: Charset on the alternative | from Carl Dunn <carl@example.org> | date 0\n"
+        "part: text/html " + Size(html) + "\n"));
+    mail.push_back(Irregular(
+        tag, "inner multipart without its close delimiter",
+        "From: Dora Finch <dora@example.org>\n" + to + "Subject: Unclosed alternative\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"f4\"\n",
+        "\n--f4\nContent-Type: multipart/alternative; boundary=\"f4-alt\"\n\n"
+        "--f4-alt\nContent-Type: text/plain\n\nPlain.\n--f4-alt\nContent-Type: text/html\n\n<p>Html.</p>\n"
+        "--f4\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n" + pw_test::Base64(gif) +
+        "--f4\nContent-Type: message/rfc822\n\nFrom: Inner Sender <inner@example.org>\nSubject: Attached\n\n"
+        "Inner text.\n--f4--\n",
+        "header: Unclosed alternative | from Dora Finch <dora@example.org> | date 0\n"
+        "part: text/html 12\npart: image/gif " + Size(gif) + "\n"
+        "header: Attached | from Inner Sender <inner@example.org> | date 0\npart: text/plain 11\n"));
+    mail.push_back(Irregular(
+        tag, "display name with a period",
+        "From: Joe Q. Public <john.q.public@example.com>\n" + to + "Subject: A period in the name\n", "\nHello.\n",
+        "header: A period in the name | from Joe Q. Public <john.q.public@example.com> | date 0\n"
+        "part: text/plain 8\n"));
+    mail.push_back(Irregular(
+        tag, "runs of spaces in quoted strings",
+        "From: Fay Gold <fay@example.org>\n" + to + "Subject: Two spaces\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"two  spaces\"\n",
+        "\n--two  spaces\nContent-Type: text/plain\n\nThe report is attached.\n"
+        "--two  spaces\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\"my  report.pdf\"\n"
+        "Content-Transfer-Encoding: base64\n\n" + pw_test::Base64(pdf) + "--two  spaces--\n",
+        "header: Two spaces | from Fay Gold <fay@example.org> | date 0\n"
+        "part: text/plain 23\npart: application/pdf " + Size(pdf) + " filename=my  report.pdf\n"));
+    mail.push_back(Irregular(
+        tag, "two-digit year",
+        "From: Gus Hale <gus@example.org>\n" + to + "Subject: Seventy-nine\nDate: Sun, 1 Jul 79 10:52:37 +0000\n",
+        "\nAn old message.\n",
+        "header: Seventy-nine | from Gus Hale <gus@example.org> | date 299674357\npart: text/plain 17\n"));
+    mail.push_back(Irregular(
+        tag, "Content-Type and Content-Disposition with syntax errors",
+        "From: Hal Ives <hal@example.org>\n" + to + "Subject: Broken fields\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"e1\"\n",
+        "\n--e1\nContent-Type: application\n\nA part whose type has no subtype.\n"
+        "--e1\nContent-Type: application/pdf;; name=\"a.pdf\"\n"
+        "Content-Disposition: attachment; filename=summary 2023.pdf\nContent-Transfer-Encoding: base64\n\n" +
+        pw_test::Base64(pdf) + "--e1--\n",
+        "header: Broken fields | from Hal Ives <hal@example.org> | date 0\n"
+        "part: application/ 33\npart: application/pdf " + Size(pdf) + " name=a.pdf\n"));
+    mail.push_back(Irregular(
+        tag, "header without its empty line",
+        "From: Ida Jones <ida@example.org>\n" + to + "Subject: No empty line\n",
+        "This line begins the body.\nThe body goes on.\n",
+        "header: No empty line | from Ida Jones <ida@example.org> | date 0\npart: text/plain 47\n"));
+    mail.push_back(Irregular(
+        tag, "attached message in base64",
+        "From: Jo King <jo@example.org>\n" + to + "Subject: Encoded attachment\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"e3\"\n",
+        "\n--e3\nContent-Type: text/plain\n\nThe message is attached.\n"
+        "--e3\nContent-Type: message/rfc822\nContent-Transfer-Encoding: base64\n\n" + pw_test::Base64(inner) +
+        "--e3--\n",
+        "header: Encoded attachment | from Jo King <jo@example.org> | date 0\npart: text/plain 24\n"
+        "header: Encoded inside | from Eve Stone <eve@example.org> | date 0\npart: text/plain 13\n"));
     return mail;
 }
 

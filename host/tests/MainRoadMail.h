@@ -29,11 +29,22 @@ struct TestMail {
     // A text found only in this message, so that printed pages can be told apart from those of
     // other runs.
     std::string marker;
+    // What the store keeps of it, as StoredSummary (StoreRows.h) shows it; empty when a test does
+    // not look.
+    std::string stored;
 };
 
 // The main road's messages; tag makes their markers unique to this run. Empty with *why set
 // when mpack fails.
 std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why);
+
+// Mail as other mailers write it, each message with what the store keeps of it: a header that
+// begins with a blank line, multiparts without delimiter lines or without their close
+// delimiter, a charset parameter on a multipart, display names with a period, quoted strings
+// with runs of spaces, a two-digit year of the last century, Content-Type and
+// Content-Disposition fields with syntax errors, a header without the empty line after it, and
+// an attached message in base64. None of them is printed.
+std::vector<TestMail> IrregularMail(const std::string& tag);
 
 // The second printing instruction (Rule0001, after the README's), as .reg text: the subject
 // holds "köln", ignoring case.

@@ -27,7 +27,7 @@ bool Contains(const std::string& text, const std::string& part)
 
 class MainRoadTest : public RelayFixture, public testing::WithParamInterface<Backend> {
 protected:
-    void SetUp() override { Prepare(GetParam(), qv::test::DovecotPeer::kAddress); }
+    void SetUp() override { Prepare(GetParam(), qv::test::DovecotPeer::kAddress, true); }
 
     // The jobs printed for this run's mail (those that show the run's tag): exactly one for each
     // expected job of a printed message, showing all of its texts, and none that shows the
@@ -102,6 +102,7 @@ TEST_P(MainRoadTest, MailGoesFromTheServerToPaperAndToTheMailProgram)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_install.LogLinesWith("Finished processing messages").size(), 1u) << m_install.LogText();
     EXPECT_EQ(m_dovecot.CountMessages(kUser), 0) << "the relay took the mail off the server";
+    EXPECT_TRUE(Contains(m_dovecot.LogText(), ", TLS, ")) << "the relay logged on over STLS: " << m_dovecot.LogText();
     std::size_t fetched = 0;
     std::string seen;
     for (const MessageRow& row : MessageRows()) {
@@ -144,6 +145,37 @@ TEST_P(MainRoadTest, MailGoesFromTheServerToPaperAndToTheMailProgram)
     const std::string refused = std::string("Warning    Pop Proxy\tLog-on refused for the user \"") + kUser + "\"";
     EXPECT_TRUE(Contains(log, refused)) << log;
     ExpectNoErrorLogged({refused});
+}
+
+TEST_P(MainRoadTest, IrregularMailKeepsWhatItHolds)
+{
+    const std::vector<TestMail> mail = IrregularMail(m_tag);
+    Deliver(mail);
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    CheckMailNow(1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Each message parsed, with what its header and its parts hold.
+    const std::vector<MessageRow> rows = MessageRows();
+    ASSERT_EQ(rows.size(), mail.size());
+    for (const TestMail& message : mail) {
+        const MessageRow* stored = nullptr;
+        for (const MessageRow& row : rows) {
+            if (Contains(qv::test::ReadFile(row.path), message.marker))
+                stored = &row;
+        }
+        ASSERT_NE(stored, nullptr) << message.label;
+        EXPECT_EQ(stored->state, 4) << message.label;
+        EXPECT_EQ(StoredSummary(stored->id), message.stored) << message.label;
+    }
+
+    // The mail program gets every message as it was sent, byte for byte.
+    std::string why;
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30));
+    EXPECT_EQ(Sorted(CurlRetrieveAll(m_local, &why)), DeliveredTexts(mail, true)) << why;
+    EXPECT_EQ(CloseRelay(), 0);
+    ExpectNoErrorLogged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MainRoadTest, testing::Values(Backend::Sqlite, Backend::Postgres),

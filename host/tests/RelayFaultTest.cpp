@@ -138,6 +138,9 @@ std::map<long, long> HeaderRowsPerMessage()
     return counts;
 }
 
+// The Warning of a mail server that offers no STLS, as the proxy's Dovecot does.
+constexpr const char* kClearPassword = "does not offer STLS: the password goes over the network unencrypted.";
+
 class RelayFaultTest : public RelayFixture {
 protected:
     // The names of the files in the installation's Messages/Incoming.
@@ -152,7 +155,20 @@ protected:
         std::string why;
         if (!m_slowServer.Start(&why))
             GTEST_SKIP() << why;
-        Prepare(qv::test::Backend::Sqlite, HoldingPopProxy::kAddress);
+        // The proxy holds a RETR's reply back only when it can read the commands: no TLS.
+        Prepare(qv::test::Backend::Sqlite, HoldingPopProxy::kAddress, false);
+    }
+
+    // Starts the relay, has it check mail and kills it (SIGKILL) in the middle of a parse: once a
+    // part file of the Body folder shows a parse that has not been committed.
+    void KillWhileParsing(const std::string& body)
+    {
+        StartRelay();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+        ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
     }
 
     HoldingPopProxy m_slowServer{qv::test::DovecotPeer::kAddress};
@@ -206,7 +222,7 @@ TEST_F(RelayFaultTest, AKilledRelayLosesNothingAndFetchesNothingTwice)
     const std::string all = std::to_string(mail.size());
     EXPECT_NE(ends[1].find("del=" + all + "/" + all), std::string::npos) << "everything deleted once stored: " << ends[1];
     EXPECT_EQ(CloseRelay(), 0);
-    ExpectNoErrorLogged();
+    ExpectNoErrorLogged({kClearPassword});
 }
 
 TEST_F(RelayFaultTest, ARelayKilledWhileParsingStoresEveryMessageOnceAndLeavesNoPartFile)
@@ -221,12 +237,7 @@ TEST_F(RelayFaultTest, ARelayKilledWhileParsingStoresEveryMessageOnceAndLeavesNo
     constexpr int kKills = 3;
     int leftBehind = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        StartRelay();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
-        ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
-        m_relay->Signal(SIGKILL);
-        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(KillWhileParsing(body));
         leftBehind += UnnamedPartFiles(body).empty() ? 0 : 1;
     }
     EXPECT_GT(leftBehind, 0) << "a kill came before a parse was committed";
@@ -254,6 +265,45 @@ TEST_F(RelayFaultTest, ARelayKilledWhileParsingStoresEveryMessageOnceAndLeavesNo
               static_cast<std::size_t>(leftBehind));
 
     // The mail program gets every message once, as it was sent.
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30)) << PoplibCount(m_local);
+    std::string why;
+    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
+    EXPECT_EQ(CloseRelay(), 0);
+}
+
+TEST_F(RelayFaultTest, AMessageWhoseParseTheRelayNeverOutlivesGoesToTheMailProgramUnparsed)
+{
+    const std::vector<TestMail> mail = {AttachmentMail(m_tag, 1, 16), ShortMail(m_tag, 1)};
+    Deliver(mail);
+    const std::string body = m_install.Path("Messages/Body");
+
+    // Killed four times while it parses the first message (messages are parsed in the order they
+    // were stored; that one's large part shows in the Body folder while it is parsed).
+    for (int kill = 0; kill < 4; ++kill)
+        ASSERT_NO_FATAL_FAILURE(KillWhileParsing(body));
+    EXPECT_TRUE(m_install.LogLinesWith("was being parsed when the relay ended").empty());
+
+    // The next transaction sets it aside, logs it, and parses the other.
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    CheckMailNow(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<MessageRow> rows = MessageRows();
+    ASSERT_EQ(rows.size(), mail.size());
+    const std::map<long, long> headers = HeaderRowsPerMessage();
+    for (const MessageRow& row : rows)
+        EXPECT_EQ(row.state, 4) << row.path;
+    EXPECT_EQ(headers.count(rows[0].id), 0u) << "the message that ended the relay is not parsed";
+    EXPECT_EQ(headers.count(rows[1].id) ? headers.at(rows[1].id) : 0, 1);
+    const std::vector<std::string> errors = m_install.LogLinesWith("\tMessage " + std::to_string(rows[0].id) + " (");
+    ASSERT_EQ(errors.size(), 1u) << m_install.LogText();
+    EXPECT_NE(errors[0].find("Error      Msg Parse"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(rows[0].path + ") was being parsed when the relay ended, 4 times; it goes to the mail "
+                                            "program unparsed."),
+              std::string::npos)
+        << errors[0];
+
+    // The mail program gets both, as they were sent.
     ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30)) << PoplibCount(m_local);
     std::string why;
     EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;

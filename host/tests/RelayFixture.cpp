@@ -43,7 +43,7 @@ std::string RunTag()
 
 } // namespace
 
-void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverAddress)
+void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverAddress, bool stls)
 {
     m_tag = RunTag();
     // A registry store of this test's own, also when several tests run in one process.
@@ -58,6 +58,12 @@ void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverA
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     m_dovecot.AddUser(kUser, kPassword);
+    if (stls) {
+        m_authority = std::make_unique<qv::test::TestCertificateAuthority>();
+        const auto certificate = m_authority->Issue("pop", "IP:" + serverAddress);
+        m_dovecot.UseCertificate(certificate.certificate, certificate.key);
+        m_authority->Trust();
+    }
     std::string why;
     if (!m_dovecot.Start(&why))
         GTEST_SKIP() << why;

@@ -10,6 +10,7 @@
 #include "RelayInstall.h"
 
 #include "mailstore/tests/TestDatabase.h"
+#include "platform/tls/tests/TestCertificates.h"
 #include "popfetch/tests/DovecotPeer.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,11 @@ inline constexpr const char* kPassword = "wonder land 7Qx";
 class RelayFixture : public testing::Test {
 protected:
     // Everything up to the relay's start, with the account's mail server at serverAddress
-    // (port 110). Skips the test when Dovecot or PostgreSQL cannot run here.
-    void Prepare(qv::test::Backend backend, const std::string& serverAddress);
+    // (port 110). Skips the test when Dovecot or PostgreSQL cannot run here. With stls, Dovecot
+    // offers STLS with a certificate for serverAddress from a test authority that the relay
+    // started by this test trusts (SSL_CERT_FILE); without, Dovecot offers no TLS and the relay
+    // warns that the password goes in the clear.
+    void Prepare(qv::test::Backend backend, const std::string& serverAddress, bool stls);
     void TearDown() override;
 
     void Deliver(const std::vector<TestMail>& mail);
@@ -43,6 +47,7 @@ protected:
     // The log has no Warning line but those holding one of the expected texts, and no Error line.
     void ExpectNoErrorLogged(const std::vector<std::string>& expectedWarnings = {}) const;
 
+    std::unique_ptr<qv::test::TestCertificateAuthority> m_authority;
     qv::test::DovecotPeer m_dovecot;
     std::unique_ptr<qv::test::TestDatabase> m_postgres;
     bool m_environment = false;

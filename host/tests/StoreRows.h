@@ -18,5 +18,10 @@ struct MessageRow {
 std::vector<MessageRow> MessageRows();
 // The number of rows of a table of the schema; -1 when it cannot be read.
 long RowCount(const std::string& table);
+// What the store keeps of a message: for each of its header rows, in order, a line
+// "header: <subject> | from <name> <address> | date <headerDateTime>", then a line
+// "part: <type>/<subtype> <size of the body file>" for each of the header's parts, followed by
+// its name and filename parameters (" name=<value>").
+std::string StoredSummary(long msgID);
 
 } // namespace mainroad

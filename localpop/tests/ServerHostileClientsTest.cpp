@@ -258,8 +258,11 @@ TEST_F(ServerTest, SlowReadersOfALargeMessageDoNotGrowTheServer)
 {
     // 40 MB, with stuffed lines among them.
     std::string text = "Subject: large\r\n\r\n";
-    for (int i = 0; text.size() < 40u * 1024 * 1024; ++i)
-        text += (i % 50 == 7 ? "." : "") + std::string("line of the large message number ") + std::to_string(i) + "\r\n";
+    for (int i = 0; text.size() < 40u * 1024 * 1024; ++i) {
+        if (i % 50 == 7)
+            text += '.';
+        text.append("line of the large message number ").append(std::to_string(i)).append("\r\n");
+    }
     const std::size_t octets = text.size();
     StoreFile(qv::msg::StuffMessage(text));
     text = std::string(); // not part of what is measured
@@ -299,9 +302,11 @@ TEST_F(ServerTest, ConnectionsBeyondTheLimitAreRefused)
     EXPECT_TRUE(third.ServerCloses());
     EXPECT_EQ(first.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
     EXPECT_TRUE(first.ServerCloses());
-    // A place is free again once the first connection's thread has ended.
+    // A place is free again once the first connection's thread has ended (which a loaded
+    // machine may take a while to schedule).
     bool served = false;
-    for (int i = 0; i < 100 && !served; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !served && std::chrono::steady_clock::now() < end;) {
         PopTestClient next(port);
         served = next.Greeting() == "+OK POP3 server ready.\r\n";
         if (!served)

@@ -1,7 +1,9 @@
 #include "localpop/tests/ServerTestSupport.h"
 
+#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/MessageCodec.h"
@@ -24,6 +26,10 @@ namespace qv::test {
 
 void ServerTest::SetUp()
 {
+    // The server's log is one file for the whole test program, trimmed to its size limit as it
+    // grows: each test starts it empty, so that what a test counts in it is its own.
+    if (truncate(qv::popdepot::PopProxyLog().GetPath().c_str(), 0) != 0 && errno != ENOENT)
+        ADD_FAILURE() << "cannot empty the log " << qv::popdepot::PopProxyLog().GetPath();
     QV_START_TEST_DATABASE(db);
     AddAccount("POP3", "mail.example.com", kUser, kPassword);
     port = UseFreePop3Port();

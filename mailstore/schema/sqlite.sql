@@ -17,6 +17,8 @@ CREATE TABLE "User" (
 );
 INSERT INTO "User" (name, logon) VALUES ('Quorvex', '');
 
+-- MessageDateTime is written as 0 by every fetcher. While a message is new (state 1), the parser
+-- counts there the parses of it that never ended (the relay killed or crashed meanwhile).
 CREATE TABLE Message (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     userID INTEGER NOT NULL,

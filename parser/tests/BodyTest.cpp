@@ -3,8 +3,10 @@
 // body files. Every row runs twice: the message file whole and one byte at a time.
 
 #include "charstring/AsciiText.h"
+#include "charstring/DLinkedList.h"
 #include "parser/CContent.h"
 #include "parser/CDiscreteContent.h"
+#include "parser/CHeader.h"
 #include "parser/CMessage.h"
 #include "parser/ParseMessage.h"
 #include "parser/ParserFailure.h"
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using parser_test::DescribeTree;
@@ -90,6 +93,61 @@ const BodyRow kRows[] = {
      "multipart/mixed(x-world/vrml<skipped> text/plain[after])"},
     {"delimiter at the very start of the body, none at the end", kMixed + "--b\r\n\r\nx\r\n--b\r\n",
      "multipart/mixed(text/plain[x])"},
+
+    // A multipart without a delimiter line keeps its text, and what comes after it.
+    {"no delimiter: the text is the one part", kMixed + "no delimiter here\r\n",
+     "multipart/mixed(text/plain[no delimiter here\\r\\n])"},
+    {"no boundary parameter", "Content-Type: multipart/mixed\r\n\r\n--b\r\n\r\nx\r\n",
+     "multipart/mixed(text/plain[--b\\r\\n\\r\\nx\\r\\n])"},
+    {"an empty multipart inside another, and a cut message",
+     kMixed + "--b\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n\r\n--b\r\n\r\nafter\r\n"
+              "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: cut\r\nContent-Type: multipart/mixed; "
+              "boundary=c\r\n\r\ncut before its parts\r\n--b--\r\n",
+     "multipart/mixed(multipart/alternative() text/plain[after] "
+     "message/rfc822{cut: multipart/mixed(text/plain[cut before its parts])})"},
+
+    // RFC 2046 5.1.1: a delimiter of an enclosing multipart ends every part inside it.
+    {"an unclosed inner multipart ends at the next outer delimiter",
+     kMixed + "--b\r\nContent-Type: multipart/alternative; boundary=i\r\n\r\n--i\r\n\r\np\r\n"
+              "--i\r\nContent-Type: text/html\r\n\r\nh\r\n--b\r\nContent-Type: image/gif\r\n"
+              "Content-Transfer-Encoding: base64\r\n\r\nR0lGODlh\r\n--b\r\nContent-Type: message/rfc822\r\n\r\n"
+              "Subject: s\r\n\r\nm\r\n--b--\r\n",
+     "multipart/mixed(multipart/alternative(text/plain[p] text/html[h]) image/gif[GIF89a] message/rfc822{s: text/plain[m]})"},
+    {"and at the outer close delimiter",
+     kMixed + "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=i\r\n\r\n"
+              "--i\r\n\r\nin\r\n--b--\r\n--b\r\n\r\nepilogue\r\n",
+     "multipart/mixed(message/rfc822{s: multipart/mixed(text/plain[in])})"},
+
+    {"a quoted boundary with a run of spaces",
+     "Content-Type: multipart/mixed; boundary=\"a  b\"\r\n\r\n--a  b\r\n\r\nx\r\n--a  b--\r\n",
+     "multipart/mixed(text/plain[x])"},
+    {"a charset parameter on a multipart",
+     "Content-Type: multipart/alternative; boundary=a; charset=utf-8\r\n\r\n--a\r\n\r\np\r\n"
+     "--a\r\nContent-Type: text/html; charset=x-no-such-charset\r\n\r\nh\r\n--a--\r\n",
+     "multipart/alternative(text/plain[p] text/html[h])"},
+    {"a header that begins with a blank line",
+     " \r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n", "multipart/mixed(text/plain[x])"},
+
+    // Headers without the empty line before their body.
+    {"message body after the last field", "Subject: s\r\nbody line\r\nmore\r\n", "text/plain[body line\\r\\nmore\\r\\n]"},
+    {"part body after the last field",
+     kMixed + "--b\r\nContent-Type: text/html\r\n<p>x</p>\r\n--b\r\nno header at all\r\n--b--\r\n",
+     "multipart/mixed(text/html[<p>x</p>] text/plain[no header at all])"},
+
+    // An attached message in a transfer encoding is read decoded, its line breaks made CR LF.
+    {"attached message in base64",
+     kMixed + "--b\r\nContent-Type: message/rfc822\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+         qv::text::Base64Lines("Subject: in\r\nContent-Type: multipart/mixed; boundary=c\r\n\r\n--c\r\n\r\nx\r\n--c--\r\n") +
+         "--b--\r\n",
+     "multipart/mixed(message/rfc822{in: multipart/mixed(text/plain[x])})"},
+    {"attached message in base64 with LF lines",
+     kMixed + "--b\r\nContent-Type: message/rfc822\r\nContent-Transfer-Encoding: BASE64\r\n\r\n" +
+         qv::text::Base64Lines("Subject: in\n\nbody\n") + "--b--\r\n",
+     "multipart/mixed(message/rfc822{in: text/plain[body\\r\\n]})"},
+    {"attached message in quoted-printable",
+     kMixed + "--b\r\nContent-Type: message/rfc822\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+              "Subject: a=3Db\r\n\r\nlong =\r\nline\r\n--b--\r\n",
+     "multipart/mixed(message/rfc822{a=b: text/plain[long line]})"},
 };
 
 TEST(BodyDecoding, EveryRowWholeAndByteByByte)
@@ -113,18 +171,6 @@ TEST(BodyDecoding, StuffingIsRemovedOnceForTheWholeMessage)
         EXPECT_EQ(DescribeTree(message->GetMessageContent()),
                   "multipart/mixed(text/plain[.\\r\\n.abc\\r\\n-.] text/plain[..])")
             << parser_test::FeedName(feed);
-    }
-}
-
-TEST(BodyDecoding, MultipartWithoutAnyDelimiterCannotBeParsed)
-{
-    for (Feed feed : parser_test::kFeeds) {
-        try {
-            parser_test::ParseText(kMixed + "no delimiter here\r\n", feed);
-            ADD_FAILURE() << "parsed";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Multipart Message Parse Error");
-        }
     }
 }
 
@@ -194,6 +240,40 @@ TEST(BodyDecoding, IrregularEncodingIsLoggedAndTheMessageKept)
     EXPECT_EQ(g_logged, std::vector<std::string>{"3 possibly corrupted data"});
 }
 
+// Bytes the heap holds in use (what glibc's malloc hands out; 0 where another allocator runs,
+// as under AddressSanitizer).
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+TEST(Limits, AMessageKeepsNoMorePartsAndAddressesThanItsLimits)
+{
+    std::string to = "To: ";
+    for (std::size_t i = 0; i < kMaxAddressesPerMessage + 10; ++i)
+        to += "a@b,";
+    std::string text = to + "\r\n" + kMixed;
+    for (std::size_t i = 0; i < kMaxPartsPerMessage + 10; ++i)
+        text += "--b\r\n\r\n";
+    text += "--b\r\nContent-Type: text/plain; name=late.txt\r\n\r\nlate\r\n--b--\r\n";
+
+    SetParserLogSink(KeepLine);
+    g_logged.clear();
+    const std::size_t before = HeapInUse();
+    auto message = parser_test::ParseText(text, Feed::Whole);
+    const std::size_t held = HeapInUse() - std::min(before, HeapInUse());
+    SetParserLogSink(nullptr);
+
+    EXPECT_EQ(parser_test::PartCount(message->GetMessageContent()), kMaxPartsPerMessage);
+    EXPECT_EQ(message->GetMessageHeader()->GetHeaderTo()->GetCount(), kMaxAddressesPerMessage);
+    EXPECT_EQ(g_logged, (std::vector<std::string>{
+                            "3 The message has more addresses than are kept; the addresses after them are dropped.",
+                            "3 The message has more parts than are kept; the parts after them are skipped."}));
+    // Each part costs what it holds, not a buffer of its own: 10,000 empty parts took 100 MB when
+    // each reserved 10 KiB.
+    EXPECT_LT(held, std::size_t{32} << 20);
+}
+
 TEST(BodyDecoding, NoTemporaryFileIsNeeded)
 {
     // Parts are decoded as they are read, and an embedded message is read where it stands: a
@@ -210,7 +290,8 @@ TEST(BodyDecoding, NoTemporaryFileIsNeeded)
               "multipart/mixed(text/plain[\\x88\\x9F] message/rfc822{x: text/plain[y]})");
 }
 
-// Hands out its bytes in windows of a fixed size.
+// Hands out its bytes in windows of a fixed size, each in the same buffer (as a file's stream
+// buffer does), so that a reader that keeps a view of a window it has passed reads wrong bytes.
 class PiecesBuf : public std::streambuf {
 public:
     PiecesBuf(std::string bytes, std::size_t piece) : m_bytes(std::move(bytes)), m_piece(piece) {}
@@ -220,17 +301,18 @@ protected:
     {
         if (m_pos >= m_bytes.size())
             return traits_type::eof();
-        std::size_t size = std::min(m_piece, m_bytes.size() - m_pos);
-        char* p = m_bytes.data() + m_pos;
-        setg(p, p, p + size);
-        m_pos += size;
-        return traits_type::to_int_type(*p);
+        m_window.assign(m_piece, '#');
+        m_window.assign(m_bytes, m_pos, std::min(m_piece, m_bytes.size() - m_pos));
+        m_pos += m_window.size();
+        setg(m_window.data(), m_window.data(), m_window.data() + m_window.size());
+        return traits_type::to_int_type(*gptr());
     }
 
 private:
     std::string m_bytes;
     std::size_t m_piece;
     std::size_t m_pos = 0;
+    std::string m_window;
 };
 
 TEST(PartReading, DelimitersAreFoundWhereverTheWindowsOfTheStreamEnd)
@@ -266,6 +348,14 @@ TEST(PartReading, DelimitersAreFoundWhereverTheWindowsOfTheStreamEnd)
             EXPECT_EQ(text, row.text);
             in.clear();
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.rest);
+
+            // The same part as a stream of its own, read where the scanner leaves its pieces.
+            PiecesBuf again(row.in, piece);
+            PartStreamBuf part(&again, "b");
+            std::istream partText(&part);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(partText), {}), row.text);
+            EXPECT_EQ(part.Finish(), row.end);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(&again), {}), row.rest);
         }
     }
 }

@@ -49,7 +49,17 @@ const HeaderRow kRows[] = {
      "from: [J\xC3\xB6rg M\xC3\xBCller Jr <jm@x>]\n"},
     {"empty quoted display name is an empty name", "Cc: \"\" <a@b>, \"B\" <b@c>\r\n", "cc: [ <a@b>] [B <b@c>]\n"},
     {"a display name that does not parse costs only itself",
-     "To: John Q. Public <jqp@x>, <a@b>, ann@c (Ann)\r\n", "to: [<null> <jqp@x>] [<null> <a@b>] [<null> <ann@c>]\n"},
+     "To: John [Q] Public <jqp@x>, <a@b>, ann@c (Ann)\r\n", "to: [<null> <jqp@x>] [<null> <a@b>] [<null> <ann@c>]\n"},
+    // RFC 5322 4.1: an obsolete phrase may hold periods; a period keeps the spacing it had.
+    {"display names with periods", "From: Joe Q. Public <john.q.public@example.com>, Sandy M. <s@x>, A.B <ab@x>\r\n",
+     "from: [Joe Q. Public <john.q.public@example.com>] [Sandy M. <s@x>] [A.B <ab@x>]\n"},
+    {"group name with a period", "To: Mr. Smith's list: a@b;\r\n", "to: [group Mr. Smith's list [<null> <a@b>]]\n"},
+    {"a dotted local part is still an address", "To: john.q.public@example.com, a. b@c\r\n",
+     "to: [<null> <john.q.public@example.com>] [<null> <a.b@c>]\n"},
+    {"words that are no local part are dropped", "To: a..b@c, .a@b, x@y\r\n", "to: [<null> <x@y>]\n"},
+    // RFC 5322 3.2.4: only the line break of a fold is invisible in a quoted string.
+    {"runs of white space in a quoted string stay", "From: \"Joe  Smith\" <j@x>, \"A\r\n \tB\" <ab@x>\r\n",
+     "from: [Joe  Smith <j@x>] [A \tB <ab@x>]\n"},
     {"an address that does not parse costs only itself", "Cc: a@b, \"X\" <x y>, c@d\r\n",
      "cc: [<null> <a@b>] [<null> <c@d>]\n"},
     {"text after an address is dropped up to the next comma", "To: a@b junk, c@d\r\n",
@@ -86,13 +96,15 @@ const HeaderRow kRows[] = {
     {"date with numeric zone", "Date: Tue, 1 Jul 2003 10:52:37 +0200\r\n", "date: 1057049557\n"},
     {"date with two-digit year and named zone", "Date: 1 Jul 03 10:52 EST\r\n", "date: 1057074720\n"},
     {"date with a comment after the zone", "Date: Tue, 1 Jul 2003 08:52:37 GMT (UTC)\r\n", "date: 1057049557\n"},
+    {"two-digit years 50 to 99 are of the last century", "Date: Sun, 1 Jul 79 10:52:37 +0000\r\n", "date: 299674357\n"},
+    {"two-digit years below 50 are of this one", "Date: Thu, 1 Jul 49 10:52:37 +0000\r\n", "date: 2508749557\n"},
     {"full month name drops the date", "Date: Tue, 1 July 2003 10:52:37 +0200\r\nSubject: s\r\n", "subject: s\n"},
     {"unclosed comment ends with its field", "Date: 1 Jul 2003 08:52:37 (open\r\nSubject: s\r\n",
      "subject: s\ndate: 1057049557\n"},
 
     // Dropped fields; the fields after them are read.
     {"field without a colon", "From joe@x\r\nSubject: ok\r\n", "subject: ok\n"},
-    {"unknown field without a colon", "Garbage line\r\nSubject: ok\r\n", "subject: ok\n"},
+    {"a first line of white space is a fold", " \t \r\nFrom: a@b\r\nSubject: s\r\n", "from: [<null> <a@b>]\nsubject: s\n"},
     {"unbalanced quote", "From: \"Joe <joe@x>\r\nSubject: ok\r\n", "subject: ok\n"},
     {"token over 16 KB in an unknown field", "X-Long: " + kLong + "\r\nSubject: after\r\n", "subject: after\n"},
     {"token over 16 KB in an address", "From: <" + kLong + "@x>\r\nSubject: after\r\n", "subject: after\n"},
@@ -111,11 +123,29 @@ const HeaderRow kRows[] = {
     {"parameters with a trailing semicolon", "Content-Type: text/html;\r\n\tcharset=iso-8859-1;\r\n", "",
      "type: text/html (20/24)\nparams: charset=iso-8859-1\n"},
     {"unknown text subtype reads as plain", "Content-Type: text/x-foo\r\n", "", "type: text/x-foo (20/21)\n"},
-    {"unknown charset makes octet-stream", "Content-Type: text/plain; charset=windows-1252\r\n", "",
-     "type: text/plain (0/1)\nparams: charset=windows-1252\n"},
+    {"text in a charset iconv knows stays text", "Content-Type: text/plain; charset=windows-1252\r\n", "",
+     "type: text/plain (20/21)\nparams: charset=windows-1252\n"},
+    {"text in a charset nothing knows makes octet-stream", "Content-Type: text/plain; charset=x-no-such-charset\r\n", "",
+     "type: text/plain (0/1)\nparams: charset=x-no-such-charset\n"},
+    {"a charset on other types is ignored",
+     "Content-Type: multipart/alternative; boundary=a; charset=x-no-such-charset\r\n", "",
+     "type: multipart/alternative (14/19)\nparams: boundary=a charset=x-no-such-charset\n"},
     {"unknown image subtype makes octet-stream", "Content-Type: image/x-bar\r\n", "",
      "type: image/x-bar (0/1)\n"},
     {"unknown type", "Content-Type: x-world/vrml\r\n", "", "type: x-world/vrml (27/27)\n"},
+    // Broken Content-Type and Content-Disposition fields keep their type and the parameters
+    // before the error.
+    {"empty parameters", "Content-Type: application/pdf;; name=\"a.pdf\";\r\n", "",
+     "type: application/pdf (0/1)\nparams: name=a.pdf\n"},
+    {"blanks in a value", "Content-Type: text/plain; charset=us-ascii; name=a b.txt; x=y\r\n", "",
+     "type: text/plain (20/21)\nparams: charset=us-ascii\n"},
+    {"an unquoted equals sign in a value", "Content-Disposition: attachment; size=3; filename=a=b.txt\r\n", "",
+     "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: size=3\n"},
+    {"a type without its subtype", "Content-Type: image; name=x.gif\r\n", "", "type: image/ (0/1)\nparams: name=x.gif\n"},
+    {"a word that is no parameter", "Content-Type: text/html junk\r\n", "", "type: text/html (20/24)\n"},
+    {"a quoted string with a run of spaces",
+     "Content-Disposition: attachment; filename=\"my  file.txt\"\r\n", "",
+     "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: filename=my  file.txt\n"},
     {"transfer encoding, id, description, disposition",
      "Content-Transfer-Encoding: BASE64\r\nContent-ID: <part1.abc@example.com>\r\n"
      "Content-Description: A =?iso-8859-1?q?b=E4r?=\r\nContent-Disposition: attachment; filename=\"a b.txt\"\r\n",
@@ -170,6 +200,39 @@ TEST(HeaderReader, HeaderWithoutEmptyLineEndsAtTheEndOfInput)
         CHeader header;
         std::unique_ptr<CContentInfo> info(header.Parse(in, eMimeText, eMimePlain));
         EXPECT_EQ(DescribeHeader(header), "to: [<null> <a@b>]\nsubject: last field\n") << parser_test::FeedName(feed);
+    }
+}
+
+TEST(HeaderReader, AHeaderWithoutItsEmptyLineEndsAtTheFirstLineThatIsNoField)
+{
+    struct Row {
+        const char* label;
+        std::string text;
+        std::string header;
+        std::string body; // the body's first bytes as the reader hands them on, then the stream's rest
+    };
+    const Row rows[] = {
+        {"body after the last field", "Subject: s\r\nTo: a@b\r\nThe body: text.\r\nmore\r\n",
+         "to: [<null> <a@b>]\nsubject: s\n", "The body: text.\r\nmore\r\n"},
+        {"a folded field is still a field", "Subject: s\r\n t\r\nbody\r\n", "subject: s t\n", "body\r\n"},
+        {"blanks before the colon", "Subject : s\r\nbody\r\n", "subject: s\n", "body\r\n"},
+        {"a first line that is no field begins the body", "Garbage line\r\nSubject: ok\r\n\r\nBody\r\n", "",
+         "Garbage line\r\nSubject: ok\r\n\r\nBody\r\n"},
+        {"an mbox From line is a field (which does not parse)", "From joe@x Tue Jul  1 10:52:37 2003\r\nSubject: ok\r\n\r\nBody",
+         "subject: ok\n", "Body"},
+        {"a line that begins with a bare CR", "Subject: s\r\n\rx\r\n", "subject: s\n", "\rx\r\n"},
+    };
+    for (const Row& row : rows) {
+        for (Feed feed : parser_test::kFeeds) {
+            SCOPED_TRACE(std::string(row.label) + ", " + parser_test::FeedName(feed));
+            TestStream in(row.text, feed);
+            CHeader header;
+            std::string body;
+            std::unique_ptr<CContentInfo> info(header.Parse(in, eMimeText, eMimePlain, HeaderKind::Message, &body));
+            EXPECT_EQ(DescribeHeader(header), row.header);
+            in.clear();
+            EXPECT_EQ(body + std::string(std::istreambuf_iterator<char>(in), {}), row.body);
+        }
     }
 }
 

@@ -204,13 +204,15 @@ TEST_F(MessageDriverComponent, PlainDriverEntryStoresOnTheGivenConnection)
     auto entry = Export<DriverEntry>("drvrTranslateMessage");
     ASSERT_NE(entry, nullptr);
     AddMessage("Subject: one\n\ntext\n");
-    long broken = AddMessage("Content-Type: multipart/mixed; boundary=x\n\nno delimiter\n");
+    // A message whose parse the relay did not outlive four times is set aside.
+    long poison = AddMessage("Subject: poison\n\ntext\n");
+    ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET MessageDateTime = ? WHERE ID = ?", {4L, poison}), 1);
     AddMessage("Subject: two\n\ntext\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(entry(m_connection.get()), 2u);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(out.starts_with("Message Could not be parsed. (")) << out;
-    EXPECT_EQ(State(broken), eStateProcessed);
+    EXPECT_TRUE(out.starts_with("Message " + std::to_string(poison) + " (")) << out;
+    EXPECT_EQ(State(poison), eStateProcessed);
     EXPECT_TRUE(m_host.Statuses().empty());
 }
 

@@ -159,7 +159,9 @@ TEST_F(PartialSet, SetMissingAFragmentIsHeldThenGivenUpAfterADay)
     ASSERT_EQ(fragments.size(), 3u);
     long first = AddMessage(fragments[0]);
     long third = AddMessage(fragments[2]);
-    for (int transaction = 0; transaction < 2; ++transaction) {
+    // Held through more transactions than a message may be parsed without its parse ending:
+    // each parse of a held fragment ends.
+    for (int transaction = 0; transaction < 5; ++transaction) {
         RunDriver();
         EXPECT_TRUE(MessagesOfType(eTypeReassembled).empty());
         EXPECT_EQ(State(first), eStateNew);

@@ -210,22 +210,29 @@ TEST_F(StoreMessage, WhichPartsAreStored)
     }
 }
 
-TEST_F(StoreMessage, MessageThatCannotBeParsedGoesOnUnprinted)
+TEST_F(StoreMessage, AMessageWhoseParseTheRelayDidNotOutliveIsSetAside)
 {
-    // A multipart without a single delimiter line.
-    long bad = AddMessage("From: a@example.com\nSubject: Broken\nMIME-Version: 1.0\n"
-                          "Content-Type: multipart/mixed; boundary=never\n\nno delimiter here\n");
-    long good = AddMessage("From: a@example.com\nSubject: Fine\n\ntext\n");
+    // The relay ended four times while it parsed the first, three times while it parsed the
+    // second (the count that the parse keeps in the row's MessageDateTime).
+    const std::string text = "From: a@example.com\nSubject: Again\n\ntext\n";
+    long poison = AddMessage(text);
+    long again = AddMessage(text);
+    long fine = AddMessage(text);
+    ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET MessageDateTime = ? WHERE ID = ?", {4L, poison}), 1);
+    ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET MessageDateTime = ? WHERE ID = ?", {3L, again}), 1);
     RunDriver();
 
-    EXPECT_EQ(State(bad), eStateProcessed);
-    EXPECT_EQ(State(good), eStateParsed);
-    EXPECT_TRUE(HeaderIDs(bad).empty());
-    std::vector<std::string> errors = m_host.Logged(4);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors[0].starts_with("Message Could not be parsed. (")) << errors[0];
-    for (const auto& line : m_host.Lines())
-        EXPECT_EQ(line.source, "Msg Parse");
+    EXPECT_EQ(State(poison), eStateProcessed);
+    EXPECT_TRUE(HeaderIDs(poison).empty());
+    const std::string path = Rows("SELECT data FROM Message WHERE ID = ?", {poison})[0][0];
+    EXPECT_EQ(m_host.Logged(4), (std::vector<std::string>{"Message " + std::to_string(poison) + " (" + path +
+                                                          ") was being parsed when the relay ended, 4 times; it goes "
+                                                          "to the mail program unparsed."}));
+    // The others are parsed.
+    for (long id : {again, fine}) {
+        EXPECT_EQ(State(id), eStateParsed);
+        EXPECT_EQ(HeaderIDs(id).size(), 1u);
+    }
 }
 
 TEST_F(StoreMessage, UnreadableFileWaitsForTheNextTransaction)
@@ -259,6 +266,7 @@ TEST_F(StoreMessage, WithoutRoomForBodyFilesTheMessageWaits)
     EXPECT_EQ(State(id), eStateNew);
     EXPECT_EQ(State(fragment), eStateNew);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader"), 0) << "nothing half stored";
+    EXPECT_EQ(Number("SELECT MAX(MessageDateTime) FROM Message"), 0) << "a parse that ended is no parse the relay died in";
     std::vector<std::string> errors = m_host.Logged(4);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Could not create a temporary file"), errors.end());
     EXPECT_NE(std::find(errors.begin(), errors.end(),

@@ -153,10 +153,9 @@ std::string ReplaceFile(const std::string& path, std::string_view content, mode_
     *id = IdentityOf(st);
     // The rename is durable only once the folder is: without this a crash may bring back the
     // old file, or none.
-    std::string folder = FolderOf(target);
-    if (folder.empty())
-        folder = ".";
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string named = FolderOf(target);
+    const char* const folder = named.empty() ? "." : named.c_str();
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0 || fsync(dir) != 0)
         error = errno;
     if (dir >= 0)

@@ -91,7 +91,8 @@ bool IsDovecot(pid_t pid)
     return name.starts_with("dovecot");
 }
 
-std::string Configuration(const std::string& dir, const std::string& users)
+std::string Configuration(const std::string& dir, const std::string& users, const std::string& certificate,
+                          const std::string& key)
 {
     std::ostringstream c;
     c << "protocols = pop3\n"
@@ -99,7 +100,8 @@ std::string Configuration(const std::string& dir, const std::string& users)
       << "base_dir = " << dir << "/run\n"
       << "state_dir = " << dir << "/state\n"
       << "log_path = " << dir << "/dovecot.log\n"
-      << "ssl = no\n"
+      << (certificate.empty() ? std::string("ssl = no\n")
+                              : "ssl = yes\nssl_cert = <" + certificate + "\nssl_key = <" + key + "\n")
       << "disable_plaintext_auth = no\n"
       << "auth_failure_delay = 0\n"
       << "mail_location = maildir:" << dir << "/mail/%u/Maildir\n"
@@ -143,6 +145,12 @@ void DovecotPeer::AddUser(const std::string& user, const std::string& password)
     ChownToMail(m_dir + "/mail");
 }
 
+void DovecotPeer::UseCertificate(const std::string& certificate, const std::string& key)
+{
+    m_certificate = certificate;
+    m_key = key;
+}
+
 void DovecotPeer::Deliver(const std::string& user, const std::string& text)
 {
     const int n = ++m_delivered;
@@ -163,24 +171,38 @@ int DovecotPeer::CountMessages(const std::string& user) const
 
 std::string DovecotPeer::RetrieveRaw(const std::string& user, const std::string& password, int n) const
 {
+    std::vector<std::string> sent = Retrieve(user, password, n, n);
+    return sent.empty() ? std::string() : sent.front();
+}
+
+std::vector<std::string> DovecotPeer::RetrieveAllRaw(const std::string& user, const std::string& password,
+                                                     int count) const
+{
+    return Retrieve(user, password, 1, count);
+}
+
+std::vector<std::string> DovecotPeer::Retrieve(const std::string& user, const std::string& password, int first,
+                                               int last) const
+{
     int fd = ConnectToServer();
     if (fd < 0)
         return {};
-    std::string reply = ReadUntil(fd, "\r\n");
-    if (reply.starts_with("+OK") && Ask(fd, "USER " + user).starts_with("+OK") &&
+    std::vector<std::string> sent;
+    if (ReadUntil(fd, "\r\n").starts_with("+OK") && Ask(fd, "USER " + user).starts_with("+OK") &&
         Ask(fd, "PASS " + password).starts_with("+OK")) {
-        std::string line = "RETR " + std::to_string(n) + "\r\n";
-        send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-        reply = ReadUntil(fd, "\r\n.\r\n");
+        for (int n = first; n <= last; ++n) {
+            std::string line = "RETR " + std::to_string(n) + "\r\n";
+            send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+            std::string reply = ReadUntil(fd, "\r\n.\r\n");
+            std::size_t statusEnd = reply.find("\r\n");
+            if (!reply.starts_with("+OK") || statusEnd == std::string::npos)
+                break;
+            sent.push_back(reply.substr(statusEnd + 2));
+        }
         Ask(fd, "QUIT");
-    } else {
-        reply.clear();
     }
     close(fd);
-    std::size_t statusEnd = reply.find("\r\n");
-    if (!reply.starts_with("+OK") || statusEnd == std::string::npos)
-        return {};
-    return reply.substr(statusEnd + 2);
+    return sent;
 }
 
 std::string DovecotPeer::LogText() const
@@ -244,7 +266,7 @@ bool DovecotPeer::Start(std::string* why)
     for (const char* sub : {"/run", "/state"})
         fs::create_directories(m_dir + sub);
     const std::string conf = m_dir + "/dovecot.conf";
-    WriteFile(conf, Configuration(m_dir, m_users));
+    WriteFile(conf, Configuration(m_dir, m_users, m_certificate, m_key));
     const std::string out = m_dir + "/dovecot.out";
 
     pid_t parent = getpid();

@@ -1,5 +1,6 @@
 #pragma once
-// A private Dovecot POP3 server for one test process, on 127.0.0.2 and the standard port 110.
+// A private Dovecot POP3 server for one test process, on 127.0.0.2 and the standard port 110,
+// with or without STLS.
 //
 // Everything it keeps lies in a folder of the test's own temporary folder: its configuration,
 // the passwd-file (plain passwords), base_dir, state_dir, log and each user's Maildir. The server
@@ -17,6 +18,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace qv::test {
 
@@ -31,6 +33,9 @@ public:
 
     // Adds a mail user (before Start).
     void AddUser(const std::string& user, const std::string& password);
+    // Offers STLS with this certificate and private key (PEM files), from the next Start on;
+    // without, the server offers no TLS. Plain log-ons are allowed either way.
+    void UseCertificate(const std::string& certificate, const std::string& key);
     // Starts the server and waits until it greets. False with *why set when it cannot.
     bool Start(std::string* why);
     void Stop();
@@ -42,6 +47,8 @@ public:
     // What the server sends after the status line of "RETR n", end line included, read by a
     // plain client of this fixture's own.
     std::string RetrieveRaw(const std::string& user, const std::string& password, int n) const;
+    // The same for messages 1 to count, in one session.
+    std::vector<std::string> RetrieveAllRaw(const std::string& user, const std::string& password, int count) const;
 
     const std::string& Folder() const { return m_dir; }
     std::string LogText() const;
@@ -51,9 +58,13 @@ private:
     bool TakeLock(std::string* why);
     void StopLeftover();
     bool WaitForGreeting() const;
+    std::vector<std::string> Retrieve(const std::string& user, const std::string& password, int first,
+                                      int last) const;
 
     std::string m_dir;
     std::string m_users;
+    std::string m_certificate;
+    std::string m_key;
     int m_lockFd = -1;
     pid_t m_pid = -1;
     int m_delivered = 0;

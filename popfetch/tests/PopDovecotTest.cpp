@@ -71,6 +71,7 @@ protected:
     {
         QV_START_TEST_DATABASE(m_db);
         qv::test::SetLeaveOnServer(false);
+        qv::test::KeepWholeLog();
         m_dovecot.AddUser(kUser, kPassword);
         for (const std::string* text : {&kPlain, &kMultipart, &kDotted})
             m_dovecot.Deliver(kUser, *text);

@@ -2,9 +2,16 @@
 
 #include "popfetch/tests/ScriptedPopPeer.h"
 
+#include "popfetch/tests/LoopbackSockets.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,36 +22,6 @@
 namespace qv::test {
 
 namespace {
-
-bool SendAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The next command line without CR LF; false when the connection ended.
-bool ReadLine(int fd, std::string* pending, std::string* line)
-{
-    for (;;) {
-        std::size_t end = pending->find("\r\n");
-        if (end != std::string::npos) {
-            *line = pending->substr(0, end);
-            pending->erase(0, end + 2);
-            return true;
-        }
-        char buffer[512];
-        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return false;
-        pending->append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 std::string Word(const std::string& line)
 {
@@ -69,18 +46,82 @@ std::string HeaderOf(const std::string& wire)
 
 } // namespace
 
+class ScriptedPopPeer::Link {
+public:
+    explicit Link(int fd) : m_fd(fd) {}
+    ~Link()
+    {
+        SSL_free(m_ssl);
+        SSL_CTX_free(m_ctx);
+        ERR_clear_error();
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    bool Secure() const { return m_ssl != nullptr; }
+
+    bool Send(const char* data, std::size_t size)
+    {
+        if (!m_ssl)
+            return SendAll(m_fd, data, size);
+        // Without partial writes, SSL_write takes all or fails.
+        return size == 0 || SSL_write(m_ssl, data, static_cast<int>(size)) == static_cast<int>(size);
+    }
+
+    ssize_t Receive(char* buffer, std::size_t size)
+    {
+        return m_ssl ? SSL_read(m_ssl, buffer, static_cast<int>(size)) : recv(m_fd, buffer, size, 0);
+    }
+
+    // The next command line without CR LF; false when the connection ended.
+    bool ReadLine(std::string* line)
+    {
+        for (;;) {
+            std::size_t end = m_pending.find("\r\n");
+            if (end != std::string::npos) {
+                *line = m_pending.substr(0, end);
+                m_pending.erase(0, end + 2);
+                return true;
+            }
+            char buffer[512];
+            ssize_t n = Receive(buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            m_pending.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    // Whether the client has sent something within ms.
+    bool Readable(int ms)
+    {
+        if (!m_pending.empty() || (m_ssl && SSL_pending(m_ssl) > 0))
+            return true;
+        pollfd p{m_fd, POLLIN, 0};
+        return poll(&p, 1, ms) > 0;
+    }
+
+    // The server's side of a TLS handshake.
+    bool Accept(const std::string& certificate, const std::string& key)
+    {
+        m_ctx = SSL_CTX_new(TLS_server_method());
+        if (!m_ctx || SSL_CTX_use_certificate_file(m_ctx, certificate.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_ctx, key.c_str(), SSL_FILETYPE_PEM) != 1)
+            return false;
+        m_ssl = SSL_new(m_ctx);
+        return m_ssl && SSL_set_fd(m_ssl, m_fd) == 1 && SSL_accept(m_ssl) == 1;
+    }
+
+private:
+    int m_fd;
+    std::string m_pending;
+    SSL_CTX* m_ctx = nullptr;
+    SSL* m_ssl = nullptr;
+};
+
 ScriptedPopPeer::ScriptedPopPeer(Options options)
     : m_options(std::move(options))
 {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        throw std::runtime_error("the scripted POP3 peer cannot listen");
-    m_port = ntohs(a.sin_port);
+    m_listener = ListenOnLoopback(&m_port, "the scripted POP3 peer");
     m_thread = std::thread([this] { Serve(); });
 }
 
@@ -133,6 +174,12 @@ std::vector<std::string> ScriptedPopPeer::Remaining() const
 
 void ScriptedPopPeer::Serve()
 {
+    // A client that closes while a TLS reply is written must not end the test process: the
+    // session writes to the socket without MSG_NOSIGNAL.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!m_stopping) {
         int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
@@ -140,26 +187,28 @@ void ScriptedPopPeer::Serve()
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         m_connection = fd;
-        if (!m_stopping)
-            Converse(fd);
+        if (!m_stopping) {
+            Link link(fd);
+            Converse(link);
+        }
         m_connection = -1;
         close(fd);
     }
 }
 
-bool ScriptedPopPeer::SendReply(int fd, const std::string& text)
+bool ScriptedPopPeer::SendReply(Link& link, const std::string& text)
 {
     if (m_options.piece == 0)
-        return SendAll(fd, text.data(), text.size());
+        return link.Send(text.data(), text.size());
     for (std::size_t at = 0; at < text.size(); at += m_options.piece) {
-        if (!SendAll(fd, text.data() + at, std::min(m_options.piece, text.size() - at)))
+        if (!link.Send(text.data() + at, std::min(m_options.piece, text.size() - at)))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
-void ScriptedPopPeer::Converse(int fd)
+void ScriptedPopPeer::Converse(Link& link)
 {
     Session session;
     {
@@ -170,33 +219,48 @@ void ScriptedPopPeer::Converse(int fd)
         session.marked.assign(session.box.size(), false);
     }
     bool loggedOn = false;
-    std::string pending, line;
-    if (!SendReply(fd, m_options.greeting + "\r\n"))
+    std::string line;
+    if (!SendReply(link, m_options.greeting + "\r\n"))
         return;
-    while (!m_stopping && ReadLine(fd, &pending, &line)) {
+    while (!m_stopping && link.ReadLine(&line)) {
         {
             std::lock_guard lock(m_mutex);
             m_commands.push_back(line);
         }
-        if (!Answer(fd, line, &session, &loggedOn))
+        if (!Answer(link, line, &session, &loggedOn))
             return;
     }
 }
 
-bool ScriptedPopPeer::Answer(int fd, const std::string& line, Session* session, bool* loggedOn)
+bool ScriptedPopPeer::Answer(Link& link, const std::string& line, Session* session, bool* loggedOn)
 {
+    if (Word(line) == "STLS" && !m_options.certificate.empty() && !link.Secure())
+        return StartTls(link);
     Outcome outcome;
     {
         std::lock_guard lock(m_mutex);
-        outcome = Reply(line, session, loggedOn);
+        outcome = Reply(line, session, loggedOn, link.Secure());
     }
     if (outcome.retrieve != 0)
-        return SendMessage(fd, session->box[outcome.retrieve - 1], outcome.retrieve);
-    return SendReply(fd, outcome.reply) && !outcome.end;
+        return SendMessage(link, session->box[outcome.retrieve - 1], outcome.retrieve);
+    return SendReply(link, outcome.reply) && !outcome.end;
+}
+
+bool ScriptedPopPeer::StartTls(Link& link)
+{
+    if (!SendReply(link, m_options.stlsReply + "\r\n" + m_options.afterStls))
+        return false;
+    if (!m_options.stlsReply.starts_with("+"))
+        return true;
+    if (!link.Accept(m_options.certificate, m_options.key))
+        return false;
+    ++m_tlsSessions;
+    return true;
 }
 
 // Message numbers are those of the mailbox when the connection began.
-ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session* session, bool* loggedOn)
+ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session* session, bool* loggedOn,
+                                                bool secure)
 {
     std::vector<bool>* marked = &session->marked;
     auto message = [&](std::size_t i) -> Message& { return m_messages[session->box[i]]; };
@@ -205,6 +269,8 @@ ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session
     const bool exists = n >= 1 && n <= marked->size() && !(*marked)[n - 1];
     if (word == m_options.refuse)
         return {"-ERR refused\r\n"};
+    if (word == "CAPA" && !m_options.certificate.empty())
+        return {std::string("+OK\r\n") + (secure ? "" : "STLS\r\n") + "PIPELINING\r\n.\r\n"};
     if (word == "USER")
         return {"+OK\r\n"};
     if (word == "PASS") {
@@ -253,7 +319,7 @@ ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session
     return {"-ERR no such command or message\r\n"};
 }
 
-bool ScriptedPopPeer::SendMessage(int fd, std::size_t index, std::size_t number)
+bool ScriptedPopPeer::SendMessage(Link& link, std::size_t index, std::size_t number)
 {
     std::string wire;
     {
@@ -268,16 +334,24 @@ bool ScriptedPopPeer::SendMessage(int fd, std::size_t index, std::size_t number)
         stall = std::exchange(m_stallPending, m_stallPending && static_cast<int>(number) != m_options.stallInRetr) &&
                 static_cast<int>(number) == m_options.stallInRetr;
     }
+    const std::string status = "+OK " + std::to_string(wire.size()) + " octets\r\n";
+    if (static_cast<int>(number) == m_options.waitInRetr) {
+        if (!SendReply(link, status))
+            return false;
+        if (link.Readable(10000))
+            m_commandDuringRetr = true;
+        return SendReply(link, wire);
+    }
     if (!drop && !stall)
-        return SendReply(fd, "+OK " + std::to_string(wire.size()) + " octets\r\n" + wire);
-    if (!SendReply(fd, "+OK\r\n" + wire.substr(0, wire.size() / 2)))
+        return SendReply(link, status + wire);
+    if (!SendReply(link, "+OK\r\n" + wire.substr(0, wire.size() / 2)))
         return false;
     if (drop)
         return false; // the caller closes the connection
     // Stalled: nothing more comes; wait for the client (or the test's end) to close.
     m_stalled = true;
     char buffer[64];
-    while (!m_stopping && recv(fd, buffer, sizeof buffer, 0) > 0) {
+    while (!m_stopping && link.Receive(buffer, sizeof buffer) > 0) {
     }
     return false;
 }

@@ -9,6 +9,11 @@
 //
 // Messages are given in the form the server sends after "+OK" of RETR: CR LF lines, stuffed
 // dots, the end line "\r\n.\r\n" included.
+//
+// With a certificate it also answers CAPA (STLS, PIPELINING; STLS only before TLS) and STLS
+// (RFC 2595), with what Dovecot never does: a refusal, bytes in the clear after its "+OK", and
+// a RETR whose message waits until the client's next command has come (which shows that the
+// client sent it ahead). Commands are recorded as they arrive, decrypted.
 
 #include <atomic>
 #include <cstddef>
@@ -36,6 +41,15 @@ public:
         // the server sends no more and waits for the client to go (stall).
         int dropInRetr = 0;
         int stallInRetr = 0;
+        // STLS: the certificate and key (PEM files; none: no STLS and no CAPA), the reply, and
+        // bytes sent in the clear right after it.
+        std::string certificate;
+        std::string key;
+        std::string stlsReply = "+OK Begin TLS negotiation";
+        std::string afterStls;
+        // The RETR of message n (1-based) sends its status line, then waits (at most 10 s) for
+        // the client's next command before the message.
+        int waitInRetr = 0;
     };
 
     explicit ScriptedPopPeer(Options options);
@@ -57,6 +71,10 @@ public:
     std::vector<std::string> Remaining() const;
     // True once a stalled RETR is waiting for the client to go.
     bool Stalled() const { return m_stalled.load(); }
+    // Whether the client's next command came while the message of waitInRetr waited.
+    bool CommandCameDuringRetr() const { return m_commandDuringRetr.load(); }
+    // The connections that completed a TLS handshake.
+    int TlsSessions() const { return m_tlsSessions.load(); }
 
 private:
     struct Message {
@@ -72,6 +90,9 @@ private:
         std::size_t retrieve = 0; // RETR of this message number
     };
 
+    // One connection: its socket, and its TLS session once STLS succeeded.
+    class Link;
+
     // One connection's mailbox: the messages not deleted when it began, numbered from 1.
     struct Session {
         std::vector<std::size_t> box; // indexes into m_messages
@@ -79,14 +100,16 @@ private:
     };
 
     void Serve();
-    void Converse(int fd);
+    void Converse(Link& link);
     // Answers one command; false when the connection must end (QUIT, or a RETR broken off).
-    bool Answer(int fd, const std::string& line, Session* session, bool* loggedOn);
+    bool Answer(Link& link, const std::string& line, Session* session, bool* loggedOn);
     // Under m_mutex.
-    Outcome Reply(const std::string& line, Session* session, bool* loggedOn);
-    bool SendReply(int fd, const std::string& text);
+    Outcome Reply(const std::string& line, Session* session, bool* loggedOn, bool secure);
+    bool SendReply(Link& link, const std::string& text);
     // Message index of m_messages, number number in the connection.
-    bool SendMessage(int fd, std::size_t index, std::size_t number);
+    bool SendMessage(Link& link, std::size_t index, std::size_t number);
+    // STLS: the reply, and the handshake when it was "+OK"; false when the connection ends.
+    bool StartTls(Link& link);
 
     Options m_options;
     int m_listener = -1;
@@ -94,6 +117,8 @@ private:
     std::atomic<int> m_connection{-1};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_stalled{false};
+    std::atomic<bool> m_commandDuringRetr{false};
+    std::atomic<int> m_tlsSessions{0};
     bool m_dropPending = true;  // the drop (stall) of dropInRetr (stallInRetr) is still to come
     bool m_stallPending = true;
     mutable std::mutex m_mutex; // the mailbox and the command list

@@ -27,6 +27,20 @@ inline void SetProductString(const char* name, const std::string& text)
     SetProductValue(name, REG_SZ, text + '\0');
 }
 
+inline void SetProductDword(const char* name, DWORD value)
+{
+    SetProductValue(name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+// A log large enough for everything one test program writes: a test that reads what its pulls
+// logged (qv::test::ModuleLogSince) sees it whole. The fetcher's log takes the setting of the
+// installation that first used it and reads it again only every minute, so every test of a
+// program that reads the log sets it.
+inline void KeepWholeLog()
+{
+    SetProductDword("LogSizeLimit", 4096);
+}
+
 inline void SetLeaveOnServer(bool leave)
 {
     SetProductValue("LeaveOnServer", REG_BINARY, std::string(1, leave ? '\1' : '\0'));

@@ -1,5 +1,6 @@
 // The connection test as installed: the POP3 plug-in registered by its own library and created
-// through COM, against a real mail server (a private Dovecot on 127.0.0.2:110).
+// through COM, against a real mail server (a private Dovecot on 127.0.0.2:110, with STLS where a
+// test gives it a certificate).
 
 #include "console/ConsoleIcons.h"
 #include "console/accounts/tests/AccountTestSupport.h"
@@ -9,6 +10,7 @@
 #include "console/tests/ConsoleTestSupport.h"
 #include "platform/registry/Registry.h"
 #include "platform/testsupport/TestSupport.h"
+#include "platform/tls/tests/TestCertificates.h"
 #include "popfetch/tests/DovecotPeer.h"
 #include "popfetch/tests/TestSettings.h"
 
@@ -36,10 +38,15 @@ protected:
                   0)
             << output;
         m_dovecot.AddUser("alice", kPassword);
+        StartDovecot();
+        m_registration = std::make_unique<UtilityRegistration>(&m_utility);
+    }
+
+    void StartDovecot()
+    {
         std::string why;
         if (!m_dovecot.Start(&why))
             GTEST_SKIP() << why;
-        m_registration = std::make_unique<UtilityRegistration>(&m_utility);
     }
 
     std::vector<UINT> RunPage()
@@ -80,6 +87,42 @@ TEST_F(PopTestDovecotTest, AWrongPasswordIsALogOnFailure)
     EXPECT_EQ(RunPage(), (std::vector<UINT>{P, P, F, N}));
     EXPECT_TRUE(boxes.ShownContaining("Connection Test Failure|E-mail server log on failed."));
     EXPECT_EQ(frame.pages, std::vector<int>{kPageEmailAccounts});
+}
+
+// Dovecot with STLS and a certificate of a test authority that this process trusts: a
+// certificate that fails its check stops the test at the server, with the reason the log gives;
+// a good one is used for the log-on.
+TEST_F(PopTestDovecotTest, TheServersCertificateIsCheckedAndAFailureShowsWhy)
+{
+    qv::test::TestCertificateAuthority authority;
+    authority.Trust();
+    AddAccount("POP3", DovecotPeer::kAddress, "alice", kPassword, true);
+    struct Case {
+        const char* label;
+        int fromDays;
+        int untilDays;
+        std::vector<UINT> lights;
+        const char* shown; // "" for the success
+    };
+    const Case cases[] = {
+        {"expired", -30, -1, {P, F, N, N},
+         "Connection Test Failure|Cannot connect to E-mail server: 127.0.0.2\nThe secure connection to the mail "
+         "server 127.0.0.2 failed: certificate has expired. The password was not sent."},
+        {"good", -1, 30, {P, P, P, P}, "Connection Test|The connection test has completed successfully."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto certificate = authority.Issue(c.label, std::string("IP:") + DovecotPeer::kAddress, c.fromDays,
+                                                 c.untilDays);
+        m_dovecot.Stop();
+        m_dovecot.UseCertificate(certificate.certificate, certificate.key);
+        StartDovecot();
+        if (IsSkipped())
+            return;
+        EXPECT_EQ(RunPage(), c.lights);
+        EXPECT_TRUE(boxes.ShownContaining(c.shown));
+    }
+    EXPECT_NE(m_dovecot.LogText().find(", TLS"), std::string::npos) << "the good log-on was not over TLS";
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "popfetch/PopSocket.h"
+
+namespace qv::pop {
+
+PopSocket::PopSocket() = default;
+
+PopSocket::~PopSocket() = default;
+
+int PopSocket::Receive(char* buffer, int size, int flags)
+{
+    if (m_idleHook && !Cancelled() && Handle() != INVALID_SOCKET && !(m_tls && m_tls->HasPending())) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(Handle(), &readable);
+        timeval limit{static_cast<long>(m_idleMs / 1000), static_cast<long>((m_idleMs % 1000) * 1000)};
+        if (select(0, &readable, nullptr, nullptr, &limit) == 0)
+            m_idleHook();
+    }
+    if (!m_tls)
+        return WinsockSocket::Receive(buffer, size, flags);
+    if (m_tlsBroken)
+        return FailWith(kTlsFailed, -1);
+    int total = m_tls->Read(buffer, size);
+    if (total < 0)
+        return TlsFailed();
+    // The records received already go along: the caller gets what a plain receive would have
+    // given, not one record at a time. A failure among them is reported by the next call.
+    while (total > 0 && total < size && m_tls->HasPending()) {
+        const int n = m_tls->Read(buffer + total, size - total);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+int PopSocket::SendAll(const char* buffer, int length, int flags)
+{
+    if (!m_tls)
+        return WinsockSocket::SendAll(buffer, length, flags);
+    if (m_tlsBroken)
+        return FailWith(kTlsFailed, -1);
+    const int n = m_tls->Write(buffer, length);
+    return n >= 0 ? n : TlsFailed();
+}
+
+int PopSocket::ReceiveRaw(char* buffer, int size)
+{
+    const int n = WinsockSocket::Receive(buffer, size);
+    // The server's close, as the fetcher names it when the session ends with it.
+    return n == 0 ? FailWith(WSAECONNRESET, 0) : n;
+}
+
+bool PopSocket::StartTls(std::string_view server)
+{
+    m_tls = std::make_unique<qv::tls::TlsClient>(static_cast<qv::tls::TlsTransport&>(*this));
+    m_tlsBroken = false;
+    m_tlsError = 0;
+    m_tlsFailure.clear();
+    if (m_tls->Handshake(server))
+        return true;
+    TlsFailed();
+    return false;
+}
+
+int PopSocket::TlsFailed()
+{
+    m_tlsBroken = true;
+    m_tlsError = m_tls->Error();
+    m_tlsFailure = m_tls->FailureText();
+    // A failed transport has left its own error already.
+    return m_tls->TransportFailed() ? -1 : FailWith(kTlsFailed, -1);
+}
+
+std::string PopSocket::TlsDescription() const
+{
+    return m_tls ? m_tls->Description() : std::string();
+}
+
+int PopSocket::Close()
+{
+    m_tls.reset();
+    m_tlsBroken = false;
+    m_tlsError = 0;
+    m_tlsFailure.clear();
+    return WinsockSocket::Close();
+}
+
+} // namespace qv::pop

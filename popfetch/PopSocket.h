@@ -1,0 +1,68 @@
+#pragma once
+// PopSocket: the fetcher's connection to the mail server. A WinsockSocket that can be upgraded
+// to TLS once connected (STLS), and that, while it waits for the server, can use the time.
+//
+// Once StartTls has succeeded, Receive and SendAll carry the session's data and the TLS records
+// go through the plain socket underneath, with its time-out and its cancel; Close ends the TLS
+// session with the connection. After a failed StartTls, or a TLS failure later, every Receive
+// and SendAll fails: nothing more goes over the connection, and certainly nothing in the clear.
+//
+// A receive that finds nothing to read within idleMs (no data on the socket and none inside the
+// TLS session) calls the idle hook on the receiving thread and then waits as before, with its
+// whole time-out; the hook must not use the socket.
+
+#include "popfetch/WinsockSocket.h"
+#include "platform/tls/TlsClient.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qv::pop {
+
+// What a failure of the TLS session itself (not of the connection under it) leaves as the
+// socket's last error.
+inline constexpr int kTlsFailed = WSAECONNABORTED;
+
+class PopSocket : public WinsockSocket, private qv::tls::TlsTransport {
+public:
+    PopSocket();
+    ~PopSocket() override;
+
+    void SetIdleHook(std::function<void()> hook, DWORD idleMs)
+    {
+        m_idleHook = std::move(hook);
+        m_idleMs = idleMs;
+    }
+
+    // TLS over the connected socket, with the certificate verified for server (the name the
+    // account gives). False with TlsError() and TlsFailureText() set (TlsError 0 when the
+    // connection itself failed or closed: LastError() then says why).
+    bool StartTls(std::string_view server);
+    bool Secure() const { return m_tls != nullptr && !m_tlsBroken; }
+    // The protocol and cipher of the session ("" without one).
+    std::string TlsDescription() const;
+    DWORD TlsError() const { return m_tlsError; }
+    // Why the TLS session failed ("" when the connection under it failed).
+    const std::string& TlsFailureText() const { return m_tlsFailure; }
+
+    int Receive(char* buffer, int size, int flags = 0) override;
+    int SendAll(const char* buffer, int length, int flags = 0) override;
+    int Close() override;
+
+private:
+    int ReceiveRaw(char* buffer, int size) override;
+    int SendRaw(const char* data, int length) override { return WinsockSocket::SendAll(data, length); }
+    // Notes a failure of the session; -1.
+    int TlsFailed();
+
+    std::function<void()> m_idleHook;
+    DWORD m_idleMs = 0;
+    std::unique_ptr<qv::tls::TlsClient> m_tls;
+    bool m_tlsBroken = false;
+    DWORD m_tlsError = 0;
+    std::string m_tlsFailure;
+};
+
+} // namespace qv::pop
