@@ -132,6 +132,10 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     try {
         int stored = ParseOneMessage(connection, &message, stream, batch);
         DriverLog(kLogVerbose, "Processed Message");
+        // Stored, the message waits only for its part files to reach the disk (ParsedBatch): its
+        // parse ended, and an end of the relay before then is no fault of the message's.
+        if (stored == 1 && counted)
+            (void)SetInterruptedParses(connection, id, interrupted);
         return stored == 1 ? 1 : 0;
     } catch (const MachineFailure& failure) {
         // Not the message's fault (a full disk, a folder that cannot be made): it waits.

@@ -235,6 +235,23 @@ TEST_F(StoreMessage, AMessageWhoseParseTheRelayDidNotOutliveIsSetAside)
     }
 }
 
+// The relay ended each time after the message was stored, before its part files were known to
+// be on the disk (it is new again, with its rows): that is no parse the relay died in, however
+// often it happens.
+TEST_F(StoreMessage, AMessageStoredBeforeItsPartFilesWereSyncedIsNeverSetAside)
+{
+    const long id = AddMessage("From: a@example.com\nSubject: Again\n\ntext\n");
+    for (int end = 0; end < 5; ++end) {
+        RunDriver();
+        ASSERT_EQ(State(id), eStateParsed);
+        ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET state = 1 WHERE ID = ?", {id}), 1);
+    }
+    RunDriver();
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(HeaderIDs(id).size(), 1u);
+    EXPECT_TRUE(m_host.Logged(4).empty());
+}
+
 TEST_F(StoreMessage, UnreadableFileWaitsForTheNextTransaction)
 {
     const std::string text = "From: a@example.com\nSubject: Later\n\ntext\n";
