@@ -48,7 +48,11 @@ TEST_F(ServerTest, FiftyClientsEachRetrieveAllHundredMessages)
         qv::test::WriteFile(expected, text.substr(0, text.size() - 2)); // lines without the last CR LF
         args.push_back(expected);
     }
-    StartServer();
+    // All fifty connect at once: each has a place to log on in, so that what is measured is how
+    // the server serves them, not which of them the guard against idle log-ons closes.
+    qv::popdepot::ServerLimits limits;
+    limits.maxLogonConnections = kClients;
+    StartServer(limits);
     EXPECT_EQ(Poplib(args), "load ok\n");
     // Nobody deleted anything.
     for (int i = 0; i < kMessages; ++i)

@@ -26,11 +26,13 @@ namespace qv::test {
 
 void ServerTest::SetUp()
 {
-    // The server's log is one file for the whole test program, trimmed to its size limit as it
-    // grows: each test starts it empty, so that what a test counts in it is its own.
+    QV_START_TEST_DATABASE(db);
+    // The server's log is opened once per process, in the installation folder of the first test
+    // database (never the program's folder, which test programs running at once share), and is
+    // trimmed to its size limit as it grows: each test starts it empty, so that what a test
+    // counts in it is its own.
     if (truncate(qv::popdepot::PopProxyLog().GetPath().c_str(), 0) != 0 && errno != ENOENT)
         ADD_FAILURE() << "cannot empty the log " << qv::popdepot::PopProxyLog().GetPath();
-    QV_START_TEST_DATABASE(db);
     AddAccount("POP3", "mail.example.com", kUser, kPassword);
     port = UseFreePop3Port();
 }
