@@ -12,6 +12,8 @@
 #include "host/LastCheck.h"
 #include "platform/com/Com.h"
 
+#include <string>
+
 using qv::host::HostLogText;
 using qv::host::LoadHostString;
 
@@ -121,7 +123,15 @@ long CPullMailSchedule::PullAccount(const char* server, CAccountRecord* record, 
     IPullEngine* plugin = m_manager->GetRunningPlugin();
     if (!plugin || !record)
         return ERROR_CANCELLED;
-    const HRESULT r = plugin->GetMessages(server, record->GetName(), record->GetPassword(), newMail, m_userID);
+    HRESULT r = E_FAIL;
+    try {
+        r = plugin->GetMessages(server, record->GetName(), record->GetPassword(), newMail, m_userID);
+    } catch (...) {
+        // A plug-in that throws (out of memory, say) fails its own account; the other accounts
+        // and the rest of the transaction go on.
+        HostLogText(m_manager->GetUtility(), 3,
+                    std::string("The pull of the account on ") + (server ? server : "") + " ended with an exception.");
+    }
     if (ShouldStop())
         return ERROR_CANCELLED;
     if (r >= 0)

@@ -143,8 +143,9 @@ public:
     // Logs a failure only when logErrors is non-zero.
     int GetData(void* statement, unsigned short column, short cType, void* buffer, long length, long* outLength,
                 unsigned char logErrors);
-    // 1 when a row came; 0 at the end of the rows (no log line) or on an error (logged).
-    int Fetch(void* statement);
+    // 1 when a row came; 0 at the end of the rows (no log line) or on an error (logged). *atEnd
+    // (when given) tells the two apart: true only when the rows have all been read.
+    int Fetch(void* statement, bool* atEnd = nullptr);
 
     // Reads a whole text column of the current row, whatever its length; NULL reads as "" with
     // isNull set. 1, or 0 (logged).

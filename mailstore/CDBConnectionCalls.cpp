@@ -133,9 +133,11 @@ int CDBConnection::GetData(void* statement, unsigned short column, short cType, 
     return logErrors ? CheckResult(rc, "SQLGetData", statement) : 0;
 }
 
-int CDBConnection::Fetch(void* statement)
+int CDBConnection::Fetch(void* statement, bool* atEnd)
 {
     short rc = odbc::Fetch(statement);
+    if (atEnd)
+        *atEnd = rc == odbc::kNoData;
     if (rc == odbc::kNoData)
         return 0;
     return CheckResult(rc, "SQLFetch", statement);

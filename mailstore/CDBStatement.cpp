@@ -135,7 +135,8 @@ int CDBStatement::Bind(unsigned short number, Param& p)
 
 int CDBStatement::Fetch()
 {
-    return m_stmt ? m_connection->Fetch(m_stmt) : 0;
+    m_atEnd = false;
+    return m_stmt ? m_connection->Fetch(m_stmt, &m_atEnd) : 0;
 }
 
 int CDBStatement::GetInt32(unsigned short column, std::int32_t* value, bool* isNull)
@@ -182,6 +183,7 @@ long CDBStatement::RowCount()
 
 void CDBStatement::Close()
 {
+    m_atEnd = false;
     if (!m_stmt)
         return;
     odbc::FreeStmt(m_stmt, eDBClose);

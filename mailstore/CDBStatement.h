@@ -48,8 +48,15 @@ public:
     // any earlier result. 1, or 0 (logged); a statement that changes no row is no failure.
     int ExecutePrepared(std::span<const DBValue> values);
 
-    // 1 when a row came; 0 at the end (no log line) or on failure (logged).
+    // 1 when a row came; 0 at the end (no log line) or on failure (logged). A loop that must have
+    // seen every row (before it removes what no row names) asks AtEnd() afterwards:
+    //
+    //     while (query.Fetch()) { ... }
+    //     if (!query.AtEnd()) return false; // a read error, not the end of the rows
     int Fetch();
+    // Whether the last Fetch answered 0 because every row had been read. False after a failed
+    // Fetch (a driver that reads rows as they are fetched can fail half-way) and before any.
+    bool AtEnd() const { return m_atEnd; }
 
     // Columns of the current row (1-based). NULL reads as 0 or "" with isNull set.
     int GetInt32(unsigned short column, std::int32_t* value, bool* isNull = nullptr);
@@ -80,4 +87,5 @@ private:
     void* m_stmt = nullptr;
     std::vector<Param> m_params;
     std::string m_sql; // for log lines
+    bool m_atEnd = false;
 };

@@ -37,7 +37,8 @@ std::string NameOf(const std::string& path)
     return fs::path(path).filename().string();
 }
 
-// Reads the first column of every row of sql into *texts; false when the statement failed.
+// Reads the first column of every row of sql into *texts; false when the statement failed or a
+// row could not be read (also after some rows: then not every file named is known).
 bool ReadTexts(CDBConnection* connection, const char* sql, std::initializer_list<DBValue> values,
                std::vector<std::string>* texts)
 {
@@ -51,7 +52,7 @@ bool ReadTexts(CDBConnection* connection, const char* sql, std::initializer_list
         if (!text.empty())
             texts->push_back(text);
     }
-    return true;
+    return query.AtEnd();
 }
 
 // Removes a file of the Body folder that a row of an interrupted parse named; files elsewhere
@@ -127,6 +128,8 @@ bool RemoveInterruptedParse(CDBConnection* connection, long msgID)
             return false;
         ids.push_back(id);
     }
+    if (!headers.AtEnd())
+        return false;
     headers.Close();
     if (ids.empty())
         return true;

@@ -5,6 +5,7 @@
 #include "parser/CHeader.h"
 #include "parser/CMessage.h"
 #include "parser/OutputMessage_private.h"
+#include "parser/ParsedBatch.h"
 #include "parser/ParserFailure.h"
 #include "parser/ParserLog.h"
 #include "parser/ParserText.h"
@@ -54,14 +55,15 @@ bool StoreParsedMessage(CDBConnection* connection, CEMailMessage* message, CMess
     return true;
 }
 
-int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed)
+int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed, ParsedBatch* batch)
 {
     if (!parsed->GetMessageHeader() || !parsed->GetMessageContent()) {
         ParserLog(kLogVerbose, "!msgHeader || !msgContent");
         return 0;
     }
-    // The rows of the message and its new state are one transaction: a message is stored whole
-    // or not at all, whatever stops the relay in between.
+    // The rows of the message are one transaction: a message is stored whole or not at all,
+    // whatever stops the relay in between. Its new state follows when its part files are on the
+    // disk (ParsedBatch).
     std::vector<std::string> bodyFiles;
     const bool ownTransaction = !connection->IsInTransaction();
     connection->DBClearStoreFailure();
@@ -70,8 +72,7 @@ int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* p
     bool stored = false;
     if (!storeFailed) {
         try {
-            stored = StoreParsedMessage(connection, message, parsed, &bodyFiles) &&
-                     message->DBUpdateState(eStateParsed, connection) == 1;
+            stored = StoreParsedMessage(connection, message, parsed, &bodyFiles);
         } catch (const MachineFailure&) {
             UndoAttempt(connection, ownTransaction, &bodyFiles);
             throw; // the message waits for the next transaction
@@ -82,8 +83,10 @@ int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* p
             storeFailed = !connection->DBCommitTransaction();
         stored = stored && !storeFailed;
     }
-    if (stored)
+    if (stored) {
+        batch->Add(message->GetID(), bodyFiles);
         return 1;
+    }
     UndoAttempt(connection, ownTransaction, &bodyFiles);
     if (storeFailed || connection->DBStoreFailed()) {
         // Busy past the time-out, full, or unreachable: the message is stored by a later

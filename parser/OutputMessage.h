@@ -2,8 +2,9 @@
 // Storing a parsed message in the mail store: one EMailHeader row for the message (and one for
 // every message embedded in it), its addresses, one EMailContent row with its parameter rows
 // for every stored part, and the decoded bytes of every stored part as a file in the Body
-// folder. Then the message moves on: state 2 (parsed) when everything was stored, else state 4,
-// so that it still reaches the user's mail program.
+// folder. Then the message moves on: to state 2 (parsed) when everything was stored, once its
+// part files are on the disk (ParsedBatch); else to state 4, so that it still reaches the user's
+// mail program.
 //
 // Which parts are stored: every leaf part (application, audio, image, text, video,
 // message/news) that has data; of a multipart/alternative only the best alternative; the parts
@@ -14,8 +15,8 @@
 // after a multipart/related, the first HTML part stored within it has its picture links
 // rewritten (HtmlLinkRewriter).
 //
-// A message is stored whole or not at all: its rows and its new state are one transaction, and
-// when a step fails the rows are rolled back and the body files written for it removed. A body
+// A message is stored whole or not at all: its rows are one transaction, and when a step fails
+// the rows are rolled back and the body files written for it removed. A body
 // file that cannot be made or written, and a store that cannot take the rows now (a transaction
 // that cannot begin or commit, a database busy past its time-out, full, or unreachable), are
 // failures of the machine, not of the message: then MachineFailure is thrown and the message
@@ -25,7 +26,8 @@
 class CDBConnection;
 class CEMailMessage;
 class CMessage;
+class ParsedBatch;
 
-// 1 when the message was stored (state 2), 0 when not: state 4, or untouched when the parsed
-// message lacks its header or body. Throws MachineFailure (see above).
-int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed);
+// 1 when the message was stored (added to batch, which sets state 2), 0 when not: state 4, or
+// untouched when the parsed message lacks its header or body. Throws MachineFailure (see above).
+int OutputMessage(CDBConnection* connection, CEMailMessage* message, CMessage* parsed, ParsedBatch* batch);

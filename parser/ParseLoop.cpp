@@ -9,6 +9,7 @@
 #include "parser/CrashRecovery.h"
 #include "parser/DriverHost.h"
 #include "parser/OutputMessage.h"
+#include "parser/ParsedBatch.h"
 #include "parser/ParseMessage.h"
 #include "parser/ParserFailure.h"
 #include "parser/ParserLog.h"
@@ -97,7 +98,7 @@ void LogWaiting(long id, const std::string& why)
 }
 
 // 1 when the message was stored.
-unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& control)
+unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& control, ParsedBatch* batch)
 {
     CEMailMessage message(id, 1);
     if (!message.DBGet(connection))
@@ -129,8 +130,12 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
     }
     DriverLog(kLogVerbose, "Calling ParseOneMessage. Msg ID " + std::to_string(id));
     try {
-        int stored = ParseOneMessage(connection, &message, stream);
+        int stored = ParseOneMessage(connection, &message, stream, batch);
         DriverLog(kLogVerbose, "Processed Message");
+        // Stored, the message waits only for its part files to reach the disk (ParsedBatch): its
+        // parse ended, and an end of the relay before then is no fault of the message's.
+        if (stored == 1 && counted)
+            (void)SetInterruptedParses(connection, id, interrupted);
         return stored == 1 ? 1 : 0;
     } catch (const MachineFailure& failure) {
         // Not the message's fault (a full disk, a folder that cannot be made): it waits.
@@ -155,13 +160,13 @@ unsigned HandleMessage(CDBConnection* connection, long id, const RunControl& con
 
 } // namespace
 
-int ParseOneMessage(CDBConnection* connection, CEMailMessage* message, std::istream* stream)
+int ParseOneMessage(CDBConnection* connection, CEMailMessage* message, std::istream* stream, ParsedBatch* batch)
 {
     std::unique_ptr<CMessage> parsed(ParseMessage(stream));
     if (!parsed)
         return 0;
     ParserLog(kLogVerbose, "Calling OutputMessage()");
-    int stored = OutputMessage(connection, message, parsed.get());
+    int stored = OutputMessage(connection, message, parsed.get(), batch);
     if (!stored)
         ParserLog(kLogVerbose, "OutputMessage failed!");
     return stored;
@@ -191,14 +196,18 @@ unsigned RunParsePass(CDBConnection* connection, eMessageType type, const RunCon
     }
     unsigned stored = 0;
     unsigned number = 0;
+    ParsedBatch batch(connection);
     for (long id : MessageIDs(connection, type)) {
         if (control.runFlag && control.runFlag->load() == 0)
             break;
         ++number;
         if (control.interactive && type == eTypeFetched)
             DriverStatus(Formatted(DriverString(kStringParsing), number, static_cast<unsigned>(count)));
-        stored += HandleMessage(connection, id, control);
+        stored += HandleMessage(connection, id, control, &batch);
+        if (batch.Due())
+            (void)batch.Pass();
     }
+    (void)batch.Finish();
     return stored;
 }
 

@@ -20,6 +20,7 @@
 
 class CDBConnection;
 class CEMailMessage;
+class ParsedBatch;
 
 namespace qv::mime {
 
@@ -33,9 +34,9 @@ struct RunControl {
     bool errorsToStdout = false;
 };
 
-// Parses one message file and stores the result: 1 stored, 0 not. Throws what the parser
-// throws.
-int ParseOneMessage(CDBConnection* connection, CEMailMessage* message, std::istream* stream);
+// Parses one message file and stores the result (batch sets its state 2 once its part files are
+// on the disk): 1 stored, 0 not. Throws what the parser throws.
+int ParseOneMessage(CDBConnection* connection, CEMailMessage* message, std::istream* stream, ParsedBatch* batch);
 
 // One pass over the state-1 messages of one type; the number of messages stored.
 unsigned RunParsePass(CDBConnection* connection, eMessageType type, const RunControl& control);

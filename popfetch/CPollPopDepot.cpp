@@ -4,7 +4,10 @@
 #include "popfetch/PopFetcherModule.h"
 
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -149,21 +152,33 @@ bool CPollPopDepot::PinServer(const char* server)
     return error == 0;
 }
 
+// Nothing thrown in a pull leaves it: what the pull stored stays stored (its IDs come from the
+// journal), nothing more is deleted on the server (no QUIT is sent), and the account's pull fails
+// with ERROR_NOT_ENOUGH_MEMORY, so that the host goes on with the other accounts.
 DWORD CPollPopDepot::RunPull(const char* server, const char* user, const char* password, long userId, long* stored)
 {
-    auto* session = new (std::nothrow) PopSession(m_options, qv::pop::CancelFlag(), qv::pop::Host(), Log());
-    if (!session)
-        return ERROR_NOT_ENOUGH_MEMORY;
-    {
-        std::lock_guard lock(m_lock);
-        m_session = session;
+    std::unique_ptr<PopSession> session;
+    DWORD error = ERROR_SUCCESS;
+    try {
+        session = std::make_unique<PopSession>(m_options, qv::pop::CancelFlag(), qv::pop::Host(), Log());
+        {
+            std::lock_guard lock(m_lock);
+            m_session = session.get();
+        }
+        error = session->Pull(server, user, password, userId, stored);
+    } catch (const std::exception& failure) {
+        Log().Error((std::string("The pull ended unexpectedly (") + failure.what() +
+                     "); the mail left on the server waits for the next check.")
+                        .c_str());
+        error = ERROR_NOT_ENOUGH_MEMORY;
+    } catch (...) {
+        Log().Error("The pull ended unexpectedly; the mail left on the server waits for the next check.");
+        error = ERROR_NOT_ENOUGH_MEMORY;
     }
-    DWORD error = session->Pull(server, user, password, userId, stored);
     {
         std::lock_guard lock(m_lock);
         m_session = nullptr;
     }
-    delete session;
     return error;
 }
 

@@ -22,7 +22,9 @@ bool ReadRowFileNames(CDBConnection& db, std::set<std::string>* names)
             return false;
         names->insert(qv::files::NameOf(path));
     }
-    return true;
+    // A read error half-way looks like the end of the rows to the loop: a file whose row was not
+    // read must not count as one without a row.
+    return query.AtEnd();
 }
 
 IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder, const std::string& messagesFolder)

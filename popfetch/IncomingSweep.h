@@ -23,7 +23,7 @@ class CDBConnection;
 namespace qv::pop {
 
 // The file names (the part after the last "/") of every Message row's path. False (logged by
-// the database layer) when the rows cannot be read.
+// the database layer) when the rows cannot all be read, also when a read fails after some rows.
 [[nodiscard]] bool ReadRowFileNames(CDBConnection& db, std::set<std::string>* names);
 
 struct IncomingSweep {

@@ -28,6 +28,7 @@ bool MessageTextWriter::Finish()
 bool RawMessageWriter::Create(const std::string& folder, FileNameForm form)
 {
     m_decoder.Reset();
+    m_digest = WireDigest();
     m_start.clear();
     m_started = false;
     m_size = 0;
@@ -40,6 +41,7 @@ bool RawMessageWriter::Write(std::string_view data, std::size_t* used)
     if (used)
         *used = n;
     std::string_view piece = data.substr(0, n);
+    m_digest.Put(piece);
     if (m_started) {
         m_size += piece.size();
         return m_file.Write(piece);

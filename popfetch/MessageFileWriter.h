@@ -14,6 +14,7 @@
 // NewMessageFile does. A file that is not finished is deleted when the writer goes.
 
 #include "popfetch/MessageCodec.h"
+#include "popfetch/MessageIdentity.h"
 #include "popfetch/NewMessageFile.h"
 
 #include <cstddef>
@@ -57,12 +58,16 @@ public:
     void Release() { m_file.Release(); }
     // The bytes written to the file so far.
     std::size_t Size() const { return m_size; }
+    // What identifies the message written (the bytes that belonged to it so far), with the size
+    // LIST gave for it (0: none).
+    MessageIdentity Identity(std::uint64_t listedSize) const { return m_digest.Result(listedSize); }
     void Discard() { m_file.Discard(); }
     const std::string& Path() const { return m_file.Path(); }
 
 private:
     NewMessageFile m_file;
     DotDecoder m_decoder;
+    WireDigest m_digest;
     // The checks of Finish and Close; false (the file deleted) for an incomplete message.
     bool CompleteOrDiscard();
 

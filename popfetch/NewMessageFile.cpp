@@ -159,7 +159,8 @@ bool NewMessageFile::Finish()
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    // The message row is made right after this: the bytes must be on disk first.
+    // The message row is made right after this: the bytes, and the file's name in its folder,
+    // must be on disk first.
     bool ok = fsync(m_fd) == 0;
     if (!ok)
         files::SetLastErrorFromErrno();
@@ -168,6 +169,7 @@ bool NewMessageFile::Finish()
         ok = false;
     }
     m_fd = -1;
+    ok = ok && SyncFolder(files::FolderOf(m_path));
     if (!ok)
         Discard();
     return ok;

@@ -32,8 +32,8 @@ public:
     [[nodiscard]] bool Create(const std::string& folder, FileNameForm form = {});
     // Appends bytes as they are. False with the last error set (the file stays for Discard).
     [[nodiscard]] bool Write(std::string_view bytes);
-    // Syncs and closes the file, which stays. False with the last error set (the file is then
-    // deleted).
+    // Syncs and closes the file, which stays, and syncs its folder. False with the last error set
+    // (the file is then deleted).
     [[nodiscard]] bool Finish();
     // Closes the file without syncing it, for a writer that syncs many files at once later
     // (SyncFile). It stays. False with the last error set (the file is then deleted).

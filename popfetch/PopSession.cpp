@@ -90,6 +90,7 @@ PopState PopSession::Step(PopState state)
     case PopState::TopProbe: return DoTopProbe();
     case PopState::TopWalk: return DoTopWalk();
     case PopState::PlanFetch: return DoPlanFetch();
+    case PopState::CheckStored: return DoCheckStored();
     case PopState::DeleteStored: return DoDeleteStored();
     case PopState::NextMessage: return DoNextMessage();
     case PopState::Retrieve: return DoRetrieve();

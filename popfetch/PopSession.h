@@ -6,9 +6,9 @@
 //
 //   Connect -> Hello (-> StartTls -> Hello) -> User -> Pass -> Capa -> OpenIds -> Stat -> List
 //
-//   List -> Uidl -----(-> TopWalk)-> PlanFetch
-//       \-> TopProbe -> TopWalk -----/      |
-//                                          v
+//   List -> Uidl -----(-> TopWalk)-> PlanFetch -> CheckStored
+//       \-> TopProbe -> TopWalk -----/                 |
+//                                                      v
 //   Done <- Quit <- Flush (none left) <- NextMessage <-> Retrieve (-> Flush) <--> DeleteStored
 //
 // - The password never goes out before the server was asked what it offers (CAPA, RFC 2449).
@@ -18,21 +18,27 @@
 //   nothing more: the pull fails with an Error that names the server and the reason, and never
 //   falls back to the clear. A server that offers no STLS is logged on in the clear, with one
 //   Warning per pull.
-// - The unique IDs of the messages already stored come from PopUidTracker; a message whose ID
-//   is stored is never fetched again. With LeaveOnServer off, such messages still on the server
-//   are deleted there (DeleteStored), and every new one is deleted once it is stored.
+// - The unique IDs of the messages already stored come from PopUidTracker, with what identifies
+//   each message stored under them. A listed message whose ID is stored is not fetched again
+//   when it is the message stored; servers reuse IDs, so that is judged first (PlanFetch: the
+//   sizes LIST gave; CheckStored: its header, TOP n 0; or, where the server cannot show it or
+//   the ID comes from the header itself, the whole message once it has arrived). With
+//   LeaveOnServer off, the stored messages still on the server are deleted there (DeleteStored),
+//   and every new one is deleted once it is stored: the relay never deletes a message whose
+//   content it does not hold.
 // - Messages are stored in batches (PopStoreBatch): each arrives whole into a file of its own
 //   under a temporary name; a flush then makes the batch's files, their unique IDs (the journal
 //   UidJournal) and their Message rows (one database transaction) durable at once. A message
 //   counts as stored, and may be deleted on the server, only after its batch was flushed. A
-//   batch is flushed when it is full, when the messages run out, when the pull ends in any way,
-//   and whenever the server keeps the fetcher waiting (the idle hook of PopSocket), so a slow
-//   server costs no progress.
+//   batch is flushed when it is full, when it has waited a few seconds, when the messages run
+//   out, when the pull ends in any way, and whenever the server keeps the fetcher waiting (the
+//   idle hook of PopSocket), so a slow server costs no progress.
 // - A message larger than the size limit ("MessageSizeLimit", or what the free disk space
-//   allows) is not stored and stays on the server: known from LIST, it is not retrieved; found
-//   out while it arrives, its connection is given up and the pull logs on again and goes on
-//   with the next message. It is logged once per pull. A pull that left a message for want of
-//   disk space ends with ERROR_DISK_FULL, so that the user hears of it.
+//   allows: room for the message and its parse, beside 16 MB and the parse of the messages
+//   fetched before it) is not stored and stays on the server: known from LIST, it is not
+//   retrieved; found out while it arrives, its connection is given up and the pull logs on again
+//   and goes on with the next message. It is logged once per pull. A pull that left a message
+//   for want of disk space ends with ERROR_DISK_FULL, so that the user hears of it.
 // - A listing that names a message number twice, or one unique ID for two messages, gets each
 //   message fetched at most once; the server's fault is logged.
 // - A server that offers PIPELINING (RFC 2449, asked with CAPA) is sent the RETR of the next
@@ -80,11 +86,14 @@ struct PopSessionOptions {
 
     WORD port = static_cast<WORD>(PopFetcherPorts::kMailServerPort);
     DWORD timeoutMs = kDefaultTimeoutMs;
-    // A batch is flushed once it holds this many messages or bytes; and when the server has
-    // kept the fetcher waiting this long while messages wait in the batch.
+    // A batch is flushed once it holds this many messages or bytes; when the server has kept
+    // the fetcher waiting this long while messages wait in the batch; and once its first message
+    // has waited batchAgeMs, so that a relay that is ended often (a laptop suspended, a session
+    // logged out) still stores what a slow server sent before the end came.
     std::size_t batchMessages = 1000;
     std::size_t batchBytes = 64u << 20;
     DWORD idleFlushMs = 200;
+    DWORD batchAgeMs = 2000;
 };
 
 enum class PopState {
@@ -101,6 +110,7 @@ enum class PopState {
     TopProbe,
     TopWalk,
     PlanFetch,
+    CheckStored,
     DeleteStored,
     NextMessage,
     Retrieve,
@@ -162,6 +172,11 @@ private:
     PopState DoQuit();
 
     PopState DoPlanFetch();
+    PopState DoCheckStored();
+    // The DELEs of the messages held, and the count of the new ones: the fetch starts.
+    PopState StartFetch();
+    // The size LIST gave for message n (0: none).
+    std::uint64_t ListedSize(UidSet::Value n) const;
 
     // One line of the UIDL listing.
     void ListedId(std::string_view line);
@@ -225,6 +240,7 @@ private:
     UidJournal m_journal;
     std::unique_ptr<PopStoreBatch> m_batch;
     std::size_t m_sizeLimit = 0;     // the setting, in bytes
+    std::uint64_t m_fetchedBytes = 0; // of the messages this pull fetched (still to be parsed)
     long m_serverCount = 0;          // STAT
     std::map<UidSet::Value, std::uint64_t> m_sizes; // LIST (none when the server refused it)
     bool m_listIncomplete = false;   // some message on the server has no ID this time
@@ -232,6 +248,10 @@ private:
     std::vector<long> m_walk;        // the messages whose headers are still to be read
     std::size_t m_walkNext = 0;
     bool m_walkByMessageId = false;  // the walk takes Message-IDs (no UIDL), else header digests
+    // Listed messages whose IDs were stored before, still to be told apart from the stored ones.
+    std::vector<std::pair<UidSet::Value, PopUidTracker::Verdict>> m_checks;
+    std::size_t m_checkNext = 0;
+    bool m_topRefused = false;       // the server refused TOP when a header was to be checked
     std::vector<UidSet::Value> m_deletes; // stored messages to be deleted now
     std::size_t m_deleteNext = 0;
     bool m_fetchStarted = false;     // FirstNumber was asked in this session

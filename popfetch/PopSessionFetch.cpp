@@ -9,6 +9,7 @@
 #include "popfetch/NewMessageFile.h"
 #include "popfetch/PopFetcherStrings.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -16,8 +17,7 @@ using qv::pop::Reply;
 
 namespace {
 
-// Room the disk keeps beside a stored message: for the database, the log, and the part files
-// the parser writes next.
+// Room the disk keeps beside the stored messages and their parse: for the database and the log.
 constexpr std::uint64_t kDiskReserve = 16u << 20;
 // Log-ons again in one pull after messages that turned out too large while they arrived.
 constexpr int kMaxReconnects = 8;
@@ -71,13 +71,16 @@ PopState PopSession::DoNextMessage()
     return PopState::Retrieve;
 }
 
+// A message is fetched only when it can be parsed too: the parser writes its decoded parts, about
+// its size again, beside it; and the messages this pull fetched before it are still to be parsed.
 std::size_t PopSession::SizeLimit(std::string* why, bool* byDisk) const
 {
     const std::uint64_t free = qv::msg::FreeDiskBytes(CMessageFolders().GetIncomingFolder());
-    const std::uint64_t room = free > kDiskReserve ? free - kDiskReserve : 0;
+    const std::uint64_t taken = kDiskReserve + m_fetchedBytes;
+    const std::uint64_t room = free > taken ? (free - taken) / 2 : 0;
     *byDisk = room < m_sizeLimit;
     if (*byDisk) {
-        *why = "the free disk space allows " + std::to_string(room) + " bytes";
+        *why = "the free disk space leaves room to store and parse " + std::to_string(room) + " bytes";
         return static_cast<std::size_t>(room);
     }
     *why = "the limit is " + std::to_string(m_sizeLimit / 1024) + " KB (setting MessageSizeLimit)";
@@ -135,7 +138,8 @@ PopState PopSession::DoRetrieve()
         m_diskFull = m_diskFull || byDisk;
         return PopState::Reconnect;
     }
-    if (m_batch->Count() >= m_options.batchMessages || m_batch->Bytes() >= m_options.batchBytes)
+    if (m_batch->Count() >= m_options.batchMessages || m_batch->Bytes() >= m_options.batchBytes ||
+        m_batch->Age() >= std::chrono::milliseconds(m_options.batchAgeMs))
         return PopState::Flush;
     return m_deletes.size() > m_deleteNext ? PopState::DeleteStored : PopState::NextMessage;
 }
@@ -158,26 +162,37 @@ PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t max
         m_stepError = m_channel.Error();
         return m_channel.TooLarge() ? Received::TooLarge : Received::Failed; // the writer deletes the file
     }
+    const qv::msg::MessageIdentity identity = writer.Identity(ListedSize(n));
+    if (m_tracker->MatchesStored(n, identity)) {
+        // Listed under an ID stored before, and the very message stored then: not stored twice,
+        // and deleted on the server like any message held.
+        m_log.Verbose(("Message " + Number(n) + " is one stored before.").c_str());
+        writer.Discard();
+        if (!m_tracker->LeaveOnServer())
+            m_deletes.push_back(n);
+        return Received::Whole;
+    }
     // Synced with the rest of its batch when the batch is flushed.
     if (!writer.Close()) {
         m_stepError = GetLastError();
         m_log.Error(("Cannot complete the file of message " + Number(n) + ".").c_str());
         return Received::Failed;
     }
-    m_batch->Add({n, m_tracker->IdOf(n), writer.Path(), writer.Size()});
+    m_batch->Add({n, m_tracker->IdOf(n), writer.Path(), writer.Size(), identity});
+    m_fetchedBytes += writer.Size();
     writer.Release();
     return Received::Whole;
 }
 
 bool PopSession::FlushBatch()
 {
-    std::vector<UidSet::Value> stored;
+    std::vector<PopStoreBatch::Pending> stored;
     const DWORD rc = m_batch->Flush(*m_db, m_journal, m_server, m_user, m_userId, m_log, &stored);
-    for (UidSet::Value n : stored) {
+    for (const PopStoreBatch::Pending& message : stored) {
         ++m_stored;
-        m_tracker->MarkStored(n);
+        m_tracker->MarkStored(message.number, message.identity);
         if (!m_tracker->LeaveOnServer())
-            m_deletes.push_back(n);
+            m_deletes.push_back(message.number);
     }
     if (rc == ERROR_SUCCESS)
         return true;

@@ -3,6 +3,7 @@
 #include "popfetch/PopSession.h"
 
 #include "mailstore/CNamedLogFile.h"
+#include "popfetch/MessageIdentity.h"
 #include "popfetch/PopUniqueIds.h"
 
 #include <cstdint>
@@ -17,12 +18,24 @@ std::string Numbered(const char* text, long n)
     return std::string(text) + " " + std::to_string(n);
 }
 
+// The most messages a mailbox may hold: a UIDL listing of more would pass the listing's limit
+// (kMaxListingBytes, at some 64 bytes a line), and the pull keeps a few hundred bytes for each.
+// A STAT count beyond it is no mailbox but a broken or hostile server.
+constexpr long kMaxServerMessages = static_cast<long>(qv::pop::kMaxListingBytes / 64);
+
 } // namespace
 
 PopState PopSession::DoStat()
 {
     if (!SendStat(&m_serverCount))
         return FailStep();
+    if (m_serverCount > kMaxServerMessages) {
+        m_log.Error((Numbered("The server's STAT reply gives", m_serverCount) +
+                     " messages, more than any mailbox holds (" + std::to_string(kMaxServerMessages) +
+                     "): its mail is not fetched.")
+                        .c_str());
+        return Fail(qv::pop::kErrorServerRefused);
+    }
     return m_serverCount > 0 ? PopState::List : PopState::PlanFetch;
 }
 
@@ -41,7 +54,7 @@ PopState PopSession::DoList()
         std::uint64_t size = 0;
         if (qv::pop::ParseListLine(line, &n, &size) && n <= m_serverCount)
             m_sizes.emplace(static_cast<UidSet::Value>(n), size);
-        return true;
+        return !CancelSeen();
     };
     if (!m_channel.ReadLines(qv::pop::kMaxListingBytes, onLine))
         return Fail(m_channel.Error());
@@ -66,6 +79,7 @@ void PopSession::ListedId(std::string_view line)
     } else if (!m_listed.insert(n).second) {
         m_log.Warning(Numbered("The server lists a message more than once in its UIDL listing (it is fetched once):", n).c_str());
     } else if (parsed && m_tracker->Lists(id)) {
+        m_tracker->MarkShared(id);
         m_log.Warning((Numbered("The server lists the unique ID of another message also for message", n) +
                        " (it stays on the server).")
                           .c_str());
@@ -86,7 +100,7 @@ PopState PopSession::DoUidl()
     m_listed.clear();
     auto onLine = [this](std::string_view line) {
         ListedId(line);
-        return true;
+        return !CancelSeen();
     };
     if (!m_channel.ReadLines(qv::pop::kMaxListingBytes, onLine))
         return Fail(m_channel.Error());
@@ -136,33 +150,86 @@ PopState PopSession::DoTopWalk()
 bool PopSession::ReadHeaderId(long n)
 {
     qv::pop::HeaderIdScanner scanner;
-    bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [&scanner](std::string_view line) {
+    bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [this, &scanner](std::string_view line) {
         scanner.Line(line);
-        return true;
+        return !CancelSeen();
     });
     if (read)
         AddId(n, m_walkByMessageId ? scanner.MessageId() : std::string(), scanner.DigestId());
     return read;
 }
 
+// Both IDs come from the message's header.
 void PopSession::AddId(long n, const std::string& id, const std::string& fallback)
 {
     auto number = static_cast<UidSet::Value>(n);
     if (!id.empty()) {
-        if (m_tracker->Add(id, number))
+        if (m_tracker->AddFromHeader(id, number))
             return;
+        m_tracker->MarkShared(id);
         m_log.Verbose(Numbered("Another message has the Message-ID of message", n).c_str());
     }
-    if (m_tracker->Add(fallback, number))
+    if (m_tracker->AddFromHeader(fallback, number))
         return;
     // Two messages with the very same header: this one waits for a later pull.
+    m_tracker->MarkShared(fallback);
     m_log.Warning(Numbered("Message cannot be told apart from another one and stays on the server:", n).c_str());
     m_listIncomplete = true;
 }
 
-// What this pull does: delete on the server the messages stored by earlier pulls (LeaveOnServer
-// off), then fetch the new ones.
+std::uint64_t PopSession::ListedSize(UidSet::Value n) const
+{
+    auto listed = m_sizes.find(n);
+    return listed == m_sizes.end() ? 0 : listed->second;
+}
+
+// Which of the listed messages whose IDs were stored before are the messages stored: what the
+// sizes tell at once, the rest one by one (CheckStored).
 PopState PopSession::DoPlanFetch()
+{
+    m_checks = m_tracker->Judge([this](UidSet::Value n) { return ListedSize(n); });
+    m_checkNext = 0;
+    return PopState::CheckStored;
+}
+
+// A message whose header tells it (TOP n 0) is judged by it; one whose header does not (its ID
+// comes from the header, or the server refuses TOP) is fetched and judged when it has arrived.
+PopState PopSession::DoCheckStored()
+{
+    if (m_checkNext >= m_checks.size())
+        return StartFetch();
+    const auto [n, verdict] = m_checks[m_checkNext++];
+    if (verdict == PopUidTracker::Verdict::CheckText || m_topRefused) {
+        m_tracker->CompareOnArrival(n);
+        return PopState::CheckStored;
+    }
+    Reply reply = m_channel.Command("TOP " + std::to_string(n) + " 0");
+    if (reply == Reply::Broken)
+        return Fail(m_channel.Error());
+    if (reply == Reply::Err) {
+        m_topRefused = true;
+        m_tracker->CompareOnArrival(n);
+        return PopState::CheckStored;
+    }
+    qv::msg::HeaderDigest header;
+    const bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [this, &header](std::string_view line) {
+        header.Line(line);
+        return !CancelSeen();
+    });
+    if (!read && m_channel.Error() == qv::pop::kErrorServerRefused && !CancelSeen()) {
+        // A header too long to read: the message itself will tell, in a session that is in step.
+        m_tracker->CompareOnArrival(n);
+        return PopState::Reconnect;
+    }
+    if (!read)
+        return Fail(m_channel.Error());
+    m_tracker->JudgeHeader(n, header.Value(), ListedSize(n));
+    return PopState::CheckStored;
+}
+
+// What this pull does: delete on the server the messages held already (LeaveOnServer off), then
+// fetch the new ones.
+PopState PopSession::StartFetch()
 {
     m_deletes.clear();
     if (!m_tracker->LeaveOnServer())

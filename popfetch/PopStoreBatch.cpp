@@ -21,8 +21,17 @@ PopStoreBatch::~PopStoreBatch()
 
 void PopStoreBatch::Add(Pending message)
 {
+    if (m_pending.empty())
+        m_firstAdded = std::chrono::steady_clock::now();
     m_bytes += message.bytes;
     m_pending.push_back(std::move(message));
+}
+
+std::chrono::milliseconds PopStoreBatch::Age() const
+{
+    if (m_pending.empty())
+        return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_firstAdded);
 }
 
 void PopStoreBatch::Discard()
@@ -42,7 +51,7 @@ DWORD PopStoreBatch::Fail(DWORD error, const std::vector<std::string>& finalPath
 }
 
 DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::string& server, const std::string& user,
-                           long userId, CNamedLogFile& log, std::vector<UidSet::Value>* stored)
+                           long userId, CNamedLogFile& log, std::vector<Pending>* stored)
 {
     stored->clear();
     if (m_pending.empty())
@@ -65,7 +74,7 @@ DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::st
     std::vector<UidJournal::Entry> entries;
     for (const Pending& message : m_pending)
         if (!message.id.empty())
-            entries.emplace_back(qv::files::NameOf(message.path), message.id);
+            entries.push_back({qv::files::NameOf(message.path), message.id, message.identity});
     if (DWORD rc = journal.Append(server, user, entries); rc != ERROR_SUCCESS) {
         log.Error("Cannot record the unique IDs of the stored messages (UidList.jnl).");
         return Fail(rc, finalPaths);
@@ -84,10 +93,9 @@ DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::st
         log.Error("Cannot write to database");
         return Fail(ERROR_CANTWRITE, finalPaths);
     }
-    for (const Pending& message : m_pending) {
+    for (const Pending& message : m_pending)
         log.Verbose(("Filename: " + message.path).c_str());
-        stored->push_back(message.number);
-    }
+    stored->swap(m_pending);
     m_pending.clear();
     m_bytes = 0;
     return ERROR_SUCCESS;

@@ -18,10 +18,12 @@
 // One flush per batch instead of one sync, one commit and one state-file rewrite per message is
 // what keeps a pull's cost per message flat.
 
+#include "popfetch/MessageIdentity.h"
 #include "popfetch/UidSet.h"
 
 #include "platform/wintypes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ public:
         std::string id; // its unique ID; "" when the server gives none (number mode)
         std::string path;
         std::size_t bytes = 0;
+        qv::msg::MessageIdentity identity; // what identifies it (recorded with its ID)
     };
 
     // folder: "Incoming", where the files are and keep their final names.
@@ -51,15 +54,18 @@ public:
     std::size_t Count() const { return m_pending.size(); }
     std::size_t Bytes() const { return m_bytes; }
     bool Empty() const { return m_pending.empty(); }
+    // How long the first pending message has waited (0 for an empty batch).
+    std::chrono::milliseconds Age() const;
 
-    // Stores every pending message as described above, for userId, with its ID under the
-    // account (server, user) in journal. *stored: the numbers of the messages stored, in order.
+    // Stores every pending message as described above, for userId, with its ID and identity
+    // under the account (server, user) in journal. *stored: the messages stored, in order, each
+    // with its file's final path.
     // ERROR_SUCCESS, or the error of the step that failed (the file error, ERROR_CANTWRITE for
     // the rows); then nothing of the batch is stored and its files are gone. Either way the
     // batch is empty afterwards.
     [[nodiscard]] DWORD Flush(CDBConnection& db, UidJournal& journal, const std::string& server,
                               const std::string& user, long userId, CNamedLogFile& log,
-                              std::vector<UidSet::Value>* stored);
+                              std::vector<Pending>* stored);
 
     // Deletes the pending messages' files.
     void Discard();
@@ -70,4 +76,5 @@ private:
     std::string m_folder;
     std::vector<Pending> m_pending;
     std::size_t m_bytes = 0;
+    std::chrono::steady_clock::time_point m_firstAdded{};
 };

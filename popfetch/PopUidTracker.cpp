@@ -1,5 +1,9 @@
 #include "popfetch/PopUidTracker.h"
 
+#include <algorithm>
+
+using qv::msg::MessageIdentity;
+
 bool PopUidTracker::Save()
 {
     return SaveStoredSet(true);
@@ -32,8 +36,39 @@ bool PopUidTracker::SaveStoredSet(bool deletionsDone)
     }
     for (const UidSet::Entry& e : m_storedNow.Entries())
         (void)result.Insert(e.id, e.value);
+    std::vector<std::string> dropped;
+    for (const UidSet::Entry& e : result.Entries()) {
+        UidStateFile::Identities identities;
+        if (KeepIdentities(e.id, &identities))
+            m_stored.SetIdentities(e.id, std::move(identities));
+        else
+            dropped.push_back(e.id);
+    }
+    for (const std::string& id : dropped)
+        (void)result.Remove(id);
     (void)stored.AssignFrom(result);
     return m_stored.Save();
+}
+
+// What was recorded for the ID, less what a check showed is no longer listed under it (unless
+// the server listed the ID for more than one message), plus the identity of the message stored
+// under it in this pull. An ID whose check found none of its messages, and under which nothing
+// was stored now, goes.
+bool PopUidTracker::KeepIdentities(const std::string& id, UidStateFile::Identities* identities) const
+{
+    *identities = m_stored.IdentitiesOf(id);
+    auto checked = m_checked.find(id);
+    const bool dropUnseen = checked != m_checked.end() && !m_shared.Contains(id);
+    if (dropUnseen) {
+        identities->clear();
+        if (checked->second)
+            identities->push_back(*checked->second);
+    }
+    auto now = m_identityNow.find(id);
+    if (now != m_identityNow.end() && now->second != MessageIdentity() &&
+        std::find(identities->begin(), identities->end(), now->second) == identities->end())
+        identities->push_back(now->second);
+    return !(dropUnseen && identities->empty() && !m_storedNow.Contains(id));
 }
 
 bool PopUidTracker::Add(std::string_view id, UidSet::Value number)
@@ -44,12 +79,26 @@ bool PopUidTracker::Add(std::string_view id, UidSet::Value number)
     return true;
 }
 
+bool PopUidTracker::AddFromHeader(std::string_view id, UidSet::Value number)
+{
+    if (!Add(id, number))
+        return false;
+    m_fromHeader.insert(number);
+    return true;
+}
+
+void PopUidTracker::MarkShared(std::string_view id)
+{
+    (void)m_shared.Insert(id, 0);
+}
+
 void PopUidTracker::Reset()
 {
     if (m_serverList && m_serverList->Count() != 0)
         m_listCut = true;
     UidTracker::Reset();
     m_idOfNumber.clear();
+    m_fromHeader.clear();
     m_numberMode = false;
     m_count = 0;
     m_counter = 0;
@@ -67,15 +116,20 @@ long PopUidTracker::Count()
 {
     if (!m_numberMode)
         return UidTracker::Count();
-    long count = 0;
-    for (long n = 1; n <= m_count; ++n)
-        count += NumberDone(static_cast<UidSet::Value>(n)) ? 0 : 1;
-    return count;
+    // What this pull did, not 1 to N: N is the server's word and may be anything.
+    const auto last = static_cast<UidSet::Value>(m_count);
+    long done = 0;
+    for (UidSet::Value n : m_numbersStored)
+        done += n <= last ? 1 : 0;
+    for (UidSet::Value n : m_numbersSkipped)
+        done += n <= last && m_numbersStored.count(n) == 0 ? 1 : 0;
+    return m_count - done;
 }
 
 bool PopUidTracker::IsNew(const UidSet::Entry& entry) const
 {
-    return UidTracker::IsNew(entry) && !m_storedNow.Contains(entry.id) && !m_skippedNow.Contains(entry.id);
+    const bool held = !UidTracker::IsNew(entry) && !m_newNow.Contains(entry.id);
+    return !held && !m_storedNow.Contains(entry.id) && !m_skippedNow.Contains(entry.id);
 }
 
 bool PopUidTracker::NumberDone(UidSet::Value number) const
@@ -94,6 +148,92 @@ void PopUidTracker::EnterNumberMode(long n)
     Reset();
     m_count = n;
     m_numberMode = true;
+}
+
+std::vector<std::pair<UidSet::Value, PopUidTracker::Verdict>>
+PopUidTracker::Judge(const std::function<std::uint64_t(UidSet::Value)>& listedSize)
+{
+    std::vector<std::pair<UidSet::Value, Verdict>> checks;
+    if (!m_serverList || m_numberMode)
+        return checks;
+    for (const UidSet::Entry& e : m_serverList->Entries()) {
+        if (!m_stored.Set().Contains(e.id) || m_storedNow.Contains(e.id) || m_sameNow.Contains(e.id) ||
+            m_newNow.Contains(e.id))
+            continue;
+        const UidStateFile::Identities& recorded = m_stored.IdentitiesOf(e.id);
+        if (recorded.empty()) {
+            (void)(m_leaveOnServer ? m_sameNow : m_newNow).Insert(e.id, 0);
+            continue;
+        }
+        const std::uint64_t size = listedSize(e.value);
+        bool sizeAgrees = false;
+        bool headerKnown = false;
+        for (const MessageIdentity& identity : recorded) {
+            if (identity.MayHaveListedSize(size)) {
+                sizeAgrees = true;
+                headerKnown = headerKnown || identity.header != 0;
+            }
+        }
+        if (!sizeAgrees) {
+            Decide(e.id, nullptr);
+        } else if (m_leaveOnServer) {
+            (void)m_sameNow.Insert(e.id, 0);
+        } else {
+            const bool byHeader = headerKnown && m_fromHeader.count(e.value) == 0;
+            checks.emplace_back(e.value, byHeader ? Verdict::CheckHeader : Verdict::CheckText);
+        }
+    }
+    return checks;
+}
+
+void PopUidTracker::Decide(const std::string& id, const MessageIdentity* matched)
+{
+    if (matched) {
+        (void)m_newNow.Remove(id);
+        (void)m_sameNow.Insert(id, 0);
+        m_checked[id] = *matched;
+    } else {
+        (void)m_newNow.Insert(id, 0);
+        m_checked[id] = std::nullopt;
+    }
+}
+
+void PopUidTracker::JudgeHeader(UidSet::Value number, std::uint64_t header, std::uint64_t listedSize)
+{
+    const std::string id = IdOf(number);
+    if (id.empty())
+        return;
+    for (const MessageIdentity& identity : m_stored.IdentitiesOf(id)) {
+        if (identity.header != 0 && identity.header == header && identity.MayHaveListedSize(listedSize)) {
+            Decide(id, &identity);
+            return;
+        }
+    }
+    Decide(id, nullptr);
+}
+
+void PopUidTracker::CompareOnArrival(UidSet::Value number)
+{
+    const std::string id = IdOf(number);
+    if (id.empty())
+        return;
+    (void)m_newNow.Insert(id, 0);
+    (void)m_compare.Insert(id, 0);
+}
+
+bool PopUidTracker::MatchesStored(UidSet::Value number, const MessageIdentity& received)
+{
+    const std::string id = IdOf(number);
+    if (id.empty() || !m_compare.Remove(id))
+        return false;
+    for (const MessageIdentity& identity : m_stored.IdentitiesOf(id)) {
+        if (identity.SameContent(received)) {
+            Decide(id, &identity);
+            return true;
+        }
+    }
+    Decide(id, nullptr);
+    return false;
 }
 
 UidSet::Value PopUidTracker::FirstNumber()
@@ -120,12 +260,21 @@ UidSet::Value PopUidTracker::NextNumber()
     return e ? e->value : 0;
 }
 
-void PopUidTracker::MarkStored(UidSet::Value number)
+void PopUidTracker::MarkStored(UidSet::Value number, const MessageIdentity& identity)
 {
-    if (m_numberMode)
+    if (m_numberMode) {
         m_numbersStored.insert(number);
-    else if (auto it = m_idOfNumber.find(number); it != m_idOfNumber.end())
+    } else if (auto it = m_idOfNumber.find(number); it != m_idOfNumber.end()) {
         (void)m_storedNow.Insert(it->second, 0);
+        // A new ID's identity is recorded at once; one stored before waits for Save, which
+        // weighs it against what the ID had (KeepIdentities).
+        if (identity == MessageIdentity())
+            return;
+        if (m_stored.IdentitiesOf(it->second).empty())
+            m_stored.AddIdentity(it->second, identity);
+        else
+            m_identityNow[it->second] = identity;
+    }
 }
 
 void PopUidTracker::MarkSkipped(UidSet::Value number)
@@ -156,8 +305,11 @@ std::vector<UidSet::Value> PopUidTracker::StoredOnServer() const
     if (!m_serverList)
         return numbers;
     for (const UidSet::Entry& e : m_serverList->Entries()) {
-        const bool stored = m_stored.Set().Contains(e.id) || m_storedNow.Contains(e.id);
-        if (stored && !m_deletedNow.Contains(e.id))
+        // Stored in this pull, or found to be the very message stored before: not merely taken
+        // for it (LeaveOnServer), which is no ground for a deletion.
+        auto checked = m_checked.find(e.id);
+        const bool held = m_storedNow.Contains(e.id) || (checked != m_checked.end() && checked->second);
+        if (held && !m_deletedNow.Contains(e.id))
             numbers.push_back(e.value);
     }
     return numbers;

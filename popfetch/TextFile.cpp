@@ -1,6 +1,7 @@
 #include "popfetch/TextFile.h"
 
 #include "popfetch/FileErrors.h"
+#include "popfetch/NewMessageFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -133,6 +134,10 @@ DWORD ReplaceFile(const std::string& path, std::string_view content, std::string
     DWORD rc = WriteWorkFile(work, target, content, newMode);
     if (rc == ERROR_SUCCESS && rename(work.c_str(), target.c_str()) != 0) {
         rc = (errno == EBUSY || errno == EXDEV) ? RewriteInPlace(target, content) : Win32FromErrno(errno);
+    } else if (rc == ERROR_SUCCESS && !qv::msg::SyncFolder(FolderOf(target))) {
+        // The rename reaches the disk only with its folder: until then a crash of the machine
+        // may bring the old file back, after the caller went on (and removed what it replaces).
+        rc = GetLastError();
     }
     (void)unlink(work.c_str());
     return rc;

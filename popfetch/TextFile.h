@@ -24,7 +24,9 @@ namespace qv::files {
 // Creates folder and its missing parents with mode (existing folders are left as they are).
 [[nodiscard]] DWORD MakeFolders(const std::string& folder, mode_t mode = 0700);
 
-// Replaces the file at path with content through the work file path + workSuffix. The new file
+// Replaces the file at path with content through the work file path + workSuffix, which is
+// synced, renamed over the file and its folder synced: once it answers, the new content stays
+// whatever happens to the machine. The new file
 // keeps the mode (and, for root, the owner) of the file it replaces, or has newMode. A path that
 // is a symbolic link keeps the link: the file it points to is replaced. A file that cannot be
 // renamed over (a file mounted on its own, as /etc/hosts is in a container) is rewritten in place

@@ -17,19 +17,25 @@
 // The form, CR LF lines:
 //   "*" server " " user      the account of the lines that follow
 //   "p " file-name " " ID     a stored message: its file's name in "Incoming" and its unique ID
+//   "i " file-name " " identity   what identifies that message (MessageIdentity::ToText); older
+//                             installations pass over these lines
 
 #include "platform/wintypes.h"
+#include "popfetch/MessageIdentity.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 class UidJournal {
 public:
-    // (file name, unique ID) of a stored message.
-    using Entry = std::pair<std::string, std::string>;
+    // A stored message: its file's name, its unique ID and what identifies it (all 0: not known).
+    struct Entry {
+        std::string fileName;
+        std::string id;
+        qv::msg::MessageIdentity identity = {};
+    };
     // Whether a message file of that name in "Incoming" has a Message row.
     using RowCheck = std::function<bool(std::string_view fileName)>;
 
@@ -38,15 +44,16 @@ public:
     // The journal "UidList.jnl" in messagesFolder.
     explicit UidJournal(const std::string& messagesFolder);
 
-    // Appends the entries of one account and syncs the file. ERROR_SUCCESS or the file error.
+    // Appends the entries of one account and syncs the file (and the folder, when the append
+    // made the file). ERROR_SUCCESS or the file error.
     [[nodiscard]] DWORD Append(std::string_view server, std::string_view user, const std::vector<Entry>& entries);
     // Removes the journal (its IDs are in "UidList.dat" now). ERROR_SUCCESS or the file error.
     [[nodiscard]] DWORD Remove();
     // Whether a journal exists.
     bool Exists() const;
 
-    // Adds the IDs of the journal whose files have rows to their accounts' sections of
-    // "UidList.dat", then removes the journal. *kept: how many IDs were added (when given).
+    // Adds the IDs of the journal whose files have rows, with their identities, to their
+    // accounts' sections of "UidList.dat", then removes the journal. *kept: how many IDs were added (when given).
     // ERROR_SUCCESS (also without a journal) or the file error; the journal then stays.
     [[nodiscard]] DWORD Resolve(const RowCheck& hasRow, std::size_t* kept = nullptr);
 

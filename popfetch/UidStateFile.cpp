@@ -45,14 +45,49 @@ std::string StartLine(const UidSet& set)
     return "*" + set.Server() + " " + set.User();
 }
 
-std::string SectionText(const UidSet& set)
+// The start line of the section of the account's identities.
+std::string IdentityStartLine(const UidSet& set)
+{
+    return "* " + set.Server() + " " + set.User();
+}
+
+// Appends the account's section of IDs (none for an empty set).
+void AppendSection(const UidSet& set, std::string* text)
 {
     if (set.Count() == 0)
-        return {};
-    std::string section = StartLine(set) + "\r\n";
+        return;
+    text->append(StartLine(set)).append("\r\n");
     for (const UidSet::Entry& e : set.Entries())
-        section += "d " + e.id + "\r\n";
-    return section;
+        text->append("d ").append(e.id).append("\r\n");
+}
+
+// Appends the section of the identities of the set's IDs (none when no ID has one).
+template <class Identities>
+void AppendIdentitySection(const UidSet& set, const Identities& identities, std::string* text)
+{
+    bool started = false;
+    for (const auto& [id, list] : identities) {
+        if (list.empty() || !set.Contains(id))
+            continue;
+        if (!started)
+            text->append(IdentityStartLine(set)).append("\r\n");
+        started = true;
+        for (const qv::msg::MessageIdentity& identity : list)
+            text->append("m ").append(identity.ToText()).append(1, ' ').append(id).append("\r\n");
+    }
+}
+
+// At least what AppendSection and AppendIdentitySection append (an identity's text has at most
+// 75 bytes).
+template <class Identities>
+std::size_t SectionsSize(const UidSet& set, const Identities& identities)
+{
+    std::size_t size = 2 * (StartLine(set).size() + 3);
+    for (const UidSet::Entry& e : set.Entries())
+        size += e.id.size() + 4;
+    for (const auto& [id, list] : identities)
+        size += list.size() * (id.size() + 80);
+    return size;
 }
 
 bool Fail(DWORD code)
@@ -99,9 +134,37 @@ bool UidStateFile::ReadLocked(qv::files::FolderLock* lock, std::string* text)
     return true;
 }
 
+const UidStateFile::Identities& UidStateFile::IdentitiesOf(std::string_view id) const
+{
+    static const Identities none;
+    auto it = m_identities.find(id);
+    return it == m_identities.end() ? none : it->second;
+}
+
+void UidStateFile::AddIdentity(std::string_view id, const qv::msg::MessageIdentity& identity)
+{
+    Identities& list = m_identities[std::string(id)];
+    for (const qv::msg::MessageIdentity& known : list)
+        if (known == identity)
+            return;
+    list.push_back(identity);
+    m_identitiesModified = true;
+}
+
+void UidStateFile::SetIdentities(std::string_view id, Identities identities)
+{
+    Identities& list = m_identities[std::string(id)];
+    if (list == identities)
+        return;
+    list = std::move(identities);
+    m_identitiesModified = true;
+}
+
 bool UidStateFile::Load(std::string_view server, std::string_view user)
 {
     m_set.Clear();
+    m_identities.clear();
+    m_identitiesModified = false;
     if (!ValidName(server) || !ValidName(user))
         return Fail(ERROR_INVALID_PARAMETER);
     m_set.SetNames(server, user);
@@ -120,13 +183,27 @@ bool UidStateFile::Load(std::string_view server, std::string_view user)
                 (void)m_set.Insert(line.substr(2), 0);
         }
     }
+    span = FindSection(text, IdentityStartLine(m_set));
+    if (span.found) {
+        std::size_t pos = 0;
+        LineAt(text, span.begin, &pos);
+        for (std::size_t next = 0; pos < span.end; pos = next) {
+            std::string_view line = LineAt(text, pos, &next);
+            qv::msg::MessageIdentity identity;
+            std::string_view id;
+            if (line.starts_with("m ") && qv::msg::MessageIdentity::FromText(line.substr(2), &identity, &id) &&
+                m_set.Contains(id))
+                AddIdentity(id, identity);
+        }
+    }
     m_set.ClearModified();
+    m_identitiesModified = false;
     return true;
 }
 
 bool UidStateFile::Save()
 {
-    if (!m_set.IsModified())
+    if (!m_set.IsModified() && !m_identitiesModified)
         return true;
     if (!ValidName(m_set.Server()) || !ValidName(m_set.User()))
         return Fail(ERROR_INVALID_PARAMETER);
@@ -135,21 +212,34 @@ bool UidStateFile::Save()
     std::string text;
     if (!ReadLocked(&lock, &text))
         return false;
-    SectionSpan span = FindSection(text, StartLine(m_set));
+    // Every other byte as it was; the account's sections where its IDs were, else at the end,
+    // the identities right after the IDs wherever an older installation left them. (Two
+    // sections never overlap: each ends where a line begins with "*".)
+    const SectionSpan ids = FindSection(text, StartLine(m_set));
+    const SectionSpan old = FindSection(text, IdentityStartLine(m_set));
     std::string updated;
-    if (span.found) {
-        updated = text.substr(0, span.begin) + SectionText(m_set) + text.substr(span.end);
-    } else {
-        updated = text;
-        if (m_set.Count() != 0 && !updated.ends_with('\n'))
-            updated += "\r\n"; // a last line without its line break must not run into the section
-        updated += SectionText(m_set);
-    }
+    updated.reserve(text.size() + SectionsSize(m_set, m_identities));
+    auto keep = [&](std::size_t from, std::size_t to) {
+        if (old.found && old.begin >= from && old.end <= to) {
+            updated.append(text, from, old.begin - from);
+            updated.append(text, old.end, to - old.end);
+        } else {
+            updated.append(text, from, to - from);
+        }
+    };
+    keep(0, ids.found ? ids.begin : text.size());
+    if (!ids.found && m_set.Count() != 0 && !updated.ends_with('\n'))
+        updated += "\r\n"; // a last line without its line break must not run into the section
+    AppendSection(m_set, &updated);
+    AppendIdentitySection(m_set, m_identities, &updated);
+    if (ids.found)
+        keep(ids.end, text.size());
     if (updated != text) {
         DWORD rc = qv::files::ReplaceFile(m_path, updated, ".new", 0600);
         if (rc != ERROR_SUCCESS)
             return Fail(rc);
     }
     m_set.ClearModified();
+    m_identitiesModified = false;
     return true;
 }

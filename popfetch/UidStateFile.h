@@ -1,10 +1,15 @@
 #pragma once
 // UidStateFile: the unique IDs of one account as stored in "UidList.dat" in the installation's
-// "Messages" folder.
+// "Messages" folder, and what identifies the messages stored under them (MessageIdentity).
 //
 // The file is text with CR LF lines: three header lines, then one section per account. A
 // section starts with the line "*" server " " user and holds one line "d " ID per stored ID, in
 // the set's order; it runs to the next line that begins with "*" or to the end of the file.
+// The identities of the account's messages follow in a section of their own, which starts with
+// "* " server " " user (no account has an empty server name, so no reader takes it for an
+// account's section) and holds one line "m " identity " " ID per stored message (MessageIdentity
+// ::ToText; an ID may have several). Installations that know only the "d" lines keep that section
+// as it is; identities of IDs that are no longer stored are dropped when the file is read.
 //
 // Load and Save hold the file only for the moment they need it, under a lock on its folder, so
 // writers in other libraries or processes never mix their changes. Save re-reads the file and
@@ -12,11 +17,14 @@
 // file is written beside the old one and renamed over it, so a crash leaves the old file or the
 // new one, never a part. Names and IDs of any length round-trip.
 
+#include "popfetch/MessageIdentity.h"
 #include "popfetch/TextFile.h"
 #include "popfetch/UidSet.h"
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class UidStateFile {
 public:
@@ -38,6 +46,14 @@ public:
 
     UidSet& Set() { return m_set; }
     const UidSet& Set() const { return m_set; }
+
+    using Identities = std::vector<qv::msg::MessageIdentity>;
+    // What identifies the messages stored under id (none recorded: empty).
+    const Identities& IdentitiesOf(std::string_view id) const;
+    // Records identity for id (once) / replaces what is recorded for id. Saved only for IDs of
+    // the set.
+    void AddIdentity(std::string_view id, const qv::msg::MessageIdentity& identity);
+    void SetIdentities(std::string_view id, Identities identities);
     const std::string& Path() const { return m_path; }
 
     // The three header lines of a new file.
@@ -50,4 +66,6 @@ private:
     std::string m_folder;
     std::string m_path;
     UidSet m_set;
+    std::map<std::string, Identities, std::less<>> m_identities;
+    bool m_identitiesModified = false;
 };

@@ -126,6 +126,18 @@ TEST_F(MailTransactionTest, ASuccessfulPullEndsARunOfFailures)
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(MailTransactionTest, APullThatThrowsFailsItsAccountAndTheOthersGoOn)
+{
+    AddAccount("mail.example", "alice", "secret");
+    AddAccount("other.example", "bob", "secret");
+    SetControl("Fetch", "Throw", 1);
+    Transaction();
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 2u);
+    EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 1u) << "the transaction went on";
+    EXPECT_EQ(JournalStartingWith("Console SetStatus Unable to communicate with mail server.").size(), 2u)
+        << "each account failed";
+}
+
 TEST_F(MailTransactionTest, DiskFullShowsItsOwnBoxInsteadOfTheSelfTest)
 {
     AddAccount("mail.example", "alice", "secret");

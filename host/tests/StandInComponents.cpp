@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -289,6 +290,8 @@ public:
     {
         *newMail = 0;
         Journal(std::string("Fetch GetMessages ") + server + " " + user);
+        if (Control("Fetch", "Throw", 0))
+            throw std::bad_alloc();
         const DWORD block = Control("Fetch", "Block", 0);
         if (block == 1)
             return WaitForCancel();

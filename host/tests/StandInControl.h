@@ -17,6 +17,7 @@
 //   "NewMail"      1: GetMessages reports new mail
 //   "Block"        1: GetMessages waits until CancelOperation, then fails with 1223;
 //                  2: it waits, ignoring cancels, until "Release" is 1, then succeeds
+//   "Throw"        1: GetMessages throws std::bad_alloc
 // Console only:
 //   "DialogInStartup"     1: Startup runs a modal dialog as the set-up wizard does (journal
 //                  "Console dialog shown", then "Console dialog accepted" or "... cancelled"); a

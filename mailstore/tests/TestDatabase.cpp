@@ -225,6 +225,29 @@ bool TestDatabase::WriteDataSources()
     return true;
 }
 
+bool TestDatabase::FetchRowsOneByOne()
+{
+    if (m_backend != Backend::Sqlite)
+        return false;
+    std::ofstream ini(m_odbcIni, std::ios::app);
+    ini << "StepAPI=1\n";
+    ini.close();
+    ForgetOdbcSettings();
+    return static_cast<bool>(ini);
+}
+
+bool FailReadsAfterRows(CDBConnection& connection, const std::string& table, const std::string& column, int good)
+{
+    const std::string rows = table + "_rows";
+    // The overflow depends on the row, so SQLite evaluates it for the failing rows only.
+    const std::string view = "CREATE VIEW " + table + " AS SELECT ID, CASE WHEN (SELECT COUNT(*) FROM " + rows +
+                             " r WHERE r.ID < t.ID) < " + std::to_string(good) + " THEN " + column +
+                             " ELSE abs(t.ID - t.ID - 9223372036854775807 - 1) END AS " + column + " FROM " + rows +
+                             " t ORDER BY ID";
+    return connection.DBExecute(("ALTER TABLE " + table + " RENAME TO " + rows).c_str()) == 1 &&
+           connection.DBExecute(view.c_str()) == 1;
+}
+
 bool TestDatabase::CreatePostgresDatabase()
 {
     std::string error;

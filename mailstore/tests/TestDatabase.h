@@ -23,6 +23,8 @@
 #include <ostream>
 #include <string>
 
+class CDBConnection;
+
 namespace qv::test {
 
 enum class Backend { Sqlite, Postgres };
@@ -60,6 +62,11 @@ public:
     // The odbc.ini that holds the data source.
     const std::string& OdbcIniPath() const { return m_odbcIni; }
 
+    // SQLite: makes the driver read each row when it is fetched (sqliteodbc's StepAPI=1) instead
+    // of every row at once when the statement runs, for the connections made from now on: a read
+    // error can then come after some rows were fetched (as with psqlODBC's UseDeclareFetch=1).
+    bool FetchRowsOneByOne();
+
 private:
     bool WriteDataSources();
     bool CreatePostgresDatabase();
@@ -76,6 +83,12 @@ private:
     bool m_started = false;
     bool m_pgCreated = false;
 };
+
+// SQLite: makes reading column of table fail from the row after the first good ones on (in the
+// order of ID): the table is renamed and a view of its name gives ID and column, the column's
+// value replaced by an integer overflow from that row on. Only SELECTs of those two columns work
+// then. With FetchRowsOneByOne the error comes at that row's Fetch, after the good rows.
+bool FailReadsAfterRows(CDBConnection& connection, const std::string& table, const std::string& column, int good);
 
 } // namespace qv::test
 

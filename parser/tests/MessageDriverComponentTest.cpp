@@ -166,6 +166,25 @@ TEST_F(MessageDriverComponent, StartupSweepsWhatAnInterruptedParseLeft)
         EXPECT_TRUE(m_host.HasLogged(3, "Removed " + removed + ": ")) << removed;
 }
 
+// A driver that reads each row as it is fetched can fail after some rows: the sweep then removes
+// no part file, since it cannot tell which ones the rows not read name.
+TEST_F(MessageDriverComponent, StartupSweepRemovesNothingWhenARowCannotBeRead)
+{
+    AddMessage("Subject: one\n\ntext\n");
+    AddMessage("Subject: two\n\ntext\n");
+    RunDriver();
+    std::vector<std::string> files = BodyFiles();
+    ASSERT_EQ(files.size(), 2u);
+    files.push_back(BodyFolder() + "/~DBk1ll3d.pdf");
+    qv::test::WriteFile(files.back(), "x");
+    std::sort(files.begin(), files.end());
+    ASSERT_TRUE(m_database->FetchRowsOneByOne());
+    ASSERT_TRUE(qv::test::FailReadsAfterRows(*m_connection, "EMailContent", "data", 1));
+
+    ASSERT_EQ(m_driver->Startup(&m_host), 0);
+    EXPECT_EQ(BodyFiles(), files);
+}
+
 TEST_F(MessageDriverComponent, CancelStopsRunsUntilResume)
 {
     ASSERT_EQ(m_driver->Startup(&m_host), 0);

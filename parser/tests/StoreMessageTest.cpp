@@ -1,6 +1,7 @@
 // Storing parsed messages: the rows and body files that the driver's step leaves in a real
 // mail store (SQLite through ODBC), and where each message goes.
 
+#include "parser/ParsedBatch.h"
 #include "parser/tests/DriverTestSupport.h"
 
 #include "parser/ParseLoop.h"
@@ -234,6 +235,23 @@ TEST_F(StoreMessage, AMessageWhoseParseTheRelayDidNotOutliveIsSetAside)
     }
 }
 
+// The relay ended each time after the message was stored, before its part files were known to
+// be on the disk (it is new again, with its rows): that is no parse the relay died in, however
+// often it happens.
+TEST_F(StoreMessage, AMessageStoredBeforeItsPartFilesWereSyncedIsNeverSetAside)
+{
+    const long id = AddMessage("From: a@example.com\nSubject: Again\n\ntext\n");
+    for (int end = 0; end < 5; ++end) {
+        RunDriver();
+        ASSERT_EQ(State(id), eStateParsed);
+        ASSERT_EQ(m_connection->DBExecute("UPDATE Message SET state = 1 WHERE ID = ?", {id}), 1);
+    }
+    RunDriver();
+    EXPECT_EQ(State(id), eStateParsed);
+    EXPECT_EQ(HeaderIDs(id).size(), 1u);
+    EXPECT_TRUE(m_host.Logged(4).empty());
+}
+
 TEST_F(StoreMessage, UnreadableFileWaitsForTheNextTransaction)
 {
     const std::string text = "From: a@example.com\nSubject: Later\n\ntext\n";
@@ -353,6 +371,29 @@ TEST_F(StoreMessage, RowsOfAnInterruptedParseAreReplacedNotRepeated)
     EXPECT_EQ(now.size(), 2u);
     for (const std::string& file : first)
         EXPECT_EQ(std::find(now.begin(), now.end(), file), now.end()) << "the first parse's file is gone: " << file;
+}
+
+// A stored message moves to state 2 only once its part files are on the disk: one whose file
+// cannot be synced stays new, to be parsed again.
+TEST_F(StoreMessage, AMessageIsParsedOnlyOnceItsPartFilesAreOnTheDisk)
+{
+    const long kept = AddMessage("Subject: kept\n\ntext\n");
+    const long lost = AddMessage("Subject: lost\n\ntext\n");
+    const std::string file = BodyFolder() + "/~DBsynced.txt";
+    std::filesystem::create_directories(BodyFolder());
+    qv::test::WriteFile(file, "text");
+    {
+        ParsedBatch batch(m_connection.get());
+        batch.Add(kept, {file});
+        EXPECT_FALSE(batch.Due());
+        EXPECT_EQ(batch.Pass(), 0u); // on its way to the disk
+        EXPECT_EQ(State(kept), eStateNew);
+        batch.Add(lost, {BodyFolder() + "/~DBgone.txt"}); // taken away before it reached the disk
+        EXPECT_EQ(batch.Finish(), 1u);
+    }
+    EXPECT_EQ(State(kept), eStateParsed);
+    EXPECT_EQ(State(lost), eStateNew);
+    EXPECT_TRUE(m_host.HasLogged(4, "Could not write decoded parts to the disk; their messages (1) wait for the next transaction."));
 }
 
 TEST_F(StoreMessage, BodyFileNamesNeverRepeat)

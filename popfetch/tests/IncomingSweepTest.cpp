@@ -92,4 +92,23 @@ TEST_F(IncomingSweepTest, NothingGoesWhenTheRowsCannotBeRead)
     EXPECT_EQ(Left(), (std::vector<std::string>{"1001", "1002.part"}));
 }
 
+// A driver that reads each row as it is fetched can fail after some rows: the rows that were not
+// read must not leave their files looking orphaned, nor the journal's IDs unstored.
+TEST_F(IncomingSweepTest, NothingGoesWhenAReadFailsAfterSomeRows)
+{
+    File("1001", true);
+    File("1002", true);
+    File("1003", true);
+    File("1004.part", false);
+    ASSERT_EQ(UidJournal().Append("pop.example.com", "ann", {{"1003", "uid-3"}}), ERROR_SUCCESS);
+    ASSERT_TRUE(m_db.FetchRowsOneByOne());
+    CDBConnection connection;
+    ASSERT_TRUE(qv::test::FailReadsAfterRows(connection, "Message", "data", 2));
+
+    const qv::pop::IncomingSweep sweep = qv::pop::SweepIncoming(connection, m_incoming, m_messages);
+    EXPECT_FALSE(sweep.rowsRead);
+    EXPECT_EQ(Left(), (std::vector<std::string>{"1001", "1002", "1003", "1004.part"}));
+    EXPECT_TRUE(UidJournal().Exists());
+}
+
 } // namespace

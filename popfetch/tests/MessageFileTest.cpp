@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -226,6 +227,49 @@ TEST(MessageFile, EmptyRawMessageStillEndsWithTheFiveByteEndLine)
     EXPECT_EQ(RawFile(folder, {".", "\r", "\n"}), "\r\n.\r\n");
     // A message whose first line merely starts like the end line is written as it came.
     EXPECT_EQ(RawFile(folder, {".", ".x\r\n.\r\n"}), "..x\r\n.\r\n");
+}
+
+// What identifies a message must not depend on how the server's bytes were split, and its header
+// digest must be the one the lines of a TOP reply give.
+TEST(MessageFile, AMessagesIdentityIsTheSameHoweverItArrivesAndItsHeaderIsWhatTopShows)
+{
+    const std::string message = "Subject: one\r\n..dotted: header\nX-Long: " + std::string(5000, 'x') +
+                                "\r\n\r\nbody of 1\r\n..\r\n.\r\n";
+    qv::msg::HeaderDigest top;
+    for (const std::string& line : {std::string("Subject: one"), std::string(".dotted: header"),
+                                    "X-Long: " + std::string(5000, 'x'), std::string()})
+        top.Line(line);
+    top.Line("after the header: not part of it");
+
+    const std::string folder = Incoming();
+    std::optional<qv::msg::MessageIdentity> first;
+    for (std::size_t piece : {message.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE(piece);
+        RawMessageWriter writer;
+        ASSERT_TRUE(writer.Create(folder));
+        for (std::size_t at = 0; at < message.size(); at += piece)
+            ASSERT_TRUE(writer.Write(std::string_view(message).substr(at, piece)));
+        const qv::msg::MessageIdentity identity = writer.Identity(77);
+        writer.Discard();
+        EXPECT_EQ(identity.listedSize, 77u);
+        EXPECT_EQ(identity.bytes, message.size());
+        EXPECT_EQ(identity.header, top.Value());
+        if (first) {
+            EXPECT_EQ(identity, *first);
+        }
+        first = identity;
+    }
+    // One byte more or another, anywhere, is another message.
+    for (std::size_t at : {std::size_t{20}, message.size() - 9}) {
+        std::string other = message;
+        other[at] = other[at] == 'y' ? 'z' : 'y';
+        qv::msg::WireDigest digest;
+        digest.Put(other);
+        EXPECT_FALSE(digest.Result(77).SameContent(*first)) << at;
+    }
+    qv::msg::MessageIdentity read;
+    ASSERT_TRUE(qv::msg::MessageIdentity::FromText(first->ToText(), &read));
+    EXPECT_EQ(read, *first);
 }
 
 TEST(MessageFile, EndsWithEndLine)

@@ -12,6 +12,7 @@
 #include "mailstore/CMessageFolders.h"
 #include "mailstore/CMsg.h"
 #include "popfetch/PopChannel.h"
+#include "popfetch/MessageIdentity.h"
 #include "popfetch/PopFetcherModule.h"
 #include "popfetch/UidJournal.h"
 
@@ -341,13 +342,19 @@ TEST_F(PopClientTest, AJournalLeftByACrashCountsOnlyTheIdsWhoseRowsExist)
     qv::test::WriteFile(incoming + "/1001", kPlain);
     CMsg row;
     ASSERT_TRUE(row.DBCreate(1, eTypeFetched, (incoming + "/1001").c_str(), 0, eStateNew, nullptr));
-    ASSERT_EQ(UidJournal().Append(kServer, "alice", {{"1001", "uid-1"}, {"1002", "uid-2"}}), ERROR_SUCCESS);
+    qv::msg::WireDigest plain, dotted;
+    plain.Put(kPlain);
+    dotted.Put(kDotted);
+    ASSERT_EQ(
+        UidJournal().Append(kServer, "alice", {{"1001", "uid-1", plain.Result(0)}, {"1002", "uid-2", dotted.Result(0)}}),
+        ERROR_SUCCESS);
 
     qv::test::SetLeaveOnServer(false);
     auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}});
     EXPECT_EQ(PullFrom(*peer).hr, S_OK);
     EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted}));
-    EXPECT_EQ(CountOf(peer->Commands(), "RETR 1"), 0);
+    EXPECT_EQ(CountOf(peer->Commands(), "RETR 1"), 0) << "its header shows it is the one stored";
+    EXPECT_EQ(CountOf(peer->Commands(), "TOP 1 0"), 1);
     EXPECT_EQ(CountOf(peer->Commands(), "RETR 2"), 1);
     EXPECT_TRUE(peer->Remaining().empty());
     EXPECT_FALSE(UidJournal().Exists());

@@ -1,22 +1,32 @@
 // The POP3 client against hostile_pop3_server.py, a server that misbehaves on purpose: endless
-// messages (and one that lies about its size), DELEs it accepts and never carries out, and a
-// UIDL listing that repeats lines. Whatever it does, nothing is stored twice, nothing partial or
-// without bound is stored, and the next account is still fetched.
+// messages (and one that lies about its size), DELEs it accepts and never carries out, a UIDL
+// listing that repeats lines, IDs it reuses, an impossible message count, a pace that a relay
+// killed again and again must keep up with, and a disk that fills. Whatever it does, nothing is
+// deleted on it that was not stored, nothing is stored twice, nothing partial or without bound is
+// stored, and the next account is still fetched.
 
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/inet/tests/TestHttpServer.h"
 #include "platform/testsupport/TestSupport.h"
+#include "popfetch/PopChannel.h"
 #include "popfetch/PopFetcherModule.h"
 #include "popfetch/tests/PopTestHelpers.h"
 #include "popfetch/tests/TestSettings.h"
 
 #include "mailstore/CMessageFolders.h"
+#include "popfetch/NewMessageFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -151,20 +161,153 @@ TEST_F(PopHostileServerTest, EndlessMessagesAreNotStoredAndStayOnTheServer)
     ExpectNextAccountFetched();
 }
 
-TEST_F(PopHostileServerTest, ADeleteThatNeverHappensGetsTheMessageDeletedAgainNotStoredAgain)
+// Servers that list a message under an ID the relay stored before: the relay deletes it only when
+// it is the message stored, else fetches it as the new mail it is. Each case counts, for every
+// message k the mailbox held, the RETRs and DELEs it got, and the messages stored.
+struct ReusedIdCase {
+    const char* name;
+    const char* mode;
+    int pulls;
+    int messages;     // the mailbox held messages 1 to this over the pulls
+    bool sameHeader;  // their texts (StatusWire, else Wire)
+    long retrieved;   // RETRs of each message
+    long deleted;     // DELEs of each message
+    int hugeHeader = 0; // the message whose header no TOP reply may hold (mode "hugeheader")
+};
+
+// A message of the mode "sameheader".
+std::string StatusWire(int k)
+{
+    char body[32];
+    std::snprintf(body, sizeof body, "Status report %04d.", k);
+    return "From: robot@example.com\r\nTo: mallory@example.com\r\nSubject: status\r\n\r\n" + std::string(body) +
+           "\r\n.\r\n";
+}
+
+void PrintTo(const ReusedIdCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PopReusedIdTest : public PopHostileServerTest, public testing::WithParamInterface<ReusedIdCase> {};
+
+TEST_P(PopReusedIdTest, NothingIsDeletedUnreadAndNothingStoredTwice)
+{
+    const ReusedIdCase& c = GetParam();
+    qv::test::SetLeaveOnServer(false);
+    SetDword("MessageSizeLimit", 16 * 1024);
+    ASSERT_TRUE(Start(c.mode));
+    for (int pull = 1; pull <= c.pulls; ++pull) {
+        SCOPED_TRACE("pull " + std::to_string(pull));
+        EXPECT_EQ(PullAs("mallory", kMallory).hr, S_OK) << Log();
+    }
+    std::vector<std::string> expected;
+    for (int k = 1; k <= c.messages; ++k) {
+        expected.push_back(c.sameHeader ? StatusWire(k) : Wire("mallory", k));
+        if (k == c.hugeHeader)
+            expected.back().insert(0, "X-Filler: " + std::string(5000000, 'f') + "\r\n");
+        EXPECT_EQ(Count("mallory", "RETR", k), c.retrieved) << k;
+        EXPECT_EQ(Count("mallory", "DELE", k), c.deleted) << k;
+    }
+    EXPECT_EQ(Sorted(StoredContents(kMallory)), Sorted(expected));
+    ExpectNextAccountFetched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, PopReusedIdTest,
+    testing::Values(
+        // IDs that are message numbers, the mailbox emptied and filled again between pulls.
+        ReusedIdCase{"NumbersAsIdsReusedOnceTheMailboxEmptied", "numberids,refill=2", 3, 12, false, 1, 1},
+        // The same without LIST, and a new message whose header is too long for TOP: it is
+        // compared whole.
+        ReusedIdCase{"AReusedIdWhoseHeaderIsTooLongToShow", "numberids,nolist,refill=1,hugeheader=5", 2, 8, false, 1, 1, 5},
+        // The second message has the first one's ID: it stays on the server at first, then is
+        // listed alone under an ID stored before.
+        ReusedIdCase{"TwoMessagesUnderOneId", "sharedid", 2, 4, false, 1, 1},
+        // No UIDL and no Message-ID: the TOP walk's header digest is the same for every message,
+        // and so is the size; only the text tells them apart.
+        ReusedIdCase{"TopWalkDigestsThatCollide", "nouidl,sameheader,count=1,refill=2", 3, 3, true, 1, 1},
+        // DELE accepted and never carried out: the header (TOP) shows the message is the one
+        // stored, or, without TOP, the message itself does once it came again.
+        ReusedIdCase{"DeletesThatNeverHappen", "fakedele", 3, 4, false, 1, 3},
+        ReusedIdCase{"DeletesThatNeverHappenWithoutTop", "fakedele,notop", 3, 4, false, 3, 3}),
+    [](const testing::TestParamInfo<ReusedIdCase>& info) { return std::string(info.param.name); });
+
+// STAT 9223372036854775807 with UIDL, TOP and LIST refused: no pull may count to it, nor keep a
+// list of that many numbers.
+TEST_F(PopHostileServerTest, AnImpossibleMessageCountFailsItsAccountAtOnce)
 {
     qv::test::SetLeaveOnServer(false);
-    ASSERT_TRUE(Start("fakedele"));
-    for (int pull = 1; pull <= 3; ++pull) {
-        SCOPED_TRACE("pull " + std::to_string(pull));
-        EXPECT_EQ(PullAs("mallory", kMallory).hr, S_OK);
-        EXPECT_EQ(Sorted(StoredContents(kMallory)), Wires("mallory", {1, 2, 3, 4}));
-    }
-    for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(Count("mallory", "RETR", k), 1) << k;
-        EXPECT_EQ(Count("mallory", "DELE", k), 3) << k;
-    }
+    ASSERT_TRUE(Start("hugestat"));
+    EXPECT_EQ(PullAs("mallory", kMallory).hr, HRESULT_FROM_WIN32(qv::pop::kErrorServerRefused));
+    EXPECT_TRUE(StoredContents(kMallory).empty());
+    const std::string commands = qv::test::ReadFile(m_commandLog);
+    EXPECT_EQ(commands.find("mallory RETR"), std::string::npos) << commands;
+    EXPECT_NE(Log().find("The server's STAT reply gives 9223372036854775807 messages"), std::string::npos) << Log();
     ExpectNextAccountFetched();
+}
+
+// A server that sends some 20 messages a second, and a relay that is killed (SIGKILL) each time
+// it has asked for 60 of them in one session (the server kills it: pop_pull_runner leaves its
+// process ID for the "killon" mode). Each round stores what came a few seconds before its end,
+// so the mail all arrives in a few rounds, each message once.
+TEST_F(PopHostileServerTest, ARelayKilledAgainAndAgainStillGetsEveryMessageOnce)
+{
+    qv::test::SetLeaveOnServer(false);
+    constexpr int kMessages = 120;
+    ASSERT_TRUE(Start("pace=0.05,count=120,killon=RETR:60"));
+    const std::vector<std::string> runner = {QV_PULL_RUNNER, std::to_string(m_server->Port()), "mallory", "secret",
+                                             std::to_string(kMallory), m_commandLog + ".pid"};
+    std::size_t stored = 0;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string output;
+        ASSERT_EQ(qv::test::RunProgram(runner, {}, &output), 128 + SIGKILL) << output;
+        const std::size_t now = StoredPaths(kMallory).size();
+        EXPECT_GT(now, stored) << "the round stored what came seconds before the kill";
+        stored = now;
+    }
+    std::string output;
+    EXPECT_EQ(qv::test::RunProgram(runner, {}, &output), 0) << output;
+    std::vector<std::string> all;
+    for (int k = 1; k <= kMessages; ++k)
+        all.push_back(Wire("mallory", k));
+    EXPECT_EQ(Sorted(StoredContents(kMallory)), Sorted(all));
+    ExpectNextAccountFetched();
+}
+
+// A disk that fills: a message is fetched only while there is room to parse it too (its size
+// again, beside 16 MB and the parse of the messages fetched before it); the rest stay on the
+// server and the pull says the disk is full.
+TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
+{
+    const std::string install = qv::test::MakeTempDir("small-disk");
+    if (mount("quorvex-test", install.c_str(), "tmpfs", 0, "size=48m,mode=0700") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{install};
+    qv::test::SetProductString("Install Directory", install);
+    qv::test::SetLeaveOnServer(false);
+    SetDword("MessageSizeLimit", 64 * 1024); // the disk is the limit, not the setting
+    constexpr int kMessages = 6;
+    ASSERT_TRUE(Start("count=6,size=6000000"));
+
+    EXPECT_EQ(PullAs("mallory", kMallory).hr, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    const std::vector<std::string> paths = StoredPaths(kMallory);
+    ASSERT_FALSE(paths.empty());
+    ASSERT_LT(paths.size(), static_cast<std::size_t>(kMessages));
+    std::uint64_t bytes = 0;
+    for (const std::string& path : paths)
+        bytes += std::filesystem::file_size(path);
+    EXPECT_GE(qv::msg::FreeDiskBytes(install), (std::uint64_t{16} << 20) + bytes) << "room left to parse them";
+    for (int k = static_cast<int>(paths.size()) + 1; k <= kMessages; ++k) {
+        EXPECT_EQ(Count("mallory", "RETR", k), 0) << k;
+        EXPECT_EQ(Count("mallory", "DELE", k), 0) << k;
+    }
+    EXPECT_NE(Log().find("too large to store (the free disk space leaves room to store and parse"), std::string::npos)
+        << Log();
 }
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)

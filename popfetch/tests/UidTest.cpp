@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -225,6 +226,48 @@ TEST(UidStateFile, SaveReplacesTheFileInOneStep)
     EXPECT_EQ(names, Ids{"UidList.dat"}); // no work file left behind
 }
 
+// What identifies the stored messages goes in a section of its own right after the account's
+// IDs, which a reader that knows only the "d" lines takes for another account's and keeps.
+TEST(UidStateFile, IdentitiesFollowTheIdsAndOutliveAnInstallationThatDoesNotKnowThem)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(messages);
+    const qv::msg::MessageIdentity one{1234, 1300, 0x0123456789abcdef, 0xfedcba9876543210};
+    const qv::msg::MessageIdentity two{0, 9, 1, 2};
+    const std::string oneText = "1234 1300 0123456789abcdef fedcba9876543210";
+    // An older installation dropped m2 and appended an account after the identities.
+    const std::string other = "*t v\r\nd q\r\n";
+    qv::test::WriteFile(UidFile(messages), std::string(kHeader) + "*s u\r\nd m1\r\nd m3\r\n* s u\r\nm " + oneText +
+                                               " m1\r\nm 0 9 0000000000000001 0000000000000002 m2\r\nm 7 broken m3\r\n" +
+                                               other);
+    UidStateFile file;
+    ASSERT_TRUE(file.Load("s", "u"));
+    EXPECT_EQ(file.IdentitiesOf("m1"), UidStateFile::Identities{one});
+    EXPECT_TRUE(file.IdentitiesOf("m2").empty()) << "no longer stored";
+    EXPECT_TRUE(file.IdentitiesOf("m3").empty());
+    file.AddIdentity("m3", two);
+    file.AddIdentity("m3", two);
+    file.AddIdentity("id with blanks", one);
+    ASSERT_TRUE(file.Set().Insert("id with blanks", 0));
+    ASSERT_TRUE(file.Save());
+    const std::string saved = std::string(kHeader) + "*s u\r\nd id with blanks\r\nd m1\r\nd m3\r\n* s u\r\nm " + oneText +
+                              " id with blanks\r\nm " + oneText + " m1\r\nm 0 9 0000000000000001 0000000000000002 m3\r\n";
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), saved + other);
+
+    // Moved after the IDs wherever it was; gone with the last ID.
+    qv::test::WriteFile(UidFile(messages), std::string(kHeader) + "* s u\r\nm " + oneText + " m1\r\n" + other +
+                                               "*s u\r\nd m1\r\n");
+    ASSERT_TRUE(file.Load("s", "u"));
+    ASSERT_TRUE(file.Set().Insert("m0", 0));
+    ASSERT_TRUE(file.Save());
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)),
+              std::string(kHeader) + other + "*s u\r\nd m0\r\nd m1\r\n* s u\r\nm " + oneText + " m1\r\n");
+    file.Set().Clear();
+    file.Set().MarkModified();
+    ASSERT_TRUE(file.Save());
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), std::string(kHeader) + other);
+}
+
 // ---- UidTracker (the web-mail fetchers') ---------------------------------------------------
 
 TEST(UidTracker, LeaveOnServerOffFetchesEverythingAndDropsTheSection)
@@ -284,6 +327,26 @@ TEST(UidTracker, StoredIdsThatCannotBeReadFailTheOpen)
 
 namespace {
 
+using qv::msg::MessageIdentity;
+using Verdict = PopUidTracker::Verdict;
+
+// An identity of message k as the tests record it: listed size 100 + k, digests from k.
+MessageIdentity Identity(int k)
+{
+    return {static_cast<std::uint64_t>(100 + k), static_cast<std::uint64_t>(105 + k),
+            static_cast<std::uint64_t>(0x1000 + k), static_cast<std::uint64_t>(0x2000 + k)};
+}
+
+// Stores each new listed message n of the tracker with the identity of message k = n.
+void StoreNew(PopUidTracker& tracker)
+{
+    std::vector<UidSet::Value> numbers;
+    for (UidSet::Value n = tracker.FirstNumber(); n; n = tracker.NextNumber())
+        numbers.push_back(n);
+    for (UidSet::Value n : numbers)
+        tracker.MarkStored(n, Identity(static_cast<int>(n)));
+}
+
 // Stores messages m1..m3 of server s with LeaveOnServer set, as a first good pull does.
 void FirstPullLeavingMail()
 {
@@ -291,8 +354,7 @@ void FirstPullLeavingMail()
     PopUidTracker tracker;
     ASSERT_TRUE(tracker.Open("s", "u"));
     List(tracker, {"m1", "m2", "m3"});
-    for (UidSet::Value n = tracker.FirstNumber(); n; n = tracker.NextNumber())
-        tracker.MarkStored(n);
+    StoreNew(tracker);
     ASSERT_TRUE(tracker.Save());
 }
 
@@ -304,9 +366,26 @@ std::vector<UidSet::Value> FetchOrder(PopUidTracker& tracker)
     return numbers;
 }
 
+// No listed sizes.
+std::uint64_t NoSize(UidSet::Value)
+{
+    return 0;
+}
+
+// Judges the listed messages whose IDs were stored before, the checks by header answered with
+// the headers of messages headers[n] (0: a header no stored message has).
+void JudgeByHeaders(PopUidTracker& tracker, const std::map<UidSet::Value, int>& headers)
+{
+    for (const auto& [n, verdict] : tracker.Judge(NoSize)) {
+        ASSERT_EQ(verdict, Verdict::CheckHeader) << n;
+        auto k = headers.find(n);
+        tracker.JudgeHeader(n, k == headers.end() ? 0xbad : Identity(k->second).header, 0);
+    }
+}
+
 } // namespace
 
-TEST(PopUidTracker, TurningLeaveOnServerOffDeletesStoredMailWithoutFetchingIt)
+TEST(PopUidTracker, TurningLeaveOnServerOffDeletesStoredMailWhoseHeaderAgreesWithoutFetchingIt)
 {
     const std::string messages = UseFreshInstallation();
     FirstPullLeavingMail();
@@ -315,10 +394,12 @@ TEST(PopUidTracker, TurningLeaveOnServerOffDeletesStoredMailWithoutFetchingIt)
         PopUidTracker tracker;
         ASSERT_TRUE(tracker.Open("s", "u"));
         List(tracker, {"m1", "m2", "m3", "m4"});
-        EXPECT_EQ(tracker.Count(), 1);
-        EXPECT_EQ(FetchOrder(tracker), Numbers{4});
-        EXPECT_EQ(tracker.StoredOnServer(), (Numbers{1, 2, 3}));
-        tracker.MarkStored(4);
+        EXPECT_TRUE(tracker.StoredOnServer().empty()) << "nothing is deleted before it is judged";
+        JudgeByHeaders(tracker, {{1, 1}, {2, 2}}); // m3 is another message now
+        EXPECT_EQ(tracker.Count(), 2);
+        EXPECT_EQ(FetchOrder(tracker), (Numbers{3, 4}));
+        EXPECT_EQ(tracker.StoredOnServer(), (Numbers{1, 2}));
+        StoreNew(tracker);
         for (UidSet::Value n : {1, 2, 3, 4})
             tracker.MarkDeleted(n);
         ASSERT_TRUE(tracker.Save());
@@ -339,10 +420,10 @@ TEST(PopUidTracker, AServerThatKeepsWhatItSaidItDeletedHasItDeletedAgainNotStore
         PopUidTracker tracker;
         ASSERT_TRUE(tracker.Open("s", "u"));
         List(tracker, {"m1", "m2"}); // DELE was accepted every time, and nothing went
+        JudgeByHeaders(tracker, {{1, 1}, {2, 2}});
         if (pull == 1) {
             EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2}));
-            tracker.MarkStored(1);
-            tracker.MarkStored(2);
+            StoreNew(tracker);
         } else {
             EXPECT_EQ(FetchOrder(tracker), Numbers{});
             EXPECT_EQ(tracker.StoredOnServer(), (Numbers{1, 2}));
@@ -351,6 +432,120 @@ TEST(PopUidTracker, AServerThatKeepsWhatItSaidItDeletedHasItDeletedAgainNotStore
         tracker.MarkDeleted(2);
         ASSERT_TRUE(tracker.Save());
     }
+}
+
+// What the sizes LIST gives and the identities recorded decide before the server is asked.
+TEST(PopUidTracker, AStoredIdIsTheStoredMessageOnlyWhenItsIdentityCanAgree)
+{
+    struct Row {
+        const char* label;
+        bool leaveOnServer;
+        bool recorded;        // an identity was recorded for m1 (not by an older installation)
+        std::uint64_t header; // the header digest recorded
+        std::uint64_t listed; // the size LIST gives now (0: none)
+        bool fromHeader;      // the ID is taken from the header
+        bool fetched;         // m1 counts as new at once
+        std::vector<std::pair<UidSet::Value, Verdict>> checks;
+    };
+    const std::uint64_t size = Identity(1).listedSize;
+    const Row rows[] = {
+        {"older installation, mail left on the server", true, false, 1, size, false, false, {}},
+        {"older installation, mail deleted", false, false, 1, size, false, true, {}},
+        {"another size, mail left", true, true, 1, size + 1, false, true, {}},
+        {"another size, mail deleted", false, true, 1, size + 1, false, true, {}},
+        {"same size, mail left", true, true, 1, size, false, false, {}},
+        {"same size, mail deleted", false, true, 1, size, false, false, {{1, Verdict::CheckHeader}}},
+        {"no size, mail deleted", false, true, 1, 0, false, false, {{1, Verdict::CheckHeader}}},
+        {"ID from the header", false, true, 1, size, true, false, {{1, Verdict::CheckText}}},
+        {"header not known", false, true, 0, size, false, false, {{1, Verdict::CheckText}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string messages = UseFreshInstallation();
+        {
+            UidStateFile state;
+            ASSERT_TRUE(state.Load("s", "u"));
+            ASSERT_TRUE(state.Set().Insert("m1", 0));
+            MessageIdentity identity = Identity(1);
+            identity.header = row.header;
+            if (row.recorded)
+                state.AddIdentity("m1", identity);
+            ASSERT_TRUE(state.Save());
+        }
+        qv::test::SetLeaveOnServer(row.leaveOnServer);
+        PopUidTracker tracker;
+        ASSERT_TRUE(tracker.Open("s", "u"));
+        EXPECT_TRUE(row.fromHeader ? tracker.AddFromHeader("m1", 1) : tracker.Add("m1", 1));
+        EXPECT_EQ(tracker.Judge([&row](UidSet::Value) { return row.listed; }), row.checks);
+        EXPECT_EQ(FetchOrder(tracker), row.fetched ? Numbers{1} : Numbers{});
+        EXPECT_TRUE(tracker.StoredOnServer().empty());
+    }
+}
+
+// Message numbers as IDs: the mailbox emptied, and new mail came under the same IDs.
+TEST(PopUidTracker, NewMailUnderStoredIdsIsFetchedAndOnlyItsIdentityIsKept)
+{
+    const std::string messages = UseFreshInstallation();
+    qv::test::SetLeaveOnServer(false);
+    for (int pull = 1; pull <= 2; ++pull) {
+        SCOPED_TRACE(pull);
+        PopUidTracker tracker;
+        ASSERT_TRUE(tracker.Open("s", "u"));
+        List(tracker, {"1", "2"});
+        // Message 1 shows a header no stored message has; message 2 is compared when it came.
+        std::vector<std::pair<UidSet::Value, Verdict>> checks = tracker.Judge(NoSize);
+        if (pull == 2) {
+            ASSERT_EQ(checks.size(), 2u);
+            tracker.JudgeHeader(1, 0xbad, 0);
+            tracker.CompareOnArrival(2);
+        }
+        EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2}));
+        EXPECT_TRUE(tracker.StoredOnServer().empty());
+        MessageIdentity second = Identity(2 * pull);
+        EXPECT_FALSE(tracker.MatchesStored(2, second));
+        tracker.MarkStored(1, Identity(2 * pull - 1));
+        tracker.MarkStored(2, second);
+        tracker.MarkDeleted(1);
+        tracker.MarkDeleted(2);
+        ASSERT_TRUE(tracker.Save());
+    }
+    UidStateFile state;
+    ASSERT_TRUE(state.Load("s", "u"));
+    EXPECT_EQ(state.IdentitiesOf("1"), UidStateFile::Identities{Identity(3)});
+    EXPECT_EQ(state.IdentitiesOf("2"), UidStateFile::Identities{Identity(4)});
+}
+
+TEST(PopUidTracker, AMessageComparedWhenItCameIsNotStoredTwiceAndAnIdListedTwiceKeepsWhatItHad)
+{
+    UseFreshInstallation();
+    qv::test::SetLeaveOnServer(false);
+    {
+        UidStateFile state;
+        ASSERT_TRUE(state.Load("s", "u"));
+        ASSERT_TRUE(state.Set().Insert("m1", 0));
+        ASSERT_TRUE(state.Set().Insert("m2", 0));
+        state.AddIdentity("m1", Identity(1));
+        state.AddIdentity("m2", Identity(2));
+        ASSERT_TRUE(state.Save());
+    }
+    PopUidTracker tracker;
+    ASSERT_TRUE(tracker.Open("s", "u"));
+    EXPECT_TRUE(tracker.AddFromHeader("m1", 1));
+    EXPECT_TRUE(tracker.Add("m2", 2));
+    tracker.MarkShared("m2"); // the server lists m2 also for another message
+    for (const auto& [n, verdict] : tracker.Judge(NoSize))
+        n == 1 ? tracker.CompareOnArrival(n) : tracker.JudgeHeader(n, 0xbad, 0);
+    EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2}));
+    EXPECT_TRUE(tracker.MatchesStored(1, Identity(1)));
+    EXPECT_EQ(FetchOrder(tracker), Numbers{2});
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
+    tracker.MarkSkipped(2); // too large this time
+    ASSERT_TRUE(tracker.Save());
+
+    UidStateFile state;
+    ASSERT_TRUE(state.Load("s", "u"));
+    EXPECT_EQ(state.IdentitiesOf("m1"), UidStateFile::Identities{Identity(1)});
+    EXPECT_EQ(state.IdentitiesOf("m2"), UidStateFile::Identities{Identity(2)}) << "m2 may still be on the server";
 }
 
 TEST(PopUidTracker, AListingNamesEachNumberOnceAndANewSessionKeepsWhatThePullDid)
@@ -411,7 +606,7 @@ TEST(PopUidTracker, AFailedPullWhoseDeletionsTheServerForgetsFetchesNothingTwice
         ASSERT_TRUE(tracker.Open("s", "u"));
         List(tracker, {"m1", "m2", "m3"});
         for (UidSet::Value n : {1, 2}) {
-            tracker.MarkStored(n);
+            tracker.MarkStored(n, Identity(static_cast<int>(n)));
             tracker.MarkDeleted(n);
         }
         ASSERT_TRUE(tracker.SaveUncommitted()); // the connection broke: no QUIT
@@ -420,6 +615,7 @@ TEST(PopUidTracker, AFailedPullWhoseDeletionsTheServerForgetsFetchesNothingTwice
     PopUidTracker next;
     ASSERT_TRUE(next.Open("s", "u"));
     List(next, {"m1", "m2", "m3"});
+    JudgeByHeaders(next, {{1, 1}, {2, 2}});
     EXPECT_EQ(FetchOrder(next), Numbers{3});
     EXPECT_EQ(next.StoredOnServer(), (Numbers{1, 2}));
 }
@@ -464,17 +660,20 @@ TEST(UidJournal, ResolveKeepsTheIdsWhoseFilesHaveRowsAndRemovesTheJournal)
     fs::create_directories(messages);
     qv::test::WriteFile(UidFile(messages), std::string(kHeader) + "*s u\r\nd old\r\n*t v\r\nd q\r\n");
     UidJournal journal(messages);
-    ASSERT_EQ(journal.Append("s", "u", {{"101", "m1"}, {"102", "m2"}}), ERROR_SUCCESS);
+    const qv::msg::MessageIdentity one{10, 20, 0xa, 0xb};
+    ASSERT_EQ(journal.Append("s", "u", {{"101", "m1", one}, {"102", "m2", one}}), ERROR_SUCCESS);
     ASSERT_EQ(journal.Append("new.example", "first last", {{"103", "id with blanks"}}), ERROR_SUCCESS);
     // A crash in the middle of an append: a last line without its line break.
-    qv::test::WriteFile(journal.Path(), qv::test::ReadFile(journal.Path()) + "*s u\r\np 104 m4");
+    qv::test::WriteFile(journal.Path(), qv::test::ReadFile(journal.Path()) + "*s u\r\np 104 m4\r\ni 104 10 20 000");
 
     std::size_t kept = 0;
     ASSERT_EQ(journal.Resolve([](std::string_view name) { return name != "102"; }, &kept), ERROR_SUCCESS);
-    EXPECT_EQ(kept, 2u);
+    EXPECT_EQ(kept, 3u);
     EXPECT_FALSE(journal.Exists());
     EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), std::string(kHeader) +
-                                                         "*s u\r\nd m1\r\nd old\r\n*t v\r\nd q\r\n"
+                                                         "*s u\r\nd m1\r\nd m4\r\nd old\r\n* s u\r\n"
+                                                         "m 10 20 000000000000000a 000000000000000b m1\r\n"
+                                                         "*t v\r\nd q\r\n"
                                                          "*new.example first last\r\nd id with blanks\r\n");
     // Nothing to resolve: nothing changes.
     ASSERT_EQ(journal.Resolve([](std::string_view) { return true; }), ERROR_SUCCESS);

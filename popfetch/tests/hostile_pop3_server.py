@@ -7,58 +7,120 @@ Prints "PORT <n>" once it listens on 127.0.0.1 (a free port) and serves until it
 input closes. Two accounts, both with the password "secret":
 
 - "alice" is served by the book (RFC 1939): DELE marks, QUIT commits, a connection that ends
-  without QUIT deletes nothing.
-- "mallory" is served by the book except for what MODE says:
-    endless     message 2 answers RETR with endless bytes although LIST calls it small;
-                message 3 is listed (honestly) at 10 GB and answers RETR with endless bytes
-    fakedele    DELE answers +OK but nothing is ever deleted
-    repeat      the UIDL listing repeats lines: message 1 twice, message 2 under two IDs,
-                and message 3 under the ID of message 2
+  without QUIT deletes nothing. She has 3 messages.
+- "mallory" is served by the book except for what MODE says. MODE is a comma-separated list of
+  these flags and options ("plain" for none):
+    endless       message 2 answers RETR with endless bytes although LIST calls it small;
+                  message 3 is listed (honestly) at 10 GB and answers RETR with endless bytes
+    fakedele      DELE answers +OK but nothing is ever deleted
+    repeat        the UIDL listing repeats lines: message 1 twice, message 2 under two IDs,
+                  and message 3 under the ID of message 2
+    numberids     UIDL gives each message its number in the session as its ID, so IDs are
+                  reused once messages are deleted
+    sharedid      the second message of the mailbox has the ID of the first
+    sameheader    every message has the same header (without Message-ID) and a body of the
+                  same length: only the body tells them apart
+    notop         TOP is refused
+    nouidl        UIDL is refused
+    nolist        LIST is refused
+    hugestat      STAT gives 9223372036854775807 messages; UIDL, TOP and LIST are refused
+    count=N       the mailbox starts with N messages (default 4)
+    refill=G      a session that logs on to an empty mailbox finds N new messages in it, at
+                  most G times
+    size=B        each message's body is padded to about B bytes
+    hugeheader=K  message K's header begins with a line of 5 MB, more than a TOP reply may hold
+    pace=S        each RETR is answered only after S seconds
+    killon=VERB:N when a session receives its N-th VERB command, the process whose ID the file
+                  COMMAND_LOG.pid holds is killed (SIGKILL) before the reply goes out
 
 Every command line received is appended to COMMAND_LOG as "<user> <command>" (PASS masked), a
-RETR or DELE of a message with " #<k>" added, k being the message's place in the mailbox as it
-was filled (numbers change once messages are deleted), so that the test can count what the
-client asked for.
+RETR, TOP or DELE of a message with " #<k>" added, k being the message's place in the mailbox as
+it was filled (numbers change once messages are deleted; refills go on counting), so that the
+test can count what the client asked for.
 """
+import os
+import signal
 import socket
 import sys
 import threading
+import time
 
 PASSWORD = "secret"
 
 
-def message(user, n):
-    body = "Message %d for %s.\r\n..a stuffed line\r\n" % (n, user)
-    return ("From: sender@example.com\r\nTo: %s@example.com\r\nSubject: note %d\r\n"
-            "Message-ID: <%s-%d@example.com>\r\n\r\n%s" % (user, n, user, n, body)).encode()
+def parse_mode(mode):
+    flags = {}
+    for item in mode.split(","):
+        if item and item != "plain":
+            name, _, value = item.partition("=")
+            flags[name] = value or True
+    return flags
+
+
+def message(user, k, flags):
+    """The k-th message of the mailbox, in its stuffed wire form without the end line."""
+    if flags.get("sameheader"):
+        head = "From: robot@example.com\r\nTo: %s@example.com\r\nSubject: status\r\n\r\n" % user
+        return (head + "Status report %04d.\r\n" % k).encode()
+    body = "Message %d for %s.\r\n..a stuffed line\r\n" % (k, user)
+    size = int(flags.get("size", 0))
+    if size > len(body):
+        line = "P" * 78 + "\r\n"
+        body += line * ((size - len(body)) // len(line))
+    filler = "X-Filler: %s\r\n" % ("f" * 5000000) if int(flags.get("hugeheader", 0)) == k else ""
+    return ("%sFrom: sender@example.com\r\nTo: %s@example.com\r\nSubject: note %d\r\n"
+            "Message-ID: <%s-%d@example.com>\r\n\r\n%s" % (filler, user, k, user, k, body)).encode()
 
 
 class Mailbox:
     """The messages of one account; shared by its connections."""
 
-    def __init__(self, user, count):
+    def __init__(self, user, flags):
         self.user = user
-        self.messages = [message(user, n) for n in range(1, count + 1)]
-        self.uids = ["%s-uid-%d" % (user, n) for n in range(1, count + 1)]
+        self.flags = flags
+        self.count = int(flags.get("count", 4))
+        self.refills = int(flags.get("refill", 0))
+        self.messages = []
+        self.uids = []
         self.lock = threading.Lock()
+        self.fill()
+
+    def fill(self):
+        start = len(self.messages)
+        for k in range(start + 1, start + self.count + 1):
+            self.messages.append(message(self.user, k, self.flags))
+            uid = "%s-uid-%d" % (self.user, k)
+            if self.flags.get("sharedid") and k == 2:
+                uid = self.uids[0]
+            self.uids.append(uid)
+
+    def live(self):
+        """Refills an empty mailbox while refills are left; the indexes of its messages."""
+        live = [i for i, m in enumerate(self.messages) if m is not None]
+        if not live and self.refills > 0:
+            self.refills -= 1
+            self.fill()
+            live = [i for i, m in enumerate(self.messages) if m is not None]
+        return live
 
 
 class Session:
-    def __init__(self, conn, mode, boxes, log):
+    def __init__(self, conn, flags, boxes, log):
         self.conn = conn
-        self.mode = mode
+        self.flags = flags
         self.boxes = boxes
         self.log = log
         self.user = None
         self.box = None
         self.live = []      # indexes into the mailbox, numbered from 1 in this session
         self.marked = set()  # session numbers DELE'd
+        self.seen = {}       # commands received, by verb
 
     def send(self, text):
         self.conn.sendall(text.encode() if isinstance(text, str) else text)
 
-    def hostile(self, mode):
-        return self.user == "mallory" and self.mode == mode
+    def hostile(self, flag):
+        return self.user == "mallory" and flag in self.flags
 
     def size(self, n):
         k = self.live[n - 1] + 1
@@ -76,11 +138,21 @@ class Session:
         return n if 1 <= n <= len(self.live) and n not in self.marked else None
 
     def uidl_lines(self):
-        lines = ["%d %s" % (n, self.box.uids[i]) for n, i in enumerate(self.live, 1) if n not in self.marked]
+        listed = [(n, i) for n, i in enumerate(self.live, 1) if n not in self.marked]
+        if self.hostile("numberids"):
+            return ["%d %d" % (n, n) for n, _ in listed]
+        lines = ["%d %s" % (n, self.box.uids[i]) for n, i in listed]
         if self.hostile("repeat") and len(lines) >= 3:
             uid2 = self.box.uids[self.live[1]]
             lines = [lines[0], lines[0], lines[1], "2 %s-other" % uid2, "3 %s" % uid2] + lines[3:]
         return lines
+
+    def top(self, n, lines):
+        text = self.box.messages[self.live[n - 1]]
+        end = text.find(b"\r\n\r\n")
+        head, body = (text, b"") if end < 0 else (text[:end + 4], text[end + 4:])
+        kept = b"".join(body.splitlines(True)[:lines])
+        return b"+OK\r\n" + head + kept + b".\r\n"
 
     def endless(self):
         self.send("+OK here it comes\r\n")
@@ -88,15 +160,26 @@ class Session:
         while True:
             self.send(line)
 
+    def kill_client(self, word):
+        rule = self.flags.get("killon") if self.user == "mallory" else None
+        if not isinstance(rule, str):
+            return
+        verb, _, count = rule.partition(":")
+        if word == verb.upper() and self.seen[word] == int(count):
+            with open(self.log + ".pid") as pid:
+                os.kill(int(pid.read().strip()), signal.SIGKILL)
+
     def command(self, line):
         word, _, arg = line.partition(" ")
         word = word.upper()
+        self.seen[word] = self.seen.get(word, 0) + 1
         n = self.number(arg.split(" ")[0]) if arg and self.box else None
         with open(self.log, "a") as log:
             text = "PASS ***" if word == "PASS" else line
-            if word in ("RETR", "DELE") and n is not None:
+            if word in ("RETR", "DELE", "TOP") and n is not None:
                 text += " #%d" % (self.live[n - 1] + 1)
             log.write("%s %s\n" % (self.user or "-", text))
+        self.kill_client(word)
         if word == "USER":
             self.user = arg if arg in self.boxes else None
             return self.send("+OK\r\n" if self.user else "-ERR no such user\r\n")
@@ -105,7 +188,7 @@ class Session:
                 return self.send("-ERR wrong\r\n")
             self.box = self.boxes[self.user]
             with self.box.lock:
-                self.live = [i for i, m in enumerate(self.box.messages) if m is not None]
+                self.live = self.box.live()
             return self.send("+OK logged on\r\n")
         if word == "QUIT":
             if self.box and not self.hostile("fakedele"):
@@ -117,7 +200,18 @@ class Session:
         if not self.box:
             return self.send("-ERR log on first\r\n")
         listed = [n for n in range(1, len(self.live) + 1) if n not in self.marked]
+        refused = {"UIDL", "TOP", "LIST"} if self.hostile("hugestat") else set()
+        if self.hostile("notop"):
+            refused.add("TOP")
+        if self.hostile("nouidl"):
+            refused.add("UIDL")
+        if self.hostile("nolist"):
+            refused.add("LIST")
+        if word in refused:
+            return self.send("-ERR not here\r\n")
         if word == "STAT":
+            if self.hostile("hugestat"):
+                return self.send("+OK 9223372036854775807 0\r\n")
             return self.send("+OK %d %d\r\n" % (len(listed), sum(min(self.size(n), 10 ** 6) for n in listed)))
         if word == "UIDL" and not arg:
             return self.send("+OK\r\n" + "".join(l + "\r\n" for l in self.uidl_lines()) + ".\r\n")
@@ -133,7 +227,14 @@ class Session:
         if word == "RETR":
             if self.hostile("endless") and self.live[n - 1] + 1 in (2, 3):
                 return self.endless()
+            if self.user == "mallory" and "pace" in self.flags:
+                time.sleep(float(self.flags["pace"]))
             return self.send(b"+OK\r\n" + self.box.messages[self.live[n - 1]] + b".\r\n")
+        if word == "TOP":
+            try:
+                return self.send(self.top(n, int(arg.split(" ")[1])))
+            except (IndexError, ValueError):
+                return self.send("-ERR which lines?\r\n")
         if word == "DELE":
             self.marked.add(n)
             return self.send("+OK marked\r\n")
@@ -154,8 +255,8 @@ class Session:
 
 
 def main():
-    mode, log = sys.argv[1], sys.argv[2]
-    boxes = {"alice": Mailbox("alice", 3), "mallory": Mailbox("mallory", 4)}
+    flags, log = parse_mode(sys.argv[1]), sys.argv[2]
+    boxes = {"alice": Mailbox("alice", {"count": 3}), "mallory": Mailbox("mallory", flags)}
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
@@ -166,7 +267,7 @@ def main():
             conn, _ = listener.accept()
             def run(c=conn):
                 try:
-                    Session(c, mode, boxes, log).serve()
+                    Session(c, flags, boxes, log).serve()
                 except OSError:
                     pass  # the client went away (as it must from an endless message)
                 finally:
