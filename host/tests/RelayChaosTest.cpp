@@ -9,14 +9,19 @@
 //   QV_CHAOS_SEED=N      replays the rounds from seed N (the seed of a failing round is printed)
 //   QV_CHAOS_ROUNDS=N    runs N rounds (default 6)
 
+#include "HostTestSupport.h"
 #include "RelayFixture.h"
 #include "StoreRows.h"
 
+#include "mailstore/CDBConnection.h"
+#include "mailstore/CDBStatement.h"
 #include "platform/inet/tests/TestHttpServer.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -69,9 +74,17 @@ std::string SentText(std::string stored)
 struct Round {
     unsigned long seed = 0;
     std::string mode;          // the server's
+    // A server with neither UIDL nor TOP: the relay knows its messages by number only, and every
+    // message it lists is new at every pull, so one stored and still listed (its DELE faked, or
+    // the relay killed before QUIT) is stored again.
+    bool numberMode = false;
     bool fullDisk = false;     // the Messages file system is made small for the round
     int lockMs = 0;            // a second connection holds the database locked this long
     int killAfterMs = -1;      // the test kills the relay this long after asking for mail
+    // ... or, from then on, at the first sight of a flush between its renames and its commit (a
+    // message file under its final name that no row names) or of a parse not yet committed (a
+    // part file that no row names); the database locked makes both last.
+    enum class KillAt { Moment, Flush, Parse } killAt = KillAt::Moment;
 
     explicit Round(unsigned long s, bool smallDiskPossible)
         : seed(s)
@@ -87,6 +100,7 @@ struct Round {
             mode += ",nouidl";
         if (chance(15))
             mode += ",sameheader";
+        numberMode = mode.find(",nouidl") != std::string::npos && mode.find(",notop") != std::string::npos;
         fullDisk = smallDiskPossible && chance(20);
         mode += ",count=" + std::to_string(fullDisk ? between(4, 6) : between(2, 8));
         mode += ",refill=" + std::to_string(between(0, 2));
@@ -98,8 +112,21 @@ struct Round {
             mode += ",pace=0.3";
         if (chance(35))
             lockMs = between(500, 4000);
-        if (chance(35))
+        if (chance(35)) {
             killAfterMs = between(0, 3000);
+            killAt = static_cast<KillAt>(between(0, 2));
+            if (killAt == KillAt::Flush) {
+                killAfterMs = 0;
+                lockMs = std::max(lockMs, 3000);
+            } else if (killAt == KillAt::Parse) {
+                // Part files show a parse (of the larger messages) until the locked database
+                // lets its rows be written.
+                killAfterMs = 0;
+                lockMs = std::max(lockMs, 1500);
+                if (mode.find(",size=") == std::string::npos)
+                    mode += ",size=" + std::to_string(between(100, 400) * 1000);
+            }
+        }
     }
 };
 
@@ -107,7 +134,10 @@ std::ostream& operator<<(std::ostream& out, const Round& round)
 {
     return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): mode "
                << round.mode << (round.fullDisk ? ", small disk" : "") << ", database locked " << round.lockMs
-               << " ms, killed after " << round.killAfterMs << " ms";
+               << " ms, killed "
+               << (round.killAt == Round::KillAt::Flush   ? "in a flush"
+                   : round.killAt == Round::KillAt::Parse ? "in a parse"
+                                                          : "after " + std::to_string(round.killAfterMs) + " ms");
 }
 
 // A program's output.
@@ -203,6 +233,28 @@ protected:
     int m_starts = 0; // in this round
 };
 
+// The names of a folder's files that no row names: in Incoming (where a message has its final name
+// once its batch is renamed, its ".part" name before), or in Body (the part files of parses).
+std::set<std::string> Unnamed(const std::string& folder, const char* query, const char* suffixSkipped)
+{
+    std::set<std::string> files;
+    for (const std::string& name : qv::test::FilesIn(folder))
+        if (!*suffixSkipped || !name.ends_with(suffixSkipped))
+            files.insert(name);
+    if (files.empty())
+        return files;
+    CDBConnection connection;
+    CDBStatement rows(&connection);
+    if (!rows.Execute(query))
+        return {};
+    while (rows.Fetch()) {
+        std::string path;
+        rows.GetText(1, &path);
+        files.erase(path.substr(path.find_last_of('/') + 1));
+    }
+    return files;
+}
+
 // Holds the database locked (a write transaction of its own) for milliseconds.
 void LockDatabase(const std::string& database, int milliseconds)
 {
@@ -243,13 +295,28 @@ void RelayChaosTest::RunRound(const Round& round)
         if (round.lockMs > 0)
             lock = std::thread(LockDatabase, m_database, round.lockMs);
         std::thread kill;
+        std::atomic<bool> ended{false};
         if (round.killAfterMs >= 0) {
-            kill = std::thread([this, &round] {
+            kill = std::thread([this, &round, &ended] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(round.killAfterMs));
-                m_relay->Signal(SIGKILL);
+                const std::string incoming = m_install.Path("Messages/Incoming");
+                const std::string body = m_install.Path("Messages/Body");
+                while (!ended) {
+                    if (round.killAt == Round::KillAt::Moment ||
+                        (round.killAt == Round::KillAt::Flush &&
+                         !Unnamed(incoming, "select data from Message", ".part").empty()) ||
+                        (round.killAt == Round::KillAt::Parse &&
+                         !Unnamed(body, "select data from EMailContent", "").empty())) {
+                        std::printf("  killed\n");
+                        m_relay->Signal(SIGKILL);
+                        break;
+                    }
+                    std::this_thread::sleep_for(5ms);
+                }
             });
         }
         (void)CheckMail();
+        ended = true;
         if (kill.joinable())
             kill.join();
         if (lock.joinable())
@@ -309,10 +376,12 @@ void RelayChaosTest::RunRound(const Round& round)
     }
     for (int k = 1; k <= held; ++k) {
         const bool onServer = left.count(k) != 0;
-        EXPECT_LE(rowsOf[k], 1) << "message " << k << " stored more than once";
+        if (!round.numberMode) {
+            EXPECT_LE(rowsOf[k], 1) << "message " << k << " stored more than once";
+        }
         EXPECT_EQ(servedOf[k], rowsOf[k]) << "message " << k << " served as often as stored";
         if (!onServer) {
-            EXPECT_EQ(rowsOf[k], 1) << "message " << k << " is gone from the server and was not stored";
+            EXPECT_GE(rowsOf[k], 1) << "message " << k << " is gone from the server and was not stored";
         }
     }
 
@@ -330,13 +399,15 @@ void RelayChaosTest::RunRound(const Round& round)
         if (line.starts_with("mallory DELE ") && number != std::string::npos) {
             ++deletes;
             const int k = std::atoi(line.c_str() + number + 2);
-            EXPECT_EQ(rowsOf[k], 1) << "DELE of message " << k << ", which was not stored: " << line;
+            EXPECT_GE(rowsOf[k], 1) << "DELE of message " << k << ", which was not stored: " << line;
         }
     }
     std::printf("  held %d, left on the server %zu, stored %d, DELEs %d, server faults %d, relay started %d times, "
                 "%zu Errors and %zu Warnings logged\n",
                 held, left.size(), rows, deletes, faults, m_starts, m_install.LogLinesWith(" Error ").size(),
                 m_install.LogLinesWith(" Warning ").size());
+    for (const std::string& line : m_install.LogLinesWith(" Error "))
+        std::printf("    %s\n", line.c_str());
 }
 
 TEST_F(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoesWrong)

@@ -35,10 +35,11 @@ serves until its standard input closes. Two accounts, both with the password "se
     tag=T         T is in every message's Message-ID and body, so that the messages of two
                   servers never have the same text
     chaos=SEED    each of the first F sessions (faults=F, default 4) meets, with even odds, one
-                  fault drawn from SEED: at its n-th (1 to 3) command of a verb (any of the
-                  protocol's), before the reply, the connection is cut (closed, no deletion
-                  carried out) or the client is killed as by killon (a QUIT received is carried
-                  out first, as a server that took it before its client died)
+                  fault drawn from SEED: at its first command of a verb (any of the protocol's;
+                  of TOP, RETR and DELE the first, second or third), before the reply, the
+                  connection is cut (closed, no deletion carried out) or the client is killed
+                  as by killon (a QUIT received is carried out first, as a server that took it
+                  before its client died)
 
 Every command line received is appended to COMMAND_LOG as "<user> <command>" (PASS masked), a
 RETR, TOP or DELE of a message with " #<k>" added, k being the message's place in the mailbox as
@@ -151,7 +152,9 @@ class Faults:
             self.left -= 1
             if self.random.random() < 0.5:
                 return None
-            return (self.random.choice(["cut", "kill"]), self.random.choice(self.VERBS), self.random.randint(1, 3))
+            verb = self.random.choice(self.VERBS)
+            n = self.random.randint(1, 3) if verb in ("TOP", "RETR", "DELE") else 1
+            return (self.random.choice(["cut", "kill"]), verb, n)
 
 
 class Cut(Exception):
