@@ -6,7 +6,11 @@
 // is still on it or was stored exactly once, the mail program (poplib) gets it exactly once and
 // as it was sent, and the server got no DELE for a message that was not stored.
 //
-//   QV_CHAOS_SEED=N      replays the rounds from seed N (the seed of a failing round is printed)
+// The relay is installed once; each round has a server of its own (its messages carry the round's
+// seed), whose IDs are those of the rounds before.
+//
+//   QV_CHAOS_SEED=N      runs the rounds from seed N (a failing round prints its seed, and the
+//                        first seed and round count that replay the run up to it)
 //   QV_CHAOS_ROUNDS=N    runs N rounds (default 6)
 
 #include "HostTestSupport.h"
@@ -134,10 +138,11 @@ std::ostream& operator<<(std::ostream& out, const Round& round)
 {
     return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): mode "
                << round.mode << (round.fullDisk ? ", small disk" : "") << ", database locked " << round.lockMs
-               << " ms, killed "
-               << (round.killAt == Round::KillAt::Flush   ? "in a flush"
-                   : round.killAt == Round::KillAt::Parse ? "in a parse"
-                                                          : "after " + std::to_string(round.killAfterMs) + " ms");
+               << " ms, "
+               << (round.killAfterMs < 0                  ? "not killed by the test"
+                   : round.killAt == Round::KillAt::Flush ? "killed in a flush"
+                   : round.killAt == Round::KillAt::Parse ? "killed in a parse"
+                                                          : "killed after " + std::to_string(round.killAfterMs) + " ms");
 }
 
 // A program's output.
@@ -421,7 +426,9 @@ TEST_F(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoe
         std::fflush(stdout);
         RunRound(round);
         if (HasFailure()) {
-            ADD_FAILURE() << "failed: " << round << "\nthe relay's log:\n" << m_install.LogText();
+            // The round alone, or with the rounds before it that left the installation as it was.
+            ADD_FAILURE() << "failed: " << round << "; the run up to it: QV_CHAOS_SEED=" << first
+                          << " QV_CHAOS_ROUNDS=" << r + 1 << "\nthe relay's log of the round:\n" << m_install.LogText();
             break;
         }
     }
