@@ -136,13 +136,14 @@ struct Round {
 
 std::ostream& operator<<(std::ostream& out, const Round& round)
 {
+    std::string kill = "killed after " + std::to_string(round.killAfterMs) + " ms";
+    if (round.killAfterMs < 0)
+        kill = "not killed by the test";
+    else if (round.killAt != Round::KillAt::Moment)
+        kill = round.killAt == Round::KillAt::Flush ? "killed in a flush" : "killed in a parse";
     return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): mode "
                << round.mode << (round.fullDisk ? ", small disk" : "") << ", database locked " << round.lockMs
-               << " ms, "
-               << (round.killAfterMs < 0                  ? "not killed by the test"
-                   : round.killAt == Round::KillAt::Flush ? "killed in a flush"
-                   : round.killAt == Round::KillAt::Parse ? "killed in a parse"
-                                                          : "killed after " + std::to_string(round.killAfterMs) + " ms");
+               << " ms, " << kill;
 }
 
 // A program's output.

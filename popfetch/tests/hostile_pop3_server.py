@@ -82,7 +82,8 @@ def message(user, k, flags):
         body += line * ((size - len(body)) // len(line))
     filler = "X-Filler: %s\r\n" % ("f" * 5000000) if int(flags.get("hugeheader", 0)) == k else ""
     return ("%sFrom: sender@example.com\r\nTo: %s@example.com\r\nSubject: note %d\r\n"
-            "Message-ID: <%s-%d%s@example.com>\r\n\r\n%s" % (filler, user, k, user, k, tag.replace(" ", "."), body)).encode()
+            "Message-ID: <%s-%d%s@example.com>\r\n\r\n%s"
+            % (filler, user, k, user, k, tag.replace(" ", "."), body)).encode()
 
 
 class Mailbox:
