@@ -49,6 +49,7 @@ using namespace std::chrono_literals;
 // The mail server's address (port 110; the relay's accounts have no port of their own).
 constexpr const char* kServerAddress = "127.0.0.5";
 constexpr const char* kDone = "---- Pop transaction and mail processing complete";
+constexpr const char* kParsing = "\tParsing Messages...";
 
 unsigned long EnvironmentNumber(const char* name, unsigned long fallback)
 {
@@ -117,18 +118,18 @@ struct Round {
         if (chance(35))
             lockMs = between(500, 4000);
         if (chance(35)) {
-            killAfterMs = between(0, 3000);
+            killAfterMs = between(0, 500);
             killAt = static_cast<KillAt>(between(0, 2));
             if (killAt == KillAt::Flush) {
                 killAfterMs = 0;
                 lockMs = std::max(lockMs, 3000);
             } else if (killAt == KillAt::Parse) {
-                // Part files show a parse (of the larger messages) until the locked database
+                // Part files show a parse until the database, locked once the parse has begun,
                 // lets its rows be written.
                 killAfterMs = 0;
-                lockMs = std::max(lockMs, 1500);
+                lockMs = 1500;
                 if (mode.find(",size=") == std::string::npos)
-                    mode += ",size=" + std::to_string(between(100, 400) * 1000);
+                    mode += ",size=" + std::to_string(between(1000, 3000) * 1000);
             }
         }
     }
@@ -298,10 +299,20 @@ void RelayChaosTest::RunRound(const Round& round)
     ASSERT_NO_FATAL_FAILURE(Start(commands + ".pid"));
     {
         std::thread lock;
-        if (round.lockMs > 0)
-            lock = std::thread(LockDatabase, m_database, round.lockMs);
-        std::thread kill;
         std::atomic<bool> ended{false};
+        if (round.lockMs > 0) {
+            // For a kill in a parse, once the parse step has begun (a lock held over the pull's
+            // flush would fail it, and nothing would be parsed).
+            const std::size_t parses = m_install.LogLinesWith(kParsing).size();
+            lock = std::thread([this, &round, &ended, parses] {
+                while (round.killAt == Round::KillAt::Parse && !ended &&
+                       m_install.LogLinesWith(kParsing).size() <= parses)
+                    std::this_thread::sleep_for(5ms);
+                if (!ended)
+                    LockDatabase(m_database, round.lockMs);
+            });
+        }
+        std::thread kill;
         if (round.killAfterMs >= 0) {
             kill = std::thread([this, &round, &ended] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(round.killAfterMs));
