@@ -116,7 +116,7 @@ bool PopChannel::StartTls(std::string_view server)
         return false;
     if (reply == Reply::Err)
         return SecurityFailed(ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "it refused STLS");
-    if (!m_pending.empty())
+    if (HasPending())
         return SecurityFailed(ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "it sent data before the encryption began");
     if (m_socket.StartTls(server)) {
         m_log.Event(("The connection to the mail server " + LoggableText(m_serverName, m_secret) + " is encrypted (" +
@@ -155,24 +155,41 @@ bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)
         return ConnectionFailed(WSAENETDOWN, "while connecting");
     if (!m_socket.Connect(remote))
         return ConnectionFailed(static_cast<DWORD>(m_socket.LastError()), "while connecting");
-    m_pending.clear();
-    m_scanned = 0;
+    DropPending();
     m_inStep = true;
     return true;
 }
 
+char* PopChannel::Block()
+{
+    if (!m_block)
+        m_block = std::make_unique_for_overwrite<char[]>(kReceiveBlock);
+    return m_block.get();
+}
+
+void PopChannel::DropPending()
+{
+    m_pending.clear();
+    m_start = 0;
+    m_scanned = 0;
+}
+
 bool PopChannel::ReceiveMore()
 {
-    const std::size_t had = m_pending.size();
-    m_pending.resize(had + kReceiveBlock);
-    int n = m_socket.Receive(m_pending.data() + had, kReceiveBlock);
-    m_pending.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+    char* block = Block();
+    int n = m_socket.Receive(block, kReceiveBlock);
     if (n <= 0) {
         const std::string during = m_lastCommand.empty() ? std::string("waiting for its greeting")
                                                          : "waiting for the reply to " + Quoted(m_lastCommand);
         return ConnectionFailed(n == 0 ? static_cast<DWORD>(WSAECONNRESET) : static_cast<DWORD>(m_socket.LastError()),
                                 during);
     }
+    if (m_start > 0) {
+        m_pending.erase(0, m_start);
+        m_scanned -= m_start;
+        m_start = 0;
+    }
+    m_pending.append(block, static_cast<std::size_t>(n));
     return true;
 }
 
@@ -181,17 +198,18 @@ bool PopChannel::ReadLine(std::string* line, std::size_t maxLength)
     for (;;) {
         std::size_t lf = m_pending.find('\n', m_scanned);
         if (lf != std::string::npos) {
-            std::size_t end = (lf > 0 && m_pending[lf - 1] == '\r') ? lf - 1 : lf;
-            if (end > maxLength)
+            std::size_t end = (lf > m_start && m_pending[lf - 1] == '\r') ? lf - 1 : lf;
+            if (end - m_start > maxLength)
                 break;
-            line->assign(m_pending, 0, end);
-            m_pending.erase(0, lf + 1);
-            m_scanned = 0;
+            line->assign(m_pending, m_start, end - m_start);
+            m_start = m_scanned = lf + 1;
+            if (m_start == m_pending.size())
+                DropPending();
             return true;
         }
         m_scanned = m_pending.size();
         // The line break may still come; the CR before it does not count against the limit.
-        if (m_pending.size() > maxLength + 1)
+        if (m_pending.size() - m_start > maxLength + 1)
             break;
         if (!ReceiveMore())
             return false;
@@ -282,29 +300,32 @@ bool PopChannel::ReceiveMessage(qv::msg::RawMessageWriter& writer, std::size_t m
         }
         return true;
     };
-    if (!m_pending.empty()) {
+    if (HasPending()) {
         if (verbose)
             m_log.Verbose("There's extra data following the RETR response.");
         std::size_t used = 0;
-        if (!put(m_pending, &used))
+        if (!put(std::string_view(m_pending).substr(m_start), &used))
             return false;
-        m_pending.erase(0, used);
-        m_scanned = 0;
+        m_start += used;
+        m_scanned = m_start;
+        if (m_start == m_pending.size())
+            DropPending();
     }
     if (verbose)
         m_log.Verbose("Entering main reading loop");
-    std::string block(kReceiveBlock, '\0');
+    char* block = Block();
     while (!writer.Complete()) {
-        int n = m_socket.Receive(block.data(), kReceiveBlock);
+        int n = m_socket.Receive(block, kReceiveBlock);
         if (n <= 0) {
             return ConnectionFailed(n == 0 ? static_cast<DWORD>(WSAECONNRESET) : static_cast<DWORD>(m_socket.LastError()),
                                     "while it sent a message (" + Quoted(m_lastCommand) + ")");
         }
         std::size_t used = 0;
-        if (!put(std::string_view(block.data(), static_cast<std::size_t>(n)), &used))
+        if (!put(std::string_view(block, static_cast<std::size_t>(n)), &used))
             return false;
         // Bytes after the end line belong to whatever the server sends next.
-        m_pending.assign(block.data() + used, static_cast<std::size_t>(n) - used);
+        m_pending.assign(block + used, static_cast<std::size_t>(n) - used);
+        m_start = 0;
         m_scanned = 0;
     }
     if (verbose)

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -123,6 +124,9 @@ private:
     // Reads the next line into *line (without CR LF; a lone LF also ends a line).
     bool ReadLine(std::string* line, std::size_t maxLength);
     bool ReceiveMore();
+    char* Block();
+    bool HasPending() const { return m_start < m_pending.size(); }
+    void DropPending();
     bool Broken(DWORD error);
     // Broken, with an Error line that names the server and the reason (none for a cancel).
     bool ConnectionFailed(DWORD error, std::string_view during);
@@ -137,8 +141,13 @@ private:
     std::string m_serverName;
     std::string m_lastCommand; // as logged, for the failure's log line
     std::deque<std::string> m_awaiting; // commands sent (as logged) whose replies are not read
-    std::string m_pending;     // received, not yet read
-    std::size_t m_scanned = 0; // bytes of m_pending known to hold no line break
+    // Received and not yet read: m_pending from m_start on. Lines read move m_start on; the
+    // bytes before it go once per receive, not once per line (a listing has thousands).
+    std::string m_pending;
+    std::size_t m_start = 0;
+    std::size_t m_scanned = 0; // m_pending up to here is known to hold no unread line break
+    // One receive's bytes, made once per channel and never cleared before use.
+    std::unique_ptr<char[]> m_block;
     std::string m_status;
     std::string m_securityFailure;
     DWORD m_error = 0;

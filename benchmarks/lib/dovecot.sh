@@ -2,7 +2,9 @@
 # It listens on port 110 of its own loopback address (the tests' Dovecot uses 127.0.0.2), so a
 # benchmark and a test run never meet.
 #
-#   dovecot_start DIR ADDRESS USER PASSWORD   configures and starts it, mailbox empty
+#   dovecot_start DIR ADDRESS USER PASSWORD [CERT KEY]
+#                                             configures and starts it, mailbox empty; with a
+#                                             certificate and its key it offers STLS
 #   dovecot_fill DIR USER CORPUS COUNT        puts the corpus's first COUNT messages into the mailbox
 #   dovecot_stop DIR
 
@@ -11,13 +13,20 @@ dovecot_start() {
     mkdir -p "$_d/run" "$_d/state" "$_d/mail/$3/Maildir/new" "$_d/mail/$3/Maildir/cur" "$_d/mail/$3/Maildir/tmp"
     chmod 755 "$_d"
     printf '%s:{PLAIN}%s\n' "$3" "$4" >"$_d/users"
+    if [ $# -ge 6 ]; then
+        _ssl="ssl = yes
+ssl_cert = <$5
+ssl_key = <$6"
+    else
+        _ssl="ssl = no"
+    fi
     cat >"$_d/dovecot.conf" <<CONF
 protocols = pop3
 listen = $2
 base_dir = $_d/run
 state_dir = $_d/state
 log_path = $_d/dovecot.log
-ssl = no
+$_ssl
 disable_plaintext_auth = no
 mail_location = maildir:$_d/mail/%u/Maildir
 default_login_user = dovenull

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times one mail transaction of a running relay, step by step, from outside.
 
-    steps.py QVCTL LOG DATABASE COUNT TIMEOUT
+    steps.py QVCTL LOG DATABASE COUNT TIMEOUT [pulled]
 
 Asks the relay to check mail now (QVCTL checkmail) and watches two things until the transaction
 has ended: the relay's log (the Event lines it writes at any log level; read whole at every look,
@@ -14,6 +14,8 @@ from the checkmail request:
                Driver's step (parse, rows, body files) has ended
     finished   "Finished processing messages": the print step and the moves of the states are
                done, every message is ready for the mail program
+
+With "pulled" as the last argument it stops at the first mark and prints only that.
 """
 import sqlite3
 import subprocess
@@ -21,6 +23,7 @@ import sys
 import time
 
 qvctl, log_path, db_path, count, timeout = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5])
+wanted_marks = ("pulled",) if sys.argv[6:] == ["pulled"] else ("pulled", "rules", "finished")
 
 
 def stored(db):
@@ -45,7 +48,7 @@ before = stored(db)
 marks = {}
 start = time.time()
 subprocess.run([qvctl, "checkmail"], check=True)
-while "finished" not in marks:
+while wanted_marks[-1] not in marks:
     now = time.time()
     if now - start > timeout:
         sys.exit(f"steps.py: the transaction did not end within {timeout:.0f} s")
@@ -56,7 +59,7 @@ while "finished" not in marks:
         if name not in marks and wanted in text:
             marks[name] = now - start
     time.sleep(0.02)
-for name in ("pulled", "rules", "finished"):
+for name in wanted_marks:
     if name not in marks:
         sys.exit(f"steps.py: no mark {name}")
     print(f"{name} {marks[name]:.3f}")

@@ -27,6 +27,7 @@
 #include "parser/BodyFiles.h"
 #include "parser/CMessage.h"
 #include "parser/OutputMessage.h"
+#include "parser/ParsedBatch.h"
 #include "parser/ParseMessage.h"
 #include "interfaces/tests/NullUtility.h"
 #include "mailstore/CMsg.h"
@@ -115,6 +116,8 @@ int main()
         CDBConnection connection;
         // As the relay's parse step: its commits need not wait for the disk.
         (void)connection.DBDeferCommitSync();
+        // As there too, a stored message moves on once its part files are synced with others'.
+        ParsedBatch batch(&connection);
         for (long id : NewMessages(&connection)) {
             CEMailMessage message(id, 1);
             Clock::time_point start = Clock::now();
@@ -128,16 +131,21 @@ int main()
             }
             parseMs += Since(start);
             start = Clock::now();
-            const int ok = parsed ? OutputMessage(&connection, &message, parsed.get()) : 0;
+            const int ok = parsed ? OutputMessage(&connection, &message, parsed.get(), &batch) : 0;
+            if (batch.Due())
+                (void)batch.Pass();
             storeMs += Since(start);
             if (ok != 1)
                 continue;
             ++stored;
             filesMs += TimeBodyFiles(BodyFilesOf(&connection, id));
         }
+        Clock::time_point start = Clock::now();
+        (void)batch.Finish();
+        storeMs += Since(start);
         qv::test::NullUtility host;
         const std::atomic<int> running{1};
-        const Clock::time_point start = Clock::now();
+        start = Clock::now();
         (void)qv::rules::RuleRun(&host, running).Run();
         rulesMs = Since(start);
         marked = CMsg().DBGetMsgCount(1, eStateToPrint, &connection);

@@ -21,6 +21,9 @@
 #   pull: last 1,000 / first 1,000 per-message cost
 #       qv_pull_bench (the POP3 plug-in's code outside the relay) pulling the same mailbox: a
 #       linear pull stays near 1.
+#   pull over STLS: qvctl checkmail until every row is stored, from a second Dovecot that offers
+#       STLS with a certificate made for the run (the relay trusts it through SSL_CERT_FILE); the
+#       peer is fetchmail over STLS checking that certificate, in the same round
 #   relay RSS idle / relay RSS peak in the transaction
 #       the relay's resident size a few seconds after its start, and its peak when the
 #       transaction has ended.
@@ -33,6 +36,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$QV_TOP/benchmarks/lib/dovecot.sh"
 
 address=127.0.0.71
+tls_address=127.0.0.72
 user=bench
 password=bench-pw-7Qx
 bin=$QV_BUILD/bin
@@ -41,14 +45,14 @@ work=$QV_WORK
 cleanup() {
     [ -z "${relay_pid:-}" ] || kill "$relay_pid" 2>/dev/null || true
     dovecot_stop "$work/dovecot"
+    dovecot_stop "$work/dovecot-tls"
 }
 trap cleanup EXIT
 
-echo "Dovecot on $address with $QV_COUNT messages"
-dovecot_start "$work/dovecot" "$address" "$user" "$password"
-dovecot_fill "$work/dovecot" "$user" "$QV_CORPUS" "$QV_COUNT"
-# Dovecot indexes the mailbox and learns the sizes at the first session: not part of any figure.
-python3 - "$address" "$user" "$password" "$QV_COUNT" <<'PY'
+# warm ADDRESS: Dovecot indexes the mailbox and learns the sizes at the first session: not part
+# of any figure.
+warm() {
+    python3 - "$1" "$user" "$password" "$QV_COUNT" <<'PY'
 import poplib, sys
 pop = poplib.POP3(sys.argv[1], 110, timeout=600)
 pop.user(sys.argv[2]); pop.pass_(sys.argv[3])
@@ -57,16 +61,34 @@ pop.uidl(); pop.list(); pop.quit()
 if count != int(sys.argv[4]):
     sys.exit(f"the mailbox holds {count} messages, not {sys.argv[4]}")
 PY
+}
 
-# install DIR: a fresh installation of the built relay in DIR, set up for the benchmark.
+echo "Dovecot on $address with $QV_COUNT messages"
+dovecot_start "$work/dovecot" "$address" "$user" "$password"
+dovecot_fill "$work/dovecot" "$user" "$QV_CORPUS" "$QV_COUNT"
+warm "$address"
+
+echo "Dovecot with STLS on $tls_address with $QV_COUNT messages"
+tls=$work/tls
+mkdir -p "$tls"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$tls_address" \
+    -addext "subjectAltName=IP:$tls_address" -keyout "$tls/server.key" -out "$tls/server.crt" \
+    >"$tls/openssl.log" 2>&1 || { cat "$tls/openssl.log" >&2; exit 1; }
+dovecot_start "$work/dovecot-tls" "$tls_address" "$user" "$password" "$tls/server.crt" "$tls/server.key"
+dovecot_fill "$work/dovecot-tls" "$user" "$QV_CORPUS" "$QV_COUNT"
+warm "$tls_address"
+
+# install_relay DIR [ADDRESS]: a fresh installation of the built relay in DIR, set up for the
+# benchmark, its account on the Dovecot of ADDRESS (the plain one unless named).
 install_relay() {
     _dir=$1
+    _server=${2:-$address}
     rm -rf "$_dir"
     mkdir -p "$_dir/runtime"
     chmod 700 "$_dir/runtime"
     export QUORVEX_REGISTRY="$_dir/registry.reg" ODBCINI="$_dir/odbc.ini" QUORVEX_RUNTIME_DIR="$_dir/runtime"
     "$QV_TOP/scripts/install-quorvex.sh" "$bin" "$_dir/relay" >"$_dir/install.log" 2>&1
-    printf '%s\n' "$password" | "$QV_TOP/scripts/pop3-account.sh" "$address" "$user" \
+    printf '%s\n' "$password" | "$QV_TOP/scripts/pop3-account.sh" "$_server" "$user" \
         | "$_dir/relay/qvregedit" import -
     _key='HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex'
     _port=$(free_port)
@@ -116,6 +138,54 @@ REGEDIT4
 REG
 }
 
+# start_relay DIR [VAR=VALUE ...]: starts the relay installed in DIR (offscreen, with the given
+# environment) and waits until qvctl reaches it; sets relay_pid.
+start_relay() {
+    _inst=$1/relay
+    shift
+    (cd "$_inst" && exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$@" ./Quorvex \
+        >"$_inst/../relay.out" 2>&1) &
+    relay_pid=$!
+    _tries=0
+    until "$_inst/qvctl" running; do
+        _tries=$((_tries + 1))
+        [ "$_tries" -lt 300 ] || { cat "$_inst/../relay.out" "$_inst/Quorvex log.txt" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
+# stop_relay DIR: closes the relay installed in DIR and waits for it.
+stop_relay() {
+    "$1/relay/qvctl" close
+    wait "$relay_pid" || true
+    relay_pid=
+}
+
+# fetchmail_run DIR ADDRESS [RC LINE ...]: fetchmail takes every message of the Dovecot of
+# ADDRESS into one BSMTP file, keeping them on the server; prints its seconds.
+fetchmail_run() {
+    _fm=$1
+    rm -rf "$_fm"
+    mkdir -p "$_fm"
+    printf 'set no syslog\npoll %s protocol POP3 port 110 user "%s" password "%s" keep fetchall %s\n' \
+        "$2" "$user" "$password" "$3" >"$_fm/rc"
+    chmod 600 "$_fm/rc"
+    _t0=$(now)
+    HOME=$_fm fetchmail -N -f "$_fm/rc" -i "$_fm/ids" --bsmtp "$_fm/out.bsmtp" >"$_fm/log" 2>&1 || {
+        cat "$_fm/log" >&2
+        exit 1
+    }
+    _s=$(elapsed "$_t0")
+    _got=$(grep -c '^MAIL FROM' "$_fm/out.bsmtp" || true)
+    [ "$_got" -eq "$QV_COUNT" ] || { echo "fetchmail took $_got messages" >&2; exit 1; }
+    echo "$_s"
+}
+
+# last_login_tls: whether the last log-on to the Dovecot with STLS was made over TLS.
+last_login_tls() {
+    grep 'pop3-login: Info: Login:' "$work/dovecot-tls/dovecot.log" | tail -n 1 | grep -q ', TLS,'
+}
+
 # value NAME FILE: the value of "NAME value" in FILE.
 value() {
     awk -v n="$1" '$1 == n { print $2 }' "$2"
@@ -137,6 +207,8 @@ minus() {
 }
 
 fetchmail_rates=
+fetchmail_tls_rates=
+tls_rates=
 pull_rates=
 ratios=
 tx_rates=
@@ -154,22 +226,7 @@ while [ "$round" -le "$QV_ROUNDS" ]; do
     echo "== round $round"
 
     # fetchmail: every message into one BSMTP file, kept on the server.
-    fm=$work/fetchmail
-    rm -rf "$fm"
-    mkdir -p "$fm"
-    cat >"$fm/rc" <<RC
-set no syslog
-poll $address protocol POP3 port 110 user "$user" password "$password" keep fetchall sslproto ''
-RC
-    chmod 600 "$fm/rc"
-    t0=$(now)
-    HOME=$fm fetchmail -N -f "$fm/rc" -i "$fm/ids" --bsmtp "$fm/out.bsmtp" >"$fm/log" 2>&1 || {
-        cat "$fm/log" >&2
-        exit 1
-    }
-    s=$(elapsed "$t0")
-    got=$(grep -c '^MAIL FROM' "$fm/out.bsmtp" || true)
-    [ "$got" -eq "$QV_COUNT" ] || { echo "fetchmail took $got messages" >&2; exit 1; }
+    s=$(fetchmail_run "$work/fetchmail" "$address" "sslproto ''")
     fetchmail_rates="$fetchmail_rates $(rate "$QV_COUNT" "$s")"
     echo "fetchmail: $s s"
 
@@ -196,15 +253,7 @@ RC
     # The whole transaction in the installed relay.
     install_relay "$work/tx"
     inst=$work/tx/relay
-    (cd "$inst" && exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ./Quorvex \
-        >"$work/tx/relay.out" 2>&1) &
-    relay_pid=$!
-    tries=0
-    until "$inst/qvctl" running; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 300 ] || { cat "$work/tx/relay.out" "$inst/Quorvex log.txt" >&2; exit 1; }
-        sleep 0.1
-    done
+    start_relay "$work/tx"
     # The relay's own process (the subshell exec'd it).
     pid=$relay_pid
     sleep 5
@@ -224,10 +273,25 @@ RC
     pull_step="$pull_step $(ms "$pulled" "$QV_COUNT")"
     parse_step="$parse_step $(ms "$(minus "$rules" "$pulled")" "$QV_COUNT")"
     rest_step="$rest_step $(ms "$(minus "$finished" "$rules")" "$QV_COUNT")"
-    "$inst/qvctl" close
-    wait "$relay_pid" || true
-    relay_pid=
+    stop_relay "$work/tx"
     rm -rf "$work/tx"
+
+    # The pull over STLS, and fetchmail over STLS beside it.
+    s=$(fetchmail_run "$work/fetchmail-tls" "$tls_address" \
+        "sslproto 'TLS1.2+' sslcertck sslcertfile '$tls/server.crt'")
+    last_login_tls || { echo "fetchmail did not pull over STLS" >&2; exit 1; }
+    fetchmail_tls_rates="$fetchmail_tls_rates $(rate "$QV_COUNT" "$s")"
+    echo "fetchmail over STLS: $s s"
+    install_relay "$work/txtls" "$tls_address"
+    inst=$work/txtls/relay
+    start_relay "$work/txtls" SSL_CERT_FILE="$tls/server.crt"
+    python3 "$QV_TOP/benchmarks/lib/steps.py" "$inst/qvctl" "$inst/Quorvex log.txt" "$inst/quorvex.db" \
+        "$QV_COUNT" 3600 pulled >"$work/txtls/steps" || { tail -n 40 "$inst/Quorvex log.txt" >&2; exit 1; }
+    cat "$work/txtls/steps"
+    last_login_tls || { echo "the relay did not pull over STLS" >&2; exit 1; }
+    tls_rates="$tls_rates $(rate "$QV_COUNT" "$(value pulled "$work/txtls/steps")")"
+    stop_relay "$work/txtls"
+    rm -rf "$work/txtls"
     round=$((round + 1))
 done
 
@@ -236,6 +300,8 @@ report "pull: qvctl checkmail until every row is stored (LeaveOnServer on)" "$(m
     "fetchmail into one BSMTP file" "$fetchmail_rate" "msgs/s"
 report "whole transaction: qvctl checkmail until every message is ready" "$(median $tx_rates)" \
     "the same fetchmail run" "$fetchmail_rate" "msgs/s"
+report "pull over STLS: qvctl checkmail until every row is stored" "$(median $tls_rates)" \
+    "fetchmail over STLS" "$(median $fetchmail_tls_rates)" "msgs/s"
 report "per message: pull" "$(median $pull_step)" - - "ms"
 report "per message: parse step (parse, rows, body files)" "$(median $parse_step)" - - "ms"
 report "per message: rules, print step and moves" "$(median $rest_step)" - - "ms"
