@@ -192,8 +192,9 @@ PopState PopSession::DoPlanFetch()
     return PopState::CheckStored;
 }
 
-// A message whose header tells it (TOP n 0) is judged by it; one whose header does not (its ID
-// comes from the header, or the server refuses TOP) is fetched and judged when it has arrived.
+// A message whose header tells it (TOP n 0 shows a Message-ID) is judged by it; one whose header
+// does not (its ID comes from the header, it has no Message-ID, or the server refuses TOP) is
+// fetched and judged when it has arrived.
 PopState PopSession::DoCheckStored()
 {
     if (m_checkNext >= m_checks.size())
@@ -212,7 +213,10 @@ PopState PopSession::DoCheckStored()
         return PopState::CheckStored;
     }
     qv::msg::HeaderDigest header;
-    const bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [this, &header](std::string_view line) {
+    qv::pop::HeaderIdScanner messageId;
+    const bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [this, &header, &messageId](std::string_view line) {
+        if (!header.Ended())
+            messageId.Line(line);
         header.Line(line);
         return !CancelSeen();
     });
@@ -223,6 +227,12 @@ PopState PopSession::DoCheckStored()
     }
     if (!read)
         return Fail(m_channel.Error());
+    if (messageId.MessageId().empty()) {
+        // A header that names no message (no Message-ID) may be another message's to the byte,
+        // as mail a program sends again and again is: only the text tells them apart.
+        m_tracker->CompareOnArrival(n);
+        return PopState::CheckStored;
+    }
     m_tracker->JudgeHeader(n, header.Value(), ListedSize(n));
     return PopState::CheckStored;
 }

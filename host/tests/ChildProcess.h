@@ -19,6 +19,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // The exit status (128 + signal when killed); -1 when it still runs after timeout.
     int WaitExit(std::chrono::milliseconds timeout);
     void Signal(int signal);

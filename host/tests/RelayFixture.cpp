@@ -46,17 +46,7 @@ std::string RunTag()
 void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverAddress, bool stls)
 {
     m_tag = RunTag();
-    // A registry store of this test's own, also when several tests run in one process.
-    setenv("QUORVEX_REGISTRY", (qv::test::MakeTempDir("registry") + "/registry.reg").c_str(), 1);
-    // The relay prints on the default printer, the test printer.
-    unsetenv("QUORVEX_PRINT_TO_PDF");
-    unsetenv("QUORVEX_PRINTER");
-    // No display, also when the tests run on a desktop: the relay and its console never show a
-    // window nor wait for an answer (a message box takes its default answer).
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
+    PrepareEnvironment();
     m_dovecot.AddUser(kUser, kPassword);
     if (stls) {
         m_authority = std::make_unique<qv::test::TestCertificateAuthority>();
@@ -67,7 +57,29 @@ void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverA
     std::string why;
     if (!m_dovecot.Start(&why))
         GTEST_SKIP() << why;
+    InstallRelay(backend, serverAddress, kUser, kPassword);
+}
 
+void RelayFixture::PrepareEnvironment()
+{
+    // A registry store of this test's own, also when several tests run in one process.
+    setenv("QUORVEX_REGISTRY", (qv::test::MakeTempDir("registry") + "/registry.reg").c_str(), 1);
+    // The relay prints on the default printer, the test printer.
+    unsetenv("QUORVEX_PRINT_TO_PDF");
+    unsetenv("QUORVEX_PRINTER");
+    // No display, also when the tests run on a desktop: the relay and its console never show a
+    // window nor wait for an answer (a message box takes its default answer).
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void RelayFixture::InstallRelay(qv::test::Backend backend, const std::string& serverAddress, const std::string& user,
+                                const std::string& password)
+{
+    if (m_tag.empty())
+        m_tag = RunTag();
+    std::string why;
     std::string postgresSection;
     if (backend == qv::test::Backend::Postgres) {
         // A database of its own made from the PostgreSQL schema; the test's odbc.ini names it.
@@ -81,10 +93,10 @@ void RelayFixture::Prepare(qv::test::Backend backend, const std::string& serverA
     }
 
     ASSERT_TRUE(m_install.Install(&why)) << why;
-    m_local = {FreeLoopbackPort(), kUser, kPassword};
+    m_local = {FreeLoopbackPort(), user, password};
     const std::string readme = ReadmeSettings();
     ASSERT_FALSE(readme.empty()) << "the README shows the settings as .reg text";
-    ASSERT_TRUE(m_install.AddAccount(serverAddress, kUser, kPassword, &why)) << why;
+    ASSERT_TRUE(m_install.AddAccount(serverAddress, user, password, &why)) << why;
     ASSERT_TRUE(m_install.Import(readme, &why)) << why;
     ASSERT_TRUE(m_install.Import(TestSettings(m_local.port), &why)) << why;
     if (m_postgres) {

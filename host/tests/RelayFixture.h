@@ -34,6 +34,14 @@ protected:
     // started by this test trusts (SSL_CERT_FILE); without, Dovecot offers no TLS and the relay
     // warns that the password goes in the clear.
     void Prepare(qv::test::Backend backend, const std::string& serverAddress, bool stls);
+    // The environment of the relay and the tests' own processes: the test's registry store, the
+    // test printer, no display.
+    void PrepareEnvironment();
+    // Installs the relay with the mail store on backend and one POP3 account, user on the mail
+    // server at serverAddress (port 110), whose user name and password the local POP3 server
+    // takes too (m_local).
+    void InstallRelay(qv::test::Backend backend, const std::string& serverAddress, const std::string& user,
+                      const std::string& password);
     void TearDown() override;
 
     void Deliver(const std::vector<TestMail>& mail);

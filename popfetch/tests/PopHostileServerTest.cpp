@@ -227,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         // No UIDL and no Message-ID: the TOP walk's header digest is the same for every message,
         // and so is the size; only the text tells them apart.
         ReusedIdCase{"TopWalkDigestsThatCollide", "nouidl,sameheader,count=1,refill=2", 3, 3, true, 1, 1},
+        // IDs reused for messages whose headers (without Message-ID) and sizes are those of the
+        // messages stored under them: only the text tells them apart.
+        ReusedIdCase{"ReusedIdsOfMessagesWhoseHeadersCollide", "numberids,sameheader,refill=1", 2, 8, true, 1, 1},
         // DELE accepted and never carried out: the header (TOP) shows the message is the one
         // stored, or, without TOP, the message itself does once it came again.
         ReusedIdCase{"DeletesThatNeverHappen", "fakedele", 3, 4, false, 1, 3},

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """A POP3 server on loopback that misbehaves the way a hostile or broken mail server does.
 
-    hostile_pop3_server.py MODE COMMAND_LOG
+    hostile_pop3_server.py MODE COMMAND_LOG [ADDRESS:PORT]
 
-Prints "PORT <n>" once it listens on 127.0.0.1 (a free port) and serves until its standard
-input closes. Two accounts, both with the password "secret":
+Prints "PORT <n>" once it listens on ADDRESS:PORT (without it on 127.0.0.1, a free port) and
+serves until its standard input closes. Two accounts, both with the password "secret":
 
 - "alice" is served by the book (RFC 1939): DELE marks, QUIT commits, a connection that ends
   without QUIT deletes nothing. She has 3 messages.
@@ -32,13 +32,25 @@ input closes. Two accounts, both with the password "secret":
     pace=S        each RETR is answered only after S seconds
     killon=VERB:N when a session receives its N-th VERB command, the process whose ID the file
                   COMMAND_LOG.pid holds is killed (SIGKILL) before the reply goes out
+    tag=T         T is in every message's Message-ID and body, so that the messages of two
+                  servers never have the same text
+    chaos=SEED    each of the first F sessions (faults=F, default 4) meets, with even odds, one
+                  fault drawn from SEED: at its first command of a verb (any of the protocol's;
+                  of TOP, RETR and DELE the first, second or third), before the reply, the
+                  connection is cut (closed, no deletion carried out) or the client is killed
+                  as by killon (a QUIT received is carried out first, as a server that took it
+                  before its client died)
 
 Every command line received is appended to COMMAND_LOG as "<user> <command>" (PASS masked), a
 RETR, TOP or DELE of a message with " #<k>" added, k being the message's place in the mailbox as
 it was filled (numbers change once messages are deleted; refills go on counting), so that the
-test can count what the client asked for.
+test can count what the client asked for. COMMAND_LOG.box holds, after every change, a line
+"held K" (messages 1 to K were ever in the mailbox) and a line "left" with the numbers k of the
+messages the mailbox holds. COMMAND_LOG.<k> is the text of message k as a client must receive
+it (unstuffed, CR LF lines, without the end line).
 """
 import os
+import random
 import signal
 import socket
 import sys
@@ -59,24 +71,27 @@ def parse_mode(mode):
 
 def message(user, k, flags):
     """The k-th message of the mailbox, in its stuffed wire form without the end line."""
+    tag = " " + flags["tag"] if isinstance(flags.get("tag"), str) else ""
     if flags.get("sameheader"):
         head = "From: robot@example.com\r\nTo: %s@example.com\r\nSubject: status\r\n\r\n" % user
-        return (head + "Status report %04d.\r\n" % k).encode()
-    body = "Message %d for %s.\r\n..a stuffed line\r\n" % (k, user)
+        return (head + "Status report %04d%s.\r\n" % (k, tag)).encode()
+    body = "Message %d for %s%s.\r\n..a stuffed line\r\n" % (k, user, tag)
     size = int(flags.get("size", 0))
     if size > len(body):
         line = "P" * 78 + "\r\n"
         body += line * ((size - len(body)) // len(line))
     filler = "X-Filler: %s\r\n" % ("f" * 5000000) if int(flags.get("hugeheader", 0)) == k else ""
     return ("%sFrom: sender@example.com\r\nTo: %s@example.com\r\nSubject: note %d\r\n"
-            "Message-ID: <%s-%d@example.com>\r\n\r\n%s" % (filler, user, k, user, k, body)).encode()
+            "Message-ID: <%s-%d%s@example.com>\r\n\r\n%s"
+            % (filler, user, k, user, k, tag.replace(" ", "."), body)).encode()
 
 
 class Mailbox:
     """The messages of one account; shared by its connections."""
 
-    def __init__(self, user, flags):
+    def __init__(self, user, flags, log=None):
         self.user = user
+        self.log = log
         self.flags = flags
         self.count = int(flags.get("count", 4))
         self.refills = int(flags.get("refill", 0))
@@ -93,6 +108,21 @@ class Mailbox:
             if self.flags.get("sharedid") and k == 2:
                 uid = self.uids[0]
             self.uids.append(uid)
+            if self.log:
+                text = self.messages[-1].replace(b"\r\n.", b"\r\n")
+                text = text[1:] if text.startswith(b".") else text
+                with open("%s.%d" % (self.log, k), "wb") as out:
+                    out.write(text)
+        self.record()
+
+    def record(self):
+        """Writes what the mailbox held and holds to COMMAND_LOG.box (for the chaos mode's test)."""
+        if not self.log:
+            return
+        left = [str(i + 1) for i, m in enumerate(self.messages) if m is not None]
+        with open(self.log + ".box.new", "w") as out:
+            out.write("held %d\nleft %s\n" % (len(self.messages), " ".join(left)))
+        os.replace(self.log + ".box.new", self.log + ".box")
 
     def live(self):
         """Refills an empty mailbox while refills are left; the indexes of its messages."""
@@ -104,8 +134,36 @@ class Mailbox:
         return live
 
 
+class Faults:
+    """The chaos mode's faults: one drawn for each of the first sessions, from the seed."""
+
+    VERBS = ["USER", "PASS", "STAT", "UIDL", "LIST", "TOP", "RETR", "DELE", "QUIT"]
+
+    def __init__(self, flags):
+        seed = flags.get("chaos")
+        self.random = random.Random(seed) if isinstance(seed, str) else None
+        self.left = int(flags.get("faults", 4))
+        self.lock = threading.Lock()
+
+    def draw(self):
+        """(kind, verb, n) for a new session, or None."""
+        with self.lock:
+            if not self.random or self.left <= 0:
+                return None
+            self.left -= 1
+            if self.random.random() < 0.5:
+                return None
+            verb = self.random.choice(self.VERBS)
+            n = self.random.randint(1, 3) if verb in ("TOP", "RETR", "DELE") else 1
+            return (self.random.choice(["cut", "kill"]), verb, n)
+
+
+class Cut(Exception):
+    """The connection is cut before the reply."""
+
+
 class Session:
-    def __init__(self, conn, flags, boxes, log):
+    def __init__(self, conn, flags, boxes, log, fault=None):
         self.conn = conn
         self.flags = flags
         self.boxes = boxes
@@ -115,6 +173,7 @@ class Session:
         self.live = []      # indexes into the mailbox, numbered from 1 in this session
         self.marked = set()  # session numbers DELE'd
         self.seen = {}       # commands received, by verb
+        self.fault = fault   # (kind, verb, n) of the chaos mode
 
     def send(self, text):
         self.conn.sendall(text.encode() if isinstance(text, str) else text)
@@ -162,12 +221,32 @@ class Session:
 
     def kill_client(self, word):
         rule = self.flags.get("killon") if self.user == "mallory" else None
+        if self.fault and word == self.fault[1] and self.seen[word] == self.fault[2]:
+            with open(self.log, "a") as log:
+                log.write("%s fault %s\n" % (self.user or "-", self.fault[0]))
+            if self.fault[0] == "cut":
+                raise Cut()
+            if word == "QUIT":
+                self.commit()
+            rule = "%s:%d" % (word, self.seen[word])
         if not isinstance(rule, str):
             return
         verb, _, count = rule.partition(":")
         if word == verb.upper() and self.seen[word] == int(count):
-            with open(self.log + ".pid") as pid:
-                os.kill(int(pid.read().strip()), signal.SIGKILL)
+            try:
+                with open(self.log + ".pid") as pid:
+                    os.kill(int(pid.read().strip()), signal.SIGKILL)
+            except (OSError, ValueError):
+                pass  # the client has ended already
+
+    def commit(self):
+        """Carries out the DELEs of the session (at QUIT)."""
+        if self.box and not self.hostile("fakedele"):
+            with self.box.lock:
+                for n in self.marked:
+                    self.box.messages[self.live[n - 1]] = None
+                self.marked.clear()
+                self.box.record()
 
     def command(self, line):
         word, _, arg = line.partition(" ")
@@ -191,10 +270,7 @@ class Session:
                 self.live = self.box.live()
             return self.send("+OK logged on\r\n")
         if word == "QUIT":
-            if self.box and not self.hostile("fakedele"):
-                with self.box.lock:
-                    for n in self.marked:
-                        self.box.messages[self.live[n - 1]] = None
+            self.commit()
             self.send("+OK bye\r\n")
             return "quit"
         if not self.box:
@@ -256,10 +332,12 @@ class Session:
 
 def main():
     flags, log = parse_mode(sys.argv[1]), sys.argv[2]
-    boxes = {"alice": Mailbox("alice", {"count": 3}), "mallory": Mailbox("mallory", flags)}
+    boxes = {"alice": Mailbox("alice", {"count": 3}), "mallory": Mailbox("mallory", flags, log)}
+    faults = Faults(flags)
+    address, _, port = (sys.argv[3] if len(sys.argv) > 3 else "127.0.0.1:0").partition(":")
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
+    listener.bind((address, int(port)))
     listener.listen(8)
 
     def accept():
@@ -267,8 +345,8 @@ def main():
             conn, _ = listener.accept()
             def run(c=conn):
                 try:
-                    Session(c, flags, boxes, log).serve()
-                except OSError:
+                    Session(c, flags, boxes, log, faults.draw()).serve()
+                except (OSError, Cut):
                     pass  # the client went away (as it must from an endless message)
                 finally:
                     c.close()
