@@ -51,6 +51,9 @@ int main(int argc, char** argv)
     const std::string runtime = dir + "/xdg-runtime";
     mkdir(runtime.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // No test reaches the data sources of the user who runs it (~/.odbc.ini, which the relay's
+    // install step writes): a test that needs one makes its own (TestDatabase).
+    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsPerTest);
     int rc = RUN_ALL_TESTS();
