@@ -3,6 +3,7 @@
 #include "charstring/CharString.h"
 #include "charstring/Utf8.h"
 #include "printing/ruleengine/MatchText.h"
+#include "printing/ruleengine/ReadOnlyFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -74,22 +75,6 @@ std::size_t UnfinishedUtf8(std::string_view text)
     }
     return 0;
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -287,7 +272,7 @@ ScanResult ScanBodyFile(const std::string& path, bool html, std::span<const Body
                         std::vector<char>* contains)
 {
     contains->assign(keywords.size(), 0);
-    FileHandle file(path);
+    ReadOnlyFile file(path);
     if (file.Get() < 0)
         return ScanResult::CannotOpen;
     const auto failed = html ? ScanResult::CannotOpen : ScanResult::NothingToCompare;

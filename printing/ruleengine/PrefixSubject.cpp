@@ -1,5 +1,7 @@
 #include "printing/ruleengine/PrefixSubject.h"
 
+#include "printing/ruleengine/ReadOnlyFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -137,22 +139,6 @@ bool WriteWorkFile(int in, const std::string& work, mode_t mode, std::size_t off
     return ok;
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 std::size_t SubjectPrefixOffset(std::string_view stored)
@@ -177,7 +163,7 @@ bool PrefixSubject(const std::string& path)
 {
     // The message is read in pieces, twice: up to the place of the prefix, then whole into the
     // new file. It is never held whole, however large.
-    const FileHandle file(path);
+    const ReadOnlyFile file(path);
     struct stat st {};
     if (file.Get() < 0 || fstat(file.Get(), &st) != 0)
         return false;
