@@ -183,5 +183,9 @@ void CComponentManager::ClearPullFailed()
 
 BOOL CComponentManager::CreateGreetingMessage()
 {
-    return qv::greeting::CreateGreetingMessage(nullptr);
+    std::string why;
+    if (qv::greeting::CreateGreetingMessage(nullptr, &why))
+        return TRUE;
+    qv::host::HostLogText(m_utility, 4, "The welcome message was not made: " + why + ".");
+    return FALSE;
 }

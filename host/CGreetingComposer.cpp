@@ -111,8 +111,11 @@ bool CGreetingComposer::ReadUserInfoString(const char* name, std::string* text) 
 const char* CGreetingComposer::Compose(const char* sourcePath)
 {
     Reset();
+    m_failure.clear();
     m_sourcePath = sourcePath ? sourcePath : "";
     bool ok = !m_sourcePath.empty() && ReadSource();
+    if (!ok)
+        m_failure = "its page " + m_sourcePath + " is missing, empty or cannot be read";
     if (ok) {
         m_isHtml = IsHtmlContent(m_sourceContent) ? 1 : 0;
         std::string from = ExtractField(m_sourceContent, "From:", m_isHtml);
@@ -123,16 +126,27 @@ const char* CGreetingComposer::Compose(const char* sourcePath)
         ok = ReadUserInfoString("User", &user) && ReadUserInfoString("Email", &email);
         if (ok)
             m_to = FormatRecipient(user, email);
+        else
+            m_failure = "the UserInfo values \"User\" and \"Email\" (written by the install step) are not both set";
     }
-    ok = ok && BuildHeaderBlock();
+    if (ok && !BuildHeaderBlock()) {
+        ok = false;
+        m_failure = "its page " + m_sourcePath + " names no sender (\"From:\")";
+    }
     if (ok) {
         m_messageText = m_headerBlock + m_outerBoundary + "\r\n";
         ok = !m_isHtml || FindNoCase(m_sourceContent, "<img ") == std::string::npos ? (AppendBody(), true)
                                                                                     : AppendRelatedBody();
+        if (!ok)
+            m_failure = "an image of its page has no source that is a file";
     }
     if (ok) {
         m_messageText += "\r\n" + m_outerBoundary + "--\r\n";
-        ok = CompleteText() && WriteMessageFile();
+        ok = CompleteText(); // says why itself
+        if (ok && !WriteMessageFile()) {
+            ok = false;
+            m_failure = "its message file could not be written in " + m_folders.GetIncomingFolder();
+        }
     }
     if (!ok) {
         Reset();

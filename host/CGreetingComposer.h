@@ -28,6 +28,8 @@ public:
     // until the next Compose or Reset), or null when anything failed (nothing is then left in
     // "Incoming").
     virtual const char* Compose(const char* sourcePath);
+    // Why the last Compose failed ("" after a success).
+    const std::string& GetFailure() const { return m_failure; }
 
 protected:
     // The whole source file into m_sourceContent; false when it is missing, unreadable or empty.
@@ -56,6 +58,7 @@ protected:
     int m_isHtml = 0;
     CMessageFolders m_folders;
     HKEY m_userInfoKey = nullptr;
+    std::string m_failure; // why the compose failed, for the log
 
 private:
     bool BuildHeaderBlock();

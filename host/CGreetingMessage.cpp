@@ -75,11 +75,15 @@ bool CGreetingMessage::ListUserInfo(std::string* listing) const
 bool CGreetingMessage::CompleteText()
 {
     std::size_t point = InsertionPoint();
-    if (point == std::string::npos)
+    if (point == std::string::npos) {
+        m_failure = "its page has no place for the UserInfo listing";
         return false;
+    }
     std::string listing;
-    if (!ListUserInfo(&listing))
+    if (!ListUserInfo(&listing)) {
+        m_failure = "the UserInfo values could not be listed";
         return false;
+    }
     if (m_isHtml) {
         listing = "<pre>\r\n" + listing + "</pre>\r\n";
     } else {

@@ -62,6 +62,8 @@ bool CPullMailSchedule::TryBeginRun()
         return false;
     m_running = true;
     m_cancel = 0;
+    m_transactionFailed = false;
+    ++m_counts.claimed;
     return true;
 }
 
@@ -70,6 +72,14 @@ void CPullMailSchedule::EndRun()
     std::lock_guard lock(m_lock);
     m_cancel = 0;
     m_running = false;
+    m_counts.lastFailed = m_transactionFailed;
+    ++m_counts.ended;
+}
+
+CPullMailSchedule::RunCounts CPullMailSchedule::GetRunCounts()
+{
+    std::lock_guard lock(m_lock);
+    return m_counts;
 }
 
 void CPullMailSchedule::Run()
@@ -93,6 +103,7 @@ bool CPullMailSchedule::StartOnDemand()
         return false;
     std::lock_guard threads(m_threadLock);
     if (IsStopRequested()) {
+        MarkFailed(); // claimed, but no check is made
         EndRun();
         return false;
     }
@@ -105,6 +116,7 @@ bool CPullMailSchedule::StartOnDemand()
         m_onDemand = std::thread([this] { OnDemandThread(); });
     } catch (const std::system_error&) {
         SetEvent(m_onDemandEnded);
+        MarkFailed();
         EndRun();
         return false;
     }

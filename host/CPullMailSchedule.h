@@ -10,13 +10,19 @@
 // both threads within its time-out.
 //
 // Defaults: 08:00 to 17:00, every 60 minutes, every day, suspended (mail is then checked only on
-// request). The key also holds "PullFailed" (REG_DWORD): 1 after an account was disabled or a
-// dial-up error ended the transaction, until the console clears it.
+// request). The key also holds "PullFailed" (REG_DWORD): 1 after a check that found an account
+// switched off for its failures, or that a dial-up error ended, until the console clears it.
+//
+// Whoever waits for a check (qvctl checkmail --wait) reads the run counts: how many transactions
+// were claimed and how many have ended, and whether the last one to end failed. Both counts move
+// under the schedule's lock together with the running flag, so a transaction that a request has
+// claimed is counted the moment the request returns.
 
 #include "host/CSchedule.h"
 #include "interfaces/IComponent.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +46,15 @@ public:
     // Cancel from then on stops it).
     bool StartOnDemand();
     bool IsRunning();
+
+    struct RunCounts {
+        std::uint32_t claimed = 0; // transactions claimed (started) so far
+        std::uint32_t ended = 0;   // transactions ended so far
+        // The last one to end did not check every enabled account without an error, found an
+        // account switched off for its failures, or ended in an error or a cancel.
+        bool lastFailed = false;
+    };
+    RunCounts GetRunCounts();
 
     // One transaction on the calling thread.
     void RunMailTransaction();
@@ -72,7 +87,10 @@ private:
     void CheckForUpgrade();
     void PullAllAccounts(Transaction& tx);
     void PullOneAccount(Transaction& tx, CServerEnumerator& walker);
-    void RecordPullResult(CServerEnumerator& walker, long result);
+    // Keeps the account's failure count; true when this failure switched the account off.
+    bool RecordPullResult(CServerEnumerator& walker, long result);
+    // Logs every account that is switched off for its failures, at every check.
+    void ReportSwitchedOffAccounts(Transaction& tx);
     void OfferSelfTest(Transaction& tx);
     void ProcessMessages(Transaction& tx);
     void RunPrintStep(Transaction& tx);
@@ -81,12 +99,16 @@ private:
     // Ends the transaction (to its last step) when the schedule is being stopped.
     void Checkpoint();
     bool ShouldStop() const { return IsCancelRequested() || IsStopRequested(); }
+    // The transaction under way did not do all its work (see RunCounts::lastFailed).
+    void MarkFailed() { m_transactionFailed = true; }
 
     CComponentManager* m_manager;
     const long m_userID = 1;
 
-    std::mutex m_lock; // guards m_running
+    std::mutex m_lock; // guards m_running and the run counts
     bool m_running = false;
+    RunCounts m_counts;
+    std::atomic<bool> m_transactionFailed{false};
     std::atomic<int> m_cancel{0};
     std::atomic<int> m_pullFailed{0};
 

@@ -69,6 +69,10 @@ int CWebUpgrade::HandleUpgradeNotification(int* mustShutDown)
     *mustShutDown = 0;
     if (!m_utility)
         return 0;
+    // Without an upgrade address there is nothing to look for (a default installation): that is
+    // said once at start-up (ReportUnconfigured), not at every check.
+    if (GetUrl("IniUrl").empty())
+        return 0;
     HostLog(2, "Looking for an upgrade");
     try {
         if (!IsTimeToCheck())

@@ -22,25 +22,32 @@ std::string DefaultGreetingPath()
     return folder.empty() ? std::string() : CInstallFolder::JoinPath(folder, "greeting.htm");
 }
 
-BOOL CreateGreetingMessageFrom(const std::string& sourcePath, CDBConnection* connection)
+BOOL CreateGreetingMessageFrom(const std::string& sourcePath, CDBConnection* connection, std::string* why)
 {
+    std::string failure;
     std::unique_ptr<CGreetingMessage> message(new (std::nothrow) CGreetingMessage);
-    if (!message || sourcePath.empty())
-        return FALSE;
-    const char* path = message->Compose(sourcePath.c_str());
-    if (!path)
-        return FALSE;
-    CMsg row;
-    if (!row.DBCreate(kGreetingUser, eTypeFetched, path, 0, eStateProcessed, connection)) {
+    const char* path = nullptr;
+    if (!message)
+        failure = "out of memory";
+    else if (sourcePath.empty())
+        failure = "the folder of the program is not known";
+    else if (!(path = message->Compose(sourcePath.c_str())))
+        failure = message->GetFailure();
+    if (path) {
+        CMsg row;
+        if (row.DBCreate(kGreetingUser, eTypeFetched, path, 0, eStateProcessed, connection))
+            return TRUE;
         std::remove(path); // no row: the file would be served by nobody
-        return FALSE;
+        failure = "its row could not be stored in the mail store";
     }
-    return TRUE;
+    if (why)
+        *why = failure;
+    return FALSE;
 }
 
-BOOL CreateGreetingMessage(CDBConnection* connection)
+BOOL CreateGreetingMessage(CDBConnection* connection, std::string* why)
 {
-    return CreateGreetingMessageFrom(DefaultGreetingPath(), connection);
+    return CreateGreetingMessageFrom(DefaultGreetingPath(), connection, why);
 }
 
 } // namespace qv::greeting

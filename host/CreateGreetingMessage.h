@@ -16,10 +16,10 @@ std::string DefaultGreetingPath();
 // Composes the welcome message from sourcePath (CGreetingMessage) and records it as a message
 // ready for the user's mail program: user 1, type 1 (fetched), state 4 (processed). connection
 // may be null (a connection for this call). TRUE when the message file and its row are stored;
-// FALSE leaves neither.
-BOOL CreateGreetingMessageFrom(const std::string& sourcePath, CDBConnection* connection);
+// FALSE leaves neither, and *why (when given) says what failed.
+BOOL CreateGreetingMessageFrom(const std::string& sourcePath, CDBConnection* connection, std::string* why = nullptr);
 
 // The same from DefaultGreetingPath().
-BOOL CreateGreetingMessage(CDBConnection* connection);
+BOOL CreateGreetingMessage(CDBConnection* connection, std::string* why = nullptr);
 
 } // namespace qv::greeting

@@ -7,11 +7,15 @@
 #include "host/HostLog.h"
 #include "host/HostStrings.h"
 #include "host/HostWindow.h"
+#include "mailstore/ProductRegistry.h"
+#include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace qv::host {
 
@@ -59,6 +63,7 @@ int RunWindow(HINSTANCE instance, bool* secondStart)
     if (GetLastError() == static_cast<DWORD>(ERROR_ALREADY_EXISTS)) {
         *secondStart = true;
         DestroyWindow(window); // its start-up has not run yet
+        std::fprintf(stderr, "Quorvex already runs for this user (\"qvctl close\" ends it); this start ends here.\n");
         return kExitNormal;
     }
     // A termination signal or the end of the session closes without asking.
@@ -70,12 +75,38 @@ int RunWindow(HINSTANCE instance, bool* secondStart)
     return code != kExitNormal ? code : HostExitCode();
 }
 
+// Whether the install step has run for this user: the registry store it reads holds "Install
+// Directory". When it does not (another user, another HOME or XDG_CONFIG_HOME, no
+// QUORVEX_REGISTRY), no component is registered and nothing could start: standard error says so
+// and where the store was looked for. A store that cannot be read is left to the start-up, which
+// logs its file and line.
+bool InstalledForThisUser()
+{
+    DWORD type = 0;
+    std::string bytes;
+    const LONG rc = qv::ReadProductValue("Install Directory", &type, &bytes);
+    if (rc != ERROR_FILE_NOT_FOUND)
+        return true;
+    std::fprintf(stderr,
+                 "Quorvex is not installed for this user: the registry store %s holds no installation.\n"
+                 "The install step (scripts/install-quorvex.sh, which scripts/run-relay.sh runs) writes it; start Quorvex "
+                 "as the user and with the HOME it ran with, or name its store with QUORVEX_REGISTRY.\n",
+                 qv::registry::StorePath().c_str());
+    return false;
+}
+
 } // namespace
 
 int WinMain(HINSTANCE instance)
 {
-    if (FindWindowA(kWindowClass, kWindowTitle))
-        return kExitNormal; // another instance runs
+    if (FindWindowA(kWindowClass, kWindowTitle)) {
+        std::fprintf(stderr, "Quorvex already runs for this user (\"qvctl close\" ends it); this start ends here.\n");
+        return kExitNormal;
+    }
+    if (!InstalledForThisUser())
+        return kExitStartupFailed;
+    // Until the components run, warnings and errors also go to standard error.
+    qv::resources::SetLogEchoToStderr(true);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CoInitialize(nullptr);
     CUtility* utility = CUtility::CreateProcessUtility();

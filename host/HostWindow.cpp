@@ -3,6 +3,7 @@
 #include "host/HostWindow.h"
 
 #include "host/CComponentManager.h"
+#include "host/CPullMailSchedule.h"
 #include "host/CUtility.h"
 #include "host/CWebUpgrade.h"
 #include "host/HostLimits.h"
@@ -72,6 +73,7 @@ void StartUp(HWND window)
         return;
     }
     if (loaded) {
+        qv::resources::SetLogEchoToStderr(false); // it runs: the log alone from here on
         RemoveUpgradeLeftovers(utility);
         g_manager->HideSplash();
         ShowWindow(window, SW_HIDE);
@@ -136,6 +138,22 @@ void OnDestroy()
     PostQuitMessage(g_exitCode);
 }
 
+// The answer to kMsgCheckState: the transactions' state, after starting a check when asked.
+LRESULT CheckStateAnswer(WPARAM wParam)
+{
+    CPullMailSchedule* pull = g_manager ? g_manager->GetPullSchedule() : nullptr;
+    if (!pull)
+        return 0;
+    CheckState state;
+    if (wParam == kCheckStateRequest)
+        state.startedNow = pull->StartOnDemand();
+    const CPullMailSchedule::RunCounts counts = pull->GetRunCounts();
+    state.claimed = counts.claimed;
+    state.ended = counts.ended;
+    state.lastFailed = counts.lastFailed;
+    return PackCheckState(state);
+}
+
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -170,6 +188,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (g_manager)
             g_manager->ShowPopTest();
         return 0;
+    case kMsgCheckState:
+        return CheckStateAnswer(wParam);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

@@ -7,6 +7,8 @@
 
 #include "platform/window/Window.h"
 
+#include <cstdint>
+
 namespace qv::host {
 
 inline constexpr const char* kWindowClass = "ZQ.Harrowick";
@@ -20,6 +22,45 @@ inline constexpr UINT_PTR kStartupTimer = 1492;   // the start-up delay, then th
 // Posted by WM_CREATE: the start-up runs as the first message of the loop, once the window is
 // known to be the only one of its kind (a second start that raced this one has given up).
 inline constexpr UINT kMsgStartUp = WM_APP + 0x100;
+
+// Sent (not posted) by "qvctl checkmail --wait": with wParam kCheckStateRequest the window asks
+// for a mail check first (as the command 40002 does); either way it answers with the state of
+// the PullEmail schedule's transactions, packed by PackCheckState. 0 means that the relay has
+// no schedule yet (it is still starting).
+inline constexpr UINT kMsgCheckState = WM_APP + 0x101;
+inline constexpr WPARAM kCheckStateQuery = 0;
+inline constexpr WPARAM kCheckStateRequest = 1;
+
+struct CheckState {
+    std::uint32_t claimed = 0; // transactions started so far (28 bits kept)
+    std::uint32_t ended = 0;   // transactions ended so far (28 bits kept)
+    bool lastFailed = false;   // the last one to end failed
+    bool startedNow = false;   // this request started one (it is transaction number claimed)
+};
+
+inline constexpr std::uint32_t kCheckCountMask = 0x0FFFFFFF;
+inline constexpr std::uint64_t kCheckStateValid = std::uint64_t{1} << 62;
+
+inline constexpr LRESULT PackCheckState(const CheckState& s)
+{
+    std::uint64_t v = kCheckStateValid | (s.claimed & kCheckCountMask) |
+                      (std::uint64_t{s.ended & kCheckCountMask} << 28) | (std::uint64_t{s.lastFailed} << 56) |
+                      (std::uint64_t{s.startedNow} << 57);
+    return static_cast<LRESULT>(v);
+}
+
+// False for an answer that is not a state (0: no schedule yet, or no answer at all).
+inline constexpr bool UnpackCheckState(LRESULT answer, CheckState* s)
+{
+    const auto v = static_cast<std::uint64_t>(answer);
+    if ((v & kCheckStateValid) == 0)
+        return false;
+    s->claimed = static_cast<std::uint32_t>(v & kCheckCountMask);
+    s->ended = static_cast<std::uint32_t>((v >> 28) & kCheckCountMask);
+    s->lastFailed = ((v >> 56) & 1) != 0;
+    s->startedNow = ((v >> 57) & 1) != 0;
+    return true;
+}
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -83,25 +83,33 @@ void CPullMailSchedule::EndTransaction(Transaction& tx)
 void CPullMailSchedule::RunMailTransaction()
 {
     Transaction tx;
-    if (!m_manager || !BeginTransaction(tx))
+    if (!m_manager || !BeginTransaction(tx)) {
+        MarkFailed();
         return;
+    }
     try {
         RunSteps(tx);
     } catch (const qv::host::TransactionStopped&) {
         // The host closes: straight to the end.
+        MarkFailed();
     } catch (const qv::host::Win32Error& error) {
         HandleWin32Error(tx, error.code);
     } catch (short code) {
+        MarkFailed();
         Status(tx, qv::host::kStrDatabaseErrorStatus);
         HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrDatabaseErrorLog));
         (void)code;
     } catch (const char* text) {
+        MarkFailed();
         Status(tx, qv::host::kStrInternalErrorStatus);
         HostLogText(tx.utility, 3, text ? text : "");
     } catch (...) {
+        MarkFailed();
         Status(tx, qv::host::kStrUnexpectedErrorStatus);
         HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrUnknownExceptionLog));
     }
+    if (IsCancelRequested())
+        MarkFailed();
     EndTransaction(tx);
 }
 
@@ -118,6 +126,8 @@ void CPullMailSchedule::RunSteps(Transaction& tx)
     if (!ShouldStop())
         CheckForUpgrade();
     PullAllAccounts(tx);
+    if (!ShouldStop())
+        ReportSwitchedOffAccounts(tx);
     OfferSelfTest(tx);
     ProcessMessages(tx);
     tx.utility->CountUnread();
@@ -153,7 +163,9 @@ void CPullMailSchedule::CheckForUpgrade()
 
 void CPullMailSchedule::OfferSelfTest(Transaction& tx)
 {
-    if (!m_pullFailed)
+    // Asked once, by the check that switched an account off; later checks log it (see
+    // ReportSwitchedOffAccounts).
+    if (!tx.accountDisabled)
         return;
     if (tx.lastResult == kErrorDiskFull)
         throw qv::host::Win32Error{kErrorDiskFull};
@@ -229,6 +241,8 @@ void CPullMailSchedule::RunPrintStep(Transaction& tx)
 
 void CPullMailSchedule::HandleWin32Error(Transaction& tx, long code)
 {
+    if (code != 0)
+        MarkFailed();
     if (code == 0 || code == ERROR_CANCELLED)
         return; // a quiet end, or cancelled
     if (code >= kFirstDialError && code <= kLastDialError) {

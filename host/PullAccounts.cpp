@@ -14,6 +14,7 @@
 
 #include <string>
 
+using qv::host::HostLog;
 using qv::host::HostLogText;
 using qv::host::LoadHostString;
 
@@ -67,16 +68,59 @@ void CPullMailSchedule::PullAllAccounts(Transaction& tx)
         PullOneAccount(tx, walker);
 }
 
+namespace {
+
+// Why an account failed, from the status its last failed pull left in its record.
+const char* FailureReason(int status)
+{
+    switch (status) {
+    case 2:
+        return "the mail server could not be found or reached";
+    case 3:
+        return "the mail server refused the log-on";
+    case 4:
+        return "a network error";
+    default:
+        return "an error";
+    }
+}
+
+} // namespace
+
+// An account that the relay switched off after its failures is no longer pulled: its mail waits
+// on the server until the user switches it on again. Every check says so, and the tray shows the
+// pull as failed for as long as it lasts, so that it cannot go unnoticed.
+void CPullMailSchedule::ReportSwitchedOffAccounts(Transaction& tx)
+{
+    CServerEnumerator walker;
+    while (walker.Next(false)) {
+        const CAccountRecord* record = walker.GetAccountRecord();
+        if (!record || walker.IsEnabled() || !record->IsFailed())
+            continue;
+        HostLog(tx.utility, 4, "Switched off after %d failed checks in a row (%s): account \"%s\" on %s. Its mail stays on the server.",
+                static_cast<int>(record->GetFailureCount()), FailureReason(record->GetFailureStatus()),
+                record->GetName(), walker.GetServerName());
+        HostLogText(tx.utility, 4,
+                    "To switch it on: run the Connection Test of \"Configure Quorvex\", tick it on the E-mail Accounts tab, "
+                    "or import it again with pop3-account.sh.");
+        m_pullFailed = 1;
+        MarkFailed();
+    }
+}
+
 void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walker)
 {
     GUID clsid{};
     GUID iid{};
-    if (!walker.GetClassID(&clsid) || !walker.GetInterfaceID(&iid))
+    if (!walker.GetClassID(&clsid) || !walker.GetInterfaceID(&iid)) {
+        MarkFailed();
         return;
+    }
     IPullEngine* plugin = nullptr;
     if (!m_manager->LoadComponent(clsid, iid, &plugin)) {
         if (plugin)
             m_manager->CloseComponent(&plugin); // created, but its Startup failed
+        MarkFailed();
         return;
     }
     RunningPluginScope scope(m_manager, plugin);
@@ -88,31 +132,35 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
     if (accountNewMail)
         tx.newMail = 1;
     tx.lastResult = result;
+    if (result != 0)
+        MarkFailed();
     scope.Close();
     if (ShouldStop())
         return;
-    RecordPullResult(walker, result);
+    if (RecordPullResult(walker, result))
+        tx.accountDisabled = true;
 }
 
-void CPullMailSchedule::RecordPullResult(CServerEnumerator& walker, long result)
+bool CPullMailSchedule::RecordPullResult(CServerEnumerator& walker, long result)
 {
     CAccountRecord* record = walker.GetAccountRecord();
     if (!record)
-        return;
+        return false;
     if (result == 0) {
         // A successful pull ends a run of failures: only consecutive failures disable an account.
         if (record->GetFailureCount() != 0 || record->GetFailureStatus() != 0) {
             record->UpdateFailure(0);
             (void)walker.SaveAccountRecord();
         }
-        return;
+        return false;
     }
     (void)walker.SaveAccountRecord(); // the failure count persists
-    if (record->IsFailed()) {
-        walker.SetEnabled(0);
-        (void)walker.SaveAccountRecord();
-        m_pullFailed = 1;
-    }
+    if (!record->IsFailed())
+        return false;
+    walker.SetEnabled(0);
+    (void)walker.SaveAccountRecord();
+    m_pullFailed = 1;
+    return true;
 }
 
 long CPullMailSchedule::PullAccount(const char* server, CAccountRecord* record, int* newMail)

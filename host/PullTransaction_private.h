@@ -14,4 +14,5 @@ struct CPullMailSchedule::Transaction {
     Istartup* console = nullptr;
     int newMail = 0;     // set when any account stored mail
     long lastResult = 0; // of the last account pulled
+    bool accountDisabled = false; // an account was switched off for its failures by this check
 };

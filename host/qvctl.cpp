@@ -1,32 +1,114 @@
-// qvctl: asks the running relay of this user to check mail now or to close.
-//
-//   qvctl checkmail   the relay starts a mail transaction (unless one runs)
-//   qvctl close       the relay shuts down without asking
-//   qvctl running     exit status 0 when the relay runs, 1 when it does not
-//
-// Exit status: 0 when the request was delivered, 1 when no relay runs, 2 for a usage error.
+// qvctl: asks the running relay of this user to check mail now or to close, or tells whether it
+// runs. "qvctl --help" says what each command does; the exit statuses are below.
 
 #include "host/HostWindow.h"
 #include "platform/window/Window.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
+// Exit statuses.
+constexpr int kDone = 0;
+constexpr int kNotRunning = 1;  // no relay runs (or it ended before the check did)
+constexpr int kUsage = 2;
+constexpr int kCheckFailed = 3; // checkmail --wait: the check did not get all mail
+
+// How often a waiting qvctl asks the relay how the check goes.
+constexpr std::chrono::milliseconds kPollInterval{200};
+
+constexpr const char* kUsageLine = "usage: qvctl checkmail [--wait] | close | running | --help\n";
+
+constexpr const char* kHelp =
+    "qvctl: controls the Quorvex relay of this user (the same user, QUORVEX_RUNTIME_DIR and\n"
+    "XDG_RUNTIME_DIR as the relay).\n"
+    "\n"
+    "  qvctl checkmail          makes the relay check mail now, unless a check is under way, and\n"
+    "                           returns at once (0: the relay got the request).\n"
+    "  qvctl checkmail --wait   makes the relay check mail and waits until the check has ended:\n"
+    "                           0 when every enabled account was checked without an error, 3 when\n"
+    "                           an account failed or is switched off for its failures, or the\n"
+    "                           check itself failed or was cancelled (\"Quorvex log.txt\" in the\n"
+    "                           installation folder says why). A check under way is waited for\n"
+    "                           first, then a new one is made.\n"
+    "  qvctl close              shuts the relay down without asking (as a termination signal).\n"
+    "  qvctl running            says whether the relay runs: 0 when it does, 1 when not.\n"
+    "  qvctl --help             this text.\n"
+    "\n"
+    "Exit status: 0 done, 1 no relay runs (or it ended before the check did), 2 usage error,\n"
+    "3 the check of checkmail --wait did not get all mail.\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: qvctl checkmail|close|running\n");
-    return 2;
+    std::fputs(kUsageLine, stderr);
+    std::fputs("(qvctl --help says more)\n", stderr);
+    return kUsage;
+}
+
+bool IsHelp(const char* word)
+{
+    return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0 || std::strcmp(word, "help") == 0;
+}
+
+// Transaction numbers wrap at 28 bits: a is at or past b when it is less than half the range ahead.
+bool AtOrPast(std::uint32_t a, std::uint32_t b)
+{
+    return ((a - b) & qv::host::kCheckCountMask) < (qv::host::kCheckCountMask / 2);
+}
+
+// Asks for a check and waits for the end of a check that this request started.
+int CheckMailAndWait(HWND relay)
+{
+    using qv::host::CheckState;
+    bool started = false;
+    std::uint32_t ours = 0;
+    for (;;) {
+        CheckState state;
+        const WPARAM ask = started ? qv::host::kCheckStateQuery : qv::host::kCheckStateRequest;
+        const LRESULT answer = SendMessageA(relay, qv::host::kMsgCheckState, ask, 0);
+        if (!IsWindow(relay)) {
+            std::fprintf(stderr, "qvctl: Quorvex ended before the check did\n");
+            return kNotRunning;
+        }
+        if (qv::host::UnpackCheckState(answer, &state)) {
+            if (!started && state.startedNow) {
+                started = true;
+                ours = state.claimed;
+            }
+            if (started && AtOrPast(state.ended, ours)) {
+                if (state.lastFailed) {
+                    std::fprintf(stderr, "qvctl: the mail check failed (see \"Quorvex log.txt\")\n");
+                    return kCheckFailed;
+                }
+                return kDone;
+            }
+            // Not started: a check was under way; it is waited for and then asked for again.
+        }
+        // No state: the relay is still starting (its set-up wizard may be open).
+        std::this_thread::sleep_for(kPollInterval);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2 || argc > 3)
         return Usage();
     const char* command = argv[1];
+    if (IsHelp(command)) {
+        std::fputs(kHelp, stdout);
+        return argc == 2 ? kDone : kUsage;
+    }
+    bool wait = false;
+    if (argc == 3) {
+        if (std::strcmp(command, "checkmail") != 0 || std::strcmp(argv[2], "--wait") != 0)
+            return Usage();
+        wait = true;
+    }
     UINT message = 0;
     WPARAM wParam = 0;
     if (std::strcmp(command, "checkmail") == 0) {
@@ -40,13 +122,18 @@ int main(int argc, char** argv)
     }
     HWND relay = FindWindowA(qv::host::kWindowClass, qv::host::kWindowTitle);
     if (!relay) {
-        if (message != 0)
-            std::fprintf(stderr, "qvctl: Quorvex is not running\n");
-        return 1;
+        std::fprintf(message != 0 ? stderr : stdout, "qvctl: Quorvex is not running\n");
+        return kNotRunning;
     }
-    if (message != 0 && !PostMessageA(relay, message, wParam, 0)) {
+    if (message == 0) {
+        std::printf("qvctl: Quorvex is running\n");
+        return kDone;
+    }
+    if (wait)
+        return CheckMailAndWait(relay);
+    if (!PostMessageA(relay, message, wParam, 0)) {
         std::fprintf(stderr, "qvctl: the request did not reach Quorvex\n");
-        return 1;
+        return kNotRunning;
     }
-    return 0;
+    return kDone;
 }

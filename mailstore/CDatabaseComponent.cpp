@@ -1,5 +1,6 @@
 #include "mailstore/CDatabaseComponent.h"
 
+#include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
 #include "mailstore/DBLog_private.h"
 
@@ -44,6 +45,17 @@ long CDatabaseComponent::Startup(IUtility* host)
     qv::db::LogEvent("Initializing the database engine");
     if (!CDBEnvironment::DBStartupFromSettings())
         return E_FAIL;
+    // The relay is of no use without its mail store, and a relay that runs on without one stores
+    // nothing while it seems to work: a store that cannot be reached now ends the start. The
+    // connection that failed has logged the driver's reason.
+    if (!CDBConnection().IsConnected()) {
+        const CharString* source = CDBEnvironment::GetDatasourceName();
+        qv::db::LogError(std::string("Quorvex cannot start without its mail store, the data source \"") +
+                         (source ? source->GetSafeBufferPtr() : "") +
+                         "\" (\"odbcinst -j\" names the odbc.ini that unixODBC reads for this user)");
+        CDBEnvironment::DBShutdown();
+        return E_FAIL;
+    }
     m_started = true;
     return S_OK;
 }

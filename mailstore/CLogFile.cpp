@@ -1,5 +1,7 @@
 #include "mailstore/CLogFile.h"
 
+#include "platform/resources/Resources.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -430,6 +432,8 @@ void CLogFile::Write(int level, const char* source, const char* text)
     RefreshSettings();
     if (!IsLevelEnabled(level))
         return;
+    if (level >= 3)
+        qv::resources::EchoLogLine(source && *source ? source : "<Unknown>", text);
     std::string line = FormatLine(LevelName(level), source, text);
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
         Append result = AppendOnce(line);

@@ -147,7 +147,7 @@ start_relay() {
         >"$_inst/../relay.out" 2>&1) &
     relay_pid=$!
     _tries=0
-    until "$_inst/qvctl" running; do
+    until "$_inst/qvctl" running >/dev/null; do
         _tries=$((_tries + 1))
         [ "$_tries" -lt 300 ] || { cat "$_inst/../relay.out" "$_inst/Quorvex log.txt" >&2; exit 1; }
         sleep 0.1

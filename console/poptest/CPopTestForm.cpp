@@ -296,8 +296,12 @@ void CPopTestForm::TestAccount(CServerEnumerator& walker)
             m_accountFailed = true;
         } else if (m_test.stage == TestStageDone) {
             ShowStage(TestStageDone, true);
+            // An account that the relay switched off for its failures and that now works is
+            // switched on again: its failures are over, and its mail is fetched from the next
+            // check on.
             if (CAccountRecord* record = walker.GetAccountRecord(); record && record->IsFailed()) {
                 record->UpdateFailure(ServerStatusNoError);
+                walker.SetEnabled(1);
                 (void)walker.SaveAccountRecord();
             }
             m_success = true;

@@ -60,14 +60,25 @@ TEST_F(GreetingStore, NothingIsKeptWhenTheComposeOrTheRowFails)
     qv::test::TestDatabase db;
     QV_START_TEST_DATABASE(db);
     m_install = qv::test::UseNewInstallFolder(); // the database's start names a folder of its own
-    EXPECT_EQ(qv::greeting::CreateGreetingMessageFrom(qv::test::TestDir() + "/missing.htm", nullptr), FALSE);
+    std::string why;
+    const std::string missing = qv::test::TestDir() + "/missing.htm";
+    EXPECT_EQ(qv::greeting::CreateGreetingMessageFrom(missing, nullptr, &why), FALSE);
+    EXPECT_EQ(why, "its page " + missing + " is missing, empty or cannot be read");
     CMsg query;
     EXPECT_EQ(query.DBGetMsgCount(nullptr), 0);
 
+    // Without the UserInfo values of the install step there is nobody to address it to.
+    qv::test::SetUserInfo({{"User", "Ann Example"}});
+    EXPECT_EQ(qv::greeting::CreateGreetingMessageFrom(qv::test::WriteGreeting("greeting.htm", kGreeting), nullptr, &why),
+              FALSE);
+    EXPECT_EQ(why, "the UserInfo values \"User\" and \"Email\" (written by the install step) are not both set");
+    qv::test::SetUserInfo({{"User", "Ann Example"}, {"Email", "ann@example.org"}});
+
     // The row cannot be stored: the message file goes too, so no file waits for a row forever.
     db.Stop();
-    EXPECT_EQ(qv::greeting::CreateGreetingMessageFrom(qv::test::WriteGreeting("greeting.htm", kGreeting), nullptr),
+    EXPECT_EQ(qv::greeting::CreateGreetingMessageFrom(qv::test::WriteGreeting("greeting.htm", kGreeting), nullptr, &why),
               FALSE);
+    EXPECT_EQ(why, "its row could not be stored in the mail store");
     EXPECT_TRUE(qv::test::FilesIn(m_install + "/Messages/Incoming").empty());
 }
 

@@ -78,8 +78,9 @@ TEST_F(HostProgramTest, SecondStartEndsAtOnceAndRequestsReachTheRunningRelay)
     ASSERT_TRUE(relay.Started());
     ASSERT_TRUE(WaitUntilRunning());
 
-    ChildProcess second(Quorvex());
-    EXPECT_EQ(second.WaitExit(10s), 0);
+    std::string said;
+    EXPECT_EQ(qv::test::RunProgram({Quorvex()}, {}, &said), 0);
+    EXPECT_NE(said.find("Quorvex already runs for this user"), std::string::npos) << said;
     EXPECT_EQ(JournalStartingWith("Database Startup").size(), 1u) << "one relay";
 
     EXPECT_EQ(Qvctl("checkmail"), 0);
@@ -92,6 +93,83 @@ TEST_F(HostProgramTest, SecondStartEndsAtOnceAndRequestsReachTheRunningRelay)
     EXPECT_TRUE(LogLinesWith(m_install, "Please confirm").empty()) << "the close did not ask";
     EXPECT_EQ(Qvctl("running"), 1);
     EXPECT_EQ(Qvctl("close"), 1);
+}
+
+TEST_F(HostProgramTest, QvctlSaysWhatItDoesAndWhetherTheRelayRuns)
+{
+    std::string said;
+    for (const char* help : {"--help", "-h", "help"}) {
+        said.clear();
+        EXPECT_EQ(qv::test::RunProgram({qv::test::BinDir() + "/qvctl", help}, {}, &said), 0) << help;
+        for (const char* command : {"checkmail --wait", "close", "running", "Exit status"})
+            EXPECT_NE(said.find(command), std::string::npos) << help << ": " << command << "\n" << said;
+    }
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"checkmial"}, {}, {"close", "--wait"}, {"checkmail", "--now"}, {"checkmail", "--wait", "x"}}) {
+        std::vector<std::string> argv = {qv::test::BinDir() + "/qvctl"};
+        argv.insert(argv.end(), wrong.begin(), wrong.end());
+        said.clear();
+        EXPECT_EQ(qv::test::RunProgram(argv, {}, &said), 2);
+        EXPECT_NE(said.find("qvctl --help"), std::string::npos) << said;
+    }
+    said.clear();
+    EXPECT_EQ(qv::test::RunProgram({qv::test::BinDir() + "/qvctl", "running"}, {}, &said), 1);
+    EXPECT_EQ(said, "qvctl: Quorvex is not running\n");
+    said.clear();
+    EXPECT_EQ(qv::test::RunProgram({qv::test::BinDir() + "/qvctl", "checkmail", "--wait"}, {}, &said), 1);
+
+    ChildProcess relay(Quorvex());
+    ASSERT_TRUE(WaitUntilRunning());
+    said.clear();
+    EXPECT_EQ(qv::test::RunProgram({qv::test::BinDir() + "/qvctl", "running"}, {}, &said), 0);
+    EXPECT_EQ(said, "qvctl: Quorvex is running\n");
+    EXPECT_EQ(Qvctl("close"), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+}
+
+// "checkmail --wait" returns once the check it asked for has ended, with 3 when an account failed;
+// plain "checkmail" returns at once.
+TEST_F(HostProgramTest, CheckmailWaitEndsWithTheCheckAndTellsWhetherItFailed)
+{
+    ChildProcess relay(Quorvex());
+    ASSERT_TRUE(WaitUntilRunning());
+    const std::string qvctl = qv::test::BinDir() + "/qvctl";
+    EXPECT_EQ(qv::test::RunProgram({qvctl, "checkmail", "--wait"}), 0);
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 1u) << "the whole check ran before qvctl returned";
+
+    SetControl("Fetch", "GetMessages", 0x80070525u); // the log-on is refused
+    std::string said;
+    EXPECT_EQ(qv::test::RunProgram({qvctl, "checkmail", "--wait"}, {}, &said), 3);
+    EXPECT_NE(said.find("the mail check failed"), std::string::npos) << said;
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 2u);
+
+    // A check under way is waited for, and then a check of the request's own is made.
+    SetControl("Fetch", "GetMessages", 0);
+    SetControl("Fetch", "Block", 2);
+    EXPECT_EQ(Qvctl("checkmail"), 0);
+    ASSERT_TRUE(WaitForJournal("Fetch blocking"));
+    std::thread release([] {
+        std::this_thread::sleep_for(500ms);
+        SetControl("Fetch", "Block", 0);
+        SetControl("Fetch", "Release", 1);
+    });
+    EXPECT_EQ(qv::test::RunProgram({qvctl, "checkmail", "--wait"}), 0);
+    release.join();
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 4u);
+
+    EXPECT_EQ(Qvctl("close"), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+}
+
+TEST_F(HostProgramTest, ARelayOfAUserWithoutAnInstallationSaysWhereItLooked)
+{
+    const std::string store = qv::test::MakeTempDir("elsewhere") + "/registry.reg";
+    std::string said;
+    EXPECT_EQ(qv::test::RunProgram({Quorvex()}, {"QUORVEX_REGISTRY=" + store}, &said), 1);
+    EXPECT_NE(said.find("Quorvex is not installed for this user: the registry store " + store), std::string::npos)
+        << said;
+    EXPECT_TRUE(Journal().empty()) << "nothing was started";
 }
 
 TEST_F(HostProgramTest, TwoStartsAtNearlyTheSameMomentGiveOneRelay)
@@ -121,8 +199,11 @@ TEST_F(HostProgramTest, TwoStartsAtNearlyTheSameMomentGiveOneRelay)
 TEST_F(HostProgramTest, AFailingStartupEndsWithAnErrorAfterShuttingDownWhatStarted)
 {
     SetControl("RuleEngine", "Startup", 0x80004005u);
-    ChildProcess relay(Quorvex());
-    EXPECT_EQ(relay.WaitExit(30s), 1);
+    std::string said;
+    EXPECT_EQ(qv::test::RunProgram({Quorvex()}, {}, &said), 1);
+    // Where it was started, the relay says why it could not start.
+    EXPECT_NE(said.find("Quorvex COM Error"), std::string::npos) << said;
+    EXPECT_NE(said.find("Initialization failed. Exiting."), std::string::npos) << said;
     EXPECT_EQ(Filter(" Startup"), (std::vector<std::string>{"Database Startup", "RuleEngine Startup"}));
     EXPECT_EQ(Shutdowns(), (std::vector<std::string>{"RuleEngine Shutdown", "Database Shutdown"}));
     EXPECT_EQ(LogLinesWith(m_install, "Initialization failed. Exiting.").size(), 1u);
@@ -218,6 +299,7 @@ TEST_F(HostProgramTest, NoUpgradeAddressIsAnEventAtStartupNotAnErrorAtEveryCheck
     EXPECT_EQ(relay.WaitExit(30s), 0);
     const std::vector<std::string> said = LogLinesWith(m_install, "No upgrade address (IniUrl) is set");
     ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(LogLinesWith(m_install, "Looking for an upgrade").empty()) << "nothing to look for at each check";
     EXPECT_NE(said[0].find(" Event "), std::string::npos) << said[0];
     for (const std::string& line : LogLinesWith(m_install, "\t"))
         EXPECT_EQ(line.find(" Error "), std::string::npos) << line;

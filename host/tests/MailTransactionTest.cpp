@@ -104,10 +104,70 @@ TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersT
     EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 4u);
     EXPECT_TRUE(JournalStartingWith("Console BringUpPopTestUI").empty());
 
-    // Disabled: not pulled again; PullFailed starts clear in every transaction.
+    EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
+
+    // Switched off: not pulled again and not asked about again, but every check says so in the
+    // log (which account, why, how to switch it on) and marks the pull failed for the tray.
+    m_utility->ClearPullFailed();
     Transaction();
     EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 4u);
+    EXPECT_EQ(Pull()->GetPullFailed(), 1);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
+    const std::vector<std::string> said = LogLinesWith(
+        m_install,
+        "Switched off after 4 failed checks in a row (the mail server refused the log-on): account \"alice\" on "
+        "mail.example. Its mail stays on the server.");
+    ASSERT_EQ(said.size(), 2u) << "the check that switched it off and the next";
+    EXPECT_NE(said[1].find(" Error "), std::string::npos) << said[1];
+    EXPECT_EQ(LogLinesWith(m_install, "To switch it on: run the Connection Test of \"Configure Quorvex\"").size(), 2u);
+
+    // Switched on again by hand, with its failures kept: it is pulled again, and a good pull
+    // ends the report.
+    SetAccountEnabled("mail.example", "alice", true);
+    SetControl("Fetch", "GetMessages", 0);
+    Transaction();
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 5u);
     EXPECT_EQ(Pull()->GetPullFailed(), 0);
+    EXPECT_FALSE(Pull()->GetRunCounts().lastFailed);
+    EXPECT_EQ(LogLinesWith(m_install, "Switched off after").size(), 2u);
+}
+
+TEST_F(MailTransactionTest, AnAccountTheUserSwitchedOffIsNotReported)
+{
+    AddAccount("mail.example", "alice", "secret", false);
+    Transaction();
+    EXPECT_TRUE(LogLinesWith(m_install, "Switched off").empty());
+    EXPECT_EQ(Pull()->GetPullFailed(), 0);
+}
+
+// What "qvctl checkmail --wait" reads: each transaction counted as it is claimed and as it ends,
+// and whether the last one to end got all mail.
+TEST_F(MailTransactionTest, RunCountsTellWhetherTheLastCheckGotAllMail)
+{
+    AddAccount("mail.example", "alice", "secret");
+    AddAccount("other.example", "bob", "secret");
+    const struct {
+        DWORD result;
+        bool failed;
+    } rounds[] = {{0, false}, {kLogonRefused, true}, {0, false}};
+    std::uint32_t n = 0;
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(++n);
+        SetControl("Fetch", "GetMessages", round.result);
+        Transaction();
+        const CPullMailSchedule::RunCounts counts = Pull()->GetRunCounts();
+        EXPECT_EQ(counts.claimed, n);
+        EXPECT_EQ(counts.ended, n);
+        EXPECT_EQ(counts.lastFailed, round.failed);
+    }
+    // A cancelled check did not get all mail either.
+    SetControl("Fetch", "GetMessages", 0);
+    SetControl("Fetch", "Block", 1);
+    std::thread canceller = CancelWhenPullBlocks();
+    Transaction();
+    canceller.join();
+    EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
 }
 
 TEST_F(MailTransactionTest, ASuccessfulPullEndsARunOfFailures)

@@ -129,6 +129,15 @@ CAccountRecord ReadAccount(const char* server, const char* name)
     return record;
 }
 
+void SetAccountEnabled(const char* server, const char* name, bool enabled)
+{
+    CAccountRecord record = ReadAccount(server, name);
+    record.SetEnabled(enabled ? 1 : 0);
+    HKEY key = CreateKey(HKEY_LOCAL_MACHINE, kServersKey + "\\POP3\\" + server);
+    EXPECT_TRUE(record.Write(key));
+    RegCloseKey(key);
+}
+
 std::vector<std::string> LogLinesWith(const std::string& installFolder, const std::string& text)
 {
     std::vector<std::string> lines;

@@ -32,6 +32,8 @@ void ClearJournal();
 void AddAccount(const char* server, const char* name, const char* password, bool enabled = true);
 // The stored record of an account; a cleared record when it cannot be read.
 CAccountRecord ReadAccount(const char* server, const char* name);
+// Switches a stored account on or off, keeping its failures (as the console's account list does).
+void SetAccountEnabled(const char* server, const char* name, bool enabled);
 
 // The lines of the shared log ("Quorvex log.txt" of the installation folder) that contain text.
 std::vector<std::string> LogLinesWith(const std::string& installFolder, const std::string& text);

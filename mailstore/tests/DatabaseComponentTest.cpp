@@ -116,6 +116,30 @@ TEST(DatabaseComponent, StartsAndStopsTheEnvironmentWithTheDatabaseSettings)
     EXPECT_EQ(database->Release(), 0u);
 }
 
+// A relay whose mail store cannot be reached (no such data source in the odbc.ini unixODBC reads
+// for this user) does not start: it would store nothing while it seems to run.
+TEST(DatabaseComponent, AStoreThatCannotBeReachedFailsTheStartAndSaysWhy)
+{
+    qv::test::TestDatabase db(qv::test::Backend::Sqlite);
+    QV_START_TEST_DATABASE(db);
+    db.Stop();
+    regtest::WriteText(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex", qv::db::kDataSourceValue, "NoSuchSource");
+    IDatabase* database = NewDatabase();
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->Startup(nullptr), E_FAIL);
+    EXPECT_EQ(CDBEnvironment::GetRefCount(), 0);
+    EXPECT_EQ(CDBEnvironment::GetEnv(), nullptr);
+    EXPECT_EQ(database->Shutdown(), S_OK);
+    EXPECT_EQ(CDBEnvironment::GetRefCount(), 0);
+    const std::string log = qv::test::ReadFile(db.LogPath());
+    EXPECT_NE(log.find("Cannot connect to the data source \"NoSuchSource\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Error      Database\tQuorvex cannot start without its mail store, the data source "
+                       "\"NoSuchSource\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(database->Release(), 0u);
+}
+
 TEST(DatabaseComponent, ShutdownEndsOnlyTheStartItMade)
 {
     qv::test::TestDatabase db(qv::test::Backend::Sqlite);

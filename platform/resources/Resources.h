@@ -90,3 +90,16 @@ using MessageBoxPresenter =
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 } // namespace qv::resources
+
+namespace qv::resources {
+
+// Log lines at the Warning and Error levels can also go to standard error: the host turns this on
+// while it starts, so that a relay that cannot start says why where it was started, and off once
+// it runs. Process-wide (every module's log writer asks here).
+void SetLogEchoToStderr(bool on);
+bool LogEchoToStderr();
+// Writes "Quorvex: <source>: <text>" as one line on standard error (control characters become
+// spaces) when the echo is on.
+void EchoLogLine(const char* source, const char* text);
+
+} // namespace qv::resources

@@ -115,9 +115,9 @@ private:
     std::unique_ptr<UtilityRegistration> m_registration;
 };
 
-TEST_F(PopTestFormTest, AGoodAccountPassesEveryLightAndAFailedOneIsResetToZero)
+TEST_F(PopTestFormTest, AGoodAccountPassesEveryLightAndAFailedOneIsResetAndSwitchedOn)
 {
-    AddAccount("POP3", kServer, "alice", "secret", false, 3, 5); // disabled, but failed
+    AddAccount("POP3", kServer, "alice", "secret", false, 3, 5); // switched off for its failures
     DepotClass depot(kTestDepotClass, peer.Port());
     auto page = MakePage();
     ASSERT_TRUE(RunTest(*page));
@@ -126,8 +126,8 @@ TEST_F(PopTestFormTest, AGoodAccountPassesEveryLightAndAFailedOneIsResetToZero)
     EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Connection Test|The connection test has completed "
                                                        "successfully.\nIt is now safe to continue on to the next page."}));
     EXPECT_TRUE(frame.pages.empty());
-    // Only that account's record is rewritten, with its failure cleared.
-    EXPECT_EQ(RawAccount("POP3", kServer, "alice"), ExpectedBytes("secret", false, 0, 0));
+    // Only that account's record is rewritten, with its failure cleared and switched on again.
+    EXPECT_EQ(RawAccount("POP3", kServer, "alice"), ExpectedBytes("secret", true, 0, 0));
     EXPECT_TRUE(page->findChild<QLabel*>("1232")->text().isEmpty());
     EXPECT_EQ(page->LastTest().password, std::string()); // the copy of the secret is gone
 }
