@@ -3,9 +3,10 @@
 #   scripts/uninstall-quorvex.sh INSTALL-FOLDER
 # Refuses (exit status 1, nothing removed) while the relay runs. Otherwise qvuninstall calls the
 # uninstall library, which removes the message folders and their files, the log, the registry
-# branch Software\Zantor\Quorvex, the data source "Quorvex" of the odbc.ini (ODBCINI, else
-# ~/.odbc.ini), the socket hook, the ChainOrder logon entry and the hosts-file section; it then
-# unregisters the components and deletes the programs and libraries. This script then deletes
+# branch Software\Zantor\Quorvex, the data source "Quorvex" of the odbc.ini that unixODBC
+# reads (ODBCINI, else .odbc.ini in the account's home folder), the socket hook, the ChainOrder
+# logon entry and the hosts-file section; it then unregisters the components and deletes the
+# programs and libraries. This script then deletes
 # the rest of what the install step and the relay put into the folder (the files of install/files,
 # the schema files, the mail store quorvex.db, the web upgrade's WebUpgrade.ini and Upgrades), the
 # user's autostart entry for this installation, and the folder itself when nothing else is left

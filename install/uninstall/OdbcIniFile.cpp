@@ -3,6 +3,8 @@
 #include "popfetch/TextFile.h"
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 #include <strings.h>
 
 namespace qv::uninstall {
@@ -73,6 +75,10 @@ std::string OdbcIniPath()
 {
     if (const char* ini = std::getenv("ODBCINI"); ini && *ini)
         return ini;
+    // unixODBC reads .odbc.ini in the home folder of the account database, not in $HOME: the
+    // two differ after sudo or a changed HOME.
+    if (const passwd* account = getpwuid(geteuid()); account && account->pw_dir && *account->pw_dir)
+        return std::string(account->pw_dir) + "/.odbc.ini";
     const char* home = std::getenv("HOME");
     return home && *home ? std::string(home) + "/.odbc.ini" : std::string();
 }

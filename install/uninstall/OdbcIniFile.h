@@ -1,6 +1,7 @@
 #pragma once
 // Removing a data source from the odbc.ini file that the install step wrote it into (the file
-// ODBCINI names, else ~/.odbc.ini; see scripts/install.d/database.sh). This is the uninstall's
+// ODBCINI names, else .odbc.ini in the home folder of the account database, where unixODBC
+// reads it; see scripts/install.d/database.sh). This is the uninstall's
 // counterpart of the system's data-source removal: the data source's section goes, and so does
 // its line in the list "[ODBC Data Sources]" when the file has one. Every other byte of the file
 // stays as it was.
@@ -12,7 +13,8 @@
 
 namespace qv::uninstall {
 
-// The odbc.ini the data source was written to; "" when neither ODBCINI nor HOME is set.
+// The odbc.ini the data source was written to; "" when neither ODBCINI, the account's home
+// folder nor HOME is known.
 std::string OdbcIniPath();
 
 // text without the section [name] (names compare without regard to case, blanks around them

@@ -4,10 +4,12 @@
 # - copies the schema files into "$QV_INSTALL_DIR/schema";
 # - makes the SQLite database "$QV_INSTALL_DIR/quorvex.db" from the schema when there is none
 #   (an existing database, and the mail in it, is kept), and puts it in write-ahead-log mode;
-# - writes the data source "Quorvex" into the odbc.ini the system uses (the file ODBCINI names,
-#   else ~/.odbc.ini), replacing only an earlier "Quorvex" section and keeping every other
-#   line of the file as it was. A "Quorvex" section with another driver than SQLite3 is the
-#   user's own mail store (PostgreSQL, say) and is kept as it is.
+# - writes the data source "Quorvex" into the odbc.ini that unixODBC reads for this user: the
+#   file ODBCINI names, else .odbc.ini in the home folder of the account database (which is not
+#   $HOME after sudo or a changed HOME; "odbcinst -j" tells), replacing only an earlier
+#   "Quorvex" section and keeping every other line of the file as it was. A "Quorvex" section
+#   with another driver than SQLite3 is the user's own mail store (PostgreSQL, say) and is kept
+#   as it is.
 # Safe to run again.
 set -eu
 : "${QV_INSTALL_DIR:?QV_INSTALL_DIR must name the installation folder}"
@@ -41,7 +43,14 @@ if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
     echo "database.sh: warning: the ODBC driver \"SQLite3\" is not registered (package libsqliteodbc)" >&2
 fi
 
-ini=${ODBCINI:-${HOME:?HOME or ODBCINI must be set}/.odbc.ini}
+# The file unixODBC reads, as unixODBC itself names it; $HOME only where odbcinst cannot say.
+ini=${ODBCINI:-}
+if [ -z "$ini" ]; then
+    ini=$(odbcinst -j 2>/dev/null | sed -n 's/^USER DATA SOURCES\.*: *//p' | head -n 1) || ini=
+fi
+if [ -z "$ini" ]; then
+    ini=${HOME:?HOME or ODBCINI must be set}/.odbc.ini
+fi
 
 # The driver of an earlier section of this data source (names compare without case); empty when
 # there is none.

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using qv::uninstall::WithoutDataSource;
@@ -73,6 +75,9 @@ TEST(OdbcIni, TheFileIsTheOneTheInstallStepWrote)
     setenv("ODBCINI", "/etc/quorvex/odbc.ini", 1);
     EXPECT_EQ(qv::uninstall::OdbcIniPath(), "/etc/quorvex/odbc.ini");
     unsetenv("ODBCINI");
+    // Not $HOME: the home folder of the account database, where unixODBC reads it.
     setenv("HOME", "/home/mail", 1);
-    EXPECT_EQ(qv::uninstall::OdbcIniPath(), "/home/mail/.odbc.ini");
+    const passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(qv::uninstall::OdbcIniPath(), std::string(account->pw_dir) + "/.odbc.ini");
 }
