@@ -88,9 +88,13 @@ const BodyRow kRows[] = {
      "text/plain[\\x88\\x9F\\n]"},
     {"ISO-8859-2 text is copied", "Content-Type: text/plain; charset=iso-8859-2\r\n\r\na\xFF" "b\r\n",
      "text/plain[a\\xFFb\\r\\n]"},
-    {"unknown type is skipped",
-     kMixed + "--b\r\nContent-Type: x-world/vrml\r\n\r\nworld\r\n--b\r\n\r\nafter\r\n--b--\r\n",
-     "multipart/mixed(x-world/vrml<skipped> text/plain[after])"},
+    {"parts of unknown or broken types are kept as their bytes",
+     kMixed + "--b\r\nContent-Type: x-world/vrml\r\n\r\nworld\r\n--b\r\nContent-Type: font/woff2\r\n"
+              "Content-Transfer-Encoding: base64\r\n\r\nd09GMg==\r\n--b\r\nContent-Type: BINARY; name=x\r\n\r\n"
+              "\x01\x02\r\n--b--\r\n",
+     "multipart/mixed(x-world/vrml[world] font/woff2[wOF2] BINARY/[\\x01\\x02])"},
+    {"a message typed without a subtype keeps its body", "Content-Type: html; charset=utf-8\r\n\r\n<p>x</p>\r\n",
+     "html/[<p>x</p>\\r\\n]"},
     {"delimiter at the very start of the body, none at the end", kMixed + "--b\r\n\r\nx\r\n--b\r\n",
      "multipart/mixed(text/plain[x])"},
 

@@ -132,7 +132,14 @@ const HeaderRow kRows[] = {
      "type: multipart/alternative (14/19)\nparams: boundary=a charset=x-no-such-charset\n"},
     {"unknown image subtype makes octet-stream", "Content-Type: image/x-bar\r\n", "",
      "type: image/x-bar (0/1)\n"},
-    {"unknown type", "Content-Type: x-world/vrml\r\n", "", "type: x-world/vrml (27/27)\n"},
+    // RFC 2049 2: a type this system does not know is data (its texts stay as written).
+    {"unknown type makes octet-stream", "Content-Type: x-world/vrml\r\n", "", "type: x-world/vrml (0/1)\n"},
+    {"a subtype's name as the type makes octet-stream", "Content-Type: plain/text\r\n", "",
+     "type: plain/text (0/1)\n"},
+    // RFC 2045 5.2: a field that names no media type (no subtype) reads as text/plain.
+    {"a type without a subtype reads as text/plain", "Content-Type: html; charset=utf-8\r\n", "",
+     "type: html/ (20/21)\nparams: charset=utf-8\n"},
+    {"a type in angle brackets reads as text/plain", "Content-Type: <html>\r\n", "", "type: html/ (20/21)\n"},
     // Broken Content-Type and Content-Disposition fields keep their type and the parameters
     // before the error.
     {"empty parameters", "Content-Type: application/pdf;; name=\"a.pdf\";\r\n", "",
@@ -141,7 +148,7 @@ const HeaderRow kRows[] = {
      "type: text/plain (20/21)\nparams: charset=us-ascii\n"},
     {"an unquoted equals sign in a value", "Content-Disposition: attachment; size=3; filename=a=b.txt\r\n", "",
      "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: size=3\n"},
-    {"a type without its subtype", "Content-Type: image; name=x.gif\r\n", "", "type: image/ (0/1)\nparams: name=x.gif\n"},
+    {"a type without its subtype", "Content-Type: image; name=x.gif\r\n", "", "type: image/ (20/21)\nparams: name=x.gif\n"},
     {"a word that is no parameter", "Content-Type: text/html junk\r\n", "", "type: text/html (20/24)\n"},
     {"a quoted string with a run of spaces",
      "Content-Disposition: attachment; filename=\"my  file.txt\"\r\n", "",

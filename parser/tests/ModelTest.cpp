@@ -84,6 +84,8 @@ TEST(TypeTable, ExtensionForType)
         {"Content-Type: application/octet-stream; name=noextension", ""},
         {"Content-Type: text/x-not-listed", ".TXT"},
         {"Content-Type: x-world/vrml", ""},
+        {"Content-Type: font/woff2", ".woff2"},
+        {"Content-Type: html; charset=utf-8", ".TXT"},
     }, MimeTypesTable::System());
 }
 

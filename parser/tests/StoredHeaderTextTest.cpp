@@ -61,6 +61,9 @@ const StoredHeaderRow kRows[] = {
          "Content-Type: application/octet-stream; name=\"fallback.bin\";\n"
          " name*0*=UTF-8''Rechnung%20f%C3%BCr;\n name*1*=%20M%C3%A4rz;\n name*2=\".pdf\"\n",
      "Invoice", {{"2", "a@example.com", ""}}, {{"0", "9", "Rechnung für März.pdf"}}, ".pdf"},
+    {"a part of a type without a subtype keeps its name",
+     "From: a@example.com\nSubject: Report\n" + kOctetStream + "Content-Type: BINARY; name=\"report.pdf\"\n",
+     "Report", {{"2", "a@example.com", ""}}, {{"0", "9", "report.pdf"}}, ".pdf"},
     {"empty quoted display names cost no address",
      "From: \"\" <a@example.com>\nTo: \"\" <b@example.com>, \"Bob\" <bob@example.com>\n"
      "Cc: Carol <carol@example.com>, \"\" <c@example.com>\nSubject: Empty names\n",
