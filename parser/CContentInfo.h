@@ -20,6 +20,8 @@ public:
         e8bit = 3,
         eBinary = 4,
         eUnknownEncoding = 5,
+        // x-uuencode and its other names (TransferDecoders.h); stored as an unknown encoding.
+        eUUEncode = 6,
     };
     enum eDisposition {
         eInline = 0,

@@ -81,6 +81,11 @@ const BodyRow kRows[] = {
     {"base64 skips invalid characters",
      "Content-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBE-Ri0x\r\nLjQ=\r\n",
      "application/pdf[%PDF-1.4]"},
+    {"uuencoded parts are decoded, one without a begin line kept as it came",
+     kMixed + "--b\r\nContent-Type: text/plain; name=hello.txt\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
+              "begin 644 hello.txt\r\n,:&5L;&\\@=V]R;&0*\r\n`\r\nend\r\n--b\r\nContent-Type: image/png\r\n"
+              "Content-Transfer-Encoding: uuencode\r\n\r\nnot encoded\r\n--b--\r\n",
+     "multipart/mixed(text/plain[hello world\\n] image/png[not encoded])"},
     {"ISO-2022-JP text becomes Shift-JIS",
      "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B0!\x1b(B\r\n", "text/plain[\\x88\\x9F\\r\\n]"},
     {"ISO-2022-JP in base64",

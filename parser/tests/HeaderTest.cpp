@@ -172,6 +172,8 @@ const HeaderRow kRows[] = {
     {"folded Content-Location keeps its first line",
      "Content-Location: http://a.example/x\r\n y\r\nSubject: s\r\n", "subject: s\n",
      "type: text/plain (20/21)\nlocation: http://a.example/x\n"},
+    {"the names of uuencode", "Content-Transfer-Encoding: X-UUE\r\n", "",
+     "type: text/plain (20/21)\nencoding: x-uuencode\n"},
     {"Content-MD5 is not kept", "Content-MD5: Q2hlY2sgSW50ZWdyaXR5IQ==\r\n", ""},
 };
 
