@@ -189,6 +189,10 @@ TEST_F(StoreMessage, WhichPartsAreStored)
          "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nplain\n"
          "--a\nContent-Type: text/html\n\n<p>html</p>\n--a--\n",
          {{"text", "html"}}},
+        {"an alternative's empty last part is not the one stored",
+         "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nplain\n"
+         "--a\nContent-Type: text/html\n\n<p>html</p>\n--a\n\n",
+         {{"text", "html"}}},
         {"parts of types the parser does not know are stored as written",
          "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\ntext\n"
          "--m\nContent-Type: x-world/x-vrml\n\n#VRML V1.0 ascii\n"
