@@ -67,6 +67,9 @@ const HeaderRow kRows[] = {
     {"a member of a group that does not parse costs only itself", "To: G: a@b, x y z, c@d;\r\n",
      "to: [group G [<null> <a@b>] [<null> <c@d>]]\n"},
     {"empty group", "To: Undisclosed recipients:;\r\n", "to: [group Undisclosed recipients]\n"},
+    // Bounces come from a name with an empty address; an empty address alone has nothing to keep.
+    {"a display name with an empty address", "From: MAILER DAEMON <>\r\nTo: <>, \"Postmaster\" <>, a@b\r\n",
+     "from: [MAILER DAEMON <>]\nto: [Postmaster <>] [<null> <a@b>]\n"},
     {"8-bit display names become UTF-8", "From: J\xC3\xBCrgen <j@x>, \"M\xFCller\" <m@x>\r\n",
      "from: [J\xC3\xBCrgen <j@x>] [M\xC3\xBCller <m@x>]\n"},
     {"keywords", "Keywords: first one, second\r\n", "keywords: [first one] [second]\n"},
