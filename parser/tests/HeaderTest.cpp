@@ -90,6 +90,8 @@ const HeaderRow kRows[] = {
     {"encoded word of an unknown charset stays whole", "Subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\r\n",
      "subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\n"},
     {"8-bit Latin-1 subject becomes UTF-8", "Subject: r\xE9union\r\n", "subject: r\xC3\xA9union\n"},
+    {"a broken UTF-8 sequence costs only its own bytes", "Subject: \xD0\x9A\xD0\xB0\xD1\x80\xD1 caf\xE9 caf\xC3\xA9\r\n",
+     "subject: \xD0\x9A\xD0\xB0\xD1\x80\xC3\x91 caf\xC3\xA9 caf\xC3\xA9\n"},
     {"8-bit UTF-8 subject stays", "Subject: \xC3\xA9t\xC3\xA9 =?UTF-8?Q?=C3=A0?=\r\n", "subject: \xC3\xA9t\xC3\xA9 \xC3\xA0\n"},
     {"ISO-2022-JP subject", "Subject: \x1b$B0!\x1b(B\r\n", "subject: \xE4\xBA\x9C\n"},
     {"ISO-2022-JP encoded word", "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\r\n", "subject: \xE4\xBA\x9C\n"},
