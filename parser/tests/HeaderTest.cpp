@@ -73,6 +73,10 @@ const HeaderRow kRows[] = {
     {"8-bit display names become UTF-8", "From: J\xC3\xBCrgen <j@x>, \"M\xFCller\" <m@x>\r\n",
      "from: [J\xC3\xBCrgen <j@x>] [M\xC3\xBCller <m@x>]\n"},
     {"keywords", "Keywords: first one, second\r\n", "keywords: [first one] [second]\n"},
+    // A field given twice: each replaces what the one before set.
+    {"repeated fields, the last one counts",
+     "To: a@b\r\nContent-Type: text/html\r\nCc: c@d\r\nTo: e@f\r\nCc: g@h\r\nContent-Type: image/gif\r\n",
+     "to: [<null> <e@f>]\ncc: [<null> <g@h>]\n", "type: image/gif (6/7)\n"},
 
     // Subject: encoded words, folds.
     {"encoded word in a subject", "Subject: Hello =?ISO-8859-1?Q?w=F6rld?= again\r\n",
