@@ -18,8 +18,8 @@ namespace {
 using qv::mime::StreamWindow;
 
 // An attached message in base64, quoted-printable or uuencode (RFC 2046 allows none of them on
-// message/rfc822, but mailers send them), decoded as it is read, with every bare LF made CR LF: the message is
-// read as the text of a message file, where only CR LF ends a line.
+// message/rfc822, but mailers send them), decoded as it is read, with every bare LF made CR LF:
+// the message is read as the text of a message file, where only CR LF ends a line.
 template <typename Decoder>
 class DecodedStreamBuf : public std::streambuf {
 public:

@@ -288,8 +288,8 @@ std::vector<TestMail> IrregularMail(const std::string& tag)
         tag, "uuencoded attachment",
         "From: Max Nye <max@example.org>\n" + to + "Subject: Uuencoded\nMIME-Version: 1.0\n"
         "Content-Type: multipart/mixed; boundary=\"u2\"\n",
-        "\n--u2\nContent-Type: text/plain\n\nThe file is attached.\n--u2\nContent-Type: text/plain; name=\"hello.txt\"\n"
-        "Content-Transfer-Encoding: x-uuencode\n\nbegin 644 hello.txt\n,:&5L;&\\@=V]R;&0*\n`\nend\n--u2--\n",
+        "\n--u2\nContent-Type: text/plain\n\nThe file is attached.\n"
+        "--u2\nContent-Type: text/plain; name=\"hello.txt\"\nContent-Transfer-Encoding: x-uuencode\n\nbegin 644 hello.txt\n,:&5L;&\\@=V]R;&0*\n`\nend\n--u2--\n",
         "header: Uuencoded | from Max Nye <max@example.org> | date 0\npart: text/plain 21\n"
         "part: text/plain 12 name=hello.txt\n"));
     mail.push_back(Irregular(

@@ -154,7 +154,8 @@ const BodyRow kRows[] = {
     // (16 KiB), quoted (or in RFC 2231 sections) up to the header's limit.
     {"a quoted boundary of 816 characters", TwoParts("\"" + k816 + "\"", k816),
      "multipart/mixed(text/plain[one] text/plain[two])"},
-    {"an unquoted boundary of 7116 characters", TwoParts(k7116, k7116), "multipart/mixed(text/plain[one] text/plain[two])"},
+    {"an unquoted boundary of 7116 characters", TwoParts(k7116, k7116),
+     "multipart/mixed(text/plain[one] text/plain[two])"},
     {"a boundary of 7116 characters in RFC 2231 sections",
      TwoParts("x;\r\n boundary*0=\"" + k7116.substr(0, 4000) + "\";\r\n boundary*1=" + k7116.substr(4000), k7116),
      "multipart/mixed(text/plain[one] text/plain[two])"},
