@@ -33,6 +33,11 @@ bool FallsBackToOctetStream(MIMETYPE type)
            type == eMimeVideo;
 }
 
+bool IsTopLevelType(MIMETYPE type)
+{
+    return FallsBackToOctetStream(type) || type == eMimeMultipart || type == eMimeText;
+}
+
 } // namespace
 
 CContentInfo::CContentInfo(MIMETYPE type, MIMETYPE subtype)
@@ -62,7 +67,15 @@ void CContentInfo::SetType(CharString* type, CharString* subtype, DLinkedList* p
     Replace(m_subtypeText, subtype);
     m_type = MimeTypeFromName(m_typeText ? m_typeText->GetSafeBufferPtr() : nullptr);
     m_subtype = MimeTypeFromName(m_subtypeText ? m_subtypeText->GetSafeBufferPtr() : nullptr);
-    if (m_subtype == eMimeUnknown && FallsBackToOctetStream(m_type)) {
+    if (TextOf(m_subtypeText).empty()) {
+        // No subtype: no media type at all (RFC 2045 5.2 reads such a field as text/plain).
+        m_type = eMimeText;
+        m_subtype = eMimePlain;
+    } else if (!IsTopLevelType(m_type)) {
+        // A type this system does not know is still somebody's data (RFC 2049 2).
+        m_type = eMimeApplication;
+        m_subtype = eMimeOctetStream;
+    } else if (m_subtype == eMimeUnknown && FallsBackToOctetStream(m_type)) {
         m_type = eMimeApplication;
         m_subtype = eMimeOctetStream;
     } else if (m_subtype == eMimeUnknown && m_type == eMimeText) {

@@ -20,6 +20,8 @@ public:
         e8bit = 3,
         eBinary = 4,
         eUnknownEncoding = 5,
+        // x-uuencode and its other names (TransferDecoders.h); stored as an unknown encoding.
+        eUUEncode = 6,
     };
     enum eDisposition {
         eInline = 0,
@@ -33,8 +35,11 @@ public:
     CContentInfo(const CContentInfo&) = delete;
     CContentInfo& operator=(const CContentInfo&) = delete;
 
-    // Takes over all three. Unknown subtypes of application, audio, image, message and video make
-    // the enumerators application/octet-stream; an unknown subtype of text makes it text/plain.
+    // Takes over all three; the texts stay as written. A type without a subtype (the grammar
+    // gives it an empty one) makes the enumerators text/plain; a type other than application,
+    // audio, image, message, multipart, text and video makes them application/octet-stream, as
+    // do unknown subtypes of application, audio, image, message and video; an unknown subtype of
+    // text makes it text/plain.
     void SetType(CharString* type, CharString* subtype, DLinkedList* parameters);
     // Takes over the list. On a text type, a charset parameter naming a character set that the
     // system can neither convert nor show (iconv does not know it) makes the enumerators
@@ -71,7 +76,8 @@ public:
     CharString* GetBase() const { return m_base; }
 
     // The content object for the type (a leaf, an embedded message, a multipart, a
-    // message/partial fragment, or CContent for an unknown type), which takes over this object.
+    // message/partial fragment, or CContent for enumerators of no type), which takes over this
+    // object. SetType never leaves the enumerators without a type.
     CContent* CreateContentFromType();
 
     // Deletes a parameter list with its parameters (null is allowed).

@@ -161,6 +161,8 @@ void CDiscreteContent::Parse(std::istream& in, const PartBounds& bounds)
         irregular = DecodeInto<QuotedPrintableDecoder>(in, convert, out);
     } else if (encoding == CContentInfo::eBase64) {
         irregular = DecodeInto<Base64Decoder>(in, convert, out);
+    } else if (encoding == CContentInfo::eUUEncode) {
+        irregular = DecodeInto<UuDecoder>(in, convert, out);
     } else {
         irregular = DecodeInto<CopyDecoder>(in, convert, out);
     }

@@ -17,9 +17,9 @@ namespace {
 
 using qv::mime::StreamWindow;
 
-// An attached message in base64 or quoted-printable (RFC 2046 allows neither on message/rfc822,
-// but mailers send both), decoded as it is read, with every bare LF made CR LF: the message is
-// read as the text of a message file, where only CR LF ends a line.
+// An attached message in base64, quoted-printable or uuencode (RFC 2046 allows none of them on
+// message/rfc822, but mailers send them), decoded as it is read, with every bare LF made CR LF:
+// the message is read as the text of a message file, where only CR LF ends a line.
 template <typename Decoder>
 class DecodedStreamBuf : public std::streambuf {
 public:
@@ -106,6 +106,9 @@ void CMessageContent::Parse(std::istream& in, const PartBounds& bounds)
             break;
         case CContentInfo::eQuotedPrintable:
             m_message = ParseDecoded<QuotedPrintableDecoder>(source, depth, bounds.budget);
+            break;
+        case CContentInfo::eUUEncode:
+            m_message = ParseDecoded<UuDecoder>(source, depth, bounds.budget);
             break;
         default: {
             std::istream text(source);

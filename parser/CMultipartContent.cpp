@@ -5,6 +5,7 @@
 #include "parser/CContentInfo.h"
 #include "parser/CDiscreteContent.h"
 #include "parser/CHeader.h"
+#include "parser/CMessageContent.h"
 #include "parser/OwnedList.h"
 #include "parser/ParserLimits.h"
 #include "parser/ParserText.h"
@@ -40,6 +41,25 @@ CContentInfo* ReadPartHeader(std::istream& in, MIMETYPE defaultType, MIMETYPE de
 bool IsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A part that would store nothing: a leaf without bytes, a multipart whose parts are all such,
+// an attached message that could not be read.
+bool HoldsNothing(const CContent* part)
+{
+    if (auto* leaf = dynamic_cast<const CDiscreteContent*>(part))
+        return leaf->GetDecodedSize() == 0;
+    if (auto* embedded = dynamic_cast<const CMessageContent*>(part))
+        return !embedded->GetEmbeddedMessage();
+    auto* multipart = dynamic_cast<const CMultipartContent*>(part);
+    if (!multipart)
+        return false;
+    DLinkedList* parts = multipart->GetMultipartContentsList();
+    for (unsigned long pos = parts ? parts->GetFirstPos() : 0; pos; pos = parts->GetNextPos(pos)) {
+        if (!HoldsNothing(static_cast<const CContent*>(parts->GetAtPos(pos))))
+            return false;
+    }
+    return true;
 }
 
 bool IsType(const CContent* part, MIMETYPE type, MIMETYPE subtype)
@@ -123,7 +143,9 @@ void CMultipartContent::AddPart(CContent* part)
 
 void CMultipartContent::ProcessAlternativePart(CContent* part)
 {
-    if (!m_best || IsPrintableType(part->GetContentInfo()))
+    // An empty part (such as the one a delimiter with nothing after it begins) shows nothing: it
+    // never takes the place of a part that holds something.
+    if (!m_best || (!HoldsNothing(part) && (HoldsNothing(m_best) || IsPrintableType(part->GetContentInfo()))))
         m_best = part;
 }
 

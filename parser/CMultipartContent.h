@@ -26,8 +26,9 @@ public:
     // See CMessage::CheckForExtraHTMLSection.
     void CheckForExtraHTMLSection(int flag) override;
 
-    // In a multipart/alternative: part becomes the best alternative when there is none yet or
-    // when it is printable (IsPrintableType).
+    // In a multipart/alternative: part becomes the best alternative when there is none yet, or
+    // when it holds something (bytes, or parts that do) and it is printable (IsPrintableType) or
+    // the best alternative so far holds nothing.
     void ProcessAlternativePart(CContent* part);
 
     // A list of CContent*, or null when no part was read. Valid while the content lives.

@@ -36,6 +36,7 @@ struct ParameterRun;
 #include "parser/EncodedWord.h"
 #include "parser/HeaderActions_private.h"
 #include "parser/HeaderTextBuilder.h"
+#include "parser/ParserText.h"
 
 // The parser stack starts with room for 200 states and may grow to 10000; a header that needs
 // more ends there.
@@ -156,6 +157,9 @@ zone
    (without a display name), one that goes wrong otherwise is left out, and text after a complete
    address is dropped up to the next comma; the list goes on after it.
 
+   A display name before an empty address ("MAILER-DAEMON <>", as bounces are sent) keeps the
+   name with an empty address; an empty address alone has nothing to keep.
+
    The words at the start of a mailbox are the local part of its address or, when "<" or a
    group's ":" follows them, a display name, which may hold periods (RFC 5322 4.1's obsolete
    phrase: "Joe Q. Public"); which of the two they are is known only after them (WordRun). */
@@ -195,6 +199,7 @@ mailbox
     : bare_addr_spec                        { $$ = MakeMailbox(nullptr, $1); }
     | LESS addr_spec GREATER                { $$ = MakeMailbox(nullptr, $2); }
     | words LESS addr_spec GREATER          { $$ = MakeMailbox($1->TakePhrase(), $3); delete $1; }
+    | words LESS GREATER                    { $$ = MakeMailbox($1->TakePhrase(), NewText("")); delete $1; }
     | error LESS addr_spec GREATER          { $$ = MakeMailbox(nullptr, $3); yyerrok; }
     | error                                 { $$ = nullptr; yyerrok; }
     ;

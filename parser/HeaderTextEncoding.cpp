@@ -79,7 +79,25 @@ std::string HeaderBytesToUtf8(std::string_view bytes)
         return JisToUtf8(bytes);
     if (qv::utf8::IsValid(bytes))
         return std::string(bytes);
-    return Windows1252ToUtf8(bytes);
+    // UTF-8 with bytes that are none (a name cut in the middle of a character), or 8-bit text of
+    // another charset: each well-formed sequence is UTF-8, each run of other bytes windows-1252.
+    std::string text;
+    std::size_t run = 0; // where the bytes that are no UTF-8 began
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = qv::utf8::SequenceLength(bytes, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        if (at > run)
+            text += Windows1252ToUtf8(bytes.substr(run, at - run));
+        text.append(bytes.substr(at, length));
+        at += length;
+        run = at;
+    }
+    if (run < bytes.size())
+        text += Windows1252ToUtf8(bytes.substr(run));
+    return text;
 }
 
 void MakeStoredHeaderText(CharString* text)

@@ -23,8 +23,9 @@ class CharString;
 [[nodiscard]] std::optional<std::string> CharsetTextToUtf8(std::string_view charset, std::string_view bytes);
 
 // Bytes that stand in a header as they are (no charset named): ISO-2022-JP when they hold an
-// ESC byte, UTF-8 when they are well-formed UTF-8 (which includes plain ASCII), else
-// windows-1252. Text that is already UTF-8 therefore comes back unchanged.
+// ESC byte; else UTF-8 wherever they are well-formed UTF-8 (which includes plain ASCII),
+// sequence by sequence, and windows-1252 for the bytes that are not. Text that is already UTF-8
+// therefore comes back unchanged, and one broken sequence costs only its own bytes.
 [[nodiscard]] std::string HeaderBytesToUtf8(std::string_view bytes);
 
 // A header text of the model made UTF-8 in place (HeaderBytesToUtf8); null stays null.

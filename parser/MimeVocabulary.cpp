@@ -34,6 +34,9 @@ const char* const kMimeNames[] = {
 
 const char* const kEncodingNames[] = {"7bit", "quoted-printable", "base64", "8bit", "binary"};
 
+// The names mailers give uuencode; the first is the one the parser calls it by.
+const char* const kUUEncodeNames[] = {"x-uuencode", "uuencode", "x-uue", "uue"};
+
 const char* const kDispositionNames[] = {"inline", "attachment"};
 
 const char* const kAttributeNames[] = {
@@ -80,11 +83,16 @@ TextConverter ConverterForCharset(const char* charset)
 
 CContentInfo::eEncoding CContentInfo::EncodingFromName(const char* name)
 {
-    return Lookup(kEncodingNames, name, eUnknownEncoding);
+    const eEncoding encoding = Lookup(kEncodingNames, name, eUnknownEncoding);
+    if (encoding == eUnknownEncoding && Lookup(kUUEncodeNames, name, -1) >= 0)
+        return eUUEncode;
+    return encoding;
 }
 
 const char* CContentInfo::EncodingName(eEncoding encoding)
 {
+    if (encoding == eUUEncode)
+        return kUUEncodeNames[0];
     return NameOf(kEncodingNames, encoding, "UnknownEncoding");
 }
 

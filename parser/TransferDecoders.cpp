@@ -187,3 +187,117 @@ void Base64Decoder::Put(std::string_view in, std::string* out)
     }
     out->resize(static_cast<std::size_t>(reinterpret_cast<char*>(o) - out->data()));
 }
+
+namespace {
+
+// No uuencoded line needs more: a count of at most 63 bytes takes 84 characters after it.
+constexpr std::size_t kMaxUuLineBytes = 256;
+
+std::string_view WithoutLineEnd(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// "begin", one or more octal digits, then the end of the line or a space before the name.
+bool IsBeginLine(std::string_view line)
+{
+    constexpr std::string_view kBegin = "begin ";
+    if (!line.starts_with(kBegin))
+        return false;
+    line.remove_prefix(kBegin.size());
+    const std::size_t digits = line.find_first_not_of("01234567");
+    return digits != 0 && (digits == std::string_view::npos || line[digits] == ' ');
+}
+
+bool IsEndLine(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return first != std::string_view::npos && line.substr(first, last - first + 1) == "end";
+}
+
+} // namespace
+
+void UuDecoder::Put(std::string_view in, std::string* out)
+{
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        switch (m_state) {
+        case State::Lead:
+            m_lead.push_back(c);
+            if (c == '\n') {
+                if (IsBeginLine(WithoutLineEnd(std::string_view(m_lead).substr(m_lineStart)))) {
+                    std::string().swap(m_lead);
+                    m_state = State::Data;
+                    break;
+                }
+                m_lineStart = m_lead.size();
+            }
+            if (m_lead.size() > kMaxLeadBytes) {
+                out->append(m_lead);
+                std::string().swap(m_lead);
+                m_state = State::Verbatim;
+            }
+            break;
+        case State::Data:
+            if (c == '\n')
+                EndLine(out);
+            else if (m_line.size() < kMaxUuLineBytes)
+                m_line.push_back(c);
+            break;
+        case State::Trailer:
+            return;
+        case State::Verbatim:
+            out->append(in.substr(i));
+            return;
+        }
+    }
+}
+
+void UuDecoder::Finish(std::string* out)
+{
+    if (m_state == State::Lead && !IsBeginLine(WithoutLineEnd(std::string_view(m_lead).substr(m_lineStart))))
+        out->append(m_lead); // no begin line: not uuencoded
+    else if (m_state == State::Data && !m_line.empty())
+        EndLine(out);
+    std::string().swap(m_lead);
+    m_state = State::Trailer;
+}
+
+void UuDecoder::EndLine(std::string* out)
+{
+    const std::string_view line = WithoutLineEnd(m_line);
+    if (IsEndLine(line))
+        m_state = State::Trailer;
+    else
+        DecodeLine(line, out);
+    m_line.clear();
+}
+
+void UuDecoder::DecodeLine(std::string_view line, std::string* out)
+{
+    if (line.empty()) {
+        ++m_irregular;
+        return;
+    }
+    // The six bits of the character at, "`" and the spaces a transport stripped giving 0.
+    auto bits = [&](std::size_t at) -> unsigned {
+        if (at >= line.size())
+            return 0;
+        const auto c = static_cast<unsigned char>(line[at]);
+        if (c < 0x20 || c > 0x60)
+            ++m_irregular;
+        return (c - 0x20u) & 0x3Fu;
+    };
+    const unsigned count = bits(0);
+    std::size_t at = 1;
+    for (unsigned written = 0; written < count; at += 4) {
+        const unsigned group = bits(at) << 18 | bits(at + 1) << 12 | bits(at + 2) << 6 | bits(at + 3);
+        for (int shift = 16; shift >= 0 && written < count; shift -= 8, ++written)
+            out->push_back(static_cast<char>((group >> shift) & 0xFF));
+    }
+}

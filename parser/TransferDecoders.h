@@ -1,7 +1,7 @@
 #pragma once
-// The two content transfer decodings (RFC 2045), as lenient as real mail needs: nothing in the
-// input stops a decoding, and what does not fit the encoding is counted as an irregularity.
-// Both take their input in pieces of any size and keep their state between pieces.
+// The content transfer decodings: the two of RFC 2045 and uuencode, as lenient as real mail
+// needs: nothing in the input stops a decoding, and what does not fit the encoding is counted as
+// an irregularity. Each takes its input in pieces of any size and keeps its state between pieces.
 
 #include "charstring/AsciiText.h"
 
@@ -44,5 +44,36 @@ private:
     unsigned m_bits = 0;
     int m_bitCount = 0;
     bool m_skipLine = false;
+    std::size_t m_irregular = 0;
+};
+
+// uuencode (Content-Transfer-Encoding x-uuencode, uuencode, x-uue or uue, which mailers send
+// though no RFC names them): the data lies between a line "begin", octal mode, name and a line
+// "end". Each line in between starts with its byte count (the character 0x20 + count) and goes
+// on with groups of four characters that carry three bytes, six bits each (0x20 + value; "`"
+// stands for 0 in both places). Transports strip trailing spaces, so a line that is cut short
+// reads as if the missing characters were spaces; characters past the count (some encoders add
+// a checksum) are ignored; a character outside 0x20 to 0x60, and an empty line, count as
+// irregularities. Text before the begin line and after the end line is dropped.
+//
+// A body without a begin line is no uuencode: it comes out as it came in. The begin line is
+// looked for in the first kMaxLeadBytes of the body; the text held until then is bounded by it.
+class UuDecoder {
+public:
+    static constexpr std::size_t kMaxLeadBytes = 64 * 1024;
+
+    void Put(std::string_view in, std::string* out);
+    void Finish(std::string* out);
+    std::size_t Irregularities() const { return m_irregular; }
+
+private:
+    enum class State { Lead, Data, Trailer, Verbatim };
+    void EndLine(std::string* out);
+    void DecodeLine(std::string_view line, std::string* out);
+
+    State m_state = State::Lead;
+    std::string m_lead;     // the body's text so far, while no begin line has come
+    std::size_t m_lineStart = 0; // where the current line begins in m_lead
+    std::string m_line;     // the current data line (its first bytes; no data line is longer)
     std::size_t m_irregular = 0;
 };

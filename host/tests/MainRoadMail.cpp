@@ -268,6 +268,61 @@ std::vector<TestMail> IrregularMail(const std::string& tag)
         "--e3--\n",
         "header: Encoded attachment | from Jo King <jo@example.org> | date 0\npart: text/plain 24\n"
         "header: Encoded inside | from Eve Stone <eve@example.org> | date 0\npart: text/plain 13\n"));
+    const std::string font("wOF2\0\1\0\0", 8);
+    mail.push_back(Irregular(
+        tag, "parts of types the parser does not know",
+        "From: Lea Moss <lea@example.org>\n" + to + "Subject: Unknown types\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"u1\"\n",
+        "\n--u1\nContent-Type: text/plain\n\nA font and a file.\n--u1\nContent-Type: font/woff2; name=\"a.woff2\"\n"
+        "Content-Transfer-Encoding: base64\n\n" + pw_test::Base64(font) +
+        "--u1\nContent-Type: BINARY; name=\"x.bin\"\n\nraw bytes\n--u1--\n",
+        "header: Unknown types | from Lea Moss <lea@example.org> | date 0\npart: text/plain 18\n"
+        "part: font/woff2 " + Size(font) + " name=a.woff2\npart: BINARY/ 9 name=x.bin\n"));
+    const std::string typedHtml = "<p>Typed html.</p>\r\n";
+    mail.push_back(Irregular(
+        tag, "a message typed without a subtype",
+        "From: Lea Moss <lea@example.org>\n" + to + "Subject: Typed html\nContent-Type: html; charset=utf-8\n",
+        "\n<p>Typed html.</p>\n",
+        "header: Typed html | from Lea Moss <lea@example.org> | date 0\npart: html/ " + Size(typedHtml) + "\n"));
+    mail.push_back(Irregular(
+        tag, "uuencoded attachment",
+        "From: Max Nye <max@example.org>\n" + to + "Subject: Uuencoded\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"u2\"\n",
+        "\n--u2\nContent-Type: text/plain\n\nThe file is attached.\n"
+        "--u2\nContent-Type: text/plain; name=\"hello.txt\"\nContent-Transfer-Encoding: x-uuencode\n\nbegin 644 hello.txt\n,:&5L;&\\@=V]R;&0*\n`\nend\n--u2--\n",
+        "header: Uuencoded | from Max Nye <max@example.org> | date 0\npart: text/plain 21\n"
+        "part: text/plain 12 name=hello.txt\n"));
+    mail.push_back(Irregular(
+        tag, "alternative with an empty last part",
+        "From: Nia Orr <nia@example.org>\n" + to + "Subject: Empty last alternative\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/alternative; boundary=\"u3\"\n",
+        "\n--u3\nContent-Type: text/plain\n\nPlain.\n--u3\nContent-Type: text/html\n\n<p>Html.</p>\n--u3\n\n",
+        "header: Empty last alternative | from Nia Orr <nia@example.org> | date 0\npart: text/html 12\n"));
+    const std::string bounce = "Your message could not be delivered.\r\n";
+    mail.push_back(Irregular(
+        tag, "bounce from an empty address", "From: MAILER DAEMON <>\n" + to + "Subject: Undeliverable\n",
+        "\nYour message could not be delivered.\n",
+        "header: Undeliverable | from MAILER DAEMON <> | date 0\npart: text/plain " + Size(bounce) + "\n"));
+    mail.push_back(Irregular(
+        tag, "UTF-8 file name cut in a character",
+        "From: Ola Pike <ola@example.org>\n" + to + "Subject: A cut name\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"u5\"\n",
+        "\n--u5\nContent-Type: text/plain\n\nThe picture.\n--u5\nContent-Type: image/gif\n"
+        "Content-Disposition: attachment; filename=\"Картинка чт\xD1\"\nContent-Transfer-Encoding: base64\n\n" +
+        pw_test::Base64(gif) + "--u5--\n",
+        "header: A cut name | from Ola Pike <ola@example.org> | date 0\npart: text/plain 12\n"
+        "part: image/gif " + Size(gif) + " filename=Картинка чтÑ\n"));
+    std::string boundary;
+    while (boundary.size() < 816)
+        boundary += "Qm91bmRhcnk/+w";
+    boundary.resize(816);
+    mail.push_back(Irregular(
+        tag, "unquoted boundary of 816 characters",
+        "From: Kim Long <kim@example.org>\n" + to + "Subject: Long boundary\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=" + boundary + "\n",
+        "\n--" + boundary + "\nContent-Type: text/plain\n\nFirst.\n--" + boundary + "\nContent-Type: text/plain\n\n"
+        "Second.\n--" + boundary + "--\n",
+        "header: Long boundary | from Kim Long <kim@example.org> | date 0\npart: text/plain 6\npart: text/plain 7\n"));
     return mail;
 }
 

@@ -42,8 +42,11 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why);
 // begins with a blank line, multiparts without delimiter lines or without their close
 // delimiter, a charset parameter on a multipart, display names with a period, quoted strings
 // with runs of spaces, a two-digit year of the last century, Content-Type and
-// Content-Disposition fields with syntax errors, a header without the empty line after it, and
-// an attached message in base64. None of them is printed.
+// Content-Disposition fields with syntax errors, a header without the empty line after it, an
+// attached message in base64, parts of types the parser does not know (or of a type without a
+// subtype), a uuencoded attachment, an alternative whose last delimiter begins an empty part, a
+// bounce from an empty address, a UTF-8 file name cut in a character, and an unquoted boundary
+// of 816 characters. None of them is printed.
 std::vector<TestMail> IrregularMail(const std::string& tag);
 
 // The second printing instruction (Rule0001, after the README's), as .reg text: the subject

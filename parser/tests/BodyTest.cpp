@@ -42,6 +42,26 @@ struct BodyRow {
 
 const std::string kMixed = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
 
+// A multipart of two text parts whose Content-Type ends with boundaryParameter (the boundary
+// as the header writes it).
+std::string TwoParts(const std::string& boundaryParameter, const std::string& boundary)
+{
+    return "Content-Type: multipart/mixed; boundary=" + boundaryParameter + "\r\n\r\n--" + boundary +
+           "\r\n\r\none\r\n--" + boundary + "\r\n\r\ntwo\r\n--" + boundary + "--\r\n";
+}
+
+// Boundaries far beyond RFC 2046's 70 characters, of base64 text ("/" and "+" in it).
+std::string LongBoundary(std::size_t length)
+{
+    std::string text;
+    while (text.size() < length)
+        text += "Qm91bmRhcnk/+w";
+    return text.substr(0, length);
+}
+const std::string k816 = LongBoundary(816);
+const std::string k7116 = LongBoundary(7116);
+const std::string kLongestToken = LongBoundary(16 * 1024);
+
 const BodyRow kRows[] = {
     {"single part keeps dot lines and its last line break", "Subject: s\r\n\r\n.\r\n..x\r\n-.y\r\nend\r\n",
      "text/plain[.\\r\\n..x\\r\\n-.y\\r\\nend\\r\\n]"},
@@ -81,6 +101,11 @@ const BodyRow kRows[] = {
     {"base64 skips invalid characters",
      "Content-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBE-Ri0x\r\nLjQ=\r\n",
      "application/pdf[%PDF-1.4]"},
+    {"uuencoded parts are decoded, one without a begin line kept as it came",
+     kMixed + "--b\r\nContent-Type: text/plain; name=hello.txt\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
+              "begin 644 hello.txt\r\n,:&5L;&\\@=V]R;&0*\r\n`\r\nend\r\n--b\r\nContent-Type: image/png\r\n"
+              "Content-Transfer-Encoding: uuencode\r\n\r\nnot encoded\r\n--b--\r\n",
+     "multipart/mixed(text/plain[hello world\\n] image/png[not encoded])"},
     {"ISO-2022-JP text becomes Shift-JIS",
      "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B0!\x1b(B\r\n", "text/plain[\\x88\\x9F\\r\\n]"},
     {"ISO-2022-JP in base64",
@@ -88,9 +113,13 @@ const BodyRow kRows[] = {
      "text/plain[\\x88\\x9F\\n]"},
     {"ISO-8859-2 text is copied", "Content-Type: text/plain; charset=iso-8859-2\r\n\r\na\xFF" "b\r\n",
      "text/plain[a\\xFFb\\r\\n]"},
-    {"unknown type is skipped",
-     kMixed + "--b\r\nContent-Type: x-world/vrml\r\n\r\nworld\r\n--b\r\n\r\nafter\r\n--b--\r\n",
-     "multipart/mixed(x-world/vrml<skipped> text/plain[after])"},
+    {"parts of unknown or broken types are kept as their bytes",
+     kMixed + "--b\r\nContent-Type: x-world/vrml\r\n\r\nworld\r\n--b\r\nContent-Type: font/woff2\r\n"
+              "Content-Transfer-Encoding: base64\r\n\r\nd09GMg==\r\n--b\r\nContent-Type: BINARY; name=x\r\n\r\n"
+              "\x01\x02\r\n--b--\r\n",
+     "multipart/mixed(x-world/vrml[world] font/woff2[wOF2] BINARY/[\\x01\\x02])"},
+    {"a message typed without a subtype keeps its body", "Content-Type: html; charset=utf-8\r\n\r\n<p>x</p>\r\n",
+     "html/[<p>x</p>\\r\\n]"},
     {"delimiter at the very start of the body, none at the end", kMixed + "--b\r\n\r\nx\r\n--b\r\n",
      "multipart/mixed(text/plain[x])"},
 
@@ -121,6 +150,17 @@ const BodyRow kRows[] = {
     {"a quoted boundary with a run of spaces",
      "Content-Type: multipart/mixed; boundary=\"a  b\"\r\n\r\n--a  b\r\n\r\nx\r\n--a  b--\r\n",
      "multipart/mixed(text/plain[x])"},
+    // A boundary is found however long it is: unquoted up to the longest token of a header
+    // (16 KiB), quoted (or in RFC 2231 sections) up to the header's limit.
+    {"a quoted boundary of 816 characters", TwoParts("\"" + k816 + "\"", k816),
+     "multipart/mixed(text/plain[one] text/plain[two])"},
+    {"an unquoted boundary of 7116 characters", TwoParts(k7116, k7116),
+     "multipart/mixed(text/plain[one] text/plain[two])"},
+    {"a boundary of 7116 characters in RFC 2231 sections",
+     TwoParts("x;\r\n boundary*0=\"" + k7116.substr(0, 4000) + "\";\r\n boundary*1=" + k7116.substr(4000), k7116),
+     "multipart/mixed(text/plain[one] text/plain[two])"},
+    {"an unquoted boundary of 16 KiB", TwoParts(kLongestToken, kLongestToken),
+     "multipart/mixed(text/plain[one] text/plain[two])"},
     {"a charset parameter on a multipart",
      "Content-Type: multipart/alternative; boundary=a; charset=utf-8\r\n\r\n--a\r\n\r\np\r\n"
      "--a\r\nContent-Type: text/html; charset=x-no-such-charset\r\n\r\nh\r\n--a--\r\n",

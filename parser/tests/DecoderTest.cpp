@@ -1,4 +1,4 @@
-// The decodings: quoted-printable and base64 (lenient), ISO-2022-JP to Shift-JIS, encoded words.
+// The decodings: quoted-printable, base64 and uuencode (lenient), ISO-2022-JP to Shift-JIS, encoded words.
 // The streaming decoders run every row whole and fed in pieces of one to five bytes.
 
 #include "parser/EncodedWord.h"
@@ -81,6 +81,28 @@ const DecodeRow kBase64[] = {
     {"padding at the end of the input", "QUI=", "AB", 0},
 };
 
+// uuencode; the encoded lines made with Python's binascii.b2a_uu.
+const std::string kUuLongLead(UuDecoder::kMaxLeadBytes, 'x');
+const DecodeRow kUuencode[] = {
+    {"a file between its begin and end lines", "begin 644 hello.txt\r\n,:&5L;&\\@=V]R;&0*\r\n`\r\nend\r\n",
+     "hello world\n", 0},
+    {"text before the begin line and after the end line is dropped",
+     "See the file.\r\n\r\nbegin 600 b.bin\r\n&4$Y'B0T*\r\n \r\nend \r\nBye.\r\n", "PNG\x89\r\n", 0},
+    {"LF lines and no end line", "begin 644 a\n!80``\n&4$Y'B0T*", "aPNG\x89\r\n", 0},
+    {"bytes 0 to 44, zeros as spaces and as backticks",
+     "begin 644 a\r\nM  $\" P0%!@<(\"0H+# T.#Q 1$A,4%187&!D:&QP='A\\@(2(C)\"4F)R@I*BLL\r\n#````\r\nend\r\n",
+     std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
+                 "\x19\x1a\x1b\x1c\x1d\x1e\x1f !\"#$%&'()*+,\0\0\0", 48), 0},
+    {"a line whose trailing spaces were stripped", "begin 644 a\r\n#\r\n!80\r\nend\r\n", std::string("\0\0\0a", 4), 0},
+    {"characters past the count are ignored", "begin 644 a\r\n!80  Z\r\nend\r\n", "a", 0},
+    {"an empty line and a character out of range count", "begin 644 a\r\n\r\n!8\x7f\r\nend\r\n", "a", 2},
+    // Not uuencoded: the body as it came.
+    {"no begin line", "hello\r\nbegin here\r\n!80\r\nend\r\n", "hello\r\nbegin here\r\n!80\r\nend\r\n", 0},
+    {"a begin line without its mode", "begin hello.txt\r\n!80\r\nend", "begin hello.txt\r\n!80\r\nend", 0},
+    {"a begin line past the lead that is looked at", kUuLongLead + "\nbegin 644 a\n!80\nend\n",
+     kUuLongLead + "\nbegin 644 a\n!80\nend\n", 0},
+};
+
 TEST(TransferDecoding, QuotedPrintable)
 {
     CheckRows<QuotedPrintableDecoder>(kQuotedPrintable);
@@ -89,6 +111,11 @@ TEST(TransferDecoding, QuotedPrintable)
 TEST(TransferDecoding, Base64)
 {
     CheckRows<Base64Decoder>(kBase64);
+}
+
+TEST(TransferDecoding, Uuencode)
+{
+    CheckRows<UuDecoder>(kUuencode);
 }
 
 TEST(TransferDecoding, Base64OfAllByteValues)

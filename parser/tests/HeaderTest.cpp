@@ -67,9 +67,16 @@ const HeaderRow kRows[] = {
     {"a member of a group that does not parse costs only itself", "To: G: a@b, x y z, c@d;\r\n",
      "to: [group G [<null> <a@b>] [<null> <c@d>]]\n"},
     {"empty group", "To: Undisclosed recipients:;\r\n", "to: [group Undisclosed recipients]\n"},
+    // Bounces come from a name with an empty address; an empty address alone has nothing to keep.
+    {"a display name with an empty address", "From: MAILER DAEMON <>\r\nTo: <>, \"Postmaster\" <>, a@b\r\n",
+     "from: [MAILER DAEMON <>]\nto: [Postmaster <>] [<null> <a@b>]\n"},
     {"8-bit display names become UTF-8", "From: J\xC3\xBCrgen <j@x>, \"M\xFCller\" <m@x>\r\n",
      "from: [J\xC3\xBCrgen <j@x>] [M\xC3\xBCller <m@x>]\n"},
     {"keywords", "Keywords: first one, second\r\n", "keywords: [first one] [second]\n"},
+    // A field given twice: each replaces what the one before set.
+    {"repeated fields, the last one counts",
+     "To: a@b\r\nContent-Type: text/html\r\nCc: c@d\r\nTo: e@f\r\nCc: g@h\r\nContent-Type: image/gif\r\n",
+     "to: [<null> <e@f>]\ncc: [<null> <g@h>]\n", "type: image/gif (6/7)\n"},
 
     // Subject: encoded words, folds.
     {"encoded word in a subject", "Subject: Hello =?ISO-8859-1?Q?w=F6rld?= again\r\n",
@@ -87,6 +94,8 @@ const HeaderRow kRows[] = {
     {"encoded word of an unknown charset stays whole", "Subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\r\n",
      "subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\n"},
     {"8-bit Latin-1 subject becomes UTF-8", "Subject: r\xE9union\r\n", "subject: r\xC3\xA9union\n"},
+    {"a broken UTF-8 sequence costs only its own bytes", "Subject: \xD0\x9A\xD0\xB0\xD1\x80\xD1 caf\xE9 caf\xC3\xA9\r\n",
+     "subject: \xD0\x9A\xD0\xB0\xD1\x80\xC3\x91 caf\xC3\xA9 caf\xC3\xA9\n"},
     {"8-bit UTF-8 subject stays", "Subject: \xC3\xA9t\xC3\xA9 =?UTF-8?Q?=C3=A0?=\r\n", "subject: \xC3\xA9t\xC3\xA9 \xC3\xA0\n"},
     {"ISO-2022-JP subject", "Subject: \x1b$B0!\x1b(B\r\n", "subject: \xE4\xBA\x9C\n"},
     {"ISO-2022-JP encoded word", "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\r\n", "subject: \xE4\xBA\x9C\n"},
@@ -132,16 +141,28 @@ const HeaderRow kRows[] = {
      "type: multipart/alternative (14/19)\nparams: boundary=a charset=x-no-such-charset\n"},
     {"unknown image subtype makes octet-stream", "Content-Type: image/x-bar\r\n", "",
      "type: image/x-bar (0/1)\n"},
-    {"unknown type", "Content-Type: x-world/vrml\r\n", "", "type: x-world/vrml (27/27)\n"},
+    // RFC 2049 2: a type this system does not know is data (its texts stay as written).
+    {"unknown type makes octet-stream", "Content-Type: x-world/vrml\r\n", "", "type: x-world/vrml (0/1)\n"},
+    {"a subtype's name as the type makes octet-stream", "Content-Type: plain/text\r\n", "",
+     "type: plain/text (0/1)\n"},
+    // RFC 2045 5.2: a field that names no media type (no subtype) reads as text/plain.
+    {"a type without a subtype reads as text/plain", "Content-Type: html; charset=utf-8\r\n", "",
+     "type: html/ (20/21)\nparams: charset=utf-8\n"},
+    {"a type in angle brackets reads as text/plain", "Content-Type: <html>\r\n", "", "type: html/ (20/21)\n"},
     // Broken Content-Type and Content-Disposition fields keep their type and the parameters
     // before the error.
     {"empty parameters", "Content-Type: application/pdf;; name=\"a.pdf\";\r\n", "",
      "type: application/pdf (0/1)\nparams: name=a.pdf\n"},
     {"blanks in a value", "Content-Type: text/plain; charset=us-ascii; name=a b.txt; x=y\r\n", "",
      "type: text/plain (20/21)\nparams: charset=us-ascii\n"},
+    // Specials that RFC 2045 wants quoted, unquoted in a value, are the value's.
     {"an unquoted equals sign in a value", "Content-Disposition: attachment; size=3; filename=a=b.txt\r\n", "",
-     "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: size=3\n"},
-    {"a type without its subtype", "Content-Type: image; name=x.gif\r\n", "", "type: image/ (0/1)\nparams: name=x.gif\n"},
+     "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: size=3 filename=a=b.txt\n"},
+    {"an unquoted boundary with specials", "Content-Type: multipart/mixed; boundary=a/b+c=d?e:f,g@h[i]<j>; x=1\r\n", "",
+     "type: multipart/mixed (14/16)\nparams: boundary=a/b+c=d?e:f,g@h[i]<j> UnknownAttribute=1\n"},
+    {"a comment ends an unquoted value", "Content-Type: text/plain; charset=us-ascii (Plain text)\r\n", "",
+     "type: text/plain (20/21)\nparams: charset=us-ascii\n"},
+    {"a type without its subtype", "Content-Type: image; name=x.gif\r\n", "", "type: image/ (20/21)\nparams: name=x.gif\n"},
     {"a word that is no parameter", "Content-Type: text/html junk\r\n", "", "type: text/html (20/24)\n"},
     {"a quoted string with a run of spaces",
      "Content-Disposition: attachment; filename=\"my  file.txt\"\r\n", "",
@@ -165,6 +186,8 @@ const HeaderRow kRows[] = {
     {"folded Content-Location keeps its first line",
      "Content-Location: http://a.example/x\r\n y\r\nSubject: s\r\n", "subject: s\n",
      "type: text/plain (20/21)\nlocation: http://a.example/x\n"},
+    {"the names of uuencode", "Content-Transfer-Encoding: X-UUE\r\n", "",
+     "type: text/plain (20/21)\nencoding: x-uuencode\n"},
     {"Content-MD5 is not kept", "Content-MD5: Q2hlY2sgSW50ZWdyaXR5IQ==\r\n", ""},
 };
 

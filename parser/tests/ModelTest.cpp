@@ -84,6 +84,8 @@ TEST(TypeTable, ExtensionForType)
         {"Content-Type: application/octet-stream; name=noextension", ""},
         {"Content-Type: text/x-not-listed", ".TXT"},
         {"Content-Type: x-world/vrml", ""},
+        {"Content-Type: font/woff2", ".woff2"},
+        {"Content-Type: html; charset=utf-8", ".TXT"},
     }, MimeTypesTable::System());
 }
 
@@ -167,6 +169,33 @@ TEST(Alternatives, TheLastPrintablePartElseTheFirst)
         auto* multipart = dynamic_cast<CMultipartContent*>(message->GetMessageContent());
         ASSERT_NE(multipart, nullptr);
         EXPECT_EQ(DescribeTree(multipart->GetBestAlternative()), row.best) << row.first << ", " << row.second;
+    }
+}
+
+TEST(Alternatives, AnEmptyPartIsNeverPreferred)
+{
+    struct Row {
+        const char* label;
+        std::string parts; // after the multipart's header
+        const char* best;
+    };
+    const Row rows[] = {
+        {"an empty part after the last delimiter",
+         "--a\r\nContent-Type: text/plain\r\n\r\nfirst\r\n--a\r\nContent-Type: text/html\r\n\r\n<p>h</p>\r\n--a\r\n\r\n",
+         "text/html[<p>h</p>]"},
+        {"an empty printable part before one that is not printable",
+         "--a\r\nContent-Type: text/plain\r\n\r\n\r\n--a\r\nContent-Type: application/msword\r\n\r\ndoc\r\n--a--\r\n",
+         "application/msword[doc]"},
+        {"a related multipart without parts",
+         "--a\r\n\r\ntext\r\n--a\r\nContent-Type: multipart/related; boundary=r\r\n\r\n--r--\r\n--a--\r\n",
+         "text/plain[text]"},
+    };
+    for (const Row& row : rows) {
+        auto message = parser_test::ParseText("Content-Type: multipart/alternative; boundary=a\r\n\r\n" + row.parts,
+                                              Feed::Whole);
+        auto* multipart = dynamic_cast<CMultipartContent*>(message->GetMessageContent());
+        ASSERT_NE(multipart, nullptr);
+        EXPECT_EQ(DescribeTree(multipart->GetBestAlternative()), row.best) << row.label;
     }
 }
 

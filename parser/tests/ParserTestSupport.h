@@ -45,7 +45,7 @@ std::string DescribeHeader(const CHeader& header);
 std::string DescribeInfo(const CContentInfo& info);
 // The tree of a body, e.g. "multipart/mixed(text/plain[one\r\n] message/rfc822{Subject: text/plain[x]})":
 // leaves with their decoded bytes (CR, LF and bytes outside ASCII escaped), multiparts with their
-// parts, embedded messages with their subject and body, unknown types as "<skipped>".
+// parts, embedded messages with their subject and body, a content of no kind as "<skipped>".
 std::string DescribeTree(const CContent* content);
 // The decoded bytes of a leaf part ("" for other kinds).
 std::string DataOf(const CContent* content);

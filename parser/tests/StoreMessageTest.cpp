@@ -189,10 +189,17 @@ TEST_F(StoreMessage, WhichPartsAreStored)
          "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nplain\n"
          "--a\nContent-Type: text/html\n\n<p>html</p>\n--a--\n",
          {{"text", "html"}}},
-        {"a type the parser does not know stores nothing",
+        {"an alternative's empty last part is not the one stored",
+         "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nplain\n"
+         "--a\nContent-Type: text/html\n\n<p>html</p>\n--a\n\n",
+         {{"text", "html"}}},
+        {"parts of types the parser does not know are stored as written",
          "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\ntext\n"
-         "--m\nContent-Type: x-world/x-vrml\n\n#VRML V1.0 ascii\n--m--\n",
-         {{"text", "plain"}}},
+         "--m\nContent-Type: x-world/x-vrml\n\n#VRML V1.0 ascii\n"
+         "--m\nContent-Type: BINARY; name=\"x\"\n\nxyz\n--m\nContent-Type: <html>\n\n<p>x</p>\n--m--\n",
+         {{"text", "plain"}, {"x-world", "x-vrml"}, {"BINARY", ""}, {"html", ""}}},
+        {"a message typed without a subtype stores its body", "Content-Type: html; charset=utf-8\n\n<p>Hi</p>\n",
+         {{"html", ""}}},
         {"an empty part stores nothing",
          "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\n--m\n"
          "Content-Type: application/octet-stream\n\nxyz\n--m--\n",

@@ -61,6 +61,14 @@ const StoredHeaderRow kRows[] = {
          "Content-Type: application/octet-stream; name=\"fallback.bin\";\n"
          " name*0*=UTF-8''Rechnung%20f%C3%BCr;\n name*1*=%20M%C3%A4rz;\n name*2=\".pdf\"\n",
      "Invoice", {{"2", "a@example.com", ""}}, {{"0", "9", "Rechnung für März.pdf"}}, ".pdf"},
+    {"a raw UTF-8 file name cut in the middle of a character",
+     "From: a@example.com\nSubject: Picture\n" + kOctetStream +
+         "Content-Type: application/octet-stream\nContent-Disposition: attachment; filename=\"\xD0\x9A\xD0\xB0\xD1\x80"
+         "\xD1\x82\xD0\xB8\xD0\xBD\xD0\xBA\xD0\xB0 \xD1\x87\xD1\"\n",
+     "Picture", {{"2", "a@example.com", ""}}, {{"1", "17", "Картинка чÑ"}}, ""},
+    {"a part of a type without a subtype keeps its name",
+     "From: a@example.com\nSubject: Report\n" + kOctetStream + "Content-Type: BINARY; name=\"report.pdf\"\n",
+     "Report", {{"2", "a@example.com", ""}}, {{"0", "9", "report.pdf"}}, ".pdf"},
     {"empty quoted display names cost no address",
      "From: \"\" <a@example.com>\nTo: \"\" <b@example.com>, \"Bob\" <bob@example.com>\n"
      "Cc: Carol <carol@example.com>, \"\" <c@example.com>\nSubject: Empty names\n",
@@ -82,6 +90,9 @@ const StoredHeaderRow kRows[] = {
       {"6", "", "Équipe"},
       {"6", "z@example.com", ""}},
      {}, ".txt"},
+    {"a bounce's sender: a name with an empty address",
+     "From: MAILER DAEMON <>\nTo: a@example.com\nSubject: Undeliverable\n", "Undeliverable",
+     {{"2", "", "MAILER DAEMON"}, {"5", "a@example.com", ""}}, {}, ".txt"},
     {"a route address keeps the address mail goes to",
      "From: a@example.com\nTo: Relayed <@relay1.example,@relay2.example:user@origin.example>\nSubject: Route\n",
      "Route", {{"2", "a@example.com", ""}, {"5", "user@origin.example", "Relayed"}}, {}, ".txt"},
