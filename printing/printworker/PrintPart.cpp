@@ -17,6 +17,11 @@ std::string Lower(std::string s)
 
 std::string MediaTypeOf(const PrintPart& part)
 {
+    // A part whose Content-Type has no subtype ("html; charset=utf-8") names no media type at
+    // all; it is stored with the type as written and read as text/plain (RFC 2045 5.2), as the
+    // parser decoded it.
+    if (part.subtype.empty())
+        return "text/plain";
     return Lower(part.type) + "/" + Lower(part.subtype);
 }
 

@@ -40,6 +40,10 @@ TEST(PartRoutes, TheMimeTypeDecidesTheRoute)
         {"image", "png", "/b/~DB1.png", PartRoute::Image},
         {"image", "jpeg", "/b/~DB1.jpg", PartRoute::Image},
         {"image", "x-quorvex-unknown", "/b/~DB1", PartRoute::Other},
+        // A type without a subtype is no media type: it is read as text/plain.
+        {"html", "", "/b/~DB1.txt", PartRoute::Text},
+        {"BINARY", "", "/b/~DB1.txt", PartRoute::Text},
+        {"font", "woff2", "/b/~DB1", PartRoute::Other},
         // The stored file's name never chooses the way: only the type does.
         {"application", "octet-stream", "/b/~DB1.txt", PartRoute::Other},
         {"application", "octet-stream", "/b/~DB1.url", PartRoute::Other},
