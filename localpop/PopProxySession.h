@@ -26,12 +26,13 @@ struct SessionContext {
 
 // How long the connection waits for input before it looks at the stop flag again.
 inline constexpr DWORD kPollMs = 250;
-// How often a password check that waits its turn looks at the throttle again (meanwhile it
-// watches whether the client goes).
+// How often a password check that waits its turn looks whether its client has gone; a turn that
+// comes free is taken at once.
 inline constexpr DWORD kTurnPollMs = 50;
 
 // Runs the conversation and closes the connection. Answers 0 (QUIT, the stop flag, or a client
-// that left while its password check waited), 10060 (WSAETIMEDOUT: the idle time-out), 10053
+// that left while its password check waited), 10060 (WSAETIMEDOUT: the idle time-out, which before the
+// log-on runs on while the password check waits its turn), 10053
 // (WSAECONNABORTED: closed after LogonThrottle::kFailuresPerConnection refused log-ons) or the
 // socket error that ended it.
 //

@@ -1,6 +1,7 @@
 // One client connection over a real loopback socket: the input buffer (commands that arrive
 // together, lines fed byte by byte, a line that is too long), the idle time-out and the stop.
 
+#include "localpop/LogonThrottle.h"
 #include "localpop/PopClientSocket.h"
 #include "localpop/PopProxySession.h"
 #include "localpop/tests/LocalPopTestSupport.h"
@@ -88,6 +89,24 @@ TEST_F(PopSessionTest, IdleClientGetsTheTimeOutReply)
     auto session = StartSession(std::chrono::milliseconds(1000));
     EXPECT_EQ(pair.ReceiveAll(),
               kGreeting + "-ERR POP3 server abnormal shutdown: Timeout waiting for client command.\r\n");
+    EXPECT_EQ(session.get(), WSAETIMEDOUT);
+}
+
+// A password check that waits its turn holds a place for connections not logged on: the log-on's
+// time runs on meanwhile, and at its end the connection ends as an idle one does.
+TEST_F(PopSessionTest, ThePasswordChecksWaitRunsOnTheLogOnsTime)
+{
+    qv::popdepot::LogonThrottle throttle(std::chrono::minutes(1), std::chrono::minutes(1));
+    for (int i = 0; i < qv::popdepot::LogonThrottle::kFreeRefusals; ++i) {
+        qv::popdepot::LogonThrottle::Attempt guess(throttle, "alice");
+        ASSERT_TRUE(guess.TakeTurn());
+        guess.Checked(true);
+    }
+    context.throttle = &throttle;
+    auto session = StartSession(std::chrono::milliseconds(1000));
+    pair.Send("USER alice\r\nPASS secret word\r\n");
+    EXPECT_EQ(pair.ReceiveAll(), kGreeting + "+OK Please send PASS command.\r\n" +
+                                     "-ERR POP3 server abnormal shutdown: Timeout waiting for client command.\r\n");
     EXPECT_EQ(session.get(), WSAETIMEDOUT);
 }
 
