@@ -54,8 +54,8 @@ bool SendReply(PopClientSocket& client, Pop3Protocol& protocol, std::string out)
     return out.empty() || client.SendText(out);
 }
 
-// The connection's password checks wait for the throttle, within the log-on's time and for
-// nothing once the client is gone. While the password check waits its turn, the connection
+// The connection's log-on waits for the throttle and the maildrop, within the log-on's time and
+// for nothing once the client is gone. While the password check waits its turn, the connection
 // counts as idle: it does nothing but hold its place.
 class SessionGate final : public LogonGate {
 public:
@@ -86,17 +86,27 @@ public:
         m_attempt.reset();
     }
 
+    bool AwaitRead(MaildropSource& source) override
+    {
+        return WaitUntil([&source] { return source.WaitRead(std::chrono::milliseconds(kTurnPollMs)); });
+    }
+
+    bool Abandoned() const override { return m_abandoned; }
+
 private:
-    // Until step() answers true (true), the client has gone or the server stops (false), or the
-    // log-on's time is up (false). step waits up to kTurnPollMs for its change.
+    // Until step() answers true (true), the client has gone or the server stops (false,
+    // abandoned), or the log-on's time is up (false). step waits up to kTurnPollMs for its change.
     template <typename Step>
     bool WaitUntil(Step step)
     {
+        m_abandoned = false;
         for (;;) {
             if (step())
                 return true;
-            if (m_context.stop->load() || m_client.ClientGone(0))
+            if (m_context.stop->load() || m_client.ClientGone(0)) {
+                m_abandoned = true;
                 return false;
+            }
             if (m_client.Expired())
                 return false;
         }
@@ -105,6 +115,7 @@ private:
     PopClientSocket& m_client;
     const SessionContext& m_context;
     std::optional<LogonThrottle::Attempt> m_attempt;
+    bool m_abandoned = false;
 };
 
 enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone, TimedOut };
