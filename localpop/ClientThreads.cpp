@@ -1,14 +1,15 @@
 #include "localpop/ClientThreads.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace qv::popdepot {
 
-bool ClientThreads::Start(SOCKET handle, std::chrono::milliseconds idleTimeout, const Body& body)
+bool ClientThreads::Start(SOCKET handle, std::int64_t peer, std::chrono::milliseconds idleTimeout, const Body& body)
 {
     auto client = std::make_unique<Client>();
     client->socket = std::make_unique<PopClientSocket>(idleTimeout);
-    if (!client->socket->Attach(handle)) {
+    if (!client->socket->Attach(handle, peer)) {
         closesocket(handle);
         return false;
     }
@@ -78,21 +79,34 @@ ClientThreads::Census ClientThreads::TakeCensus() const
     return census;
 }
 
-bool ClientThreads::CloseLongestIdle()
+bool ClientThreads::CloseLongestIdle(std::int64_t newcomer, std::chrono::milliseconds minIdle)
 {
     std::lock_guard lock(m_lock);
-    Client* longest = nullptr;
+    auto waiting = [](const Client& client) {
+        return !client.done.load() && !client.closed && !client.socket->LoggedOn();
+    };
+    std::map<std::int64_t, std::size_t> places;
+    for (const auto& client : m_clients) {
+        if (waiting(*client))
+            ++places[client->socket->Peer()];
+    }
+    std::size_t most = 0;
+    for (const auto& [peer, held] : places)
+        most = std::max(most, held);
+    const auto idleBefore =
+        PopClientSocket::Clock::now() - (places[newcomer] < most ? std::chrono::milliseconds(0) : minIdle);
+    Client* chosen = nullptr;
     for (const auto& client : m_clients) {
         const PopClientSocket& socket = *client->socket;
-        if (client->done.load() || client->closed || socket.LoggedOn() || !socket.IsIdle())
+        if (!waiting(*client) || places[socket.Peer()] != most || !socket.IsIdle() || socket.IdleSince() > idleBefore)
             continue;
-        if (!longest || socket.IdleSince() < longest->socket->IdleSince())
-            longest = client.get();
+        if (!chosen || socket.IdleSince() < chosen->socket->IdleSince())
+            chosen = client.get();
     }
-    if (!longest)
+    if (!chosen)
         return false;
-    longest->closed = true;
-    longest->socket->Cancel();
+    chosen->closed = true;
+    chosen->socket->Cancel();
     return true;
 }
 

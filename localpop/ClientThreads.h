@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,9 +28,9 @@ public:
     ClientThreads(const ClientThreads&) = delete;
     ClientThreads& operator=(const ClientThreads&) = delete;
 
-    // Takes over the accepted handle and runs body on a thread of its own. False (the handle
-    // closed) when the socket or the thread cannot be had.
-    bool Start(SOCKET handle, std::chrono::milliseconds idleTimeout, const Body& body);
+    // Takes over the accepted handle (of peer, PopClientSocket::PeerOf) and runs body on a thread
+    // of its own. False (the handle closed) when the socket or the thread cannot be had.
+    bool Start(SOCKET handle, std::int64_t peer, std::chrono::milliseconds idleTimeout, const Body& body);
     // Joins the threads that have ended.
     void Reap();
     // Ends every connection's waiting call (at a stop).
@@ -43,10 +45,14 @@ public:
         std::size_t notLoggedOn = 0;
     };
     Census TakeCensus() const;
-    // Closes the connection that has not logged on and has waited for its client longest, to
-    // make room for a new one. A connection whose command is being handled (a password check
-    // waiting its turn, say) is never closed so. False when there is none to close.
-    bool CloseLongestIdle();
+    // Closes a connection that has not logged on, to make room for a new one of newcomer: the
+    // one idle longest (its client silent, or its password check waiting its turn) of a peer that
+    // holds the most places of connections not logged on. When the newcomer's peer holds fewer
+    // places than that peer, any idle one will do; otherwise only one idle for at least minIdle.
+    // A peer's many connections so never cost a peer with fewer its place, and a peer's own new
+    // connections take the place only of one that has been silent a real while. A connection
+    // whose command is being handled is never closed so. False when there is none to close.
+    bool CloseLongestIdle(std::int64_t newcomer, std::chrono::milliseconds minIdle);
 
 private:
     struct Client {

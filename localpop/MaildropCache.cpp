@@ -61,7 +61,7 @@ void MaildropCache::Pass()
 {
     std::lock_guard lock(m_lock);
     // First of all (once): what an earlier run's QUITs deleted is never offered again.
-    if (RecoverLocked() && IsStaleLocked())
+    if (RecoverLocked() && (!m_read || IsStaleLocked()))
         ReloadLocked();
     // Not only when the cache was fresh: a file that stays unreadable keeps the cache stale,
     // and the messages deleted meanwhile must still be retired.
@@ -193,6 +193,14 @@ void MaildropCache::RemoveById(long messageId, bool toDeleted)
     if (toDeleted)
         m_deleted.push_back(std::move(*node));
     m_nodes.erase(node);
+}
+
+bool MaildropCache::WaitRead(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_lock);
+    if (!m_host || !m_thread.joinable())
+        return true;
+    return m_firstPass.wait_for(lock, limit, [this] { return m_read; });
 }
 
 bool MaildropCache::WaitFirstPass(std::chrono::milliseconds limit)

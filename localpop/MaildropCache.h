@@ -3,7 +3,11 @@
 // program (the user's Message rows in state 4 whose files can be read), shared by every
 // connection. A thread of its own, at the lowest priority, looks every 5 seconds:
 //   - when the host's count of ready messages differs from what the cache holds (its messages
-//     and those waiting on the deleted list), it reads the ready messages again;
+//     and those waiting on the deleted list), it reads the ready messages again. The first pass
+//     reads them whatever the count says: the host may not have counted yet, and a count of
+//     0 then agrees with an empty cache that has read nothing. Until the cache has read them
+//     once, it has nothing to offer (WaitRead says so); after that first reading it asks the
+//     host to count, so that the next passes compare with a count that is known;
 //   - when nobody has used the cache for 30 seconds, it commits the deleted list: each message
 //     that a QUIT deleted is set to state 5 (retired).
 // Use is taking a snapshot (log-on) and a reload that adds or drops a message.
@@ -55,6 +59,9 @@ public:
     MaildropCache& operator=(const MaildropCache&) = delete;
 
     bool CheckLogon(const std::string& user, const std::string& password) override;
+    // True once the ready messages have been read (and always when they never will be: no host,
+    // no cache thread).
+    bool WaitRead(std::chrono::milliseconds limit) override;
     std::vector<MaildropEntry> TakeEntries() override;
     void CommitDeleted(std::span<const long> messageIds) override;
 
@@ -100,10 +107,11 @@ private:
     std::vector<MaildropEntry> m_deleted;
     DeletedJournal m_journal;            // m_deleted, as it stands after a crash
     bool m_recovered = false;            // the journal of an earlier run has been carried out
+    bool m_read = false;                 // the ready messages have been read at least once
     Clock::time_point m_lastUse;
     mutable std::mutex m_lock;
     bool m_firstPassDone = false;
-    std::condition_variable m_firstPass;
+    std::condition_variable m_firstPass; // also told when the messages have first been read
     HANDLE m_stopEvent = nullptr;
     std::thread m_thread;
 };

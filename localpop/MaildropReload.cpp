@@ -85,6 +85,11 @@ void MaildropCache::ReloadLocked()
     });
     if (m_nodes.size() != before)
         m_lastUse = Clock::now();
+    if (!m_read) {
+        m_read = true;
+        m_firstPass.notify_all();
+        m_host->CountUnread();
+    }
 }
 
 MaildropCache::NodeResult MaildropCache::MakeNode(long messageId, long userId, MaildropEntry* node)

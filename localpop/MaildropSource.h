@@ -3,6 +3,7 @@
 // a copy of the ready messages at log-on, and the hand-over of the messages deleted at QUIT.
 // MaildropCache is the server's; the protocol tests give their own.
 
+#include <chrono>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
 
     // True when some account record has exactly this name and password (byte for byte).
     virtual bool CheckLogon(const std::string& user, const std::string& password) = 0;
+    // True when the ready messages have been read, so that TakeEntries gives them as they are;
+    // waits for that up to limit.
+    virtual bool WaitRead(std::chrono::milliseconds limit) = 0;
     // The ready messages, in ascending order of message ID. Counts as a use of the maildrop.
     virtual std::vector<MaildropEntry> TakeEntries() = 0;
     // The messages that a QUIT deleted: they are no longer offered, and are retired later.

@@ -64,6 +64,15 @@ std::string Pop3Protocol::OnPass()
         m_logonRefused = true;
         return WrongStateReply();
     }
+    // Never a maildrop that has not been read (empty, for all the mail program can tell).
+    MaildropSource& source = m_snapshot.Source();
+    if (!source.WaitRead(std::chrono::milliseconds(0)) && !(m_gate && m_gate->AwaitRead(source))) {
+        if (m_gate && m_gate->Abandoned()) {
+            m_logonAbandoned = true;
+            return std::string();
+        }
+        return Line(PopString(kStrMailboxNotRead));
+    }
     m_snapshot.Take();
     m_state = kTransaction;
     return Line(PopString(kStrOk));

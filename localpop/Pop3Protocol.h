@@ -21,16 +21,23 @@
 
 namespace qv::popdepot {
 
-// What a password check waits for: the server's throttle (LogonThrottle), and that the client
-// is still there to hear the answer.
+// What a log-on waits for, bounded by the log-on's time and by its client: the turn of its
+// password check in the server's throttle (LogonThrottle), and after a right password the
+// maildrop's first reading.
 class LogonGate {
 public:
     virtual ~LogonGate() = default;
     // Waits until the password given for user may be checked. False when it is not to be checked
-    // at all (the client has gone, the server stops).
+    // at all (the client has gone, the log-on's time is up, the server stops).
     virtual bool Admit(const std::string& user) = 0;
     // The check that Admit let through has been made.
     virtual void Checked(bool accepted) = 0;
+    // Waits until source has been read (MaildropSource::WaitRead). False when it has not been
+    // within the log-on's time, or the client has gone or the server stops (Abandoned).
+    virtual bool AwaitRead(MaildropSource& source) = 0;
+    // The last wait ended because the client has gone or the server stops: nobody is left to
+    // answer.
+    virtual bool Abandoned() const = 0;
 };
 
 class Pop3Protocol {
@@ -56,8 +63,8 @@ public:
 
     // True when the last command was a PASS that was refused.
     bool LogonRefused() const { return m_logonRefused; }
-    // True when the last command was a PASS that the gate did not let through: it has no reply,
-    // and the conversation is over.
+    // True when the last command was a PASS whose wait the gate gave up: it has no reply, and
+    // the conversation is over.
     bool LogonAbandoned() const { return m_logonAbandoned; }
     // The name USER gave (as the client wrote it); empty before USER and after QUIT.
     const std::string& UserName() const { return m_user; }

@@ -1,5 +1,6 @@
 #include "localpop/PopClientSocket.h"
 
+#include "platform/sock/PeerUser.h"
 #include "platform/sync/Sync.h"
 
 namespace qv::popdepot {
@@ -42,8 +43,15 @@ bool PopClientSocket::ClientGone(DWORD waitMs)
     return false;
 }
 
-bool PopClientSocket::Attach(SOCKET handle)
+std::int64_t PopClientSocket::PeerOf(SOCKET handle)
 {
+    std::uint32_t uid = 0;
+    return qv::sock::LoopbackPeerUser(handle, &uid) ? std::int64_t{uid} : kUnknownPeer;
+}
+
+bool PopClientSocket::Attach(SOCKET handle, std::int64_t peer)
+{
+    m_peer = peer;
     m_socket.SetTimeout(static_cast<DWORD>(m_idleTimeout.count()));
     return m_socket.Attach(handle);
 }

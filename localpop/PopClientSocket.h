@@ -8,8 +8,9 @@
 // reported once as TooLong; the lines after it are read as usual.
 //
 // The connection also says where it stands, for the server's thread, which chooses the
-// connection to close when too many have not logged on: whether it has logged on, and whether it
-// waits for the client (idle) and since when.
+// connection to close when too many have not logged on: who its peer is, whether it has logged
+// on, and whether it is idle and since when. Idle is waiting for the client, and also waiting for
+// the turn of its password check: either way the connection does nothing but hold its place.
 //
 // Threads: the connection's thread makes every call; Cancel, LoggedOn, IsIdle and IdleSince may
 // come from any thread.
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,8 +42,14 @@ public:
 
     explicit PopClientSocket(std::chrono::milliseconds idleTimeout = kIdleTimeout);
 
-    // Takes over an accepted handle; sends are bounded by the idle time-out.
-    bool Attach(SOCKET handle);
+    // Takes over an accepted handle whose client's end belongs to peer (PeerOf); sends are
+    // bounded by the idle time-out.
+    bool Attach(SOCKET handle, std::int64_t peer = kUnknownPeer);
+    // The user ID that owns the client's end of an accepted connection; kUnknownPeer when it
+    // cannot be told.
+    static constexpr std::int64_t kUnknownPeer = -1;
+    static std::int64_t PeerOf(SOCKET handle);
+    std::int64_t Peer() const { return m_peer; }
 
     enum class Input {
         Line,    // a command line is in *line
@@ -71,7 +79,8 @@ public:
     // The client has logged on.
     void MarkLoggedOn() { m_loggedOn.store(true); }
     bool LoggedOn() const { return m_loggedOn.load(); }
-    // Busy from a command line's arrival until its answer has been sent; idle otherwise.
+    // Busy from a command line's arrival until its answer has been sent (but for the wait of a
+    // password check for its turn); idle otherwise.
     void SetBusy(bool busy);
     bool IsIdle() const { return !m_busy.load(); }
     // When the connection last became idle (or was made).
@@ -89,6 +98,7 @@ private:
     int WaitReadable(DWORD waitMs);
 
     WinsockSocket m_socket;
+    std::int64_t m_peer = kUnknownPeer;
     std::chrono::milliseconds m_idleTimeout;
     std::atomic<bool> m_loggedOn{false};
     std::atomic<bool> m_busy{false};

@@ -47,6 +47,7 @@ const StringTableEntry kStrings[] = {
     {kStrLineTooLong, "-ERR Command line too long."},
     {kStrCannotRead, "-ERR Message %s cannot be read now."},
     {kStrTooManyConnections, "-ERR Too many connections; try again later."},
+    {kStrMailboxNotRead, "-ERR The mailbox has not been read yet; try again later."},
 };
 
 constexpr const char* kMissingText = "Cannot load string resource!";

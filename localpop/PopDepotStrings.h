@@ -46,6 +46,7 @@ enum PopDepotString : UINT {
     kStrLineTooLong = 134,      // "-ERR Command line too long."
     kStrCannotRead = 135,       // "-ERR Message %s cannot be read now."
     kStrTooManyConnections = 136, // "-ERR Too many connections; try again later."
+    kStrMailboxNotRead = 137,   // "-ERR The mailbox has not been read yet; try again later."
 };
 
 // Registers the table as the string table of the module that holds this code (once; every

@@ -104,7 +104,6 @@ int PopListener::AcceptLoop(const std::atomic<bool>& stop, const std::function<v
         if (stop.load() || m_socket.Cancelled())
             return 0;
         if (accepted) {
-            PopProxyLog().Event("We have a connection.");
             onConnection(client.Detach());
             PopProxyLog().Verbose("Deleting the socket");
             continue;

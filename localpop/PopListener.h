@@ -30,7 +30,7 @@ public:
     PopListener& operator=(const PopListener&) = delete;
 
     // Listens and hands every accepted connection to onConnection (which takes over the
-    // handle) until the stop flag is set. Answers 0 after a stop, else the socket error that
+    // handle, and logs "We have a connection." when it serves it) until the stop flag is set. Answers 0 after a stop, else the socket error that
     // ended it. A port that cannot be had is an Error line in the log and a status text.
     int Run(const std::atomic<bool>& stop, const std::function<void(SOCKET)>& onConnection);
     // From any thread: ends a waiting accept and every later one.

@@ -54,21 +54,29 @@ bool SendReply(PopClientSocket& client, Pop3Protocol& protocol, std::string out)
     return out.empty() || client.SendText(out);
 }
 
-// The connection's password checks wait for the throttle, and for nothing once the client is gone.
-class ThrottleGate final : public LogonGate {
+// The connection's log-on waits for the throttle and the maildrop, within the log-on's time and
+// for nothing once the client is gone. While the password check waits its turn, the connection
+// counts as idle: it does nothing but hold its place.
+class SessionGate final : public LogonGate {
 public:
-    ThrottleGate(PopClientSocket& client, const SessionContext& context) : m_client(client), m_context(context) {}
+    SessionGate(PopClientSocket& client, const SessionContext& context) : m_client(client), m_context(context) {}
 
     bool Admit(const std::string& user) override
     {
-        m_attempt.emplace(*m_context.throttle, user);
-        while (!m_attempt->TakeTurn()) {
-            if (m_context.stop->load() || m_client.ClientGone(kTurnPollMs)) {
-                m_attempt.reset();
-                return false;
-            }
-        }
-        return true;
+        if (!m_context.throttle)
+            return true;
+        m_attempt.emplace(*m_context.throttle, user, m_client.Peer());
+        m_client.SetBusy(false);
+        const bool admitted = WaitUntil([this] {
+            if (m_attempt->TakeTurn())
+                return true;
+            m_context.throttle->WaitForChange(std::chrono::milliseconds(kTurnPollMs));
+            return false;
+        });
+        m_client.SetBusy(true);
+        if (!admitted)
+            m_attempt.reset();
+        return admitted;
     }
 
     void Checked(bool accepted) override
@@ -78,13 +86,39 @@ public:
         m_attempt.reset();
     }
 
+    bool AwaitRead(MaildropSource& source) override
+    {
+        return WaitUntil([&source] { return source.WaitRead(std::chrono::milliseconds(kTurnPollMs)); });
+    }
+
+    bool Abandoned() const override { return m_abandoned; }
+
 private:
+    // Until step() answers true (true), the client has gone or the server stops (false,
+    // abandoned), or the log-on's time is up (false). step waits up to kTurnPollMs for its change.
+    template <typename Step>
+    bool WaitUntil(Step step)
+    {
+        m_abandoned = false;
+        for (;;) {
+            if (step())
+                return true;
+            if (m_context.stop->load() || m_client.ClientGone(0)) {
+                m_abandoned = true;
+                return false;
+            }
+            if (m_client.Expired())
+                return false;
+        }
+    }
+
     PopClientSocket& m_client;
     const SessionContext& m_context;
     std::optional<LogonThrottle::Attempt> m_attempt;
+    bool m_abandoned = false;
 };
 
-enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone };
+enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone, TimedOut };
 
 // One command line: logged, handled, answered.
 Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, int* refusedLogons,
@@ -95,7 +129,9 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
     PopProxyLog().Event(("Client: " + ClientLineForLog(forLog)).c_str());
     std::string reply = protocol.Handle(line);
     if (protocol.LogonAbandoned()) {
-        PopProxyLog().Event("The client left before its password was checked");
+        if (client.Expired())
+            return Answered::TimedOut; // while the password check waited its turn
+        PopProxyLog().Event("The client left before its log-on was answered");
         return Answered::ClientGone;
     }
     if (protocol.LogonRefused()) {
@@ -128,15 +164,22 @@ int EndWith(PopClientSocket& client, int code)
     return code;
 }
 
+int EndTimedOut(PopClientSocket& client)
+{
+    std::string timeout = PopString(kStrIdleTimeout);
+    client.SendLine(timeout);
+    PopProxyLog().Error(timeout.c_str());
+    return EndWith(client, WSAETIMEDOUT);
+}
+
 } // namespace
 
 int PopProxySession(PopClientSocket& client, const SessionContext& context)
 {
     PopProxyLog().Event("Starting the POP session");
     Pop3Protocol protocol(*context.maildrop);
-    std::optional<ThrottleGate> gate;
-    if (context.throttle)
-        protocol.SetLogonGate(&gate.emplace(client, context));
+    SessionGate gate(client, context);
+    protocol.SetLogonGate(&gate);
     if (!client.SendLine(PopString(kStrReady)))
         return EndWith(client, client.LastError());
     client.ResetDeadline();
@@ -144,12 +187,8 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
     std::string line;
     int refusedLogons = 0;
     while (!context.stop->load()) {
-        if (client.Expired()) {
-            std::string timeout = PopString(kStrIdleTimeout);
-            client.SendLine(timeout);
-            PopProxyLog().Error(timeout.c_str());
-            return EndWith(client, WSAETIMEDOUT);
-        }
+        if (client.Expired())
+            return EndTimedOut(client);
         switch (client.ReadLine(&line, kPollMs)) {
         case PopClientSocket::Input::None:
             continue;
@@ -179,6 +218,8 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
             return EndWith(client, WSAECONNABORTED);
         case Answered::ClientGone:
             return EndWith(client, 0);
+        case Answered::TimedOut:
+            return EndTimedOut(client);
         case Answered::Sent:
             break;
         }

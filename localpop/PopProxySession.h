@@ -26,21 +26,23 @@ struct SessionContext {
 
 // How long the connection waits for input before it looks at the stop flag again.
 inline constexpr DWORD kPollMs = 250;
-// How often a password check that waits its turn looks at the throttle again (meanwhile it
-// watches whether the client goes).
+// How often a log-on that waits (its password check for its turn, the maildrop for its first
+// reading) looks whether its client has gone; a turn that comes free is taken at once.
 inline constexpr DWORD kTurnPollMs = 50;
 
 // Runs the conversation and closes the connection. Answers 0 (QUIT, the stop flag, or a client
-// that left while its password check waited), 10060 (WSAETIMEDOUT: the idle time-out), 10053
-// (WSAECONNABORTED: closed after LogonThrottle::kFailuresPerConnection refused log-ons) or the
-// socket error that ended it.
+// that left while its log-on waited), 10060 (WSAETIMEDOUT: the idle time-out, which before the
+// log-on runs on while the password check waits its turn), 10053 (WSAECONNABORTED: closed after
+// LogonThrottle::kFailuresPerConnection refused log-ons) or the socket error that ended it.
 //
 // A password is checked only when the throttle lets it (the wait comes before the check, for a
 // right password and a wrong one alike), and the answer follows the check at once. While it
 // waits, the connection watches its client: one that leaves ends the connection at once, and its
-// password is never checked. A refused log-on is logged (Warning, with the user name). Once the
-// client has logged on, the connection takes the logged-on idle time-out. The message of a RETR
-// or TOP is sent in pieces as it is read from its file.
+// password is never checked. A right password is answered only once the maildrop has been read
+// (within the log-on's time; else "-ERR" and the client may try again): never with a maildrop
+// that looks empty because it has not been read. A refused log-on is logged (Warning, with the
+// user name). Once the client has logged on, the connection takes the logged-on idle time-out.
+// The message of a RETR or TOP is sent in pieces as it is read from its file.
 int PopProxySession(PopClientSocket& client, const SessionContext& context);
 
 } // namespace qv::popdepot

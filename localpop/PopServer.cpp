@@ -81,6 +81,7 @@ void PopServer::PopDepotMain()
         rc = listener->Run(m_stop, [this](SOCKET handle) { TakeConnection(handle); });
         SetListener(nullptr);
         listener.reset();
+        ReportNoPlace();
         if (m_stop.load())
             m_clients.CancelAll();
         m_clients.JoinAll();
@@ -96,7 +97,7 @@ void PopServer::PopDepotMain()
     m_endSignal.notify_all();
 }
 
-bool PopServer::MakeRoom(std::string* why)
+bool PopServer::MakeRoom(std::int64_t peer, std::string* why)
 {
     m_clients.Reap();
     const ClientThreads::Census census = m_clients.TakeCensus();
@@ -106,21 +107,45 @@ bool PopServer::MakeRoom(std::string* why)
     }
     if (census.notLoggedOn < m_limits.maxLogonConnections)
         return true;
-    if (m_clients.CloseLongestIdle()) {
-        PopProxyLog().Warning(("Closing the connection that has waited longest without logging on: " +
-                               std::to_string(m_limits.maxLogonConnections) + " connections have not logged on")
-                                  .c_str());
+    if (m_clients.CloseLongestIdle(peer, m_limits.closeIdleAfter)) {
+        NoteNoPlace(false, std::string());
         return true;
     }
     *why = std::to_string(m_limits.maxLogonConnections) + " connections wait for their log-on already";
     return false;
 }
 
+void PopServer::NoteNoPlace(bool refused, const std::string& why)
+{
+    if (refused) {
+        ++m_noPlace.refused;
+        m_noPlace.why = why;
+    } else {
+        ++m_noPlace.closed;
+    }
+    if (std::chrono::steady_clock::now() >= m_noPlace.nextReport)
+        ReportNoPlace();
+}
+
+void PopServer::ReportNoPlace()
+{
+    if (m_noPlace.refused == 0 && m_noPlace.closed == 0)
+        return;
+    std::string line = "Connections refused since the last count: " + std::to_string(m_noPlace.refused);
+    if (m_noPlace.refused > 0)
+        line += " (" + m_noPlace.why + ")";
+    line += "; closed to make room: " + std::to_string(m_noPlace.closed);
+    PopProxyLog().Warning(line.c_str());
+    m_noPlace.refused = m_noPlace.closed = 0;
+    m_noPlace.nextReport = std::chrono::steady_clock::now() + kNoPlaceReportInterval;
+}
+
 void PopServer::TakeConnection(SOCKET handle)
 {
+    const std::int64_t peer = PopClientSocket::PeerOf(handle);
     std::string why;
-    if (!MakeRoom(&why)) {
-        PopProxyLog().Warning(("Connection refused: " + why).c_str());
+    if (!MakeRoom(peer, &why)) {
+        NoteNoPlace(true, why);
         WinsockSocket refused;
         if (refused.Attach(handle)) {
             refused.SetTimeout(static_cast<DWORD>(kRefusalSendMs));
@@ -129,7 +154,10 @@ void PopServer::TakeConnection(SOCKET handle)
         }
         return; // closed with `refused`
     }
-    if (!m_clients.Start(handle, m_limits.logonTimeout, [this](PopClientSocket& client) { ServeConnection(client); }))
+    // Only a connection that is served has a line of its own: those refused are counted.
+    PopProxyLog().Event("We have a connection.");
+    if (!m_clients.Start(handle, peer, m_limits.logonTimeout,
+                         [this](PopClientSocket& client) { ServeConnection(client); }))
         PopProxyLog().Error("Out of memory");
 }
 

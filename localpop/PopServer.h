@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,10 +37,16 @@ struct ServerLimits {
     // has a thread and a bounded buffer. While they are all taken, a new connection is refused
     // with "-ERR" and closed.
     std::size_t maxConnections = 64;
-    // Connections that have not logged on yet. While they are all taken, the one that has waited
-    // longest for its client is closed to make room for the new one (one whose password check
-    // waits its turn is never closed); only when none waits so is the new one refused.
+    // Connections that have not logged on yet. While they are all taken, one of them is closed
+    // to make room for the new one (ClientThreads::CloseLongestIdle): of the peer (the user that
+    // owns the client's end) that holds the most of these places, the one idle longest; idle for
+    // at least closeIdleAfter unless the new one's peer holds fewer places. Only when there is
+    // none to close is the new one refused.
     std::size_t maxLogonConnections = 16;
+    // How long a connection must have been idle before its place goes to a new connection of the
+    // same peer: a client between the greeting and its USER is busy, not idle, so a burst of
+    // clients is served and not cut.
+    std::chrono::milliseconds closeIdleAfter{5000};
     // The spacing of a user name's password checks after its free refusals (LogonThrottle).
     std::chrono::milliseconds firstLogonDelay = LogonThrottle::kFirstDelay;
     std::chrono::milliseconds longestLogonDelay = LogonThrottle::kLongestDelay;
@@ -49,6 +56,9 @@ class PopServer {
 public:
     // How long Stop waits for the server thread, in rounds of one second.
     static constexpr int kStopRounds = 5;
+    // Connections refused or closed for want of a place are told in one log line at most this
+    // often, with their numbers.
+    static constexpr std::chrono::seconds kNoPlaceReportInterval{60};
     // How long the server waits for the maildrop cache's first look at the database before it
     // listens.
     static constexpr std::chrono::milliseconds kFirstLoadWait{10000};
@@ -78,9 +88,14 @@ private:
     // Serves the accepted connection on a thread of its own, or refuses it when there is no
     // place for it (ServerLimits).
     void TakeConnection(SOCKET handle);
-    // Whether a new connection has a place, after closing an idle one that has not logged on
-    // when need be; the refusal's reason for the log when it has none.
-    bool MakeRoom(std::string* why);
+    // Whether a new connection of peer has a place, after closing an idle one that has not
+    // logged on when need be; the refusal's reason for the log when it has none.
+    bool MakeRoom(std::int64_t peer, std::string* why);
+    // Counts a connection refused (why: the reason) or closed to make room, and writes the
+    // report line when one is due (ReportNoPlace).
+    void NoteNoPlace(bool refused, const std::string& why);
+    // Writes what has been counted since the last report, if anything.
+    void ReportNoPlace();
     void ServeConnection(PopClientSocket& client);
     void SetListener(PopListener* listener);
 
@@ -95,6 +110,13 @@ private:
     std::condition_variable m_endSignal;
     PopListener* m_listener = nullptr;
     ClientThreads m_clients;
+    // The server thread's tally of connections without a place, since the last report.
+    struct NoPlace {
+        std::size_t refused = 0;
+        std::size_t closed = 0;
+        std::string why; // of the last refusal
+        std::chrono::steady_clock::time_point nextReport{};
+    } m_noPlace;
     std::thread m_thread;
 };
 

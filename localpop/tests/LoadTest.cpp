@@ -1,6 +1,6 @@
 // Fifty mail programs (Python's poplib) at once, each logging on and retrieving all 100
 // messages of the maildrop: every client gets every message exactly, in order, with the same
-// unique IDs.
+// unique IDs. And a burst of three hundred, each retrieving one.
 
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "localpop/tests/ServerTestSupport.h"
@@ -57,6 +57,19 @@ TEST_F(ServerTest, FiftyClientsEachRetrieveAllHundredMessages)
     // Nobody deleted anything.
     for (int i = 0; i < kMessages; ++i)
         ASSERT_EQ(StateOf(i + 1), eStateProcessed);
+}
+
+// A burst: three hundred mail programs connect at once, with the server's own limits. A client
+// between the greeting and its USER is not idle, so none of them is closed to make room: every
+// one logs on and gets the message.
+TEST_F(ServerTest, ThreeHundredClientsAtOnceAreAllServed)
+{
+    const std::string text = MessageText(7);
+    StoreMessage(text);
+    const std::string expected = qv::test::TestDir() + "/expected";
+    qv::test::WriteFile(expected, text.substr(0, text.size() - 2));
+    StartServer();
+    EXPECT_EQ(Poplib({"load", "300", expected}), "load ok\n");
 }
 
 } // namespace

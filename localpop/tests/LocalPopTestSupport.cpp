@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace qv::test {
 
@@ -93,6 +94,14 @@ std::string FileMaildrop::Add(long id, const std::string& bytes)
 bool FileMaildrop::CheckLogon(const std::string& user, const std::string& password)
 {
     return qv::popdepot::CheckAccountLogon(user, password);
+}
+
+bool FileMaildrop::WaitRead(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!read.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return read.load();
 }
 
 std::vector<qv::popdepot::MaildropEntry> FileMaildrop::TakeEntries()

@@ -4,6 +4,8 @@
 
 #include "localpop/MaildropSource.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,13 @@ public:
     std::vector<qv::popdepot::MaildropEntry> entries;
     std::vector<long> committed; // every message ID handed over at QUIT
     int takes = 0;
+    std::atomic<bool> read{true}; // the entries have been read (else WaitRead waits)
 
     // Adds a message (row ID id) whose file holds bytes; its path.
     std::string Add(long id, const std::string& bytes);
 
     bool CheckLogon(const std::string& user, const std::string& password) override;
+    bool WaitRead(std::chrono::milliseconds limit) override;
     std::vector<qv::popdepot::MaildropEntry> TakeEntries() override;
     void CommitDeleted(std::span<const long> messageIds) override;
 };

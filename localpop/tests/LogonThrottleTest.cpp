@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +101,52 @@ TEST(LogonThrottleTest, ChecksOfANameWaitInTurnAndOneWhoseClientLeftGivesWay)
     // Another name has checks of its own.
     Attempt other(throttle, "bob");
     EXPECT_TRUE(other.TakeTurn(t));
+}
+
+// Whose check goes next: a peer (the user that owns the client's end) none of whose checks was
+// refused before those with refusals, then the one whose last turn lies furthest back; one peer's
+// checks in the order they came. Guessers so take only their own peer's turns.
+TEST(LogonThrottleTest, APeerWithoutRefusalsGoesFirstAndPeersTakeTurns)
+{
+    LogonThrottle throttle(milliseconds(1000), milliseconds(4000));
+    auto t = LogonThrottle::Clock::now();
+    constexpr LogonThrottle::Peer kGuesser = 100, kOtherGuesser = 200, kMailProgram = 1000;
+    for (int i = 0; i < LogonThrottle::kFreeRefusals + 1; ++i) {
+        Attempt attempt(throttle, "alice", kGuesser);
+        t += milliseconds(TurnAfter(attempt, t));
+        attempt.Checked(true, t);
+    }
+    // In the order they come: three of the guesser's, the mail program's, another guesser's.
+    struct Waiting {
+        const char* name;
+        LogonThrottle::Peer peer;
+        std::unique_ptr<Attempt> attempt;
+    };
+    std::vector<Waiting> waiting;
+    for (auto [name, peer] : {std::pair{"g1", kGuesser}, {"g2", kGuesser}, {"g3", kGuesser}, {"mail", kMailProgram},
+                              {"other", kOtherGuesser}})
+        waiting.push_back({name, peer, std::make_unique<Attempt>(throttle, "alice", peer)});
+    std::string order;
+    std::vector<long long> waits;
+    while (!waiting.empty()) {
+        auto taken = waiting.end();
+        long long waited = 0;
+        for (; waited <= 60000 && taken == waiting.end(); waited += 100) {
+            taken = std::find_if(waiting.begin(), waiting.end(), [&](Waiting& w) {
+                return w.attempt->TakeTurn(t + milliseconds(waited));
+            });
+        }
+        ASSERT_NE(taken, waiting.end()) << order;
+        waited -= 100;
+        t += milliseconds(waited);
+        order += std::string(taken->name) + " ";
+        waits.push_back(waited);
+        taken->attempt->Checked(taken->peer != kMailProgram, t);
+        waiting.erase(taken);
+    }
+    EXPECT_EQ(order, "mail other g1 g2 g3 ");
+    // The spacing holds whoever's turn it is: the mail program waited only for it.
+    EXPECT_EQ(waits, (std::vector<long long>{2000, 2000, 4000, 4000, 4000}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // One client connection over a real loopback socket: the input buffer (commands that arrive
 // together, lines fed byte by byte, a line that is too long), the idle time-out and the stop.
 
+#include "localpop/LogonThrottle.h"
 #include "localpop/PopClientSocket.h"
 #include "localpop/PopProxySession.h"
 #include "localpop/tests/LocalPopTestSupport.h"
@@ -91,6 +92,24 @@ TEST_F(PopSessionTest, IdleClientGetsTheTimeOutReply)
     EXPECT_EQ(session.get(), WSAETIMEDOUT);
 }
 
+// A password check that waits its turn holds a place for connections not logged on: the log-on's
+// time runs on meanwhile, and at its end the connection ends as an idle one does.
+TEST_F(PopSessionTest, ThePasswordChecksWaitRunsOnTheLogOnsTime)
+{
+    qv::popdepot::LogonThrottle throttle(std::chrono::minutes(1), std::chrono::minutes(1));
+    for (int i = 0; i < qv::popdepot::LogonThrottle::kFreeRefusals; ++i) {
+        qv::popdepot::LogonThrottle::Attempt guess(throttle, "alice");
+        ASSERT_TRUE(guess.TakeTurn());
+        guess.Checked(true);
+    }
+    context.throttle = &throttle;
+    auto session = StartSession(std::chrono::milliseconds(1000));
+    pair.Send("USER alice\r\nPASS secret word\r\n");
+    EXPECT_EQ(pair.ReceiveAll(), kGreeting + "+OK Please send PASS command.\r\n" +
+                                     "-ERR POP3 server abnormal shutdown: Timeout waiting for client command.\r\n");
+    EXPECT_EQ(session.get(), WSAETIMEDOUT);
+}
+
 TEST_F(PopSessionTest, EndsSoonAfterTheStopAndDeletesNothingWithoutQuit)
 {
     auto session = StartSession();
@@ -101,6 +120,46 @@ TEST_F(PopSessionTest, EndsSoonAfterTheStopAndDeletesNothingWithoutQuit)
     EXPECT_EQ(session.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     EXPECT_EQ(session.get(), 0);
     EXPECT_TRUE(maildrop.committed.empty());
+}
+
+// A right password is answered only with the maildrop as it is: once it has been read, or, when
+// it is not read within the log-on's time, with a refusal that asks the client to try again.
+TEST_F(PopSessionTest, ALogOnWaitsForTheMaildropsFirstReading)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        const char* label;
+        int readAfterMs; // -1: not read at all
+        std::string reply;
+    } cases[] = {
+        {"read while the log-on waits", 600, "+OK\r\n+OK 1 29\r\n"},
+        {"not read within the log-on's time", -1,
+         "-ERR The mailbox has not been read yet; try again later.\r\n-ERR Invalid command; valid commands: PASS, "
+         "USER, QUIT.\r\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        qv::test::LoopbackPair pair;
+        PopClientSocket client(milliseconds(2000)); // the log-on's time
+        ASSERT_TRUE(client.Attach(pair.serverHandle));
+        context.stop = &stop;
+        context.maildrop = &maildrop;
+        maildrop.read.store(false);
+        auto session = std::async(std::launch::async, [&] { return qv::popdepot::PopProxySession(client, context); });
+        const auto start = std::chrono::steady_clock::now();
+        pair.Send("USER alice\r\nPASS secret word\r\n");
+        EXPECT_EQ(pair.ReceiveUntil("+OK Please send PASS command.\r\n"), kGreeting + "+OK Please send PASS command.\r\n");
+        if (row.readAfterMs >= 0) {
+            Sleep(static_cast<DWORD>(row.readAfterMs));
+            maildrop.read.store(true);
+        }
+        EXPECT_EQ(pair.ReceiveUntil("\r\n"), row.reply.substr(0, row.reply.find("\r\n") + 2));
+        const auto answered = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(answered, milliseconds(row.readAfterMs >= 0 ? row.readAfterMs : 1900));
+        pair.Send("STAT\r\nQUIT\r\n");
+        EXPECT_EQ(pair.ReceiveAll(), row.reply.substr(row.reply.find("\r\n") + 2) + kBye);
+        EXPECT_EQ(session.get(), 0);
+    }
 }
 
 TEST_F(PopSessionTest, ClientThatGoesAwayEndsTheSession)

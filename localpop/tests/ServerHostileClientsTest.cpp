@@ -5,10 +5,12 @@
 // a client checks.
 
 #include "localpop/PopProxyLog.h"
+#include "localpop/tests/LoopbackPair.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
 #include "mailstore/CNamedLogFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/sock/PeerUser.h"
 #include "platform/sync/Sync.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/MessageCodec.h"
@@ -17,12 +19,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -193,17 +198,26 @@ TEST_F(ServerTest, IdleConnectionsNeverKeepTheMailProgramOut)
     StoreMessage("Subject: hello\r\n\r\nbody\r\n");
     qv::popdepot::ServerLimits limits;
     limits.logonTimeout = milliseconds(3000);
+    limits.closeIdleAfter = milliseconds(500);
     StartServer(limits);
     PopTestClient loggedOn(port);
     ASSERT_TRUE(loggedOn.LogOn(qv::test::kUser, qv::test::kPassword));
 
     // 64 connections that never say a word: four times the places of connections not logged on.
+    // Those beyond the places are refused while no connection has been silent a real while.
     std::vector<std::unique_ptr<PopTestClient>> idle;
+    std::size_t greeted = 0;
     for (int i = 0; i < 64; ++i) {
         idle.push_back(std::make_unique<PopTestClient>(port));
-        EXPECT_EQ(idle.back()->Greeting(), kGreeting) << i;
+        if (idle.back()->Greeting() == kGreeting)
+            ++greeted;
+        else
+            EXPECT_EQ(idle.back()->Greeting(), "-ERR Too many connections; try again later.\r\n") << i;
     }
-    // The mail program logs on all the same, and the one logged on before goes on.
+    EXPECT_GE(greeted, limits.maxLogonConnections);
+    Sleep(static_cast<DWORD>(limits.closeIdleAfter.count()));
+    // Silent that long, they make room: the mail program logs on, and the one logged on before
+    // goes on.
     const Clock::time_point logOn = Clock::now();
     PopTestClient mailProgram(port);
     ASSERT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
@@ -212,11 +226,76 @@ TEST_F(ServerTest, IdleConnectionsNeverKeepTheMailProgramOut)
     EXPECT_EQ(loggedOn.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
     RecordProperty("LogOnMicrosecondsUnder64IdleConnections", static_cast<int>(logOnSeconds * 1e6));
 
-    // The idle ones that still have a place lose it at the short time-out; the logged-on ones
-    // keep theirs.
-    EXPECT_EQ(idle.back()->ReadToEnd(), kTimeout);
+    // The idle ones that still have a place (all but the one that made room) lose it at the
+    // short time-out; the logged-on ones keep theirs.
+    std::size_t timedOut = 0;
+    for (auto& connection : idle) {
+        if (connection->Greeting() == kGreeting && connection->ReadToEnd() == kTimeout)
+            ++timedOut;
+    }
+    EXPECT_EQ(timedOut, greeted - 1);
     EXPECT_EQ(loggedOn.Command("NOOP"), "+OK\r\n");
     EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+}
+
+// Patient guessers run by another user than the mail program's, more of them than there are places
+// for connections not logged on, each opening its next connection at once when one is refused or
+// closed. The mail program logs on within a few seconds all the same, the guessers get no more
+// password checks than the throttle's spacing allows, and the log counts the refused connections
+// in a line or two instead of a line each.
+TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the guessers run as the user nobody, which takes root to arrange";
+    {
+        qv::test::LoopbackPair probe;
+        std::uint32_t uid = 0;
+        const bool told = qv::sock::LoopbackPeerUser(probe.serverHandle, &uid);
+        closesocket(probe.serverHandle);
+        if (!told)
+            GTEST_SKIP() << "this kernel does not tell who owns the other end of a loopback connection";
+    }
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    StartServer(); // the real limits and spacing
+    constexpr int kGuessers = 24;
+    constexpr int kGuessSeconds = 14;
+    std::string guessed;
+    std::thread guessers([&] {
+        qv::test::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "python3",
+                              qv::test::SourceDir() + "/localpop/tests/pop3_clients.py", "guess", std::to_string(port),
+                              "alice", "-", std::to_string(kGuessers), std::to_string(kGuessSeconds)},
+                             {}, &guessed);
+    });
+    Sleep(5000); // every place taken, the spacing at its longest
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("log-on " + std::to_string(i + 1));
+        const Clock::time_point start = Clock::now();
+        PopTestClient mailProgram(port);
+        EXPECT_EQ(mailProgram.Greeting(), kGreeting);
+        EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
+        EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
+        const double seconds = SecondsSince(start);
+        // The spacing (4 s at most), with room for a loaded machine.
+        EXPECT_LT(seconds, 8.0);
+        RecordProperty("LogOnMillisecondsAmongGuessers" + std::to_string(i + 1), static_cast<int>(seconds * 1000));
+        EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+    }
+    guessers.join();
+
+    int greeted = 0, refused = 0, checked = 0;
+    ASSERT_EQ(std::sscanf(guessed.c_str(), "greeted %d refused %d checked %d", &greeted, &refused, &checked), 3)
+        << guessed;
+    // Three free checks, then one per spacing (1 s, 2 s, then 4 s): about 0.3 a second.
+    EXPECT_GE(checked, qv::popdepot::LogonThrottle::kFreeRefusals);
+    EXPECT_LE(checked, qv::popdepot::LogonThrottle::kFreeRefusals + 2 + kGuessSeconds / 4) << guessed;
+    EXPECT_GT(refused, 2 * kGuessers) << guessed; // they did press
+    RecordProperty("GuesserConnectionsGreeted", greeted);
+    RecordProperty("GuesserConnectionsRefused", refused);
+    RecordProperty("GuessesChecked", checked);
+    const std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+    EXPECT_LE(Count(log, "Connections refused since the last count: "), 2u) << guessed;
+    EXPECT_EQ(Count(log, "Connection refused"), 0u);
 }
 
 TEST_F(ServerTest, NumbersAreDecimalAndNothingElse)

@@ -8,6 +8,7 @@
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
+#include "localpop/tests/TestHost.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CNamedLogFile.h"
 #include "platform/registry/Registry.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace {
@@ -143,6 +145,31 @@ TEST_F(ServerTest, StopsWithinItsLimitWhileAClientIsConnected)
     EXPECT_EQ(idle.ReadToEnd(), "");
     // A connection that the stop ended had not said QUIT: its mark is dropped.
     EXPECT_EQ(StateOf(id), eStateProcessed);
+}
+
+// A mail program that polls as the relay starts gets the maildrop as it is, not an empty one:
+// the host has not counted the ready messages yet (its count says 0, as before its first count).
+TEST_F(ServerTest, TheFirstLogOnAfterAStartGetsEveryReadyMessage)
+{
+    StoreMessage("Subject: one\r\n\r\nbody\r\n");
+    StoreMessage("Subject: two\r\n\r\nbody\r\n");
+    qv::test::TestHost uncounted;
+    ASSERT_EQ(uncounted.GetUnreadCount(), 0);
+    server = std::make_unique<qv::popdepot::PopServer>(&uncounted);
+    ASSERT_TRUE(server->Start());
+    // Logs on as soon as the port answers.
+    std::unique_ptr<PopTestClient> mailProgram;
+    for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end; Sleep(5)) {
+        mailProgram = std::make_unique<PopTestClient>(port);
+        if (mailProgram->Connected())
+            break;
+    }
+    ASSERT_TRUE(mailProgram->LogOn(qv::test::kUser, qv::test::kPassword));
+    EXPECT_EQ(mailProgram->Command("STAT"),
+              "+OK 2 " + std::to_string(texts[0].size() + texts[1].size()) + "\r\n");
+    EXPECT_EQ(mailProgram->Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+    EXPECT_TRUE(server->Stop());
+    server.reset(); // before the host it was given
 }
 
 TEST_F(ServerTest, PortInUseIsLoggedAndShown)

@@ -13,11 +13,19 @@ load PORT USER PASSWORD CLIENTS EXPECTED...
     EXPECTED are files holding the messages' lines (without the last line break), in message
     order. Prints "load ok" when
     every client got every message exactly, else one line per fault.
+guess PORT USER PASSWORD CONNECTIONS SECONDS
+    CONNECTIONS patient guessers for SECONDS: each opens a connection, gives USER and a wrong
+    password (never PASSWORD) and waits for the answer, again and again; when the server closes
+    the connection or refuses it, it opens the next one at once. Prints
+    "greeted G refused R checked C": connections greeted and refused, and wrong passwords
+    answered (each one a password check the server made).
 """
 
 import poplib
+import socket
 import sys
 import threading
+import time
 
 
 def text(data):
@@ -122,10 +130,53 @@ def load(port, user, password, clients, expected_files):
         print("load ok")
 
 
+def guess(port, user, password, connections, seconds):
+    counts = {"greeted": 0, "refused": 0, "checked": 0}
+    lock = threading.Lock()
+    end = time.monotonic() + seconds
+
+    def count(what):
+        with lock:
+            counts[what] += 1
+
+    def guesser(index):
+        attempt = 0
+        while time.monotonic() < end:
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=max(0.1, end - time.monotonic())) as s:
+                    lines = s.makefile("rb")
+                    if not lines.readline().startswith(b"+OK"):
+                        count("refused")
+                        time.sleep(0.02)  # pressing, not flooding the machine the tests share
+                        continue
+                    count("greeted")
+                    s.sendall(b"USER " + user.encode() + b"\r\n")
+                    lines.readline()
+                    while time.monotonic() < end:
+                        attempt += 1
+                        s.sendall(b"PASS wrong %d-%d\r\n" % (index, attempt))
+                        reply = lines.readline()
+                        if not reply:
+                            break
+                        if reply.startswith(b"-ERR Invalid user ID or password"):
+                            count("checked")
+            except OSError:
+                pass
+
+    threads = [threading.Thread(target=guesser, args=(i,)) for i in range(connections)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    print("greeted %(greeted)d refused %(refused)d checked %(checked)d" % counts)
+
+
 def main():
     mode, port, user, password, *rest = sys.argv[1:]
     if mode == "session":
         session(int(port), user, password, rest)
+    elif mode == "guess":
+        guess(int(port), user, password, int(rest[0]), float(rest[1]))
     else:
         load(int(port), user, password, int(rest[0]), rest[1:])
 

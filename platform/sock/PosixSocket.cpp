@@ -1,6 +1,11 @@
 #include "platform/sock/PosixSocket.h"
 
+#include "platform/sock/PeerUser.h"
+
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -284,3 +289,56 @@ int HostName(char* buffer, std::size_t size)
 }
 
 } // namespace qv::sock::posix
+
+namespace qv::sock {
+
+bool LoopbackPeerUser(int handle, std::uint32_t* uid)
+{
+    sockaddr_in local{}, peer{};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        ::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 || local.sin_family != AF_INET ||
+        peer.sin_family != AF_INET)
+        return false;
+    // The kernel's socket table, asked for the one socket whose own end is our peer's.
+    int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0)
+        return false;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST;
+    ask.request.sdiag_family = AF_INET;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = ~0u;
+    ask.request.id.idiag_sport = peer.sin_port;
+    ask.request.id.idiag_dport = local.sin_port;
+    ask.request.id.idiag_src[0] = peer.sin_addr.s_addr;
+    ask.request.id.idiag_dst[0] = local.sin_addr.s_addr;
+    ask.request.id.idiag_cookie[0] = ask.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    // A reply never waits long; the time-out only guards against a kernel that does not answer.
+    timeval wait{1, 0};
+    bool found = false;
+    if (::setsockopt(diag, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0 &&
+        ::sendto(diag, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+            static_cast<ssize_t>(sizeof ask)) {
+        alignas(nlmsghdr) char reply[1024];
+        ssize_t n = ::recv(diag, reply, sizeof reply, 0);
+        const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
+        if (n > 0 && NLMSG_OK(header, static_cast<unsigned>(n)) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+            header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            const auto* message = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            *uid = message->idiag_uid;
+            found = true;
+        }
+    }
+    ::close(diag);
+    return found;
+}
+
+} // namespace qv::sock
