@@ -68,21 +68,23 @@ BOOL CComponentManager::LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, 
     return ok;
 }
 
-// What a run that ended abruptly left in "Incoming" (files without rows) goes before any mail
-// transaction can run; the fetcher's journal of unique IDs is resolved against the rows at the
-// same moment. Needs the database environment that the Database component started.
+// What a run on this store that ended abruptly left in "Incoming" (files without rows) goes before
+// any mail transaction can run (IncomingSweep.h says what stays); the fetcher's journal of unique
+// IDs is resolved against the rows at the same moment. Needs the database environment that the
+// Database component started.
 void CComponentManager::SweepIncoming()
 {
     if (!CDBEnvironment::GetEnv())
         return;
+    // Also without a connection: the sweep then forgets the record of earlier starts.
     CDBConnection connection;
-    if (!connection.IsConnected())
-        return;
     CMessageFolders folders;
     const qv::pop::IncomingSweep sweep =
         qv::pop::SweepIncoming(connection, folders.GetIncomingFolder(), folders.GetMessagesFolder());
     if (!sweep.rowsRead) {
         Log(3, "The message rows cannot be read: Messages/Incoming is not cleaned up.\n");
+        if (!sweep.recordError.empty())
+            Log(3, "The record of the files in Messages/Incoming cannot be removed (%s).\n", sweep.recordError.c_str());
         return;
     }
     // A crash leaves at most a batch of files; the first of them by name, the rest counted.
@@ -93,6 +95,19 @@ void CComponentManager::SweepIncoming()
     if (sweep.removed.size() > kNamed)
         Log(2, "Removed %zu more files from Messages/Incoming that no message row names.\n",
             sweep.removed.size() - kNamed);
+    // Mail waiting in another mail store (the data source named another database before), or a
+    // file nothing shows this store's runs left: it stays, named at every start.
+    for (std::size_t i = 0; i < sweep.kept.size() && i < kNamed; ++i)
+        Log(3, "Kept \"%s\" in Messages/Incoming: no message row of this mail store names it, and nothing shows "
+               "that a run on this store left it (it may be mail of another mail store).\n",
+            sweep.kept[i].c_str());
+    if (sweep.kept.size() > kNamed)
+        Log(3, "Kept %zu more files in Messages/Incoming that no message row of this mail store names.\n",
+            sweep.kept.size() - kNamed);
+    if (!sweep.recordError.empty())
+        Log(3, "The record of the files in Messages/Incoming cannot be written (%s): files that this run leaves "
+               "behind are kept at the next start.\n",
+            sweep.recordError.c_str());
     if (sweep.journalError != ERROR_SUCCESS)
         Log(4, "The journal of unique IDs (UidList.jnl) cannot be resolved: error %lu.\n",
             static_cast<unsigned long>(sweep.journalError));

@@ -98,11 +98,19 @@ short Disconnect(Handle dbc)
 
 std::string DbmsName(Handle dbc)
 {
-    char name[128] = {};
+    return InfoText(dbc, InfoItem::DbmsName);
+}
+
+std::string InfoText(Handle dbc, InfoItem item)
+{
+    // In the order of InfoItem.
+    constexpr SQLUSMALLINT kTypes[] = {SQL_DBMS_NAME, SQL_SERVER_NAME, SQL_DATABASE_NAME, SQL_USER_NAME};
+    // A path of a database file fits (PATH_MAX).
+    char text[4096] = {};
     SQLSMALLINT length = 0;
-    if (!Succeeded(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+    if (!Succeeded(SQLGetInfo(dbc, kTypes[static_cast<int>(item)], text, sizeof text, &length)))
         return {};
-    return name;
+    return text;
 }
 
 short SetAutoCommit(Handle dbc, bool on)

@@ -37,6 +37,10 @@ short Connect(Handle dbc, const char* dataSource, const char* user, const char* 
 short Disconnect(Handle dbc);
 // The DBMS name the driver reports ("SQLite", "PostgreSQL", ...); "" when unknown.
 std::string DbmsName(Handle dbc);
+// What the driver reports of the database a connection reached; "" when unknown (kept in the
+// order of the table in InfoText).
+enum class InfoItem { DbmsName, ServerName, DatabaseName, UserName };
+std::string InfoText(Handle dbc, InfoItem item);
 
 // Connection attributes.
 short SetAutoCommit(Handle dbc, bool on);

@@ -4,6 +4,8 @@
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CEMailHeader.h"
+#include "mailstore/StoreIdentity.h"
+#include "mailstore/SweepRecord.h"
 #include "mailstore/Transaction_private.h"
 #include "parser/DriverHost.h"
 #include "parser/ParserLog.h"
@@ -11,8 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -28,6 +30,8 @@ namespace fs = std::filesystem;
 constexpr const char* kBodyFilePrefix = "~DB";
 // An earlier parser's temporary folder: kTempFolderPrefix and six characters.
 constexpr const char* kTempFolderPrefix = "quorvex-parser-";
+// The record of the sweeps of the Body folder, in "Messages" (SweepRecord).
+constexpr const char* kBodyRecord = "BodyFiles.dat";
 // A parser that runs changes its temporary folder with every file it makes in it.
 constexpr long kStaleTempFolderSeconds = 3600;
 
@@ -68,24 +72,36 @@ void SweepBodyFolder(CDBConnection* connection)
 {
     CMessageFolders folders;
     const std::string& body = folders.GetBodyFolder();
-    std::error_code error;
-    if (!fs::is_directory(body, error))
-        return;
+    // Also without a Body folder: the record notes this start before its run makes the folder.
+    const std::string record = folders.GetMessagesFolder() + "/" + kBodyRecord;
     std::vector<std::string> named;
     if (!ReadTexts(connection, "SELECT data FROM EMailContent", {}, &named) ||
-        !ReadTexts(connection, "SELECT partialfilename FROM EMailHeader", {}, &named))
-        return; // without the rows nothing can be told apart
-    std::unordered_set<std::string> names;
+        !ReadTexts(connection, "SELECT partialfilename FROM EMailHeader", {}, &named)) {
+        // Without the rows nothing can be told apart.
+        if (const std::string error = SweepRecord(record).Forget(); !error.empty())
+            DriverLog(kLogWarning, "The record of the part files cannot be removed (" + error + ").");
+        return;
+    }
+    std::set<std::string> names;
     for (const std::string& path : named)
         names.insert(NameOf(path));
-    for (fs::directory_iterator it(body, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(kBodyFilePrefix) || names.count(name) || !it->is_regular_file(error))
-            continue;
-        if (unlink(it->path().c_str()) == 0)
-            DriverLog(kLogWarning, "Removed " + it->path().string() +
-                                       ": a part file that no stored message names (left by an interrupted parse).");
-    }
+    const FolderSweepRules rules{[](std::string_view name) { return name.starts_with(kBodyFilePrefix); }, {}};
+    const FolderSweep sweep = SweepFolder(body, record, StoreIdentity(*connection), names, rules);
+    for (const std::string& name : sweep.removed)
+        DriverLog(kLogWarning, "Removed " + body + "/" + name +
+                                   ": a part file that no stored message names (left by an interrupted parse).");
+    // Another store's parts may be many: the first by name, the rest counted.
+    constexpr std::size_t kNamed = 20;
+    for (std::size_t i = 0; i < sweep.kept.size() && i < kNamed; ++i)
+        DriverLog(kLogWarning, "Kept " + body + "/" + sweep.kept[i] +
+                                   ": a part file that no row of this mail store names, and nothing shows that a "
+                                   "run on this store left it (it may be a part of mail of another mail store).");
+    if (sweep.kept.size() > kNamed)
+        DriverLog(kLogWarning, "Kept " + std::to_string(sweep.kept.size() - kNamed) + " more part files in " + body +
+                                   " that no row of this mail store names.");
+    if (!sweep.recordError.empty())
+        DriverLog(kLogWarning, "The record of the part files cannot be written (" + sweep.recordError +
+                                   "): part files that this run leaves behind are kept at the next start.");
 }
 
 std::string TempBase()

@@ -37,11 +37,11 @@ long MessageDriver::Startup(IUtility* host)
 {
     qv::mime::SetDriverHost(host);
     qv::mime::DriverLog(kLogVerbose, "Initializing the MimeReader");
-    // What a parse that never ended left behind (the store is open once Database has started).
+    // What a parse that never ended left behind (the store is open once Database has started);
+    // also without a connection, which makes the sweep forget the record of earlier starts.
     if (CDBEnvironment::GetEnv()) {
         CDBConnection connection;
-        if (connection.IsConnected())
-            qv::mime::SweepAfterCrash(&connection);
+        qv::mime::SweepAfterCrash(&connection);
     }
     return 0;
 }

@@ -2,11 +2,9 @@
 
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBStatement.h"
+#include "mailstore/StoreIdentity.h"
+#include "mailstore/SweepRecord.h"
 #include "popfetch/TextFile.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qv::pop {
 
@@ -31,24 +29,20 @@ IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder
 {
     IncomingSweep sweep;
     std::set<std::string> names;
-    if (!ReadRowFileNames(db, &names))
+    const std::string record = messagesFolder + "/" + kIncomingRecord;
+    if (!ReadRowFileNames(db, &names)) {
+        sweep.recordError = SweepRecord(record).Forget();
         return sweep;
+    }
     sweep.rowsRead = true;
     sweep.journalError = UidJournal(messagesFolder).Resolve(
         [&names](std::string_view name) { return names.count(std::string(name)) != 0; }, &sweep.idsKept);
-    DIR* folder = opendir(incomingFolder.c_str());
-    if (!folder)
-        return sweep;
-    while (const dirent* entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == ".." || names.count(name) != 0)
-            continue;
-        const std::string path = incomingFolder + "/" + name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0)
-            sweep.removed.push_back(name);
-    }
-    closedir(folder);
+    // The fetcher's temporary names (PopSessionFetch): a message still arriving.
+    const FolderSweepRules rules{{}, [](std::string_view name) { return name.ends_with(".part"); }};
+    FolderSweep folder = SweepFolder(incomingFolder, record, StoreIdentity(db), names, rules);
+    sweep.removed = std::move(folder.removed);
+    sweep.kept = std::move(folder.kept);
+    sweep.recordError = std::move(folder.recordError);
     return sweep;
 }
 

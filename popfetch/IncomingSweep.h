@@ -6,9 +6,12 @@
 // before its row too. A run that ends abruptly can therefore leave files that no row names:
 // temporary names, and final names whose rows were never committed. None of them is a stored
 // message: the message is still on its mail server (nothing is deleted there before its row
-// exists) or will be made again (a reassembled message). The relay removes them at start-up,
-// before any mail transaction runs, and resolves the fetcher's journal of unique IDs
-// (UidJournal) against the rows at the same moment.
+// exists) or will be made again (a reassembled message). But a file that no row names may also
+// be mail waiting in another mail store that the data source named before, so the relay removes
+// at start-up, before any mail transaction runs, only what a run on the store at hand provably
+// left (SweepRecord, with the record "IncomingFiles.dat" in "Messages"), and messages still
+// arriving (".part"), which no store holds; the rest stays. It resolves the fetcher's journal of
+// unique IDs (UidJournal) against the rows at the same moment.
 
 #include "popfetch/UidJournal.h"
 
@@ -26,15 +29,21 @@ namespace qv::pop {
 // the database layer) when the rows cannot all be read, also when a read fails after some rows.
 [[nodiscard]] bool ReadRowFileNames(CDBConnection& db, std::set<std::string>* names);
 
+// The record of the sweeps of "Incoming", in "Messages" (SweepRecord).
+inline constexpr const char* kIncomingRecord = "IncomingFiles.dat";
+
 struct IncomingSweep {
     bool rowsRead = false;            // false: nothing was removed (the rows could not be read)
     std::vector<std::string> removed; // names of the files removed from "Incoming"
+    std::vector<std::string> kept;    // names of the files no row names that stay
+    std::string recordError;          // why the record of this start could not be written; ""
     std::size_t idsKept = 0;          // unique IDs of the journal kept as stored
     DWORD journalError = ERROR_SUCCESS;
 };
 
-// Removes every file of incomingFolder that no Message row names, and resolves the journal of
-// messagesFolder. Sub-folders are left alone.
+// Removes the files of incomingFolder that no Message row names and that a run on this store
+// left, and resolves the journal of messagesFolder. Sub-folders are left alone. When the rows
+// cannot be read, nothing is removed and the record is (SweepRecord::Forget).
 IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder, const std::string& messagesFolder);
 
 } // namespace qv::pop

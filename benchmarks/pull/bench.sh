@@ -171,7 +171,10 @@ fetchmail_run() {
         "$2" "$user" "$password" "$3" >"$_fm/rc"
     chmod 600 "$_fm/rc"
     _t0=$(now)
-    HOME=$_fm fetchmail -N -f "$_fm/rc" -i "$_fm/ids" --bsmtp "$_fm/out.bsmtp" >"$_fm/log" 2>&1 || {
+    # A lock file of its own: root's is /var/run/fetchmail.pid whatever HOME says, and a fetchmail
+    # the user runs must not stop this one.
+    HOME=$_fm FETCHMAILHOME=$_fm fetchmail -N -f "$_fm/rc" -i "$_fm/ids" --pidfile "$_fm/fetchmail.pid" \
+        --bsmtp "$_fm/out.bsmtp" >"$_fm/log" 2>&1 || {
         cat "$_fm/log" >&2
         exit 1
     }

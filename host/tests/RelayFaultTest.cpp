@@ -163,8 +163,13 @@ protected:
     // part file of the Body folder shows a parse that has not been committed.
     void KillWhileParsing(const std::string& body)
     {
+        const std::size_t starts = m_install.LogLinesWith("All components loaded and initialized.").size();
         StartRelay();
         ASSERT_FALSE(HasFatalFailure());
+        // Once the start-up has swept the folders: a part file the last kill left is no sign of
+        // this run's parse.
+        ASSERT_TRUE(m_install.WaitForLog("All components loaded and initialized.", starts + 1, 60s))
+            << m_install.LogText();
         ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
         ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
         m_relay->Signal(SIGKILL);

@@ -128,7 +128,10 @@ TEST_F(ServerClientsTest, FetchmailKeepsMessagesAndFetchesEachOnce)
                                 "\" is root here\n  keep sslproto \"\"\n");
     ASSERT_EQ(chmod(rc.c_str(), 0600), 0);
     std::string out = home + "/delivered";
-    std::vector<std::string> argv = {"env", "HOME=" + home, "fetchmail", "-f", rc, "--idfile", home + "/ids",
+    // A home and a lock file of its own: a fetchmail of the user who runs the tests (root's lock
+    // is /var/run/fetchmail.pid whatever HOME says) must not stop this one.
+    std::vector<std::string> argv = {"env", "HOME=" + home, "FETCHMAILHOME=" + home, "fetchmail", "-f", rc,
+                                     "--idfile", home + "/ids", "--pidfile", home + "/fetchmail.pid",
                                      "--bsmtp", out, "--nosyslog"};
     std::string first, second;
     EXPECT_EQ(Run(argv, &first), 0) << first;

@@ -128,6 +128,8 @@ TEST_F(MessageDriverComponent, RunShowsItsProgressAndLogsThroughTheHost)
 
 TEST_F(MessageDriverComponent, StartupSweepsWhatAnInterruptedParseLeft)
 {
+    // The start of the run that is killed: files its parses leave are that run's.
+    ASSERT_EQ(m_driver->Startup(&m_host), 0);
     long id = AddMessage("Subject: kept\n\ntext\n");
     RunDriver();
     ASSERT_EQ(State(id), eStateParsed);
@@ -170,6 +172,7 @@ TEST_F(MessageDriverComponent, StartupSweepsWhatAnInterruptedParseLeft)
 // no part file, since it cannot tell which ones the rows not read name.
 TEST_F(MessageDriverComponent, StartupSweepRemovesNothingWhenARowCannotBeRead)
 {
+    ASSERT_EQ(m_driver->Startup(&m_host), 0);
     AddMessage("Subject: one\n\ntext\n");
     AddMessage("Subject: two\n\ntext\n");
     RunDriver();

@@ -1,6 +1,6 @@
-// The start-up clean-up of "Incoming": what a crash leaves (files without rows, temporary
-// names) goes, every stored message's file stays, and the journal of unique IDs is resolved
-// against the rows.
+// The start-up clean-up of "Incoming": what a run on this store left when it crashed (files
+// without rows, temporary names) goes, every stored message's file stays, so does a file that
+// nothing shows this store's runs left, and the journal of unique IDs is resolved against the rows.
 
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
@@ -62,14 +62,14 @@ TEST_F(IncomingSweepTest, FilesWithoutRowsGoAndTheJournalCountsOnlyStoredMessage
     fs::create_directories(m_incoming + "/folder");
     ASSERT_EQ(UidJournal().Append("pop.example.com", "ann", {{"1001", "uid-1"}, {"1002", "uid-2"}}), ERROR_SUCCESS);
 
+    // The first start with the record: before it, nothing shows which store's run left 1002.
     CDBConnection connection;
-    const qv::pop::IncomingSweep sweep =
-        qv::pop::SweepIncoming(connection, m_incoming, m_messages);
+    qv::pop::IncomingSweep sweep = qv::pop::SweepIncoming(connection, m_incoming, m_messages);
     ASSERT_TRUE(sweep.rowsRead);
-    std::vector<std::string> removed = sweep.removed;
-    std::sort(removed.begin(), removed.end());
-    EXPECT_EQ(removed, (std::vector<std::string>{"1002", "1003.part"}));
-    EXPECT_EQ(Left(), (std::vector<std::string>{"1001", "folder", "~DB12.txt"}));
+    EXPECT_EQ(sweep.removed, std::vector<std::string>{"1003.part"});
+    EXPECT_EQ(sweep.kept, std::vector<std::string>{"1002"});
+    EXPECT_EQ(sweep.recordError, "");
+    EXPECT_EQ(Left(), (std::vector<std::string>{"1001", "1002", "folder", "~DB12.txt"}));
 
     EXPECT_EQ(sweep.journalError, static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(sweep.idsKept, 1u);
@@ -78,6 +78,17 @@ TEST_F(IncomingSweepTest, FilesWithoutRowsGoAndTheJournalCountsOnlyStoredMessage
     ASSERT_TRUE(state.Load("pop.example.com", "ann"));
     EXPECT_TRUE(state.Set().Contains("uid-1"));
     EXPECT_FALSE(state.Set().Contains("uid-2"));
+
+    // A run on this store since: the file it left goes, and so does a file whose row went; the
+    // file that was there before stays.
+    File("1004", false);
+    ASSERT_EQ(connection.DBExecute("DELETE FROM Message WHERE data LIKE '%/1001'"), 1);
+    sweep = qv::pop::SweepIncoming(connection, m_incoming, m_messages);
+    std::vector<std::string> removed = sweep.removed;
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{"1001", "1004"}));
+    EXPECT_EQ(sweep.kept, std::vector<std::string>{"1002"});
+    EXPECT_EQ(Left(), (std::vector<std::string>{"1002", "folder", "~DB12.txt"}));
 }
 
 TEST_F(IncomingSweepTest, NothingGoesWhenTheRowsCannotBeRead)

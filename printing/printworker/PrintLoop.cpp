@@ -59,21 +59,27 @@ void ReadParameters(CDBConnection& connection, long partID, PrintPart* part)
     }
 }
 
-// Prints one stored part unless it belongs to an HTML page. 0 to go on, 1 to stop.
-int PrintStoredPart(CDBConnection& connection, long messageID, long headerID, long partID, PrintTally* tally)
+// The parts of one message that print, each its own job. A message, written by anyone, may
+// hold thousands of parts (the parser keeps up to 10,000), and each job takes at least a sheet
+// with its header block: the printer would run on for hours with nobody at it. Real mail with
+// more than a few dozen printable parts is rare, and 100 sheets is less than a tray holds.
+constexpr unsigned kMaxPrintJobsPerMessage = 100;
+
+// Reads a stored part into *part unless it belongs to an HTML page (which prints it) or cannot
+// be read; true when it prints on its own.
+bool ReadPrintablePart(CDBConnection& connection, long messageID, long headerID, long partID, PrintPart* part)
 {
-    PrintPart part;
-    part.messageID = messageID;
-    ReadParameters(connection, partID, &part);
     CEMailContent content(headerID, partID);
     if (!Text(content.DBGetContentid(&connection)).empty() || !Text(content.DBGetLocation(&connection)).empty())
-        return 0;
+        return false;
     if (!content.DBGet(&connection))
-        return 0;
-    part.type = Text(content.GetType());
-    part.subtype = Text(content.GetSubtype());
-    part.dataPath = Text(content.GetData());
-    return PrintContentPart(part, tally);
+        return false;
+    part->messageID = messageID;
+    ReadParameters(connection, partID, part);
+    part->type = Text(content.GetType());
+    part->subtype = Text(content.GetSubtype());
+    part->dataPath = Text(content.GetData());
+    return true;
 }
 
 int PrintMessage(CDBConnection& connection, long messageID, PrintTally* tally)
@@ -83,13 +89,27 @@ int PrintMessage(CDBConnection& connection, long messageID, PrintTally* tally)
     // stores a header of its own after it.
     CEMailHeader header(messageID, headers.empty() ? 0 : headers.front());
     CurrentHeaderScope current(&header);
+    unsigned jobs = 0;
+    unsigned leftOut = 0;
     for (long headerID : headers) {
         CDBEMailContentIDIterator parts(&connection, headerID);
         for (long partID = 0; parts.Next(partID);) {
-            if (const int result = PrintStoredPart(connection, messageID, headerID, partID, tally))
+            PrintPart part;
+            if (!ReadPrintablePart(connection, messageID, headerID, partID, &part))
+                continue;
+            if (jobs == kMaxPrintJobsPerMessage) {
+                ++leftOut;
+                continue;
+            }
+            ++jobs;
+            if (const int result = PrintContentPart(part, tally))
                 return result;
         }
     }
+    if (leftOut != 0)
+        Log(kLogWarning, "Message ID " + std::to_string(messageID) + ": " + std::to_string(leftOut) +
+                             " more part(s) were not printed; one message prints at most " +
+                             std::to_string(kMaxPrintJobsPerMessage) + " parts.");
     return 0;
 }
 

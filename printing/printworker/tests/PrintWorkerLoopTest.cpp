@@ -294,6 +294,33 @@ TEST_F(PrintLoop, MailcapPrintCommandsRunWithoutAShell)
         << ::testing::PrintToString(m_host.Logged(2));
 }
 
+// Mail written by anyone may hold thousands of parts: one message makes at most 100 print jobs,
+// and the log names the message and what was left out; the next message prints as ever.
+TEST_F(PrintLoop, AMessageOfManyPartsMakesAtMostAHundredJobs)
+{
+    const std::string out = qv::test::MakeTempDir("printed");
+    qv::test::WriteFile(m_mailcap, "application/x-quorvex-doc; true; print=cp %s " + out + "/\n");
+    std::string text = MailWithAttachment({}, "Many parts.", "application/x-quorvex-doc", "a0.doc", "part 0");
+    const std::string end = "--=-=mixed=-=--\n";
+    std::string more;
+    for (int i = 1; i < 105; ++i)
+        more += "--=-=mixed=-=\nContent-Type: application/x-quorvex-doc; name=\"a" + std::to_string(i) +
+                ".doc\"\nContent-Transfer-Encoding: base64\n\n" + Base64("part " + std::to_string(i));
+    text.insert(text.rfind(end), more);
+    const long many = StoreMail(text);
+    StoreMail(TextMail({}, "After."));
+
+    EXPECT_EQ(Run(), 0);
+    // The text body and the first 99 attachments; the other 6 are left out.
+    const auto copies = std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator());
+    EXPECT_EQ(copies, 99);
+    EXPECT_EQ(PrintedDocuments(), 2u) << "both text bodies";
+    EXPECT_TRUE(m_host.HasLogged(3, "Message ID " + std::to_string(many) +
+                                        ": 6 more part(s) were not printed; one message prints at most 100 parts."))
+        << ::testing::PrintToString(m_host.Logged(3));
+    EXPECT_TRUE(m_host.HasLogged(2, "Printed 101 part(s); 0 notice page(s)"));
+}
+
 TEST_F(PrintLoop, ADocumentThePrinterRefusesIsAFailureNotAPrint)
 {
     // The PDF folder is gone: every document is refused when it is handed over.

@@ -1,0 +1,156 @@
+#include "mailstore/SweepRecord.h"
+
+#include "platform/registry/RegFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A name the record's lines can hold (a line break would end its line early).
+bool Recordable(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// The regular files of folder that the rules own (none when it cannot be read).
+std::set<std::string> OwnedFiles(const std::string& folder, const FolderSweepRules& rules)
+{
+    std::set<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing)
+        return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (name != "." && name != ".." && (!rules.owned || rules.owned(name)) &&
+            lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.insert(name);
+    }
+    closedir(listing);
+    return names;
+}
+
+} // namespace
+
+SweepRecord::SweepRecord(std::string path)
+    : m_path(std::move(path))
+{
+}
+
+bool SweepRecord::Load()
+{
+    m_starts.clear();
+    std::string text;
+    qv::registry::FileIdentity id;
+    if (!qv::registry::ReadWholeFile(m_path, &text, &id).empty())
+        return false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        if (line.front() == '*') {
+            m_starts.push_back({std::string(line.substr(1)), {}, {}});
+        } else if (!m_starts.empty() && (line.front() == '+' || line.front() == '-')) {
+            Start& start = m_starts.back();
+            (line.front() == '+' ? start.named : start.unnamed).emplace(line.substr(1));
+        }
+    }
+    return true;
+}
+
+bool SweepRecord::LeftBy(const std::string& store, const std::string& name) const
+{
+    if (store.empty() || m_starts.empty() || !Recordable(name))
+        return false;
+    const Start& last = m_starts.front();
+    if (last.store == store && !last.named.count(name) && !last.unnamed.count(name))
+        return true;
+    bool named = false;
+    for (const Start& start : m_starts) {
+        if (!start.named.count(name))
+            continue;
+        if (start.store != store)
+            return false;
+        named = true;
+    }
+    return named;
+}
+
+std::string SweepRecord::Save(const std::string& store, const std::set<std::string>& present,
+                              const std::set<std::string>& named)
+{
+    std::string error;
+    if (!store.empty()) {
+        std::string text = "*" + store + "\r\n";
+        for (const std::string& name : present) {
+            if (Recordable(name))
+                text.append(named.count(name) ? "+" : "-").append(name).append("\r\n");
+        }
+        for (const Start& start : m_starts) {
+            if (start.store == store || start.store.empty())
+                continue;
+            std::string names;
+            for (const std::string& name : start.named) {
+                if (present.count(name) && !named.count(name))
+                    names.append("+").append(name).append("\r\n");
+            }
+            if (!names.empty())
+                text.append("*").append(start.store).append("\r\n").append(names);
+        }
+        qv::registry::FileIdentity id;
+        error = qv::registry::MakeFolders(qv::registry::FolderOf(m_path), 0700);
+        if (error.empty())
+            error = qv::registry::ReplaceFile(m_path, text, 0600, &id);
+        if (error.empty())
+            return error;
+    }
+    const std::string removal = Forget();
+    return error.empty() ? removal : removal.empty() ? error : error + "; " + removal;
+}
+
+std::string SweepRecord::Forget()
+{
+    // No record rather than one of an older start: that one would take this run's files for
+    // files another store's run left, or the other way round.
+    m_starts.clear();
+    if (unlink(m_path.c_str()) != 0 && errno != ENOENT)
+        return "cannot remove " + m_path + ": " + std::strerror(errno);
+    return {};
+}
+
+FolderSweep SweepFolder(const std::string& folder, const std::string& recordPath, const std::string& store,
+                        const std::set<std::string>& named, const FolderSweepRules& rules)
+{
+    FolderSweep sweep;
+    SweepRecord record(recordPath);
+    const bool recordRead = record.Load();
+    std::set<std::string> present = OwnedFiles(folder, rules);
+    for (auto it = present.begin(); it != present.end();) {
+        const std::string& name = *it;
+        if (named.count(name)) {
+            ++it;
+            continue;
+        }
+        const bool left = (rules.unfinished && rules.unfinished(name)) || (recordRead && record.LeftBy(store, name));
+        if (left && unlink((folder + "/" + name).c_str()) == 0) {
+            sweep.removed.push_back(name);
+            it = present.erase(it);
+            continue;
+        }
+        sweep.kept.push_back(name);
+        ++it;
+    }
+    sweep.recordError = record.Save(store, present, named);
+    return sweep;
+}
