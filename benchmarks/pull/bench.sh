@@ -171,7 +171,10 @@ fetchmail_run() {
         "$2" "$user" "$password" "$3" >"$_fm/rc"
     chmod 600 "$_fm/rc"
     _t0=$(now)
-    HOME=$_fm fetchmail -N -f "$_fm/rc" -i "$_fm/ids" --bsmtp "$_fm/out.bsmtp" >"$_fm/log" 2>&1 || {
+    # A lock file of its own: as root, fetchmail's default one is in /run, where another fetchmail
+    # on the machine may hold it.
+    HOME=$_fm fetchmail -N -f "$_fm/rc" -i "$_fm/ids" --pidfile "$_fm/fetchmail.pid" --bsmtp "$_fm/out.bsmtp" \
+        >"$_fm/log" 2>&1 || {
         cat "$_fm/log" >&2
         exit 1
     }
@@ -296,12 +299,20 @@ while [ "$round" -le "$QV_ROUNDS" ]; do
 done
 
 fetchmail_rate=$(median $fetchmail_rates)
+fetchmail_tls_rate=$(median $fetchmail_tls_rates)
 report "pull: qvctl checkmail until every row is stored (LeaveOnServer on)" "$(median $pull_rates)" \
-    "fetchmail into one BSMTP file" "$fetchmail_rate" "msgs/s"
+    "fetchmail into one BSMTP file" "$fetchmail_rate" "msgs/s" "$pull_rates" "$fetchmail_rates"
 report "whole transaction: qvctl checkmail until every message is ready" "$(median $tx_rates)" \
-    "the same fetchmail run" "$fetchmail_rate" "msgs/s"
+    "the same fetchmail run" "$fetchmail_rate" "msgs/s" "$tx_rates" "$fetchmail_rates"
 report "pull over STLS: qvctl checkmail until every row is stored" "$(median $tls_rates)" \
-    "fetchmail over STLS" "$(median $fetchmail_tls_rates)" "msgs/s"
+    "fetchmail over STLS" "$fetchmail_tls_rate" "msgs/s" "$tls_rates" "$fetchmail_tls_rates"
+# The same fetchmail pulls the same mailbox without TLS at least as fast as with it: a plain pull
+# slower than the STLS one by more than the stated spread is the peer's bad run, not the relay's
+# good one.
+behind=$(slower_by "$fetchmail_rate" "$fetchmail_tls_rate")
+if [ "$behind" -gt "$QV_PEER_SPREAD" ]; then
+    flag "fetchmail's plain pull ($fetchmail_rate msgs/s) was $behind% slower than its pull over STLS ($fetchmail_tls_rate msgs/s)"
+fi
 report "per message: pull" "$(median $pull_step)" - - "ms"
 report "per message: parse step (parse, rows, body files)" "$(median $parse_step)" - - "ms"
 report "per message: rules, print step and moves" "$(median $rest_step)" - - "ms"
