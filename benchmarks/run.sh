@@ -2,7 +2,7 @@
 # Measures Quorvex against the programs a user would pick instead, each pair in the same run,
 # and prints one table: figure, Quorvex, the peer, the ratio. Run as root on Debian 12:
 #
-#   benchmarks/run.sh [--count N] [--rounds R] [PART ...]
+#   benchmarks/run.sh [--count N] [--rounds R] [--peer-spread P] [PART ...]
 #
 # It installs what it needs (the relay's build packages and the peers: Dovecot, fetchmail,
 # GMime), builds a Release tree with the benchmark programs in build-bench/, writes the corpus
@@ -11,16 +11,24 @@
 # (default 3), reporting the median. Each part's own output goes to build-bench/<part>.log.
 # The figures are rates and sizes on this machine: compare the ratios, not the numbers, and
 # only between runs on the same machine.
+#
+# Every figure with a peer shows each round's value of both beside each other, and the peer's
+# spread: (largest - smallest) / median of its rounds. A peer that spreads more than P percent
+# (default 10) is flagged NOISY, as are doubts a part finds itself (such as a peer whose plain
+# pull is slower than its pull over STLS): a ratio against a peer that had a bad run says little
+# about the relay. The load of the machine (uptime) before and after the parts is printed too.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 count=10000
 rounds=3
+spread=10
 while [ $# -gt 0 ]; do
     case $1 in
     --count) count=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
+    --peer-spread) spread=$2; shift 2 ;;
     --) shift; break ;;
-    -*) echo "usage: $0 [--count N] [--rounds R] [PART ...]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--count N] [--rounds R] [--peer-spread P] [PART ...]" >&2; exit 2 ;;
     *) break ;;
     esac
 done
@@ -68,28 +76,27 @@ fi
 
 results=$build/results.txt
 : >"$results"
+load_before=$(uptime)
 for part in $parts; do
     echo "== $part"
     work=$build/work-$part
     rm -rf "$work"
     mkdir -p "$work"
     export QV_TOP="$top" QV_BUILD="$build" QV_CORPUS="$corpus" QV_COUNT="$count" QV_WORK="$work" \
-        QV_ROUNDS="$rounds"
+        QV_ROUNDS="$rounds" QV_PEER_SPREAD="$spread"
     if ! "$top/benchmarks/$part/bench.sh" >"$build/$part.log" 2>&1; then
         tail -n 30 "$build/$part.log" >&2
         echo "run.sh: the part $part failed (see $build/$part.log)" >&2
         exit 1
     fi
-    grep '^RESULT' "$build/$part.log" | tee -a "$results" | cut -f2- | tr '\t' '|' | sed 's/^/   /'
+    grep -E '^(RESULT|FLAG)' "$build/$part.log" | tee -a "$results" | grep '^RESULT' | cut -f2-6 | tr '\t' '|' |
+        sed 's/^/   /'
 done
+load_after=$(uptime)
 
 echo
-echo "== Results ($count messages, median of $rounds; ratio = Quorvex / peer)"
-awk -F'\t' '
-    BEGIN { printf "%-60s %18s %30s %6s\n", "figure", "Quorvex", "peer", "ratio" }
-    {
-        unit = ($6 == "") ? "" : " " $6
-        peer = ($4 == "-") ? "" : $4 ": " $5 unit
-        ratio = ($4 != "-" && $5 + 0 > 0) ? sprintf("%.2f", $3 / $5) : ""
-        printf "%-60s %18s %30s %6s\n", $2, $3 unit, peer, ratio
-    }' "$results"
+echo "== Results ($count messages, median of $rounds; ratio = Quorvex / peer; peer spread over $spread% is NOISY)"
+"$top/benchmarks/lib/table.awk" -v limit="$spread" "$results"
+echo
+echo "Load before: $load_before"
+echo "Load after:  $load_after"

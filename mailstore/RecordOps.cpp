@@ -1,9 +1,13 @@
 #include "mailstore/RecordOps_private.h"
 
 #include "mailstore/CDBConnection.h"
+#include "mailstore/CDBStatement.h"
 #include "mailstore/ConnectionScope_private.h"
+#include "mailstore/DBLog_private.h"
 #include "mailstore/InsertBuilder_private.h"
 #include "mailstore/Transaction_private.h"
+
+#include <string>
 
 namespace qv::db {
 
@@ -67,6 +71,39 @@ int RecordUpdate::Run(CDBConnection* connection, const char* idColumn, long id)
     long rows = -1;
     // An update that finds no row has not stored anything.
     return scope.Get() && scope.Get()->DBExecute(m_sql, m_builder, &rows) && rows != 0 ? 1 : 0;
+}
+
+namespace {
+
+// Runs a savepoint statement (no values) in the connection's open transaction; never kept
+// prepared, since a driver may refuse to prepare transaction control.
+int SavepointStatement(CDBConnection* connection, const std::string& sql)
+{
+    if (!connection->IsInTransaction()) {
+        LogError("No transaction is open on this connection for \"" + sql + "\"");
+        return 0;
+    }
+    CDBStatement statement(connection);
+    return statement.Execute(sql.c_str());
+}
+
+} // namespace
+
+int SetSavepoint(CDBConnection* connection, const char* name)
+{
+    return SavepointStatement(connection, std::string("SAVEPOINT ") + name);
+}
+
+int ReleaseSavepoint(CDBConnection* connection, const char* name)
+{
+    return SavepointStatement(connection, std::string("RELEASE SAVEPOINT ") + name);
+}
+
+int RollbackToSavepoint(CDBConnection* connection, const char* name)
+{
+    // A savepoint outlives a rollback to it (SQL): it is released after.
+    return SavepointStatement(connection, std::string("ROLLBACK TO SAVEPOINT ") + name) &&
+           SavepointStatement(connection, std::string("RELEASE SAVEPOINT ") + name);
 }
 
 } // namespace qv::db

@@ -10,6 +10,14 @@ namespace qv::db {
 template <typename Work>
 int InTransaction(CDBConnection* connection, Work work, DBIsolation isolation = DBIsolation::Default);
 
+// A savepoint inside the connection's open transaction, by a name of the program's own (a plain
+// SQL name): what is changed after it can be undone while the transaction's earlier changes
+// stay. Rolling back to it undoes those changes and ends it; releasing it keeps them in the
+// transaction. 1, or 0 (logged; also when no transaction is open).
+int SetSavepoint(CDBConnection* connection, const char* name);
+int ReleaseSavepoint(CDBConnection* connection, const char* name);
+int RollbackToSavepoint(CDBConnection* connection, const char* name);
+
 } // namespace qv::db
 
 template <typename Work>

@@ -15,8 +15,9 @@
 // after a multipart/related, the first HTML part stored within it has its picture links
 // rewritten (HtmlLinkRewriter).
 //
-// A message is stored whole or not at all: its rows are one transaction, and when a step fails
-// the rows are rolled back and the body files written for it removed. A body
+// A message is stored whole or not at all: its rows are one transaction (or, inside a transaction
+// of the caller's, one savepoint of it), and when a step fails the rows are rolled back and the
+// body files written for it removed. A body
 // file that cannot be made or written, and a store that cannot take the rows now (a transaction
 // that cannot begin or commit, a database busy past its time-out, full, or unreachable), are
 // failures of the machine, not of the message: then MachineFailure is thrown and the message

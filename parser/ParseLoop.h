@@ -12,6 +12,10 @@
 // it is parsed again (CrashRecovery.h). A message whose parse the relay did not live through a
 // few times (killed or crashed while that message was parsed) is set aside unparsed, state 4,
 // and logged as an Error that names it.
+//
+// Messages are stored a few at a time in one transaction (ParsedBatch), each with its rows under
+// a savepoint; a message that the relay did not live through before is parsed and stored on
+// its own, so that only its own parses count against it.
 
 #include "mailstore/CMsg.h"
 

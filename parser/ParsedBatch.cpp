@@ -9,6 +9,8 @@
 #include <set>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr std::size_t kMaxMessages = 256;
@@ -45,10 +47,52 @@ ParsedBatch::~ParsedBatch()
 
 void ParsedBatch::Add(long msgID, const std::vector<std::string>& bodyFiles)
 {
+    if (m_groupOpen) {
+        m_grouped.messages.push_back(msgID);
+        m_grouped.files.insert(m_grouped.files.end(), bodyFiles.begin(), bodyFiles.end());
+        return;
+    }
+    Gather(Group{{msgID}, bodyFiles});
+}
+
+void ParsedBatch::Gather(Group&& group)
+{
+    if (group.messages.empty())
+        return;
     if (m_gathering.messages.empty())
         m_first = std::chrono::steady_clock::now();
-    m_gathering.messages.push_back(msgID);
-    m_gathering.files.insert(m_gathering.files.end(), bodyFiles.begin(), bodyFiles.end());
+    m_gathering.messages.insert(m_gathering.messages.end(), group.messages.begin(), group.messages.end());
+    m_gathering.files.insert(m_gathering.files.end(), group.files.begin(), group.files.end());
+}
+
+bool ParsedBatch::OpenGroup()
+{
+    if (m_groupOpen || !m_connection->DBBeginTransaction(DBIsolation::Snapshot))
+        return false;
+    m_groupOpen = true;
+    return true;
+}
+
+bool ParsedBatch::CloseGroup()
+{
+    if (!m_groupOpen)
+        return false;
+    m_groupOpen = false;
+    Group group = std::move(m_grouped);
+    m_grouped = Group();
+    // A failed commit is rolled back (CDBConnection); the transaction may also have been lost
+    // already, when the store failed under it.
+    if (m_connection->IsInTransaction() && m_connection->DBCommitTransaction()) {
+        Gather(std::move(group));
+        return true;
+    }
+    if (m_connection->IsInTransaction())
+        m_connection->DBRollbackTransaction();
+    for (const std::string& path : group.files)
+        unlink(path.c_str());
+    if (!group.messages.empty())
+        LogFailure("Can't store the rows of parsed messages", group.messages.size());
+    return false;
 }
 
 bool ParsedBatch::Due() const
@@ -76,6 +120,8 @@ unsigned ParsedBatch::Pass()
 
 unsigned ParsedBatch::Finish()
 {
+    if (m_groupOpen)
+        (void)CloseGroup();
     const unsigned moved = Pass();
     return moved + Settle();
 }

@@ -25,7 +25,7 @@ printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"Install Di
 echo "Writing the stored form of $QV_COUNT messages"
 "$bin/parser_bench" store "$QV_CORPUS" "$QV_COUNT" "$stored"
 
-# measure PROGRAM MODE DIR: the median rate (messages per second) of QV_ROUNDS runs.
+# measure PROGRAM MODE DIR: the rates (messages per second) of QV_ROUNDS runs, in order.
 measure() {
     _rates=
     _round=0
@@ -36,19 +36,22 @@ measure() {
         _rates="$_rates $(rate "$QV_COUNT" "$_seconds")"
         _round=$((_round + 1))
     done
-    # shellcheck disable=SC2086
-    median $_rates
+    echo $_rates
 }
 
 for mode in files memory; do
-    relay=$(measure "$bin/parser_bench" "$mode" "$stored")
-    peer=$(measure "$bin/gmime_parse_bench" "$mode" "$QV_CORPUS")
+    relay_runs=$(measure "$bin/parser_bench" "$mode" "$stored")
+    peer_runs=$(measure "$bin/gmime_parse_bench" "$mode" "$QV_CORPUS")
+    # shellcheck disable=SC2086
+    relay=$(median $relay_runs)
+    # shellcheck disable=SC2086
+    peer=$(median $peer_runs)
     if [ "$mode" = files ]; then
         figure="parse + decode every leaf, from files"
     else
         figure="parse + decode every leaf, in memory"
     fi
-    report "$figure" "$relay" "GMime 3" "$peer" "msgs/s"
+    report "$figure" "$relay" "GMime 3" "$peer" "msgs/s" "$relay_runs" "$peer_runs"
 done
 
 # One message with a 200 MB attachment through the Message Driver's step on a SQLite store.

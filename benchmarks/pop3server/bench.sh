@@ -99,7 +99,7 @@ for clients in 1 4; do
     echo "$clients clients: relay$relay_rates; Dovecot$dovecot_rates"
     [ "$clients" = 1 ] && figure="local POP3 server RETR, 1 client" || figure="local POP3 server RETR, $clients clients"
     report "$figure" "$(median $relay_rates)" "Dovecot $(dovecot --version | cut -d' ' -f1 | cut -d. -f1-2)" \
-        "$(median $dovecot_rates)" "msgs/s"
+        "$(median $dovecot_rates)" "msgs/s" "$relay_rates" "$dovecot_rates"
 done
 stop_driver
 dovecot_stop "$work/dovecot"

@@ -3,8 +3,8 @@
 // installation's QUORVEX_REGISTRY and ODBCINI.
 //
 // Each new message is parsed (the message file read and parsed, every leaf decoded: ParseMessage)
-// and stored (OutputMessage: its rows, its body files and its new state, one transaction, as the
-// relay's step does). The body files are then timed on their own: every file the message's rows
+// and stored (OutputMessage: its rows, its body files and its new state), as the relay's step
+// does: ParsedBatch::kGroupMessages messages to a transaction, each under a savepoint. The body files are then timed on their own: every file the message's rows
 // name is written once more, the same bytes into a new body file made the same way
 // (MakeBodyFileName), and that copy removed again untimed. Rows are the store's time less that.
 //
@@ -118,6 +118,7 @@ int main()
         (void)connection.DBDeferCommitSync();
         // As there too, a stored message moves on once its part files are synced with others'.
         ParsedBatch batch(&connection);
+        std::size_t grouped = 0;
         for (long id : NewMessages(&connection)) {
             CEMailMessage message(id, 1);
             Clock::time_point start = Clock::now();
@@ -131,9 +132,15 @@ int main()
             }
             parseMs += Since(start);
             start = Clock::now();
+            if (!batch.IsGroupOpen() && !batch.OpenGroup())
+                break;
             const int ok = parsed ? OutputMessage(&connection, &message, parsed.get(), &batch) : 0;
-            if (batch.Due())
-                (void)batch.Pass();
+            if (++grouped == ParsedBatch::kGroupMessages) {
+                grouped = 0;
+                (void)batch.CloseGroup();
+                if (batch.Due())
+                    (void)batch.Pass();
+            }
             storeMs += Since(start);
             if (ok != 1)
                 continue;

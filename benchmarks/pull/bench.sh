@@ -300,11 +300,24 @@ done
 
 fetchmail_rate=$(median $fetchmail_rates)
 report "pull: qvctl checkmail until every row is stored (LeaveOnServer on)" "$(median $pull_rates)" \
-    "fetchmail into one BSMTP file" "$fetchmail_rate" "msgs/s"
+    "fetchmail into one BSMTP file" "$fetchmail_rate" "msgs/s" "$pull_rates" "$fetchmail_rates"
 report "whole transaction: qvctl checkmail until every message is ready" "$(median $tx_rates)" \
-    "the same fetchmail run" "$fetchmail_rate" "msgs/s"
+    "the same fetchmail run" "$fetchmail_rate" "msgs/s" "$tx_rates" "$fetchmail_rates"
 report "pull over STLS: qvctl checkmail until every row is stored" "$(median $tls_rates)" \
-    "fetchmail over STLS" "$(median $fetchmail_tls_rates)" "msgs/s"
+    "fetchmail over STLS" "$(median $fetchmail_tls_rates)" "msgs/s" "$tls_rates" "$fetchmail_tls_rates"
+# The same fetchmail pulls the same mailbox without TLS at least as fast as with it: a plain pull
+# slower than the STLS one of its round by more than the stated spread is the peer's bad run, not
+# the relay's good one.
+round=1
+for plain in $fetchmail_rates; do
+    # shellcheck disable=SC2086
+    over_tls=$(echo $fetchmail_tls_rates | cut -d' ' -f"$round")
+    behind=$(slower_by "$plain" "$over_tls")
+    if [ "$behind" -gt "$QV_PEER_SPREAD" ]; then
+        flag "round $round: fetchmail's plain pull ($plain msgs/s) was $behind% slower than its pull over STLS ($over_tls msgs/s)"
+    fi
+    round=$((round + 1))
+done
 report "per message: pull" "$(median $pull_step)" - - "ms"
 report "per message: parse step (parse, rows, body files)" "$(median $parse_step)" - - "ms"
 report "per message: rules, print step and moves" "$(median $rest_step)" - - "ms"

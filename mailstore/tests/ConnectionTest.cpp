@@ -6,8 +6,11 @@
 #include "mailstore/CDBStatement.h"
 #include "mailstore/DBTypes.h"
 #include "mailstore/DBValue.h"
+#include "mailstore/Transaction_private.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace storetest {
 namespace {
@@ -123,6 +126,33 @@ TEST_P(ConnectionTest, TransactionsCommitOrLeaveNothing)
     long count = 0;
     ASSERT_TRUE(query.Execute("SELECT COUNT(*) FROM Message") && query.Fetch() && query.GetLong(1, &count));
     EXPECT_EQ(count, 1);
+}
+
+// Several messages' rows in one transaction: a savepoint undoes one of them without the others,
+// also after a statement of it failed (which ends a PostgreSQL transaction unless rolled back to
+// a savepoint).
+TEST_P(ConnectionTest, ASavepointUndoesWhatCameAfterItAndKeepsTheRest)
+{
+    const char* insert = "INSERT INTO Message (userID, type, data, state) VALUES (1, 1, ?, 1)";
+    EXPECT_EQ(qv::db::SetSavepoint(&Conn(), "qv_test"), 0) << "no transaction is open";
+    ASSERT_TRUE(Conn().DBBeginTransaction(DBIsolation::Snapshot));
+    ASSERT_TRUE(Conn().DBExecute(insert, {"first"}));
+    ASSERT_EQ(qv::db::SetSavepoint(&Conn(), "qv_test"), 1);
+    ASSERT_TRUE(Conn().DBExecute(insert, {"undone"}));
+    EXPECT_EQ(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, ?, NULL)", {"refused"}), 0);
+    ASSERT_EQ(qv::db::RollbackToSavepoint(&Conn(), "qv_test"), 1);
+    ASSERT_EQ(qv::db::SetSavepoint(&Conn(), "qv_test"), 1);
+    ASSERT_TRUE(Conn().DBExecute(insert, {"last"}));
+    ASSERT_EQ(qv::db::ReleaseSavepoint(&Conn(), "qv_test"), 1);
+    ASSERT_TRUE(Conn().DBCommitTransaction());
+
+    CDBConnection other;
+    CDBStatement query(&other);
+    ASSERT_TRUE(query.Execute("SELECT data FROM Message ORDER BY ID"));
+    std::vector<std::string> stored;
+    for (std::string data; query.Fetch() && query.GetText(1, &data);)
+        stored.push_back(data);
+    EXPECT_EQ(stored, (std::vector<std::string>{"first", "last"}));
 }
 
 TEST_P(ConnectionTest, IntegerColumnsFillTheCallersBufferExactly)

@@ -13,7 +13,7 @@ namespace driver_test {
 
 void DriverTest::SetUp()
 {
-    m_database = std::make_unique<qv::test::TestDatabase>(qv::test::Backend::Sqlite);
+    m_database = std::make_unique<qv::test::TestDatabase>(m_backend);
     QV_START_TEST_DATABASE(*m_database);
     m_connection = std::make_unique<CDBConnection>();
     ASSERT_TRUE(m_connection->IsConnected());

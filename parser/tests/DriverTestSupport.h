@@ -27,6 +27,8 @@ using Row = std::vector<std::string>;
 
 class DriverTest : public testing::Test {
 protected:
+    // The mail store's back end; SQLite unless a test asks for another.
+    explicit DriverTest(qv::test::Backend backend = qv::test::Backend::Sqlite) : m_backend(backend) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -57,6 +59,7 @@ protected:
     std::vector<std::string> BodyFiles() const;
 
     RecordingUtility m_host;
+    const qv::test::Backend m_backend;
     std::unique_ptr<qv::test::TestDatabase> m_database;
     std::unique_ptr<CDBConnection> m_connection;
 };

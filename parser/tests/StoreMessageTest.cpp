@@ -4,6 +4,7 @@
 #include "parser/ParsedBatch.h"
 #include "parser/tests/DriverTestSupport.h"
 
+#include "mailstore/CEMailMessage.h"
 #include "parser/ParseLoop.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -401,6 +402,46 @@ TEST_F(StoreMessage, AMessageIsParsedOnlyOnceItsPartFilesAreOnTheDisk)
     EXPECT_EQ(State(kept), eStateParsed);
     EXPECT_EQ(State(lost), eStateNew);
     EXPECT_TRUE(m_host.HasLogged(4, "Could not write decoded parts to the disk; their messages (1) wait for the next transaction."));
+}
+
+// A group whose commit fails (here a broken foreign key that SQLite finds only at the commit)
+// leaves its messages new, without rows or part files, and a later pass stores them.
+TEST_F(StoreMessage, AGroupThatCannotBeCommittedLeavesItsMessagesNewWithoutFiles)
+{
+    const long one = AddMessage("From: a@example.com\nSubject: One\n\none\n");
+    const long two = AddMessage("From: a@example.com\nSubject: Two\n\ntwo\n");
+    {
+        ParsedBatch batch(m_connection.get());
+        ASSERT_TRUE(batch.OpenGroup());
+        ASSERT_EQ(m_connection->DBExecute("PRAGMA defer_foreign_keys = ON"), 1);
+        for (long id : {one, two}) {
+            CEMailMessage message(id, 1);
+            ASSERT_TRUE(message.DBGet(m_connection.get()));
+            ASSERT_EQ(qv::mime::ParseOneMessage(m_connection.get(), &message, message.GetDataStream(), &batch), 1);
+        }
+        EXPECT_EQ(BodyFiles().size(), 2u);
+        ASSERT_EQ(m_connection->DBExecute("INSERT INTO EMailContentParameter (contentID, parameterType, "
+                                          "attributeType, data) VALUES (?, 1, 1, '')",
+                                          {999999L}),
+                  1);
+        EXPECT_FALSE(batch.CloseGroup());
+        EXPECT_FALSE(m_connection->IsInTransaction());
+        EXPECT_EQ(batch.Finish(), 0u);
+    }
+    for (long id : {one, two}) {
+        EXPECT_EQ(State(id), eStateNew);
+        EXPECT_TRUE(HeaderIDs(id).empty());
+    }
+    EXPECT_TRUE(BodyFiles().empty());
+    EXPECT_TRUE(m_host.HasLogged(4, "Can't store the rows of parsed messages; their messages (2) wait for the next "
+                                    "transaction."));
+
+    RunDriver();
+    for (long id : {one, two}) {
+        EXPECT_EQ(State(id), eStateParsed);
+        EXPECT_EQ(HeaderIDs(id).size(), 1u);
+    }
+    EXPECT_EQ(BodyFiles().size(), 2u);
 }
 
 TEST_F(StoreMessage, BodyFileNamesNeverRepeat)
