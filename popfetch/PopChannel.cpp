@@ -1,5 +1,6 @@
 #include "popfetch/PopChannel.h"
 
+#include "interfaces/IPullEngine.h"
 #include "mailstore/CNamedLogFile.h"
 #include "platform/inet/InternetAttemptConnect.h"
 #include "platform/inet/WinInet.h"
@@ -129,6 +130,12 @@ bool PopChannel::StartTls(std::string_view server)
     // The connection under the handshake failed or closed.
     const DWORD error = static_cast<DWORD>(m_socket.LastError());
     return SecurityFailed(error, SocketFailureText(error, m_socket.Timeout()));
+}
+
+bool PopChannel::RefuseClearLogOn()
+{
+    return SecurityFailed(kErrorSecureLogOnWithdrawn,
+                          "it no longer offers STLS, though it carried this account's log-on over TLS before");
 }
 
 bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)
