@@ -134,8 +134,8 @@ bool PopChannel::StartTls(std::string_view server)
 
 bool PopChannel::RefuseClearLogOn()
 {
-    return SecurityFailed(kErrorSecureLogOnWithdrawn,
-                          "it no longer offers STLS, though it carried this account's log-on over TLS before");
+    // Short enough that the log keeps the whole line (170 characters) for a server name of 30.
+    return SecurityFailed(kErrorSecureLogOnWithdrawn, "it no longer offers STLS, which it offered before");
 }
 
 bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)

@@ -228,8 +228,7 @@ TEST_F(PopDovecotTlsTest, AServerThatCarriedTheLogOnOverTlsNeverGetsThePasswordI
     ASSERT_TRUE(m_relay->FromClient().starts_with("CAPA\r\nSTLS\r\n\x16\x03"));
     m_dovecot.Deliver(kUser, Message(2, 3));
     const std::string refusal = "The secure connection to the mail server localhost failed: it no longer offers "
-                                "STLS, though it carried this account's log-on over TLS before. The password was "
-                                "not sent.";
+                                "STLS, which it offered before. The password was not sent.";
 
     const std::pair<const char*, CapturingRelay::Tampering> cases[] = {
         {"STLS removed from CAPA", CapturingRelay::Tampering::RemoveStls},
