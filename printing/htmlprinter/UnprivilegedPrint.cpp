@@ -196,7 +196,8 @@ int PrintAsUnprivileged(const std::string& address)
         std::fprintf(stderr, "HtmlPrinter: no unprivileged account (%s or nobody) to print with\n", kPrintAccount);
         return kHtmlPrinterFailed;
     }
-    std::string stage = (fs::temp_directory_path() / "quorvex-html-XXXXXX").string();
+    // In /tmp, not TMPDIR: the account must reach the folder, and TMPDIR may be root's own.
+    std::string stage = "/tmp/quorvex-html-XXXXXX";
     if (!mkdtemp(stage.data()) || chown(stage.c_str(), account->uid, account->gid) != 0 ||
         !MakeOwnedFolder(stage + "/home", *account) || !MakeOwnedFolder(stage + "/run", *account)) {
         std::fprintf(stderr, "HtmlPrinter: cannot make a folder for the print\n");

@@ -3,7 +3,8 @@
 // in the browser engine with root's rights, nor without the engine's sandbox. It hands the print
 // to a second HtmlPrinter that runs under an unprivileged account, "quorvex-print" (which the
 // install step makes) or else "nobody", with the sandbox on, and answers that one's exit status.
-// The second one sees only a private folder that is made for this print and removed after it:
+// The second one sees only a private folder in /tmp that is made for this print and removed
+// after it:
 //   - a copy of the page with the files of its folder that the page names (a stored part's
 //     pictures); links into the page's folder are pointed at the copies;
 //   - its home (the browser's profile and cache) and runtime folder;

@@ -118,7 +118,7 @@ std::set<std::string> Stages()
 {
     std::set<std::string> stages;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error))
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error))
         if (entry.path().filename().string().starts_with("quorvex-html-"))
             stages.insert(entry.path().string());
     return stages;
