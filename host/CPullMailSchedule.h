@@ -11,7 +11,9 @@
 //
 // Defaults: 08:00 to 17:00, every 60 minutes, every day, suspended (mail is then checked only on
 // request). The key also holds "PullFailed" (REG_DWORD): 1 after a check that found an account
-// switched off for its failures, or that a dial-up error ended, until the console clears it.
+// switched off for its failures, or an account whose server no longer offered the TLS that it
+// had carried the log-on over (the password was not sent), or that a dial-up error ended, until
+// the console clears it.
 //
 // Whoever waits for a check (qvctl checkmail --wait) reads the run counts: how many transactions
 // were claimed and how many have ended, and whether the last one to end failed. Both counts move

@@ -10,6 +10,7 @@
 #include "host/HostLog.h"
 #include "host/HostStrings.h"
 #include "host/LastCheck.h"
+#include "interfaces/IPullEngine.h"
 #include "platform/com/Com.h"
 
 #include <string>
@@ -134,6 +135,10 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
     tx.lastResult = result;
     if (result != 0)
         MarkFailed();
+    // The password was kept from a server that may not be the account's: the user must hear of
+    // it now, not after four checks.
+    if (result == static_cast<long>(kErrorSecureLogOnWithdrawn))
+        m_pullFailed = 1;
     scope.Close();
     if (ShouldStop())
         return;

@@ -35,6 +35,12 @@ enum ServerStatus : int {
     ServerStatusOther = 5,
 };
 
+// The failure of a pull whose plug-in kept the password from a server that carried the account's
+// log-on over TLS before and no longer offers it (WinInet's number for a move from a secure to an
+// unsecured connection, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR). The host shows such a check as
+// failed at once, not only once the account is switched off.
+inline constexpr DWORD kErrorSecureLogOnWithdrawn = 12040;
+
 // Maps a Win32 error number to the status every fetch plug-in reports.
 ServerStatus ServerStatusFromWin32(DWORD error);
 

@@ -1,5 +1,6 @@
 #include "popfetch/PopChannel.h"
 
+#include "interfaces/IPullEngine.h"
 #include "mailstore/CNamedLogFile.h"
 #include "platform/inet/InternetAttemptConnect.h"
 #include "platform/inet/WinInet.h"
@@ -129,6 +130,12 @@ bool PopChannel::StartTls(std::string_view server)
     // The connection under the handshake failed or closed.
     const DWORD error = static_cast<DWORD>(m_socket.LastError());
     return SecurityFailed(error, SocketFailureText(error, m_socket.Timeout()));
+}
+
+bool PopChannel::RefuseClearLogOn()
+{
+    // Short enough that the log keeps the whole line (170 characters) for a server name of 30.
+    return SecurityFailed(kErrorSecureLogOnWithdrawn, "it no longer offers STLS, which it offered before");
 }
 
 bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)

@@ -75,6 +75,11 @@ public:
     // for a cancel) and the channel out of step: nothing more is sent over this connection.
     bool StartTls(std::string_view server);
     bool Secure() const { return m_socket.Secure(); }
+    // Sends nothing more over this connection, whose server no longer offers STLS although it
+    // carried the account's log-on over TLS before: an Error line names the server and says the
+    // password was not sent (kept as SecurityFailure()); Error() is kErrorSecureLogOnWithdrawn.
+    // Always false.
+    bool RefuseClearLogOn();
     // Why the last StartTls failed, as the log says it.
     const std::string& SecurityFailure() const { return m_securityFailure; }
     // Sends one command line (CR LF is added) and reads its status line. A command that holds a

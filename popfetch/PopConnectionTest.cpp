@@ -17,7 +17,7 @@ void PopConnectionTest::Run(ConnectionTest* info)
     if (!info->server || !*info->server || !m_session.Open(info->server))
         return;
     // A server that cannot be made secure counts as not reached; the password stays here.
-    if (!m_session.MakeSecure()) {
+    if (!m_session.MakeSecure(info->user)) {
         const std::string& why = m_session.SecurityFailure();
         const std::size_t length = std::min(why.size(), sizeof info->reason - 1);
         why.copy(info->reason, length);

@@ -5,6 +5,7 @@
 
 #include "mailstore/CMessageFolders.h"
 #include "mailstore/ProductRegistry.h"
+#include "mailstore/SecureLogOn.h"
 #include "interfaces/IUtility.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CNamedLogFile.h"
@@ -197,14 +198,24 @@ void PopSession::WarnClear()
                       .c_str());
 }
 
-bool PopSession::MakeSecure()
+bool PopSession::MayLogOnInClear()
 {
-    if (!AskCapabilities())
-        return false;
-    if (!m_offersStls) {
+    if (!qv::HasLoggedOnSecurely(m_server.c_str(), m_userArg)) {
         WarnClear();
         return true;
     }
+    m_channel.RefuseClearLogOn();
+    m_stepError = m_channel.Error();
+    return false;
+}
+
+bool PopSession::MakeSecure(const char* user)
+{
+    m_userArg = user ? user : "";
+    if (!AskCapabilities())
+        return false;
+    if (!m_offersStls)
+        return MayLogOnInClear();
     // The capabilities are asked again over TLS: what came in the clear may have been forged.
     return StartTls() && AskCapabilities();
 }
@@ -217,7 +228,12 @@ bool PopSession::SendUser(const char* user)
 bool PopSession::SendPass(const char* password)
 {
     m_channel.SetSecret(password);
-    return Simple(std::string("PASS ") + password, ERROR_INVALID_PASSWORD);
+    if (!Simple(std::string("PASS ") + password, ERROR_INVALID_PASSWORD))
+        return false;
+    // From now on this account's password goes to this server over TLS only.
+    if (m_channel.Secure())
+        (void)qv::RememberSecureLogOn(m_server.c_str(), m_userArg);
+    return true;
 }
 
 bool PopSession::SendStat(long* count)
@@ -257,8 +273,7 @@ PopState PopSession::DoHello()
         return PopState::User;
     if (m_offersStls)
         return PopState::StartTls;
-    WarnClear();
-    return PopState::User;
+    return MayLogOnInClear() ? PopState::User : FailStep(m_tracker ? PopState::Quit : PopState::Done);
 }
 
 // A connection that could not be made secure carries nothing more.

@@ -17,7 +17,10 @@
 //   name. A server that offered STLS and then fails the upgrade or the verification is sent
 //   nothing more: the pull fails with an Error that names the server and the reason, and never
 //   falls back to the clear. A server that offers no STLS is logged on in the clear, with one
-//   Warning per pull.
+//   Warning per pull, unless it carried this account's log-on over TLS before (remembered in
+//   mailstore/SecureLogOn.h once PASS was accepted over TLS): then it may be a man in the middle
+//   that removed STLS, and the pull fails with kErrorSecureLogOnWithdrawn before the user name
+//   and the password go out.
 // - The unique IDs of the messages already stored come from PopUidTracker, with what identifies
 //   each message stored under them. A listed message whose ID is stored is not fetched again
 //   when it is the message stored; servers reuse IDs, so that is judged first (PlanFetch: the
@@ -136,8 +139,9 @@ public:
     // The steps of a connection test; each false with Error() set.
     bool Open(const char* server);
     // After Open: CAPA and, where the server offers STLS, the upgrade (and CAPA again); else the
-    // Warning that the password goes in the clear.
-    bool MakeSecure();
+    // Warning that the password goes in the clear, or, for a user whose log-on this server
+    // carried over TLS before, the refusal (false).
+    bool MakeSecure(const char* user);
     bool SendUser(const char* user);
     bool SendPass(const char* password);
     bool SendStat(long* count);
@@ -209,6 +213,10 @@ private:
     // The Warning (once per pull) that the password goes in the clear to a server that offers
     // no STLS.
     void WarnClear();
+    // For a connection that stays in the clear: true, with the Warning, unless the server
+    // carried this account's log-on over TLS before; then false with m_stepError set, and
+    // nothing more goes to the server.
+    bool MayLogOnInClear();
 
     bool CancelSeen();
     // Records a failure (the first one counts); a failure during a cancel is the cancel.
@@ -223,7 +231,7 @@ private:
     qv::pop::PopSocket m_socket;
     qv::pop::PopChannel m_channel;
 
-    // The pull's account, as given.
+    // The pull's account, as given (the test's user name, from MakeSecure on).
     const char* m_serverArg = "";
     const char* m_userArg = "";
     const char* m_password = "";

@@ -11,6 +11,7 @@
 #include "console/mailclients/CMailAppList.h"
 #include "console/sheet/CBaseSetupSheet.h"
 #include "console/sheet/SheetHelp.h"
+#include "mailstore/SecureLogOn.h"
 #include "platform/resources/Resources.h"
 
 #include <QHBoxLayout>
@@ -300,6 +301,18 @@ bool CEmailOptionsTab::RemoveSelected()
     return true;
 }
 
+namespace {
+
+// An account saved from the account dialog starts afresh, also in what the relay remembers of
+// its server having carried the log-on over TLS: a user whose provider dropped TLS gets going
+// again this way (see mailstore/SecureLogOn.h).
+void ForgetSecureLogOn(const CAccountEntry& account)
+{
+    (void)qv::ForgetSecureLogOn(account.serverName.c_str(), account.record.GetName());
+}
+
+} // namespace
+
 void CEmailOptionsTab::OnAdd()
 {
     BusyScope busy(&m_busy);
@@ -310,8 +323,8 @@ void CEmailOptionsTab::OnAdd()
         return;
     const CAccountEntry added(copy.entry.serverName, copy.entry.record.GetName(), copy.entry.record.GetPassword(),
                               copy.entry.record.IsEnabled());
-    if (m_store.Append(copy.serviceName, added))
-        SaveOrReport();
+    if (m_store.Append(copy.serviceName, added) && SaveOrReport())
+        ForgetSecureLogOn(added);
     m_store.Reload();
     FillList(&added);
     UpdateApplyState();
@@ -329,13 +342,17 @@ void CEmailOptionsTab::OnEdit()
     CAccountDlg dialog(&copy, &m_store, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const CAccountEntry before = m_store.Services()[service].accounts[account];
     if (!RemoveSelected())
         return;
     // A new account: an edited account's failure status and count start again at 0.
     const CAccountEntry edited(copy.entry.serverName, copy.entry.record.GetName(), copy.entry.record.GetPassword(),
                                copy.entry.record.IsEnabled());
     m_store.Append(copy.serviceName, edited);
-    SaveOrReport();
+    if (SaveOrReport()) {
+        ForgetSecureLogOn(before);
+        ForgetSecureLogOn(edited);
+    }
     m_store.Reload();
     FillList(&edited);
     UpdateApplyState();

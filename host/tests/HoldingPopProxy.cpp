@@ -142,7 +142,11 @@ void HoldingPopProxy::Relay(int client)
         }
         if (open && fds[1].revents) {
             const ssize_t n = recv(server, buffer, allowance, 0);
-            open = n > 0 && SendAll(client, buffer, static_cast<std::size_t>(n));
+            std::string reply(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+            for (std::size_t at = reply.find("\r\nSTLS\r\n"); m_removeStls && at != std::string::npos;
+                 at = reply.find("\r\nSTLS\r\n"))
+                reply.erase(at, 6);
+            open = n > 0 && SendAll(client, reply.data(), reply.size());
             sent += n > 0 ? static_cast<std::size_t>(n) : 0;
         }
     }

@@ -3,7 +3,9 @@
 // the test's Dovecot. It passes every byte on, except that, once told to, it stops passing the
 // reply to a RETR after its first bytes and holds the rest back until it is released, so the
 // client is caught in the middle of receiving a large message. A client that goes away meanwhile
-// leaves the mail server without a QUIT, as a killed relay does.
+// leaves the mail server without a QUIT, as a killed relay does. Told so, it also removes the
+// line "STLS" from the server's replies, as a man in the middle who keeps the client in the
+// clear does (TLS bytes pass unread before that).
 //
 // Listening on port 110 needs root, as Dovecot does.
 
@@ -36,6 +38,8 @@ public:
     bool WaitHeld(std::chrono::seconds timeout);
     // Passes everything again, the held rest included.
     void Release();
+    // From now on, takes the line "STLS" out of the server's replies.
+    void RemoveStls() { m_removeStls = true; }
 
 private:
     void Accept();
@@ -47,6 +51,7 @@ private:
     std::string m_server;
     int m_listener = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_removeStls{false};
     std::mutex m_lock;
     std::condition_variable m_heldChanged;
     std::size_t m_holdAfter = 0; // 0: nothing is held

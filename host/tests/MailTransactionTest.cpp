@@ -133,6 +133,28 @@ TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersT
     EXPECT_EQ(LogLinesWith(m_install, "Switched off after").size(), 2u);
 }
 
+// A pull whose fetcher kept the password from a server that no longer offers the TLS it carried
+// the log-on over shows on the tray at once, at every check it happens; a pull that fails for
+// another reason does not, before the account is switched off.
+TEST_F(MailTransactionTest, APasswordKeptFromAServerThatDroppedTlsShowsAsAFailedCheckAtOnce)
+{
+    AddAccount("mail.example", "alice", "secret");
+    const DWORD kRefused = static_cast<DWORD>(HRESULT_FROM_WIN32(kErrorSecureLogOnWithdrawn));
+    const DWORD kNotReached = 0x8007274Du; // 10061
+    const std::pair<DWORD, int> checks[] = {{kRefused, 1}, {kNotReached, 0}, {kRefused, 1}, {0, 0}};
+    for (const auto& [result, pullFailed] : checks) {
+        SCOPED_TRACE(result);
+        SetControl("Fetch", "GetMessages", result);
+        SetControl("Fetch", "Status", result == 0 ? 0 : 5);
+        Transaction();
+        EXPECT_EQ(m_utility->GetPullFailed(), pullFailed);
+        EXPECT_EQ(StoredPullFailed(), static_cast<DWORD>(pullFailed));
+        EXPECT_EQ(Pull()->GetRunCounts().lastFailed, result != 0);
+        EXPECT_TRUE(ReadAccount("mail.example", "alice").IsEnabled());
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(MailTransactionTest, AnAccountTheUserSwitchedOffIsNotReported)
 {
     AddAccount("mail.example", "alice", "secret", false);

@@ -2,7 +2,8 @@
 // receives a large message from a mail server that has slowed down, the next transaction leaves
 // every message exactly once for the mail program, and the mail server deleted nothing that was
 // not stored first; while it parses, every message is stored once all the same, and no part file
-// stays behind that no row names.
+// stays behind that no row names. And a relay started again behind a man in the middle who
+// removes STLS from a server that carried the log-on over TLS before keeps the password.
 
 #include "HoldingPopProxy.h"
 #include "HostTestSupport.h"
@@ -313,6 +314,75 @@ TEST_F(RelayFaultTest, AMessageWhoseParseTheRelayNeverOutlivesGoesToTheMailProgr
     std::string why;
     EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
     EXPECT_EQ(CloseRelay(), 0);
+}
+
+
+// The mail server at the proxy's address, with STLS and a certificate for that address.
+class RelayStlsStrippedTest : public RelayFixture {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!m_proxy.Start(&why))
+            GTEST_SKIP() << why;
+        Prepare(qv::test::Backend::Sqlite, HoldingPopProxy::kAddress, true);
+    }
+
+    int CheckMailAndWait() const
+    {
+        return qv::test::RunProgram({m_install.Path("qvctl"), "checkmail", "--wait"});
+    }
+
+    std::size_t DovecotLogOns() const
+    {
+        const std::string log = m_dovecot.LogText();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Login: user=<"); at != std::string::npos; at = log.find("Login: user=<", at + 1))
+            ++count;
+        return count;
+    }
+
+    HoldingPopProxy m_proxy{qv::test::DovecotPeer::kAddress};
+};
+
+// What the relay learnt before its restart holds after it: the server that carried the log-on
+// over TLS and now offers no STLS gets neither the user name nor the password, the check fails
+// with an Error that says why, the tray shows the check as failed ("PullFailed"), and the mail
+// stays on the server.
+TEST_F(RelayStlsStrippedTest, AfterARestartAServerWithoutStlsNoLongerGetsThePassword)
+{
+    Deliver({ShortMail(m_tag, 1)});
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(CheckMailAndWait(), 0) << m_install.LogText();
+    EXPECT_EQ(m_dovecot.CountMessages(kUser), 0);
+    ASSERT_EQ(CloseRelay(), 0);
+    for (auto end = std::chrono::steady_clock::now() + 10s; DovecotLogOns() == 0 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(50ms); // Dovecot's log process writes a little later
+    ASSERT_EQ(DovecotLogOns(), 1u) << m_dovecot.LogText();
+    EXPECT_NE(m_dovecot.LogText().find(", TLS"), std::string::npos) << m_dovecot.LogText();
+
+    m_proxy.RemoveStls();
+    Deliver({ShortMail(m_tag, 2)});
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(CheckMailAndWait(), 3);
+    EXPECT_EQ(m_dovecot.CountMessages(kUser), 1);
+    const std::vector<std::string> refused = m_install.LogLinesWith(
+        "The secure connection to the mail server 127.0.0.4 failed: it no longer offers STLS, which it offered before. "
+        "The password was not sent.");
+    ASSERT_EQ(refused.size(), 1u) << m_install.LogText();
+    EXPECT_EQ(refused[0].compare(18, 6, "Error "), 0) << refused[0];
+    EXPECT_TRUE(m_install.LogLinesWith(kClearPassword).empty());
+    std::string pullSchedule;
+    ASSERT_EQ(qv::test::RunProgram({m_install.Path("qvregedit"), "export", "-",
+                                    "HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Schedule\\PullEmail"},
+                                   {}, &pullSchedule),
+              0);
+    EXPECT_NE(pullSchedule.find("\"PullFailed\"=dword:00000001"), std::string::npos) << pullSchedule;
+    EXPECT_EQ(CloseRelay(), 0);
+    EXPECT_EQ(DovecotLogOns(), 1u) << m_dovecot.LogText();
+    EXPECT_EQ(m_install.LogText().find(kPassword), std::string::npos);
 }
 
 } // namespace

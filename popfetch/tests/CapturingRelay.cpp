@@ -12,8 +12,8 @@
 
 namespace qv::test {
 
-CapturingRelay::CapturingRelay(const std::string& address, unsigned short port)
-    : m_address(address), m_serverPort(port)
+CapturingRelay::CapturingRelay(const std::string& address, unsigned short port, Tampering tampering)
+    : m_address(address), m_serverPort(port), m_tampering(tampering)
 {
     m_listener = ListenOnLoopback(&m_port, "the capturing relay");
     m_thread = std::thread([this] { Serve(); });
@@ -56,6 +56,21 @@ void CapturingRelay::Serve()
     }
 }
 
+// Before a log-on a client sends one command at a time, and a CAPA reply comes in one segment
+// on loopback: the tampering looks at whole segments.
+std::string CapturingRelay::Tamper(std::string bytes, bool fromClient, int client) const
+{
+    if (m_tampering == Tampering::RefuseCapa && fromClient && bytes == "CAPA\r\n") {
+        const std::string refusal = "-ERR Unknown command.\r\n";
+        SendAll(client, refusal.data(), refusal.size());
+        return {};
+    }
+    if (m_tampering == Tampering::RemoveStls && !fromClient)
+        for (std::size_t at = bytes.find("\r\nSTLS\r\n"); at != std::string::npos; at = bytes.find("\r\nSTLS\r\n"))
+            bytes.erase(at, 6);
+    return bytes;
+}
+
 // Passes bytes both ways until either side ends.
 void CapturingRelay::Pass(int client)
 {
@@ -86,7 +101,8 @@ void CapturingRelay::Pass(int client)
                 std::lock_guard lock(m_mutex);
                 (i == 0 ? m_fromClient : m_fromServer).append(buffer, static_cast<std::size_t>(n));
             }
-            open = SendAll(fds[1 - i].fd, buffer, static_cast<std::size_t>(n));
+            const std::string passed = Tamper(std::string(buffer, static_cast<std::size_t>(n)), i == 0, client);
+            open = passed.empty() || SendAll(fds[1 - i].fd, passed.data(), passed.size());
         }
     }
     close(server);

@@ -3,6 +3,10 @@
 // passes, each way: what a capture of the wire shows. It listens on 127.0.0.1 (the name
 // "localhost") at a free port, so a test can reach a server under a name its certificate holds
 // while the server listens elsewhere. Connections are passed one after the other.
+//
+// As a man in the middle it can also keep a POP3 client from hearing that the server offers STLS:
+// it removes the line "STLS" from the server's replies, or answers CAPA itself with -ERR (the
+// server never sees that CAPA). The captures hold the bytes as their sender sent them.
 
 #include <atomic>
 #include <mutex>
@@ -13,8 +17,10 @@ namespace qv::test {
 
 class CapturingRelay {
 public:
+    enum class Tampering { None, RemoveStls, RefuseCapa };
+
     // Passes connections on to address:port.
-    CapturingRelay(const std::string& address, unsigned short port);
+    CapturingRelay(const std::string& address, unsigned short port, Tampering tampering = Tampering::None);
     ~CapturingRelay();
     CapturingRelay(const CapturingRelay&) = delete;
     CapturingRelay& operator=(const CapturingRelay&) = delete;
@@ -27,9 +33,13 @@ public:
 private:
     void Serve();
     void Pass(int client);
+    // What goes on of bytes read from the client (fromClient) or the server; a reply of the
+    // relay's own is sent back to the client.
+    std::string Tamper(std::string bytes, bool fromClient, int client) const;
 
     std::string m_address;
     unsigned short m_serverPort;
+    Tampering m_tampering;
     int m_listener = -1;
     unsigned short m_port = 0;
     std::atomic<bool> m_stopping{false};

@@ -4,6 +4,7 @@
 // "localhost": the capture shows what crossed the wire, and the certificate is verified against
 // the name the account gives, never the address it was reached at.
 
+#include "mailstore/SecureLogOn.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/inet/WinInet.h"
 #include "platform/testsupport/TestSupport.h"
@@ -78,6 +79,12 @@ protected:
         ASSERT_EQ(m_sent.size(), messages.size());
         m_dovecotLogStart = m_dovecot.LogText().size();
         m_relay = std::make_unique<CapturingRelay>(DovecotPeer::kAddress, 110);
+    }
+
+    // From now on the client reaches Dovecot through a relay that tampers so.
+    void Tamper(CapturingRelay::Tampering tampering)
+    {
+        m_relay = std::make_unique<CapturingRelay>(DovecotPeer::kAddress, 110, tampering);
     }
 
     PullResult PullMail()
@@ -204,6 +211,63 @@ TEST_F(PopDovecotTlsTest, AServerWithoutStlsIsLoggedOnInTheClearWithOneWarningPe
     EXPECT_EQ(Sorted(StoredContents(1)), Sorted(m_sent));
     // CAPA before the log-on: the server was asked before the password went out.
     EXPECT_TRUE(m_relay->FromClient().starts_with("CAPA\r\nUSER " + kUser + "\r\nPASS "));
+}
+
+// A man in the middle that hides STLS from the client, once the server has carried the log-on
+// over TLS, gets neither the user name nor the password: the pull fails with an Error that says
+// why, and the connection test says the same. Once the account was saved again (the console's
+// account dialog forgets what was remembered) the server is met afresh: logged on in the clear,
+// with the Warning.
+TEST_F(PopDovecotTlsTest, AServerThatCarriedTheLogOnOverTlsNeverGetsThePasswordInTheClear)
+{
+    const auto certificate = m_authority.Issue("pop", "DNS:" + kName);
+    StartDovecot(&certificate, {Message(1, 3)});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(PullMail().hr, S_OK);
+    ASSERT_TRUE(m_relay->FromClient().starts_with("CAPA\r\nSTLS\r\n\x16\x03"));
+    m_dovecot.Deliver(kUser, Message(2, 3));
+    const std::string refusal = "The secure connection to the mail server localhost failed: it no longer offers "
+                                "STLS, which it offered before. The password was not sent.";
+
+    const std::pair<const char*, CapturingRelay::Tampering> cases[] = {
+        {"STLS removed from CAPA", CapturingRelay::Tampering::RemoveStls},
+        {"CAPA refused", CapturingRelay::Tampering::RefuseCapa},
+    };
+    for (const auto& [label, tampering] : cases) {
+        SCOPED_TRACE(label);
+        Tamper(tampering);
+        const std::size_t logStart = qv::test::ModuleLogSize();
+        const PullResult result = PullMail();
+        EXPECT_EQ(result.hr, HRESULT_FROM_WIN32(kErrorSecureLogOnWithdrawn));
+        EXPECT_EQ(result.status, ServerStatusOther);
+        EXPECT_EQ(m_relay->FromClient(), "CAPA\r\n") << "nothing after CAPA, certainly not USER or PASS";
+        EXPECT_EQ(StoredPaths(1).size(), 1u);
+        EXPECT_EQ(m_dovecot.CountMessages(kUser), 1);
+        const std::string log = qv::test::ModuleLogSince(logStart);
+        const std::size_t at = log.find(refusal);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.substr(log.rfind('\n', at) + 1, at).find("Error"), std::string::npos) << "an Error line";
+        EXPECT_EQ(log.find("does not offer STLS"), std::string::npos) << log;
+
+        qv::test::DepotPtr depot = qv::test::MakeDepot(m_relay->Port());
+        ConnectionTest test{kName.c_str(), kUser.c_str(), kPassword.c_str(), -1, -1};
+        EXPECT_EQ(depot->TestConnection(&test), S_OK);
+        EXPECT_EQ(test.result, 0);
+        EXPECT_EQ(test.stage, TestStageNotConnected);
+        EXPECT_EQ(std::string(test.reason), refusal);
+        EXPECT_EQ(m_relay->FromClient(), "CAPA\r\nCAPA\r\n");
+    }
+
+    ASSERT_TRUE(qv::ForgetSecureLogOn(kName.c_str(), kUser.c_str()));
+    Tamper(CapturingRelay::Tampering::RemoveStls);
+    const std::size_t logStart = qv::test::ModuleLogSize();
+    EXPECT_EQ(PullMail().hr, S_OK);
+    EXPECT_EQ(StoredPaths(1).size(), 2u);
+    EXPECT_TRUE(m_relay->FromClient().starts_with("CAPA\r\nUSER " + kUser + "\r\nPASS "));
+    EXPECT_EQ(Count(qv::test::ModuleLogSince(logStart), "does not offer STLS: the password goes over the network "
+                                                        "unencrypted."),
+              1u);
 }
 
 // Dovecot offers PIPELINING, so the RETRs go ahead over TLS (the scripted peer's TLS test shows

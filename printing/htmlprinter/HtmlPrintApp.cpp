@@ -4,6 +4,7 @@
 #include "printing/htmlprinter/HtmlPrinterLaunch.h"
 #include "printing/htmlprinter/PageSetupText.h"
 #include "printing/htmlprinter/ServicesIni.h"
+#include "printing/htmlprinter/UnprivilegedPrint.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -34,20 +35,21 @@ QString PageSetupValue(const char* variable, const char* fallback)
 
 void HtmlPrintApp::PrepareEnvironment()
 {
-    // The browser's sandbox refuses to run as root; the page is trusted to nothing anyway
-    // (scripts off, requests limited).
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     if (!HasDisplay())
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 
 int HtmlPrintApp::Run(int argc, char** argv)
 {
+    // Mail is never laid out with root's rights, nor without the browser's sandbox (which
+    // refuses to run as root).
+    if (geteuid() == 0)
+        return PrintAsUnprivileged(CommandLineTail(argc, argv).toStdString());
     PrepareEnvironment();
     // Taken before Qt reads its own options out of the arguments.
     HtmlPrintOptions options;
     options.address = CommandLineTail(argc, argv);
+    options.shownAddress = PageSetupValue(kShownAddressVariable, "");
     options.header = PageSetupValue(kPageHeaderVariable, kDefaultPageHeader);
     options.footer = PageSetupValue(kPageFooterVariable, kDefaultPageFooter);
     options.showWindow = ReadShowHtml() != 0;

@@ -91,6 +91,8 @@ std::optional<int> HtmlPrintDialog::Start()
     case PageAddress::Kind::Web:
         break;
     }
+    if (!options_.shownAddress.isEmpty())
+        address_.text = options_.shownAddress;
     const std::optional<std::string> printer = DefaultPrinter();
     if (printer)
         geometry_ = GeometryForPrinter(*printer);

@@ -26,6 +26,9 @@ class RequestGate;
 
 struct HtmlPrintOptions {
     QString address;
+    // The address that the job title and the page setup name, when not the one loaded (a copy
+    // of the page); empty: the address.
+    QString shownAddress;
     QString header;
     QString footer;
     bool showWindow = false;

@@ -27,8 +27,9 @@
 // The print job's title is the address when the footer begins with "&u", else the footer's
 // first section (e.g. the part name), or the address when that is empty.
 //
-// HtmlPrinter runs without a display (Qt's offscreen platform when none is set) and, run as
-// root, sets QTWEBENGINE_DISABLE_SANDBOX=1 for itself: the browser sandbox cannot run as root.
+// HtmlPrinter runs without a display (Qt's offscreen platform when none is set), always with the
+// browser's sandbox. Started as root, it prints through a copy of itself that runs under an
+// unprivileged account and sees only the page (UnprivilegedPrint.h).
 // A page that has not finished loading after 180 seconds is given up.
 
 #include <string>

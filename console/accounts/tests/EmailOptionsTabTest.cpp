@@ -10,6 +10,7 @@
 #include "console/mailclients/CMailAppList.h"
 #include "console/sheet/SheetPages.h"
 #include "console/tests/ConsoleTestSupport.h"
+#include "mailstore/SecureLogOn.h"
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,39 @@ TEST_F(EmailOptionsTabTest, EditingTheServerMovesTheAccountAndRestartsItsFailure
     EXPECT_EQ(RawAccount("POP3", "pop.moved.example", "bob"), ExpectedBytes("pw3", false));
     EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", true));
     EXPECT_EQ(tab->List()->currentItem()->text(), "bob on pop.moved.example");
+}
+
+// An account saved from the account dialog forgets that its server carried the log-on over TLS,
+// so that a user whose provider dropped TLS gets going again; a dialog that was cancelled, a
+// check mark and the other accounts keep it.
+TEST_F(EmailOptionsTabTest, SavingAnAccountFromTheDialogForgetsThatItsServerDidTls)
+{
+    for (const char* user : {"alice", "bob"})
+        ASSERT_TRUE(qv::RememberSecureLogOn("mail.example.org", user));
+    ASSERT_TRUE(qv::RememberSecureLogOn("pop.example.net", "carol"));
+    auto tab = OpenTab();
+    tab->List()->setCurrentRow(1); // alice
+    OnNextDialog([](QDialog* d) { d->reject(); });
+    tab->OnEdit();
+    EXPECT_TRUE(qv::HasLoggedOnSecurely("mail.example.org", "alice"));
+
+    const QRect r = tab->List()->visualItemRect(tab->List()->item(1));
+    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    ASSERT_TRUE(tab->OnApply());
+    EXPECT_TRUE(qv::HasLoggedOnSecurely("mail.example.org", "alice"));
+
+    // The same password typed again: the account is saved as it was.
+    OnNextDialog([](QDialog* d) {
+        d->findChild<QLineEdit*>("1076")->clear();
+        FillAndOk(d, nullptr, nullptr, "Secret-1");
+    });
+    tab->OnEdit();
+    EXPECT_FALSE(qv::HasLoggedOnSecurely("mail.example.org", "alice"));
+    EXPECT_TRUE(qv::HasLoggedOnSecurely("mail.example.org", "bob"));
+
+    OnNextDialog([](QDialog* d) { FillAndOk(d, "pop.example.net", "carol", "C-pw"); });
+    tab->OnAdd();
+    EXPECT_FALSE(qv::HasLoggedOnSecurely("pop.example.net", "carol"));
 }
 
 TEST_F(EmailOptionsTabTest, DoubleClickRightOfTheCheckBoxEdits)
