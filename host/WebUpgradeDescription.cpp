@@ -9,8 +9,14 @@ using namespace qv::upgrade;
 
 bool CWebUpgrade::Verify(const std::string& file, const std::string& signature)
 {
+    const std::string key = m_key.GetPublicKeyPath();
+    if (key.empty()) {
+        Log(4, "Signature check failed: PublicKeyFile names no file of the installation folder %s",
+            m_key.GetInstallFolder().c_str());
+        return false;
+    }
     std::string error;
-    if (VerifyFileSignature(file, signature, m_key.GetPublicKeyPath(), &error))
+    if (VerifyFileSignature(file, signature, key, &error))
         return true;
     Log(4, "Signature check failed: %s", error.c_str());
     return false;
