@@ -105,12 +105,13 @@ public:
         return path;
     }
 
+    // Each section's Size is above what any build makes of the test files.
     std::string IniText(const std::vector<Section>& sections, const std::string& globalExtra = "")
     {
         std::string text = "[GlobalInfo]\nDescription=Test upgrade\nIniUrl=" + m_server->BaseUrl() +
                            "/WebUpgrade.ini\nBaseUrl=" + m_server->BaseUrl() + "/files\n" + globalExtra;
         for (const Section& s : sections)
-            text += "[" + s.name + "]\nVersion=" + s.version + "\nSize=50000\nHotSwap=" + std::to_string(s.hotSwap) +
+            text += "[" + s.name + "]\nVersion=" + s.version + "\nSize=1000000\nHotSwap=" + std::to_string(s.hotSwap) +
                     "\nDeferUpdate=0\nLocation=\nFilename=" + s.filename + "\n";
         return text;
     }
