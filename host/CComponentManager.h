@@ -14,6 +14,7 @@
 // shut down, in the order PopProxy, PrintWorker, Message Driver, Rule Engine, console, Database.
 
 #include "host/CSchedule.h"
+#include "host/HostLimits.h"
 #include "host/IHostServices.h"
 #include "interfaces/IComponent.h"
 #include "interfaces/IPullEngine.h"
@@ -48,6 +49,7 @@ public:
         DWORD shutdownWaitMs = 60'000;          // bound of the wait for running work at shutdown
         bool splash = false;                    // show the splash picture (where there is a display)
         DWORD boxTimeoutMs = 600'000;           // "Quorvex COM Error" boxes close themselves after this
+        DWORD upgradeLimitMs = qv::host::kUpgradeCheckLimitMs; // the longest web-upgrade check
     };
 
     // Registers itself with the service object (CUtility::SetHostServices) and creates the
@@ -95,6 +97,7 @@ public:
     IPrintWorker* GetPrintWorker() const { return m_printWorker; }
     Istartup* GetConsole() const { return m_console; }
     DWORD GetBoxTimeout() const { return m_options.boxTimeoutMs; }
+    DWORD GetUpgradeLimit() const { return m_options.upgradeLimitMs; }
     // Raises (lowers) the running-transaction count and resets (sets) the transaction event.
     void TransactionStarted();
     void TransactionEnded();

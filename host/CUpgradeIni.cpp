@@ -43,8 +43,13 @@ const std::string& CUpgradeIni::GetPath()
 
 bool CUpgradeIni::Init()
 {
+    return Init(GetPath());
+}
+
+bool CUpgradeIni::Init(const std::string& path)
+{
     ClearEntry();
-    return m_profile.Load(GetPath()) == ERROR_SUCCESS;
+    return m_profile.Load(path) == ERROR_SUCCESS;
 }
 
 void CUpgradeIni::ClearEntry()
@@ -161,15 +166,36 @@ bool CUpgradeIni::GetFullPath(std::string* path, std::string* why)
     return true;
 }
 
-bool CUpgradeIni::IsNewerThan(const std::string& path) const
+namespace {
+
+// The file version of the record of the file at path (0.0.0.0 when the record has none that can
+// be read); false when the file has no record.
+bool InstalledVersion(const std::string& path, DWORD* high, DWORD* low)
 {
     qv::version::VersionRecord record;
     DWORD rc = qv::version::ReadVersionRecord(path, &record);
     if (rc != ERROR_SUCCESS && rc != static_cast<DWORD>(ERROR_INVALID_DATA))
         return false;
-    DWORD high = 0, low = 0;
     const std::string* fileVersion = record.Find("FileVersion");
-    if (!fileVersion || !qv::version::ParseVersion(*fileVersion, &high, &low))
-        high = low = 0;
+    if (!fileVersion || !qv::version::ParseVersion(*fileVersion, high, low))
+        *high = *low = 0;
+    return true;
+}
+
+} // namespace
+
+bool CUpgradeIni::IsNewerThan(const std::string& path) const
+{
+    DWORD high = 0, low = 0;
+    if (!InstalledVersion(path, &high, &low))
+        return false;
     return m_versionHigh > high || (m_versionHigh == high && m_versionLow > low);
+}
+
+bool CUpgradeIni::IsOlderThan(const std::string& path) const
+{
+    DWORD high = 0, low = 0;
+    if (!InstalledVersion(path, &high, &low))
+        return false;
+    return high > m_versionHigh || (high == m_versionHigh && low > m_versionLow);
 }

@@ -28,6 +28,8 @@ public:
 
     // Reads the file; false when it cannot be read (the reader is then empty).
     bool Init();
+    // Reads another description in its place (a download not yet taken).
+    bool Init(const std::string& path);
     // The first file section's handle (a first section "GlobalInfo", in any case, is skipped),
     // read into the current entry; -1 when there is none.
     int GetFirstHandle();
@@ -63,6 +65,9 @@ public:
     // without a record (or that cannot be read) is never older; a record without a readable file
     // version counts as 0.0.0.0.
     bool IsNewerThan(const std::string& path) const;
+    // Whether the file at path has a version record whose file version is newer than the entry's
+    // (the installed file is newer than the one described).
+    bool IsOlderThan(const std::string& path) const;
 
     CUpgradeFolders& GetFolders() { return m_folders; }
 

@@ -130,8 +130,15 @@ bool CUpgradeKey::CopyGlobalInfo(const std::vector<qv::upgrade::ProfileFile::Ent
 
 std::string CUpgradeKey::GetPublicKeyPath()
 {
+    const std::string& folder = GetInstallFolder();
     std::string path;
-    if (GetString("PublicKeyFile", &path))
-        return path;
-    return CInstallFolder::JoinPath(GetInstallFolder(), kDefaultPublicKeyFile);
+    if (!GetString("PublicKeyFile", &path))
+        return CInstallFolder::JoinPath(folder, kDefaultPublicKeyFile);
+    // A setting can be written by more hands than the installation folder: a key file it may put
+    // anywhere would be no pinned key.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string inFolder = CInstallFolder::JoinPath(folder, name);
+    if (folder.empty() || name.empty() || name == "." || name == ".." || (path != name && path != inFolder))
+        return {};
+    return inFolder;
 }

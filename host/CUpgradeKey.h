@@ -7,8 +7,8 @@
 // (REG_BINARY, a FILETIME of the local time of the last successful download of WebUpgrade.ini);
 // "WebSetupPath" (the set-up program that was started); "SetupCancelled" (written by the set-up
 // program); the diagnostic values "DebugNeverUpdateTime", "DebugSkipIniDownload" and "Debug" +
-// a URL value's name; and "PublicKeyFile", the public key every download is verified with
-// (default: kDefaultPublicKeyFile in the installation folder).
+// a URL value's name; and "PublicKeyFile", the file of the installation folder that holds the
+// public key every download is verified with (default: kDefaultPublicKeyFile).
 
 #include "mailstore/CInstallFolder.h"
 #include "host/ProfileFile.h"
@@ -45,8 +45,9 @@ public:
     // the others go to *refused. False when a value cannot be written.
     bool CopyGlobalInfo(const std::vector<qv::upgrade::ProfileFile::Entry>& lines, std::vector<std::string>* refused);
 
-    // The file of the pinned public key: "PublicKeyFile", else the default in the installation
-    // folder.
+    // The file of the pinned public key in the installation folder: the one "PublicKeyFile" names
+    // (by its name alone, or the folder and the name), else the default. Empty when
+    // "PublicKeyFile" names a file anywhere else: no key is then trusted.
     std::string GetPublicKeyPath();
     const std::string& GetInstallFolder() { return m_folder.GetInstallFolder(); }
 

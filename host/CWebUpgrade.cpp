@@ -1,5 +1,6 @@
 #include "host/CWebUpgrade.h"
 
+#include "host/HostLimits.h"
 #include "host/UpgradeFiles.h"
 #include "host/UpgradeStrings.h"
 #include "interfaces/IUtility.h"
@@ -10,13 +11,15 @@
 
 using namespace qv::upgrade;
 
-CWebUpgrade::CWebUpgrade(IUtility* utility) : m_utility(utility), m_log("Web Upgrade")
+CWebUpgrade::CWebUpgrade(IUtility* utility)
+    : m_utility(utility), m_log("Web Upgrade"), m_timeLimitMs(qv::host::kUpgradeCheckLimitMs)
 {
     m_key.Open();
 }
 
 CWebUpgrade::~CWebUpgrade()
 {
+    StopClock();
     if (m_session)
         InternetCloseHandle(m_session);
 }
@@ -75,41 +78,50 @@ int CWebUpgrade::HandleUpgradeNotification(int* mustShutDown)
         return 0;
     HostLog(2, "Looking for an upgrade");
     try {
-        if (!IsTimeToCheck())
-            return 0;
-        HostLog(1, "It's time to get the ini file");
-        if (!GetDescription() || !BuildUpdateList())
-            return 0;
-        if (m_updateList.empty()) {
-            HostLog(1, "Quorvex is up to date");
-            return 0;
-        }
-        Status(UpgradeString(kStringUpgrading));
-        if (!HasEnoughDiskSpace()) {
-            Status(UpgradeString(kStringCannotUpgrade));
-            HostLog(4, "Not enough disk space to download upgrade files");
-            return 0;
-        }
-        if (!InstallHotSwapFiles()) {
-            HostLog(4, "Upgrade failed");
-            Status(UpgradeString(kStringCannotUpgrade));
-            return 0;
-        }
-        if (HotSwapCount() == static_cast<int>(m_updateList.size())) {
-            HostLog(2, "Applied upgrade to Quorvex");
-            Status(UpgradeString(kStringUpgraded));
-        } else if (RunSetupProgram()) {
-            HostLog(2, "Need to shut down Quorvex and apply the upgrade");
-            *mustShutDown = 1;
-            Status(UpgradeString(kStringUpgraded));
-        } else {
-            HostLog(4, "Upgrade failed");
-            Status(UpgradeString(kStringCannotUpgrade));
-        }
+        RunCheck(mustShutDown);
     } catch (...) {
         HostLog(3, "Caught an exception in HandleUpgradeNotification");
     }
+    StopClock();
+    if (m_timedOut)
+        Log(4, "The upgrade check was stopped: it did not end within %u seconds", m_timeLimitMs / 1000);
     return 0;
+}
+
+void CWebUpgrade::RunCheck(int* mustShutDown)
+{
+    if (!IsTimeToCheck())
+        return;
+    StartClock();
+    HostLog(1, "It's time to get the ini file");
+    if (!GetDescription() || !BuildUpdateList())
+        return;
+    if (m_updateList.empty()) {
+        HostLog(1, "Quorvex is up to date");
+        return;
+    }
+    Status(UpgradeString(kStringUpgrading));
+    if (!HasEnoughDiskSpace()) {
+        Status(UpgradeString(kStringCannotUpgrade));
+        HostLog(4, "Not enough disk space to download upgrade files");
+        return;
+    }
+    if (!InstallHotSwapFiles()) {
+        HostLog(4, "Upgrade failed");
+        Status(UpgradeString(kStringCannotUpgrade));
+        return;
+    }
+    if (HotSwapCount() == static_cast<int>(m_updateList.size())) {
+        HostLog(2, "Applied upgrade to Quorvex");
+        Status(UpgradeString(kStringUpgraded));
+    } else if (RunSetupProgram()) {
+        HostLog(2, "Need to shut down Quorvex and apply the upgrade");
+        *mustShutDown = 1;
+        Status(UpgradeString(kStringUpgraded));
+    } else {
+        HostLog(4, "Upgrade failed");
+        Status(UpgradeString(kStringCannotUpgrade));
+    }
 }
 
 bool CWebUpgrade::IsTimeToCheck()

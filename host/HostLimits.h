@@ -21,4 +21,8 @@ inline constexpr DWORD kShutdownWaitMs = 60'000;
 // relay with nobody at the keyboard goes on.
 inline constexpr DWORD kTransactionBoxTimeoutMs = 600'000;
 
+// How long the web-upgrade check of a transaction may run before it is broken off: the mail of
+// that transaction is pulled at most this much later than without it.
+inline constexpr DWORD kUpgradeCheckLimitMs = 120'000;
+
 } // namespace qv::host

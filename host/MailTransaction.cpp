@@ -139,6 +139,7 @@ void CPullMailSchedule::RunSteps(Transaction& tx)
 void CPullMailSchedule::CheckForUpgrade()
 {
     CWebUpgrade upgrade(m_manager->GetUtility());
+    upgrade.SetTimeLimit(m_manager->GetUpgradeLimit());
     {
         std::lock_guard lock(m_upgradeLock);
         m_upgrade = &upgrade;

@@ -4,11 +4,14 @@
 #include "popfetch/TextFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -41,6 +44,21 @@ DWORD CopyContents(int from, int to)
             done += w;
         }
     }
+}
+
+// Exactly size bytes at offset of the file.
+bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size)
+{
+    return pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// The ELF header of the file at path, when it is an ELF file.
+bool ReadElfHeader(const std::string& path, ElfW(Ehdr)* header, int* fd)
+{
+    *fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (*fd < 0)
+        return false;
+    return ReadAt(*fd, 0, header, sizeof *header) && std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0;
 }
 
 std::string FileName(const std::string& path)
@@ -120,6 +138,39 @@ bool IsLibraryLoaded(const std::string& path)
         return false;
     dlclose(handle);
     return true;
+}
+
+ElfKind ReadElfKind(const std::string& path)
+{
+    ElfW(Ehdr) own{}, header{};
+    int selfFd = -1, fd = -1;
+    bool ownRead = ReadElfHeader("/proc/self/exe", &own, &selfFd);
+    if (selfFd >= 0)
+        close(selfFd);
+    bool read = ReadElfHeader(path, &header, &fd);
+    ElfKind kind = ElfKind::None;
+    if (ownRead && read && header.e_ident[EI_CLASS] == own.e_ident[EI_CLASS] &&
+        header.e_ident[EI_DATA] == own.e_ident[EI_DATA] && header.e_machine == own.e_machine &&
+        header.e_phentsize == sizeof(ElfW(Phdr)) && header.e_phnum < 4096) {
+        bool interpreter = false, complete = true;
+        for (std::size_t i = 0; complete && i < header.e_phnum; ++i) {
+            ElfW(Phdr) entry{};
+            complete = ReadAt(fd, header.e_phoff + i * sizeof entry, &entry, sizeof entry);
+            interpreter = interpreter || (complete && entry.p_type == PT_INTERP);
+        }
+        if (complete && (header.e_type == ET_EXEC || (header.e_type == ET_DYN && interpreter)))
+            kind = ElfKind::Program;
+        else if (complete && header.e_type == ET_DYN)
+            kind = ElfKind::Library;
+    }
+    if (fd >= 0)
+        close(fd);
+    return kind;
+}
+
+bool IsLibraryName(const std::string& name)
+{
+    return name.ends_with(".so") || name.find(".so.") != std::string::npos;
 }
 
 bool StartProgram(const std::string& path)

@@ -30,6 +30,14 @@ inline constexpr std::uint64_t kFileTimeHour = 36'000'000'000ull;
 // code a load of that path runs).
 bool IsLibraryLoaded(const std::string& path);
 
+// What an ELF file of this machine's kind is: a shared library (no program interpreter), a
+// program (an executable, or a position-independent one with an interpreter), or neither (no
+// ELF file, or one for another machine).
+enum class ElfKind { None, Library, Program };
+ElfKind ReadElfKind(const std::string& path);
+// A shared library's file name: "X.so" or "X.so.1".
+bool IsLibraryName(const std::string& name);
+
 // Starts the program at path with no arguments, in the background (its end is collected by a
 // thread of its own). False with the last error set when it cannot start.
 bool StartProgram(const std::string& path);

@@ -9,16 +9,24 @@ using namespace qv::upgrade;
 
 bool CWebUpgrade::Verify(const std::string& file, const std::string& signature)
 {
+    const std::string key = m_key.GetPublicKeyPath();
+    if (key.empty()) {
+        Log(4, "Signature check failed: PublicKeyFile names no file of the installation folder %s",
+            m_key.GetInstallFolder().c_str());
+        return false;
+    }
     std::string error;
-    if (VerifyFileSignature(file, signature, m_key.GetPublicKeyPath(), &error))
+    if (VerifyFileSignature(file, signature, key, &error))
         return true;
     Log(4, "Signature check failed: %s", error.c_str());
     return false;
 }
 
-bool CWebUpgrade::DownloadVerified(const std::string& url, const std::string& file, const std::string& signature)
+bool CWebUpgrade::DownloadVerified(const std::string& url, const std::string& file, const std::string& signature,
+                                   std::uint64_t maxBytes)
 {
-    if (Download(url, file) && Download(SignatureUrl(url), signature) && Verify(file, signature))
+    if (Download(url, file, maxBytes) && Download(SignatureUrl(url), signature, kMaxSignatureBytes) &&
+        Verify(file, signature))
         return true;
     DWORD error = GetLastError();
     (void)DeleteFileIfAny(file);
@@ -72,8 +80,18 @@ bool CWebUpgrade::GetDescription()
     const std::string& local = m_ini.GetPath();
     const std::string work = BesidePath(local, ".download");
     const std::string workSignature = BesidePath(local, ".sig.download");
-    if (!DownloadVerified(url, work, workSignature))
+    if (!DownloadVerified(url, work, workSignature, kMaxDescriptionBytes))
         return false;
+    // The signature does not say when the description was made: one whose files are all older
+    // than those installed is an earlier one sent again, and its addresses are not taken. The
+    // download itself worked, so the next look is a day later as after any description.
+    if (IsStaleDescription(work)) {
+        Log(4, "%s lists only files older than those installed; it is not used", UrlForLog(url).c_str());
+        (void)DeleteFileIfAny(work);
+        (void)DeleteFileIfAny(workSignature);
+        m_key.SetFileTime("LastUpdateCheck", LocalFileTimeNow());
+        return false;
+    }
     DWORD rc = RenameFile(workSignature, local + ".sig");
     if (rc == ERROR_SUCCESS)
         rc = RenameFile(work, local);
@@ -86,6 +104,23 @@ bool CWebUpgrade::GetDescription()
     m_key.SetFileTime("LastUpdateCheck", LocalFileTimeNow());
     CopyGlobalInfo();
     return true;
+}
+
+bool CWebUpgrade::IsStaleDescription(const std::string& path)
+{
+    CUpgradeIni description;
+    if (!description.Init(path))
+        return false;
+    int listed = 0, older = 0;
+    for (int handle = description.GetFirstHandle(); handle >= 0; handle = description.GetNextHandle(handle)) {
+        std::string target, why;
+        if (!description.IsValid() || !description.GetFullPath(&target, &why))
+            continue;
+        ++listed;
+        if (description.IsOlderThan(target))
+            ++older;
+    }
+    return listed > 0 && older == listed;
 }
 
 void CWebUpgrade::ReportUnconfigured()

@@ -1,10 +1,12 @@
-// CWebUpgrade::Download: one HTTP GET of a file into a local file.
+// CWebUpgrade::Download: one HTTP GET of a file into a local file, bounded in size; and the check's
+// time limit, which breaks off the transfer under way once it is reached.
 
 #include "host/CWebUpgrade.h"
 
 #include "host/UpgradeFiles.h"
 #include "popfetch/FileErrors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -17,6 +19,7 @@ using namespace qv::upgrade;
 namespace {
 
 constexpr DWORD kBlockBytes = 8192;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr const char* kAgent = "Zantor Freshet";
 // The longest server status text that is logged or shown.
 constexpr std::size_t kMaxStatusText = 120;
@@ -71,8 +74,9 @@ HINTERNET CWebUpgrade::OpenRequest(const URL_COMPONENTSA& parts, HINTERNET* conn
             flags |= INTERNET_FLAG_SECURE;
         request = HttpOpenRequestA(*connection, "GET", object.c_str(), "HTTP/1.0", nullptr, accept, flags, 0);
     }
-    if (request && !HttpSendRequestA(request, nullptr, 0, nullptr, 0)) {
-        DWORD error = GetLastError();
+    if (request && (!WatchRequest(request) || !HttpSendRequestA(request, nullptr, 0, nullptr, 0))) {
+        DWORD error = StopError() ? StopError() : GetLastError();
+        EndWatch(request);
         InternetCloseHandle(request);
         request = nullptr;
         SetLastError(error);
@@ -81,7 +85,7 @@ HINTERNET CWebUpgrade::OpenRequest(const URL_COMPONENTSA& parts, HINTERNET* conn
     return request;
 }
 
-bool CWebUpgrade::ReceiveBody(HINTERNET request, const std::string& localPath)
+bool CWebUpgrade::ReceiveBody(HINTERNET request, const std::string& localPath, std::uint64_t maxBytes)
 {
     int fd = open(localPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
     if (fd < 0) {
@@ -91,17 +95,23 @@ bool CWebUpgrade::ReceiveBody(HINTERNET request, const std::string& localPath)
         return false;
     }
     std::vector<char> block(kBlockBytes);
-    DWORD error = ERROR_SUCCESS, total = 0;
+    DWORD error = ERROR_SUCCESS;
+    std::uint64_t total = 0;
     for (;;) {
         DWORD got = 0;
         if (!InternetReadFile(request, block.data(), kBlockBytes, &got)) {
-            error = GetLastError();
+            error = StopError() ? StopError() : GetLastError();
             break;
         }
         if (got == 0)
             break;
         total += got;
-        Progress(total);
+        Progress(static_cast<DWORD>(std::min<std::uint64_t>(total, 0xFFFFFFFFu)));
+        if (total > maxBytes) {
+            Log(4, "The download is longer than %llu bytes; it is not taken", static_cast<unsigned long long>(maxBytes));
+            error = ERROR_FILE_TOO_LARGE;
+            break;
+        }
         if (m_cancel || m_key.GetDword("SetupCancelled") != 0) {
             Log(1, "Download cancelled");
             error = ERROR_CANCELLED;
@@ -142,7 +152,7 @@ void CWebUpgrade::ReportStatus(HINTERNET request, const std::string& url, DWORD 
     SetLastError(ERROR_INTERNET_EXTENDED_ERROR);
 }
 
-bool CWebUpgrade::Download(const std::string& url, const std::string& localPath)
+bool CWebUpgrade::Download(const std::string& url, const std::string& localPath, std::uint64_t maxBytes)
 {
     Log(1, "Downloading %s", UrlForLog(url).c_str());
     URL_COMPONENTSA parts{};
@@ -168,18 +178,84 @@ bool CWebUpgrade::Download(const std::string& url, const std::string& localPath)
         if (HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
             status >= 200 && status <= 299) {
             Log(1, "About to create the local file");
-            ok = ReceiveBody(request, localPath);
-        } else if (m_cancel) {
-            SetLastError(ERROR_CANCELLED);
+            ok = ReceiveBody(request, localPath, maxBytes);
+        } else if (StopError()) {
+            SetLastError(StopError());
         } else {
             ReportStatus(request, url, status);
         }
     }
     DWORD error = GetLastError();
-    if (request)
-        InternetCloseHandle(request);
+    if (request) {
+        EndWatch(request);
+        InternetCloseHandle(request); // fails harmlessly when Cancel or the time limit closed it
+    }
     if (connection)
         InternetCloseHandle(connection);
     SetLastError(ok ? ERROR_SUCCESS : error);
     return ok;
+}
+
+void CWebUpgrade::Cancel()
+{
+    m_cancel = true;
+    std::lock_guard lock(m_watchLock);
+    if (m_request) {
+        InternetCloseHandle(m_request); // wakes the read or send waiting in it
+        m_request = nullptr;
+    }
+}
+
+bool CWebUpgrade::WatchRequest(HINTERNET request)
+{
+    std::lock_guard lock(m_watchLock);
+    if (StopError())
+        return false;
+    m_request = request;
+    return true;
+}
+
+void CWebUpgrade::EndWatch(HINTERNET request)
+{
+    std::lock_guard lock(m_watchLock);
+    if (m_request == request)
+        m_request = nullptr;
+}
+
+DWORD CWebUpgrade::StopError() const
+{
+    if (m_timedOut)
+        return ERROR_INTERNET_TIMEOUT;
+    return m_cancel ? static_cast<DWORD>(ERROR_CANCELLED) : 0;
+}
+
+void CWebUpgrade::StartClock()
+{
+    StopClock();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeLimitMs);
+    {
+        std::lock_guard lock(m_watchLock);
+        m_clockRunning = true;
+    }
+    m_clock = std::thread([this, deadline] {
+        std::unique_lock lock(m_watchLock);
+        if (m_watchWake.wait_until(lock, deadline, [this] { return !m_clockRunning; }))
+            return;
+        m_timedOut = true;
+        if (m_request) {
+            InternetCloseHandle(m_request);
+            m_request = nullptr;
+        }
+    });
+}
+
+void CWebUpgrade::StopClock()
+{
+    {
+        std::lock_guard lock(m_watchLock);
+        m_clockRunning = false;
+    }
+    m_watchWake.notify_all();
+    if (m_clock.joinable())
+        m_clock.join();
 }

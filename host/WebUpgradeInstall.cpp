@@ -75,11 +75,18 @@ bool CWebUpgrade::InstallFile(UpdateItem* item)
     const std::string url = base + (base.back() == '/' ? "" : "/") + m_ini.GetFilename();
     const std::string work = BesidePath(target, ".download");
     const std::string signature = BesidePath(target, ".sig.download");
-    if (!DownloadVerified(url, work, signature)) {
+    if (!DownloadVerified(url, work, signature, FileLimit(static_cast<std::uint64_t>(m_ini.GetSize())))) {
         Log(4, "Cannot download the file");
         return false;
     }
     (void)DeleteFileIfAny(signature);
+    if (!IsPromisedComponent(work, target, &why)) {
+        // Signed, but not the file this section describes: refused as a bad signature is.
+        Log(4, "The download of %s is not the file the upgrade describes: %s", m_ini.GetFilename().c_str(), why.c_str());
+        (void)DeleteFileIfAny(work);
+        Log(4, "Cannot download the file");
+        return false;
+    }
     if (!PlaceFile(item, target, work))
         return false;
     if (!Register(target, "DllRegisterServer")) {

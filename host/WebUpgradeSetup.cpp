@@ -24,8 +24,21 @@ bool CWebUpgrade::RunSetupProgram()
     const std::string path = CInstallFolder::JoinPath(folder, name);
     const std::string work = BesidePath(path, ".download");
     const std::string signature = BesidePath(path, ".sig.download");
-    if (!DownloadVerified(url, work, signature))
+    // Its size is bounded by the files it is to install (the sum the disk space was checked for).
+    std::uint64_t listed = 0;
+    for (const UpdateItem& item : m_updateList) {
+        if (m_ini.Read(item.handle))
+            listed += static_cast<std::uint64_t>(m_ini.GetSize());
+    }
+    if (!DownloadVerified(url, work, signature, FileLimit(listed)))
         return false;
+    std::string why;
+    if (!IsPromisedSetupProgram(work, name, &why)) {
+        Log(4, "The download of %s is not the set-up program of this upgrade: %s", name.c_str(), why.c_str());
+        (void)DeleteFileIfAny(work);
+        (void)DeleteFileIfAny(signature);
+        return false;
+    }
     // The signature stays beside the program, so that a later start can check it again.
     DWORD rc = RenameFile(signature, path + ".sig");
     if (rc == ERROR_SUCCESS)

@@ -29,6 +29,7 @@ void HostFixture::MakeManager(DWORD shutdownWaitMs)
     CComponentManager::Options options;
     options.shutdownWaitMs = shutdownWaitMs;
     options.boxTimeoutMs = 1000;
+    options.upgradeLimitMs = kUpgradeLimitMs;
     m_manager = std::make_unique<CComponentManager>(nullptr, m_utility, options);
 }
 

@@ -23,6 +23,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // How long the transaction's web-upgrade check may run here.
+    static constexpr DWORD kUpgradeLimitMs = 3000;
+
     // Makes the manager (shutdown wait: shutdownWaitMs); LoadComponents is the test's.
     void MakeManager(DWORD shutdownWaitMs = 20'000);
     // MakeManager and a successful LoadComponents.

@@ -3,6 +3,7 @@
 
 #include "HostFixture.h"
 #include "HostTestSupport.h"
+#include "UpgradeHttpServer.h"
 
 #include "host/LastCheck.h"
 #include "mailstore/ProductRegistry.h"
@@ -387,6 +388,27 @@ TEST_F(MailTransactionTest, NewMailIsNotReportedAsNoNewMessagesAndLastCheckIsWri
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d:\d\d:\d\d [AP]M \d\d-[A-Z][a-z]{2}-\d{4})"))) << text;
+}
+
+TEST_F(MailTransactionTest, AnUpgradeServerThatTricklesDelaysTheMailByAtMostTheCheckLimit)
+{
+    // The description comes one byte a second: no time-out of the transfer ever fires.
+    const std::string www = qv::test::MakeTempDir("www");
+    qv::test::WriteFile(www + "/WebUpgrade.ini", "[GlobalInfo]\nDescription=" + std::string(200, 'x') + "\n");
+    qv::test::WriteFile(www + "/WebUpgrade.ini.trickle", "1");
+    qv::test::UpgradeHttpServer server(www, www + ".requests");
+    ASSERT_NE(server.Port(), 0);
+    qv::test::SetMachineString("Software\\Zantor\\Quorvex\\Upgrade", "IniUrl", server.BaseUrl() + "/WebUpgrade.ini");
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "NewMail", 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    Transaction();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, kUpgradeLimitMs / 1000.0 - 0.5); // the upgrade check did run
+    EXPECT_LT(seconds, kUpgradeLimitMs / 1000.0 + 5);
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 1u);
+    EXPECT_EQ(LogLinesWith(m_install, "The upgrade check was stopped: it did not end within 3 seconds").size(), 1u);
 }
 
 TEST(LastCheckFormatTest, EnglishNamesAndTwelveHourClock)

@@ -170,6 +170,24 @@ TEST_F(UpgradeIni, OnlyTheListedGlobalNamesReachTheKey)
     EXPECT_EQ(key.GetPublicKeyPath(), m_install + "/upgrade-key.pub.pem");
 }
 
+TEST_F(UpgradeIni, ThePublicKeyIsAFileOfTheInstallationFolder)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"own.pem", m_install + "/own.pem"},
+        {m_install + "/own.pem", m_install + "/own.pem"},
+        {"/tmp/attacker.pem", ""},
+        {m_install + "/../attacker.pem", ""},
+        {m_install + "/sub/attacker.pem", ""},
+        {"sub/attacker.pem", ""},
+        {"..", ""},
+    };
+    for (const auto& [value, path] : cases) {
+        qv::test::SetMachineString(kUpgradeKey, "PublicKeyFile", value);
+        CUpgradeKey key;
+        EXPECT_EQ(key.GetPublicKeyPath(), path) << value;
+    }
+}
+
 TEST_F(UpgradeIni, ChecksAtMostOnceADay)
 {
     qv::test::EnableVerboseLog();

@@ -1,6 +1,7 @@
 // The web upgrade against a file server on loopback (upgrade_http_server.py): a signed upgrade
 // is downloaded, verified, swapped in and registered, once a day; every file that is unsigned,
-// tampered with, cut short or missing leaves the installation as it was.
+// tampered with, cut short, missing, or signed but not the promised file leaves the installation
+// as it was; an endless or trickling server is cut off by the size and time bounds.
 
 #include "HostTestSupport.h"
 #include "UpgradeHttpServer.h"
@@ -16,16 +17,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
 constexpr const char* kUpgradeKey = "Software\\Zantor\\Quorvex\\Upgrade";
 constexpr const char* kRegistrationKey = "Software\\Zantor\\Quorvex\\UpgradeTest";
 constexpr const char* kComponent = "UpgradeTestComponent.so";
+constexpr const char* kOtherComponent = "OtherTestComponent.so";
+constexpr const char* kSetup = "UpgradeTestSetup";
 
 const qv::test::TestSigner& Signer()
 {
@@ -62,6 +68,26 @@ public:
         Install(kComponent, QV_UPGRADE_COMPONENT_V1);
         qv::test::SetMachineString(kRegistrationKey, ("Registered " + std::string(kComponent)).c_str(), "1.0.0.1");
         qv::test::SetMachineString(kUpgradeKey, "IniUrl", m_server->BaseUrl() + "/WebUpgrade.ini");
+        // Where the test set-up program says that it ran.
+        m_marker = qv::test::MakeTempDir("setup") + "/ran";
+        setenv("QV_UPGRADE_TEST_MARKER", m_marker.c_str(), 1);
+    }
+
+    // Makes the server's set-up folder; the WebSetupUrl line of the description.
+    std::string SetupUrlLine()
+    {
+        std::filesystem::create_directories(m_www + "/setup");
+        return "WebSetupUrl=" + m_server->BaseUrl() + "/setup/" + kSetup + "\n";
+    }
+
+    bool WaitForMarker(const std::string& text)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (qv::upgrade::FileExists(m_marker) && qv::test::ReadFile(m_marker) == text)
+                return true;
+            Sleep(50);
+        }
+        return false;
     }
 
     void Install(const std::string& name, const std::string& from)
@@ -79,12 +105,13 @@ public:
         return path;
     }
 
+    // Each section's Size is above what any build makes of the test files.
     std::string IniText(const std::vector<Section>& sections, const std::string& globalExtra = "")
     {
         std::string text = "[GlobalInfo]\nDescription=Test upgrade\nIniUrl=" + m_server->BaseUrl() +
                            "/WebUpgrade.ini\nBaseUrl=" + m_server->BaseUrl() + "/files\n" + globalExtra;
         for (const Section& s : sections)
-            text += "[" + s.name + "]\nVersion=" + s.version + "\nSize=50000\nHotSwap=" + std::to_string(s.hotSwap) +
+            text += "[" + s.name + "]\nVersion=" + s.version + "\nSize=1000000\nHotSwap=" + std::to_string(s.hotSwap) +
                     "\nDeferUpdate=0\nLocation=\nFilename=" + s.filename + "\n";
         return text;
     }
@@ -137,6 +164,7 @@ public:
     std::string m_install;
     std::string m_www;
     std::string m_requests;
+    std::string m_marker;
     std::unique_ptr<qv::test::UpgradeHttpServer> m_server;
 };
 
@@ -228,6 +256,38 @@ TEST_F(WebUpgradeHttp, EveryBadDownloadLeavesTheInstallationAsItWas)
              t->Serve(component, qv::test::ReadFile(QV_UPGRADE_COMPONENT_BAD));
          },
          true},
+        // Signed, but not the file promised: each would verify under any name.
+        {"a signed build other than the promised one",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.3", kComponent}});
+             t->Serve(component, v2);
+         },
+         true},
+        {"the installed build sent again",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve(component, v1);
+         },
+         true},
+        {"the signed description sent as the library",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve(component, t->IniText({{"C", "1.0.0.2", kComponent}}));
+         },
+         true},
+        {"another signed library of the promised version",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve(component, qv::test::ReadFile(QV_UPGRADE_COMPONENT_OTHER));
+         },
+         true},
+        {"a component longer than its Size allows",
+         [&](WebUpgradeHttp* t) {
+             t->ServeIni({{"C", "1.0.0.2", kComponent}});
+             t->Serve(component, v2);
+             t->Serve(component + ".endless", "", false);
+         },
+         true},
         {"unsigned description",
          [&](WebUpgradeHttp* t) {
              t->Serve("WebUpgrade.ini", t->IniText({{"C", "1.0.0.2", kComponent}}), false);
@@ -296,17 +356,18 @@ TEST_F(WebUpgradeHttp, NotFoundIsLoggedWithTheServersWords)
 TEST_F(WebUpgradeHttp, FailedUpgradeRemovesTheFilesItAdded)
 {
     const std::string v2 = qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2);
-    ServeIni({{"Added", "1.0.0.2", "Added.so"}, {"C", "1.0.0.2", kComponent}});
-    Serve("files/Added.so", v2);
+    ServeIni({{"Added", "1.0.0.2", kOtherComponent}, {"C", "1.0.0.2", kComponent}});
+    Serve(std::string("files/") + kOtherComponent, qv::test::ReadFile(QV_UPGRADE_COMPONENT_OTHER));
     Serve(std::string("files/") + kComponent, v2, false); // unsigned: the second file fails
 
     qv::test::UpgradeUtility utility;
     Check(&utility);
     EXPECT_TRUE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
     EXPECT_TRUE(qv::upgrade::FileExists(m_install + "/" + kComponent));
-    EXPECT_FALSE(qv::upgrade::FileExists(m_install + "/Added.so"));
-    EXPECT_EQ(Registered("Added.so"), "<none>"); // registered, then unregistered by the roll-back
-    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Successful download and install: " + m_install + "/Added.so"));
+    EXPECT_FALSE(qv::upgrade::FileExists(m_install + "/" + kOtherComponent));
+    EXPECT_EQ(Registered(kOtherComponent), "<none>"); // registered, then unregistered by the roll-back
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install,
+                                        "Successful download and install: " + m_install + "/" + kOtherComponent));
 }
 
 TEST_F(WebUpgradeHttp, TargetsOutsideTheInstallationAreRefused)
@@ -328,19 +389,15 @@ TEST_F(WebUpgradeHttp, TargetsOutsideTheInstallationAreRefused)
 
 TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
 {
-    const std::string marker = qv::test::TestDir() + "/setup-ran";
-    ServeIni({{"Other", "1.0.0.1", "Other.dat", 0}}, "WebSetupUrl=" + m_server->BaseUrl() + "/setup/setup.sh\n");
-    std::filesystem::create_directories(m_www + "/setup");
-    Serve("setup/setup.sh", "#!/bin/sh\necho ran >> '" + marker + "'\n");
+    ServeIni({{"Other", "1.0.0.2", "Other.dat", 0}}, SetupUrlLine());
+    Serve(std::string("setup/") + kSetup, qv::test::ReadFile(QV_UPGRADE_SETUP));
 
     qv::test::UpgradeUtility utility;
     EXPECT_EQ(Check(&utility), 1);
     EXPECT_TRUE(utility.LoggedLine("2 Quorvex Main: Need to shut down Quorvex and apply the upgrade"));
-    const std::string setup = m_install + "/Upgrades/setup.sh";
+    const std::string setup = m_install + "/Upgrades/" + kSetup;
     EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupPath"), setup);
-    for (int i = 0; i < 200 && !qv::upgrade::FileExists(marker); ++i)
-        Sleep(50);
-    EXPECT_EQ(qv::test::ReadFile(marker), "ran\n");
+    EXPECT_TRUE(WaitForMarker("ran\n"));
 
     // A cancelled set-up: asked again at start-up, the program runs again once verified.
     qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 1);
@@ -348,11 +405,9 @@ TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
     EXPECT_TRUE(start.IsSetupCancelled());
     EXPECT_TRUE(start.RemoveUpgradeBinaries());
     ASSERT_TRUE(start.RestartSetupProgram());
-    for (int i = 0; i < 200 && qv::test::ReadFile(marker) != "ran\nran\n"; ++i)
-        Sleep(50);
-    EXPECT_EQ(qv::test::ReadFile(marker), "ran\nran\n");
+    EXPECT_TRUE(WaitForMarker("ran\nran\n"));
     // A program changed since its download is not started.
-    qv::test::WriteFile(setup, "#!/bin/sh\necho changed >> '" + marker + "'\n");
+    qv::test::WriteFile(setup, "#!/bin/sh\necho changed >> '" + m_marker + "'\n");
     EXPECT_FALSE(start.RestartSetupProgram());
 
     qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 0);
@@ -360,19 +415,118 @@ TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
     EXPECT_FALSE(qv::upgrade::FileExists(setup));
 }
 
-TEST_F(WebUpgradeHttp, UnsignedSetUpProgramIsNeverStarted)
+TEST_F(WebUpgradeHttp, OnlyTheSignedSetUpProgramOfThisUpgradeIsStarted)
 {
-    const std::string marker = qv::test::TestDir() + "/unsigned-ran";
-    ServeIni({{"Other", "1.0.0.1", "Other.dat", 0}}, "WebSetupUrl=" + m_server->BaseUrl() + "/setup.sh\n");
-    Serve("setup.sh", "#!/bin/sh\necho ran > '" + marker + "'\n", false);
+    const std::string program = std::string("setup/") + kSetup;
+    struct Case {
+        const char* label;
+        const char* promised; // the version of the file left to the set-up program
+        std::string served;
+        bool sign;
+    };
+    const Case cases[] = {
+        {"unsigned", "1.0.0.2", qv::test::ReadFile(QV_UPGRADE_SETUP), false},
+        {"an earlier upgrade's set-up program", "1.0.0.3", qv::test::ReadFile(QV_UPGRADE_SETUP), true},
+        {"a signed library", "1.0.0.2", qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2), true},
+        {"a signed script", "1.0.0.2", "#!/bin/sh\necho ran >> \"$QV_UPGRADE_TEST_MARKER\"\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qv::test::SetMachineBinary(kUpgradeKey, "LastUpdateCheck", std::string(8, '\0'));
+        ServeIni({{"Other", c.promised, "Other.dat", 0}}, SetupUrlLine());
+        Serve(program, c.served, c.sign);
+        if (!c.sign)
+            std::filesystem::remove(m_www + "/" + program + ".sig");
+
+        qv::test::UpgradeUtility utility;
+        EXPECT_EQ(Check(&utility), 0);
+        EXPECT_TRUE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
+        Sleep(300);
+        EXPECT_FALSE(qv::upgrade::FileExists(m_marker));
+        EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades").empty());
+        EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupPath"), "<none>");
+    }
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "is not the set-up program of this upgrade: it is version 1.0.0.2, "
+                                                   "older than the upgrade's files (1.0.0.3)"));
+}
+
+TEST_F(WebUpgradeHttp, AnEarlierDescriptionIsNotTaken)
+{
+    // Signed, but every file in it is older than the installed one: taken again, it would turn
+    // the upgrade's addresses back to those it had.
+    const std::string old = "http://127.0.0.1:1";
+    Serve("WebUpgrade.ini", "[GlobalInfo]\nDescription=Old upgrade\nIniUrl=" + old + "/WebUpgrade.ini\nBaseUrl=" + old +
+                                "/files\nWebSetupUrl=" + old + "/setup\n[C]\nVersion=1.0.0.0\nSize=50000\n"
+                                "HotSwap=1\nFilename=" + kComponent + "\n");
+    qv::test::SetMachineString(kUpgradeKey, "BaseUrl", m_server->BaseUrl() + "/files");
 
     qv::test::UpgradeUtility utility;
     EXPECT_EQ(Check(&utility), 0);
-    EXPECT_TRUE(utility.LoggedLine("4 Quorvex Main: Upgrade failed"));
-    Sleep(300);
-    EXPECT_FALSE(qv::upgrade::FileExists(marker));
-    EXPECT_TRUE(qv::test::FilesIn(m_install + "/Upgrades").empty());
-    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupPath"), "<none>");
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "IniUrl"), m_server->BaseUrl() + "/WebUpgrade.ini");
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "BaseUrl"), m_server->BaseUrl() + "/files");
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupUrl"), "<none>");
+    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, ""), "<none>");
+    EXPECT_FALSE(qv::upgrade::FileExists(m_install + "/WebUpgrade.ini"));
+    EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{kComponent, "upgrade-key.pub.pem"}));
+    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "lists only files older than those installed; it is not used"));
+    EXPECT_EQ(ComponentVersion(kComponent), "1.0.0.1");
+    // The download itself worked: the next look is a day later.
+    qv::test::UpgradeUtility second;
+    Check(&second);
+    EXPECT_EQ(RequestCount(), 2u);
+}
+
+TEST_F(WebUpgradeHttp, EndlessAndSlowServersAreCutOff)
+{
+    struct Case {
+        const char* label;
+        const char* marker; // the server's file that says which answer misbehaves, and how
+        const char* markerText;
+        bool cancel; // the check is cancelled from another thread after 500 ms
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"endless description", "WebUpgrade.ini.endless", "", false, "longer than 65536 bytes"},
+        {"endless signature", "WebUpgrade.ini.sig.endless", "", false, "longer than 16384 bytes"},
+        {"trickling description", "WebUpgrade.ini.trickle", "1", false,
+         "The upgrade check was stopped: it did not end within 2 seconds"},
+        {"trickling component", "files/UpgradeTestComponent.so.trickle", "1", false,
+         "The upgrade check was stopped: it did not end within 2 seconds"},
+        {"cancelled while the description trickles", "WebUpgrade.ini.trickle", "1", true,
+         "Cannot copy the file to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(m_www);
+        std::filesystem::create_directories(m_www + "/files");
+        std::filesystem::remove(m_install + "/Quorvex log.txt");
+        qv::test::SetMachineBinary(kUpgradeKey, "LastUpdateCheck", std::string(8, '\0'));
+        ServeIni({{"C", "1.0.0.2", kComponent}});
+        Serve(std::string("files/") + kComponent, qv::test::ReadFile(QV_UPGRADE_COMPONENT_V2));
+        Serve(c.marker, c.markerText, false);
+
+        qv::test::UpgradeUtility utility;
+        CWebUpgrade upgrade(&utility);
+        upgrade.SetTimeLimit(2000);
+        std::thread canceller([&] {
+            if (c.cancel) {
+                Sleep(500);
+                upgrade.Cancel();
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        int mustShutDown = -1;
+        upgrade.HandleUpgradeNotification(&mustShutDown);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        canceller.join();
+        EXPECT_EQ(mustShutDown, 0);
+        EXPECT_LT(seconds, c.cancel ? 1.5 : 4.0);
+        EXPECT_TRUE(qv::test::UpgradeLogged(m_install, c.logged));
+        EXPECT_EQ(qv::test::ReadFile(m_install + "/" + kComponent), qv::test::ReadFile(QV_UPGRADE_COMPONENT_V1));
+        EXPECT_EQ(Registered(kComponent), "1.0.0.1");
+        EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{kComponent, "upgrade-key.pub.pem"}))
+            << "files: " << ::testing::PrintToString(qv::test::FilesIn(m_install));
+    }
 }
 
 TEST_F(WebUpgradeHttp, SetupCancelledStopsADownload)
@@ -381,7 +535,7 @@ TEST_F(WebUpgradeHttp, SetupCancelledStopsADownload)
     qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 1);
     CWebUpgrade upgrade(nullptr);
     std::string local = m_install + "/big.bin";
-    EXPECT_FALSE(upgrade.Download(m_server->BaseUrl() + "/big.bin", local));
+    EXPECT_FALSE(upgrade.Download(m_server->BaseUrl() + "/big.bin", local, 1'000'000));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
     EXPECT_FALSE(qv::upgrade::FileExists(local));
     EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "Download cancelled"));

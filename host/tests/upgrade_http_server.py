@@ -6,7 +6,10 @@
 Prints "PORT <n>" once it listens on 127.0.0.1 (a free port), then serves until it is
 terminated or its standard input closes. GET /a/b sends FOLDER/a/b (404 when there is no such
 file). When FOLDER/a/b.truncate exists too, the answer announces the whole file but sends only its
-first half and closes the connection. Every request line is appended to REQUEST-LOG.
+first half and closes the connection. When FOLDER/a/b.endless exists, the answer (without a
+length) sends bytes for as long as the client takes them. When FOLDER/a/b.trickle exists, the
+answer announces the whole file and sends it one byte at a time, a byte every N seconds (N: the
+number in the .trickle file). Every request line is appended to REQUEST-LOG.
 """
 
 import http.server
@@ -14,6 +17,7 @@ import os
 import socketserver
 import sys
 import threading
+import time
 import urllib.parse
 
 FOLDER = os.path.realpath(sys.argv[1])
@@ -37,11 +41,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
         data = open(path, "rb").read()
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
+        if os.path.exists(path + ".endless"):
+            self.end_headers()
+            self.send_endless()
+            return
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        if os.path.exists(path + ".trickle"):
+            self.send_trickle(data, float(open(path + ".trickle").read().strip()))
+            return
         if os.path.exists(path + ".truncate"):
             data = data[: len(data) // 2]
         self.wfile.write(data)
+
+    def send_endless(self):
+        block = b"x" * 65536
+        try:
+            while True:
+                self.wfile.write(block)
+        except OSError:
+            pass
+
+    def send_trickle(self, data, interval):
+        try:
+            for i in range(len(data)):
+                self.wfile.write(data[i : i + 1])
+                self.wfile.flush()
+                time.sleep(interval)
+        except OSError:
+            pass
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

@@ -91,7 +91,7 @@ bool IsTextType(DWORD type)
 
 class Reader {
 public:
-    Reader(std::string_view text, RegScript* script);
+    Reader(std::string_view text, RegScript* script, const RegTextLimits* limits);
     bool Run(RegTextError* error);
 
 private:
@@ -113,10 +113,12 @@ private:
     Section m_section = Section::None;
     std::vector<std::string> m_path;
     RegScript* m_script;
+    const RegTextLimits* m_limits;
     RegTextError m_error;
 };
 
-Reader::Reader(std::string_view text, RegScript* script) : m_script(script)
+Reader::Reader(std::string_view text, RegScript* script, const RegTextLimits* limits)
+    : m_script(script), m_limits(limits)
 {
     if (text.starts_with("\xFF\xFE")) {
         m_decoded = Utf16LeToUtf8(text.substr(2));
@@ -189,6 +191,17 @@ bool Reader::ReadSection(std::string_view line, int number)
     names[0] = std::string(*root);
     if (deleted && names.size() == 1)
         return Fail(number, "a root key cannot be deleted");
+    if (m_limits) {
+        std::size_t length = names.size() - 1; // the backslashes
+        for (const std::string& name : names)
+            length += name.size();
+        if (names.size() - 1 > m_limits->maxDepth)
+            return Fail(number, "the key is " + std::to_string(names.size() - 1) + " levels deep; at most " +
+                                    std::to_string(m_limits->maxDepth) + " are taken");
+        if (length > m_limits->maxPathLength)
+            return Fail(number, "the key's path is " + std::to_string(length) + " characters long; at most " +
+                                    std::to_string(m_limits->maxPathLength) + " are taken");
+    }
     m_path = names;
     m_section = deleted ? Section::Deleted : Section::Key;
     m_script->ops.push_back(RegOp{deleted ? RegOp::Kind::DeleteKey : RegOp::Kind::CreateKey, std::move(names), {}});
@@ -315,9 +328,9 @@ bool Reader::ReadHexBytes(std::string_view chunk, int number, std::vector<BYTE>*
 
 } // namespace
 
-bool ReadRegText(std::string_view text, RegScript* script, RegTextError* error)
+bool ReadRegText(std::string_view text, RegScript* script, RegTextError* error, const RegTextLimits* limits)
 {
-    return Reader(text, script).Run(error);
+    return Reader(text, script, limits).Run(error);
 }
 
 } // namespace qv::registry

@@ -23,8 +23,20 @@ struct RegTextError {
     std::string message;
 };
 
+// Bounds of the keys a text may name. The store file writes every key with its full path, so a
+// key N levels deep costs the store about N times its path: unbounded, a small text of deeply
+// nested keys makes a store of the square of its size.
+struct RegTextLimits {
+    std::size_t maxDepth;      // names below the root
+    std::size_t maxPathLength; // characters of the full path, root name and backslashes included
+};
+// What an imported text may ask for: 512 levels (the Windows registry's own limit) and a path of
+// 2048 characters.
+inline constexpr RegTextLimits kImportLimits{512, 2048};
+
 // Reads text into *script. On the first fault returns false with *error set; *script is then
-// incomplete and must not be applied.
-[[nodiscard]] bool ReadRegText(std::string_view text, RegScript* script, RegTextError* error);
+// incomplete and must not be applied. With limits, a key beyond them is a fault of its line.
+[[nodiscard]] bool ReadRegText(std::string_view text, RegScript* script, RegTextError* error,
+                               const RegTextLimits* limits = nullptr);
 
 } // namespace qv::registry

@@ -125,7 +125,8 @@ std::string StoreError();
 
 // Imports a REGEDIT4 (or "Windows Registry Editor Version 5.00") text into the store in one
 // change: keys and values are created or replaced; "[-KEY]" deletes a key tree and
-// "name"=- deletes a value. On a syntax error nothing is changed, error names the line
+// "name"=- deletes a value. On a syntax error, or a key deeper or with a longer path than
+// kImportLimits (RegTextReader.h) allows, nothing is changed, error names the line
 // ("line 12: ...") and the result is ERROR_INVALID_PARAMETER; when the store cannot be used,
 // error is StoreError().
 LONG ImportText(const std::string& text, std::string* error);

@@ -60,7 +60,7 @@ LONG ImportText(const std::string& text, std::string* error)
 {
     RegScript script;
     RegTextError problem;
-    if (!ReadRegText(text, &script, &problem)) {
+    if (!ReadRegText(text, &script, &problem, &kImportLimits)) {
         if (error)
             *error = "line " + std::to_string(problem.line) + ": " + problem.message;
         return ERROR_INVALID_PARAMETER;

@@ -133,3 +133,41 @@ TEST(QvRegEdit, BadInputFailsWithItsLineAndImportsNothing)
     EXPECT_NE(output.find(store + ":3: unknown value data"), std::string::npos) << output;
     EXPECT_EQ(qv::test::ReadFile(store), "REGEDIT4\n[HKEY_USERS\\A]\n\"x\"=\n");
 }
+
+TEST(QvRegEdit, KeysTooDeepOrWithTooLongAPathAreRefusedWithTheirLine)
+{
+    // Each level costs the store the whole path again: 8000 levels of 2 bytes would store 64 MB.
+    auto nested = [](std::size_t levels, const std::string& name) {
+        std::string path = "HKEY_LOCAL_MACHINE\\Software\\Deep";
+        for (std::size_t i = 2; i < levels; ++i)
+            path += "\\" + name;
+        return path;
+    };
+    struct Case {
+        const char* label;
+        std::string key;
+        const char* refusal; // null: imported
+    };
+    const Case cases[] = {
+        {"512 levels", nested(512, "a"), nullptr},
+        {"513 levels", nested(513, "a"), "line 3: the key is 513 levels deep; at most 512 are taken"},
+        {"8000 levels", nested(8000, "a"), "line 3: the key is 8000 levels deep; at most 512 are taken"},
+        {"a path of 2048 characters", nested(2, "") + "\\" + std::string(2048 - nested(2, "").size() - 1, 'n'),
+         nullptr},
+        {"a path of 2049 characters", nested(2, "") + "\\" + std::string(2049 - nested(2, "").size() - 1, 'n'),
+         "line 3: the key's path is 2049 characters long; at most 2048 are taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = Write("deep.reg", "REGEDIT4\n\n[" + c.key + "]\n\"v\"=\"1\"\n");
+        std::string output;
+        EXPECT_EQ(qv::test::RunProgram({Tool(), "import", file}, {}, &output), c.refusal ? 1 : 0) << output;
+        if (c.refusal) {
+            EXPECT_NE(output.find(file + ": " + c.refusal), std::string::npos) << output;
+        }
+        std::string exported;
+        EXPECT_EQ(qv::test::RunProgram({Tool(), "export", "-", c.key}, {}, &exported), c.refusal ? 1 : 0);
+        const std::string clean = Write("clean.reg", "REGEDIT4\n\n[-HKEY_LOCAL_MACHINE\\Software\\Deep]\n");
+        EXPECT_EQ(qv::test::RunProgram({Tool(), "import", clean}, {}, &output), 0) << output;
+    }
+}
