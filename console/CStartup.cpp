@@ -6,8 +6,11 @@
 #include "console/ConfigurationHooks.h"
 #include "console/ConsoleDisplay.h"
 #include "console/ConsoleHost.h"
+#include "console/ConsoleIcons.h"
 #include "console/RunWizardFlag.h"
 #include "interfaces/IUtility.h"
+
+#include <QGuiApplication>
 
 #include <new>
 
@@ -68,6 +71,10 @@ long CStartup::Startup(IUtility* host)
         return E_UNEXPECTED;
     }
     SetHost(host);
+    // Every window of the console (the sheet, its dialogs and boxes, the status window) shows
+    // the Quorvex icon, as the wizard does.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(ConsoleIcon(kIconQuorvex));
     CConsoleWindow& console = CConsoleWindow::Instance();
     console.Subclass(window);
     if (!RunWizardStep(host)) {

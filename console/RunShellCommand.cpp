@@ -24,6 +24,12 @@ bool IsWebAddress(const QString& file)
            (file.contains(QStringLiteral("://")) || url.scheme() == QStringLiteral("mailto"));
 }
 
+bool IsWebPage(const QString& file)
+{
+    const QString scheme = QUrl(file).scheme();
+    return IsWebAddress(file) && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
+}
+
 // A display is needed to open anything with the desktop's program.
 LONG OpenWithDesktop(const QUrl& url)
 {
@@ -69,7 +75,11 @@ bool RunShellCommand(const std::string& file, const std::string& parameters, con
     if (rc == ERROR_SUCCESS)
         return true;
     SetLastError(static_cast<DWORD>(rc));
-    MessageBoxA(nullptr, ErrorText(rc).c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
+    // A web page that nothing opens: the desktop has no web browser to start.
+    const std::string text = rc == kErrorNoAssociation && IsWebPage(QString::fromStdString(file))
+                                 ? "No web browser could be started to open " + file + "."
+                                 : ErrorText(rc);
+    MessageBoxA(nullptr, text.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
     return false;
 }
 

@@ -5,8 +5,8 @@
 
 namespace qv::host {
 
-// The program ended normally, another instance already runs, or the user cancelled the set-up
-// wizard (the console's Startup returned 1223).
+// The program ended normally (also when it was closed while the set-up wizard ran), or another
+// instance already runs.
 inline constexpr int kExitNormal = 0;
 // Start-up failed: the service object, the window or a component could not be made or started.
 inline constexpr int kExitStartupFailed = 1;
@@ -14,6 +14,9 @@ inline constexpr int kExitStartupFailed = 1;
 inline constexpr int kExitUpgradeQuestion = 2;
 // The close went on although a mail transaction or a deletion did not stop in time.
 inline constexpr int kExitShutdownForced = 3;
+// The user cancelled the set-up wizard (the console's Startup returned 1223): the relay did not
+// run, and the wizard runs again at the next start.
+inline constexpr int kExitSetupCancelled = 4;
 
 // How long a close waits for a running transaction or deletion to stop once it is cancelled.
 inline constexpr DWORD kShutdownWaitMs = 60'000;

@@ -87,9 +87,10 @@ void StartUp(HWND window)
         DestroyWindow(window);
         return;
     }
-    // A component's Startup returned 1223: the user cancelled the set-up wizard.
+    // A component's Startup returned 1223: the user cancelled the set-up wizard (or a close
+    // cancelled it, and the relay ends as closed).
     Log(4, "User cancelled. Exiting.");
-    g_exitCode = kExitNormal;
+    g_exitCode = g_closeAfterStartUp ? kExitNormal : kExitSetupCancelled;
     if (utility)
         utility->Close(FALSE);
     if (IsWindow(window))

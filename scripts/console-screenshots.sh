@@ -61,24 +61,33 @@ reg '[HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex\Services\SocketPorts]
 display=57
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 export DISPLAY=":$display"
+# Waits until the command succeeds while the process runs: a busy machine may take long, a
+# process that ended will never do it. (Five minutes at most, so that nothing waits forever.)
+until_while_running() { # pid, what, command...
+    pid=$1 what=$2
+    shift 2
+    tries=0
+    until "$@"; do
+        kill -0 "$pid" 2>/dev/null || { echo "console-screenshots.sh: $what ended before it was ready" >&2; exit 1; }
+        tries=$((tries + 1))
+        [ "$tries" -lt 3000 ] || { echo "console-screenshots.sh: $what was not ready in 5 minutes" >&2; exit 1; }
+        sleep 0.1
+    done
+}
 Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-tries=0
-until xdpyinfo >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || { echo "console-screenshots.sh: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
+until_while_running "$xvfb" Xvfb eval 'xdpyinfo >/dev/null 2>&1'
 # A window manager, as on a desktop: it stacks and focuses the windows (a box the wizard opens
-# must come in front of it).
+# must come in front of it). It manages the screen once it has put up its check window: the root
+# window's _NET_SUPPORTING_WM_CHECK names a window whose own _NET_SUPPORTING_WM_CHECK names itself.
+wm_manages() {
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$check" ] &&
+        xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check\$"
+}
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
-tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || { echo "console-screenshots.sh: openbox did not start" >&2; exit 1; }
-    sleep 0.1
-done
+until_while_running "$wm" openbox wm_manages
 
 start_tray() {
     trayer --edge top --align right --widthtype request --height 32 --SetDockType true >"$work/trayer.log" 2>&1 &
@@ -161,10 +170,14 @@ tray=
 reg '[HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex\Services]
 "RunWizard"=hex:00'
 start_relay
-sleep 4
+# The relay has found no notification area (it says so in its log), then trayer starts and the
+# relay puts its icon there (and says so).
+logged() { grep -q "$1" "$home/Quorvex log.txt" 2>/dev/null; }
+until_while_running "$relay" "the relay" logged "The desktop has no notification area"
 start_tray
 panel=$(xdotool search --sync --classname '^panel$' | head -n 1)
-sleep 6
+until_while_running "$relay" "the relay" logged "A notification area (system tray) appeared"
+sleep 1
 import -window root "$out/desktop-tray.png"
 echo "$out/desktop-tray.png"
 

@@ -23,7 +23,7 @@ tests="libbenchmark-dev \
     clang libclang-rt-14-dev \
     postgresql dovecot-pop3d \
     poppler-utils qpdf \
-    python3 curl fetchmail mpack iproute2 file xvfb openbox libx11-dev libsm-dev libice-dev"
+    python3 curl fetchmail mpack iproute2 file xvfb openbox xdotool trayer libx11-dev libsm-dev libice-dev"
 case ${1:-} in
 "") packages="$relay $tests" ;;
 --relay) packages=$relay ;;

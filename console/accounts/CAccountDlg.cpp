@@ -77,7 +77,7 @@ void CAccountDlg::BuildControls()
     auto* grid = new QGridLayout(this);
     const std::pair<const char*, QWidget*> rows[] = {
         {"&Services:", m_services}, {"Server &Name:", m_server},        {"&Account Name:", m_account},
-        {"&Password:", m_password}, {"C&onfirm Password:", m_confirm},
+        {"&Password:", m_password}, {"Con&firm Password:", m_confirm},
     };
     int row = 0;
     for (const auto& [label, widget] : rows) {

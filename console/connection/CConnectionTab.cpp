@@ -103,13 +103,15 @@ bool CConnectionTab::OnApply()
 void CConnectionTab::ShowState()
 {
     RefillEntries();
+    const bool dialling = m_manager && m_manager->IsInstalled() != 0;
+    m_note->setText(dialling ? QString::fromLatin1(kTextModemNote) : QString::fromLatin1(kTextNoDialupNote));
     if (!m_manager) {
         m_modem->setEnabled(false);
         m_lan->setChecked(true);
         m_modem->setChecked(false);
         return;
     }
-    m_modem->setEnabled(m_manager->IsInstalled() != 0);
+    m_modem->setEnabled(dialling);
     m_lan->setChecked(!m_useDialup);
     m_modem->setChecked(m_useDialup);
     for (QWidget* widget : {static_cast<QWidget*>(m_entries), static_cast<QWidget*>(m_password),

@@ -27,6 +27,13 @@ public:
     static constexpr int kHelpContext = 11000;
     // The longest text either password edit takes.
     static constexpr int kMaxPassword = 255;
+    // The note below the choices where Quorvex can dial, and where it cannot.
+    static constexpr const char* kTextModemNote =
+        "If you are connected to a LAN that does not have Internet access, choose \"I get my E-mail using a modem "
+        "connection\".";
+    static constexpr const char* kTextNoDialupNote =
+        "The modem connection cannot be chosen: Quorvex dials through NetworkManager, and its command nmcli is not "
+        "installed on this machine. Quorvex connects through the network (LAN).";
 
     // Edits the host's dial-up manager (none when the host's service object cannot be reached).
     explicit CConnectionTab(QWidget* parent = nullptr);
@@ -49,6 +56,8 @@ public:
     QLineEdit* PasswordEdit() const { return m_password; }
     QLineEdit* ConfirmationEdit() const { return m_confirmation; }
     QGroupBox* DialupBox() const { return m_box; }
+    // The note below the choices: when to choose the modem, or why it cannot be chosen here.
+    QLabel* Note() const { return m_note; }
     // What the user does with the entry list: opening it refills it; choosing an entry.
     void EntryListOpened();
     void EntryChosen(int index);
@@ -85,6 +94,7 @@ private:
     QComboBox* m_entries = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_confirmation = nullptr;
+    QLabel* m_note = nullptr;
     QLabel* m_passwordLabel = nullptr;
     QLabel* m_confirmationLabel = nullptr;
 };

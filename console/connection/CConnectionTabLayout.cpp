@@ -52,7 +52,7 @@ void CConnectionTab::Build()
     layout->addWidget(m_lan);
     layout->addWidget(m_modem);
 
-    m_box = new QGroupBox(QStringLiteral("Dial-&Up Networking Connections"), this);
+    m_box = new QGroupBox(QStringLiteral("Dial-&Up Connections"), this);
     auto* grid = new QGridLayout(m_box);
     m_entries = new EntryCombo(this, m_box);
     m_entries->setObjectName("1119");
@@ -69,11 +69,9 @@ void CConnectionTab::Build()
     grid->addWidget(m_confirmation, 2, 1);
     layout->addWidget(m_box);
 
-    auto* note = new QLabel(QStringLiteral("If you are connected to a LAN that does not have Internet access, choose "
-                                           "\"I get my E-mail using a modem connection\"."),
-                            this);
-    note->setWordWrap(true);
-    layout->addWidget(note);
+    m_note = new QLabel(this);
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
     layout->addStretch(1);
     AddCornerPicture(layout, this);
 

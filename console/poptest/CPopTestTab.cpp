@@ -16,7 +16,7 @@ CPopTestTab::CPopTestTab(CSheetPage* accountsTab, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     BuildCommon(layout);
-    m_testAll = new QCheckBox(QStringLiteral("Test &all accounts"), this);
+    m_testAll = new QCheckBox(QStringLiteral("&Test all accounts"), this);
     m_testAll->setObjectName(QString::number(kTestAll));
     m_testFailed = new QCheckBox(QStringLiteral("Test accounts with &errors"), this);
     m_testFailed->setObjectName(QString::number(kTestFailed));

@@ -1,5 +1,6 @@
 #include "console/rules/CEditRuleDialog.h"
 
+#include "console/FieldWidth.h"
 #include "console/rules/RuleSummary.h"
 #include "console/rules/RulesStrings.h"
 #include "console/sheet/SheetHelp.h"
@@ -88,11 +89,20 @@ void CEditRuleDialog::Build()
     form->addRow(QStringLiteral("Print all E-mail &from:"), m_sender);
     form->addRow(QStringLiteral("where the &Subject contains:"), m_subject);
     form->addRow(QStringLiteral("and the &Body contains:"), m_body);
+    for (QLineEdit* edit : {m_sender, m_subject, m_body})
+        FitOrdinaryAddress(edit);
     m_summary = new QLabel(box);
     m_summary->setObjectName("1203");
     m_summary->setWordWrap(true);
+    // The summary wraps within the width the fields give: a long sender being typed does not
+    // widen the dialog.
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapped.setHeightForWidth(true);
+    m_summary->setSizePolicy(wrapped);
     form->addRow(m_summary);
     layout->addWidget(box);
+    // A taller dialog gives its room below the box, not between the rows.
+    layout->addStretch(1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CEditRuleDialog::accept);
@@ -120,6 +130,12 @@ void CEditRuleDialog::Changed()
 {
     m_summary->setText(RuleSummary(ReadField(m_sender), ReadField(m_subject), ReadField(m_body)));
     m_changed = true;
+    // A summary that wraps to more lines makes the dialog taller, never wider.
+    if (QLayout* rows = layout(); rows && rows->hasHeightForWidth()) {
+        const int needed = rows->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
 }
 
 bool CEditRuleDialog::FitsOrTell(QLineEdit* edit, unsigned messageId)

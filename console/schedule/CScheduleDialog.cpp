@@ -254,4 +254,18 @@ void CScheduleDialog::accept()
         QDialog::accept();
 }
 
+void CScheduleDialog::done(int result)
+{
+    if (!m_embedded)
+        QDialog::done(result);
+}
+
+void CScheduleDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (m_embedded)
+        QWidget::keyPressEvent(event); // passes the key on to the page
+    else
+        QDialog::keyPressEvent(event);
+}
+
 } // namespace qv::console

@@ -23,6 +23,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QPushButton;
 class QRadioButton;
 
@@ -68,8 +69,13 @@ public:
     QPushButton* CheckNowButton() const { return m_checkNow; }
     QGroupBox* DaySelectionBox() const { return m_dayBox; }
 
+    // Embedded, the panel never closes itself: Escape and Enter belong to the sheet or wizard
+    // around it (Cancel and the default button, as on every other page).
+    void done(int result) override;
+
 protected:
     void accept() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Build();

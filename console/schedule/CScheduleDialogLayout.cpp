@@ -131,7 +131,7 @@ QGroupBox* CScheduleDialog::BuildSchedule()
     m_bar->setObjectName(QStringLiteral("1004"));
     m_checkNow = new QPushButton(QStringLiteral("Check Mail &Now"), m_scheduleBox);
 
-    QLabel* atLabel = Label(QStringLiteral("Check for E-mail &at:"), m_atRow->HourEdit());
+    QLabel* atLabel = Label(QStringLiteral("Check for E-mail a&t:"), m_atRow->HourEdit());
     QLabel* startLabel = Label(QStringLiteral("&Start:"), m_startRow->HourEdit());
     QLabel* stopLabel = Label(QStringLiteral("Sto&p:"), m_stopRow->HourEdit());
     QLabel* everyLabel = Label(QStringLiteral("Check &every:"), m_intervals);
@@ -142,7 +142,8 @@ QGroupBox* CScheduleDialog::BuildSchedule()
     grid->addWidget(stopLabel, 2, 0);
     grid->addWidget(m_stopRow, 2, 1);
     grid->addWidget(everyLabel, 3, 0);
-    grid->addWidget(m_intervals, 3, 1);
+    // The list is as wide as its longest entry, not as the page: the bar below keeps its width.
+    grid->addWidget(m_intervals, 3, 1, Qt::AlignLeft);
     grid->addWidget(m_allDay, 1, 2);
     grid->addWidget(m_bar, 4, 0, 1, 3);
     grid->addWidget(m_checkNow, 5, 0, 1, 3, Qt::AlignLeft);

@@ -76,6 +76,8 @@ QLineEdit* CAdvancedOptionsDlg::AddEdit(int id)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::number(id));
+    // Every field here takes a number (days, ports).
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
     return edit;
 }
 
@@ -101,7 +103,7 @@ void CAdvancedOptionsDlg::BuildLayout()
     m_logSize = AddSlider(1353, 10);
     m_logSizeLabel = AddLabel(1354, "200 kBytes");
     m_splash = AddCheck(1034, "Display Splash Scree&n");
-    m_autoStart = AddCheck(1039, "Start &automatically at system startup");
+    m_autoStart = AddCheck(1039, "Start &automatically when I log in to the desktop");
     m_startupDelay = AddSlider(1357, 8);
     m_startupDelayLabel = AddLabel(1358, "1 minute, 30 seconds");
     m_leaveOnServer = AddCheck(1037, "&Leave a copy of messages on server");

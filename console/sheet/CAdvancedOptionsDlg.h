@@ -3,8 +3,8 @@
 // its OK stores at once (independent of the sheet's Apply), Defaults resets the fields without
 // storing, Cancel stores nothing. Numbers are read clamped into their ranges. OK checks every
 // entry first and then stores all settings together: an out-of-range entry in an enabled field,
-// or a store that refuses, keeps the dialog open with nothing stored. "Start automatically at
-// system startup" is the user's autostart entry of the desktop (AutoStartEntry.h).
+// or a store that refuses, keeps the dialog open with nothing stored. "Start automatically when I
+// log in to the desktop" is the user's autostart entry of the desktop (AutoStartEntry.h).
 
 #include <QDialog>
 #include <QString>

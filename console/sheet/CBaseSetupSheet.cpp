@@ -4,9 +4,11 @@
 #include "console/sheet/SheetHelp.h"
 #include "platform/resources/Resources.h"
 
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -30,6 +32,18 @@ CBaseSetupSheet::CBaseSetupSheet(const QString& caption, QWidget* parent, int st
     QObject::connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     QObject::connect(f1, &QShortcut::activated, this, [this] { OnHelpKey(); });
+    // The tab keys of every tabbed window: Ctrl+Tab and Ctrl+PgDown to the next tab, Ctrl+Shift+Tab
+    // and Ctrl+PgUp to the one before, round at either end.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+        auto* next = new QShortcut(keys, this);
+        QObject::connect(next, &QShortcut::activated, this, [this] { StepTab(1); });
+    }
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+        auto* previous = new QShortcut(keys, this);
+        QObject::connect(previous, &QShortcut::activated, this, [this] { StepTab(-1); });
+    }
 }
 
 // The pages go before the frame's own widgets.
@@ -45,7 +59,7 @@ void CBaseSetupSheet::BuildButtons()
     m_help = new QPushButton(tr("&Help"), this);
     m_back = new QPushButton(tr("< &Back"), this);
     m_next = new QPushButton(tr("&Next >"), this);
-    m_finish = new QPushButton(tr("Finish"), this);
+    m_finish = new QPushButton(tr("&Finish"), this);
     m_ok = new QPushButton(tr("OK"), this);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_apply = new QPushButton(tr("&Apply"), this);
@@ -127,6 +141,9 @@ void CBaseSetupSheet::SetWizardMode()
 {
     m_wizard = true;
     m_tabs->hide();
+    // Enter presses Next, or Finish on the last step.
+    m_ok->setDefault(false);
+    m_next->setDefault(true);
     m_ok->hide();
     m_apply->hide();
     m_step->show();
@@ -144,11 +161,26 @@ void CBaseSetupSheet::SetWizardButtons(unsigned buttons)
     m_next->setEnabled(buttons & kWizardNext);
     m_finish->setVisible(finish);
     m_finish->setEnabled(buttons & kWizardFinish);
+    m_next->setDefault(!finish);
+    m_finish->setDefault(finish);
 }
 
 int CBaseSetupSheet::RunModal()
 {
-    return exec();
+    // The wizard runs before anything else of the program is shown, and the program's close ends
+    // it as it ends every modal dialog.
+    if (m_wizard)
+        return exec();
+    // The sheet blocks no other window of the program: the tray icon and its menu stay alive
+    // while it is shown (a modal window would take their clicks), as does the status window. The
+    // caller waits in the sheet's own loop until it is closed.
+    QPointer<CBaseSetupSheet> self(this);
+    QEventLoop loop;
+    QObject::connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setResult(kCancelled);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return self ? result() : kCancelled;
 }
 
 void CBaseSetupSheet::showEvent(QShowEvent* event)
@@ -193,6 +225,14 @@ void CBaseSetupSheet::ShowActive()
     m_switching = false;
     m_stack->setCurrentIndex(m_active);
     m_step->setText(tr("Step %1 of %2").arg(m_active + 1).arg(GetPageCount()));
+}
+
+void CBaseSetupSheet::StepTab(int step)
+{
+    const int count = GetPageCount();
+    if (m_wizard || count < 2 || m_active < 0)
+        return;
+    SwitchTo((m_active + step + count) % count);
 }
 
 void CBaseSetupSheet::OnTabChanged(int index)

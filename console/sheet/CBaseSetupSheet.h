@@ -51,7 +51,8 @@ public:
 
     // Before the frame is first shown: steps with Back / Next / Finish instead of tabs.
     void SetWizardMode();
-    // Shows the frame modally: kWizardFinished, IDOK or kCancelled.
+    // Shows the frame and waits until it is closed: kWizardFinished, IDOK or kCancelled. The
+    // wizard is modal; the sheet leaves the other windows of the program usable.
     int RunModal();
 
     // A page's changes not yet applied enable Apply.
@@ -103,6 +104,8 @@ private:
     void CancelAll();
     bool QueryWizardCancel();
     void OnTabChanged(int index);
+    // The tab step places on (1) or back (-1), round at either end; the sheet only.
+    void StepTab(int step);
     void OnHelpKey();
     void UpdateApply();
     int IndexOf(const CSheetPage* page) const;

@@ -19,17 +19,25 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv::console {
 
 namespace {
+
+// The Browse dialog's file names are never narrower than this.
+constexpr int kNameColumnMin = 160;
 
 // The Applications key's texts are read into 256-byte buffers.
 constexpr DWORD kApplicationTextSize = 256;
@@ -445,12 +453,34 @@ void COptionsTab::BrowseInto(CQuotedPathEdit* field, UINT titleId, const QString
     QFileDialog dialog(this, SheetQText(titleId), current, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, true);
+    FitBrowseDialog(&dialog);
     if (!current.isEmpty())
         dialog.selectFile(current);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     field->setText(dialog.selectedFiles().first());
     UpdateModified();
+}
+
+void COptionsTab::FitBrowseDialog(QFileDialog* dialog)
+{
+    // Within a screen of 800x600, inside the window manager's frame.
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(720, 480)).boundedTo(QSize(780, 560)));
+    auto* view = dialog->findChild<QTreeView*>();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return; // the desktop's own dialog
+    // The folder is listed in the background: the columns follow each listing. The name takes
+    // the room the others leave.
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        QHeaderView* header = view->header();
+        for (int column = 1; column < header->count(); ++column)
+            view->resizeColumnToContents(column);
+        int others = 0;
+        for (int column = 1; column < header->count(); ++column)
+            others += header->sectionSize(column);
+        header->resizeSection(0, std::max(kNameColumnMin, view->viewport()->width() - others));
+    });
 }
 
 // Programs here carry no ".exe": every file is offered.

@@ -20,6 +20,7 @@ class CQuotedPathEdit;
 class CSoundFaceButton;
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,9 @@ public:
     void FillProfiles();
     // False for an empty path, a path that does not exist and a folder.
     static bool IsUsableFile(const QString& path);
+    // Gives the Browse dialog room on the smallest screen and, once a folder is listed, columns
+    // as wide as what they show (its own widths cut sizes and dates).
+    static void FitBrowseDialog(QFileDialog* dialog);
 
     void OnUseApplication();
     void OnUseCommandLine();

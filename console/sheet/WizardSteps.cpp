@@ -105,9 +105,11 @@ CFinishPage::CFinishPage(QWidget* parent)
     newMail->setPixmap(ConsoleIconPixmap(kIconNewMail));
     icons->addWidget(quorvex, 0, 0);
     icons->addWidget(newMail, 1, 0);
-    icons->addWidget(new QLabel(SheetQText(kStrFinishIconText), this), 0, 1);
-    icons->addWidget(new QLabel("This icon shows that new e-mail has arrived.", this), 1, 1);
-    static_cast<QLabel*>(icons->itemAtPosition(0, 1)->widget())->setObjectName("1057");
+    // The texts wrap at the step's width: the wizard fits a small screen.
+    icons->addWidget(MakeIntro(this, 1057, SheetQText(kStrFinishIconText)), 0, 1);
+    icons->addWidget(MakeIntro(this, 0, "This icon shows that new e-mail has arrived."), 1, 1);
+    // Each text stays beside its icon however wide the step is: the texts take the room.
+    icons->setColumnStretch(1, 1);
     layout->addLayout(icons);
     layout->addStretch(1);
     AddCornerPicture(layout, this);

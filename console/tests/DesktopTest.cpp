@@ -1,25 +1,44 @@
 // The set-up wizard and the configuration sheet on a real desktop: an X server of the test's own
 // (Xvfb) with a window manager (openbox). A box or dialog that a page, the wizard or the sheet
 // opens belongs to the window that opened it (its transient), and the window manager shows it in
-// front of that window and makes it the active one, so that the user can answer it.
+// front of that window and makes it the active one, so that the user can answer it. The keys a
+// person presses (xdotool, through the X server) do what they do in every program: Escape is
+// Cancel, Enter the default button, Ctrl+Tab the next tab. With a notification area (trayer),
+// the tray menu stays alive while the sheet is open.
 
+#include "console/CConsoleWindow.h"
+#include "console/CStartup.h"
+#include "console/CTrayMenu.h"
+#include "console/ConfigurationHooks.h"
+#include "console/ConsoleMessages.h"
 #include "console/accounts/CEmailOptionsTab.h"
 #include "console/accounts/CMailSettingsPage.h"
+#include "console/schedule/CScheduleDialog.h"
+#include "console/schedule/scheduletab.h"
 #include "console/schedule/tests/PageTestHost.h"
 #include "console/sheet/CSetupDialog.h"
 #include "console/sheet/SetupWizard.h"
 #include "console/sheet/SheetHelp.h"
 #include "console/sheet/SheetStrings.h"
 #include "console/tests/ConsoleTestSupport.h"
+#include "host/CPullMailSchedule.h"
+#include "platform/resources/Resources.h"
 #include "platform/testsupport/DesktopPeers.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/window/MessageBoxUi.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -27,6 +46,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qv::console::test {
 namespace {
@@ -148,6 +168,307 @@ void ExpectInFront(const Opened& seen, const char* title)
     EXPECT_TRUE(seen.xTransient);
     EXPECT_TRUE(seen.active);
     EXPECT_TRUE(seen.inFront);
+}
+
+// Runs xdotool on the test's desktop with these arguments; its output, or nothing when it failed.
+QString XdoTool(const QStringList& arguments)
+{
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromStdString(TheDesktop().display.Name()));
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start("xdotool", arguments);
+    if (!xdotool.waitForFinished(10'000) || xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
+        return {};
+    const QString output = QString::fromLocal8Bit(xdotool.readAllStandardOutput());
+    return output.isEmpty() ? QStringLiteral("\n") : output;
+}
+
+// Presses keys as a person does, through the X server, into the active window ("ctrl+Tab",
+// "Escape", "Return"); true when xdotool did.
+bool PressKeys(const QString& keys)
+{
+    if (XdoTool({"key", "--delay", "40", keys}).isEmpty())
+        return false;
+    // The keys reach the program through its own connection to the server.
+    ProcessEventsFor(300);
+    return true;
+}
+
+// Clicks a mouse button at a point of the screen, through the X server.
+bool ClickAt(QPoint where, int button = 1)
+{
+    if (XdoTool({"mousemove", "--sync", QString::number(where.x()), QString::number(where.y()), "click",
+                 QString::number(button)})
+            .isEmpty())
+        return false;
+    ProcessEventsFor(300);
+    return true;
+}
+
+// Runs the frame modally; once the window manager made it active, runs the person's part (keys,
+// clicks, checks) from inside the frame's loop, then ends the frame unless the part did. The
+// frame's result.
+int Drive(CBaseSetupSheet* frame, const std::function<void()>& person)
+{
+    QTimer::singleShot(0, frame, [frame, person] {
+        X11Windows windows(TheDesktop().display.Name());
+        ProcessEventsFor(20'000, [&] { return windows.ActiveWindow() == frame->winId(); });
+        EXPECT_EQ(windows.ActiveWindow(), frame->winId()) << "the window manager did not make the frame active";
+        person();
+        if (frame->isVisible())
+            frame->EndAsCancelled();
+    });
+    return frame->RunModal();
+}
+
+QPoint CentreOf(const QWidget* widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+class DesktopKeysTest : public DesktopTest {
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Once a day at 06:30, every day: the panel that Escape used to take away.
+        m_schedule.SetPeriod(6, 30, 6, 30);
+        m_schedule.SetInterval(60);
+        m_schedule.SetDays(0x7f);
+        m_schedule.SetSuspend(0);
+        m_host.schedule = &m_schedule;
+        // After the desktop's presenter: the boxes are recorded and answered, not shown.
+        m_recorder.emplace();
+    }
+    void TearDown() override
+    {
+        m_recorder.reset();
+        DesktopTest::TearDown();
+    }
+    BoxRecorder& Boxes() { return *m_recorder; }
+
+    CPullMailSchedule m_schedule{nullptr};
+    std::optional<BoxRecorder> m_recorder;
+};
+
+// Escape inside the schedule panel (after a click on one of its weekday boxes) is the frame's
+// Cancel: the wizard asks whether to quit, the sheet closes without storing; the panel stays
+// where it is. Enter there presses the default button.
+TEST_F(DesktopKeysTest, EscapeInTheSchedulePanelIsTheFramesCancel)
+{
+    SetWizardMode(true);
+    Boxes().answer = IDNO; // "Quit now?" No: the wizard stays
+    auto wizard = MakeSetupWizard();
+    CBaseSetupSheet* frame = wizard.get();
+    int stepAfterEnter = -1;
+    bool panelShown = false;
+    Drive(frame, [&] {
+        ASSERT_TRUE(frame->SetActivePageById(kPageSchedule));
+        ProcessEventsFor(200);
+        auto* panel = frame->GetActivePage()->findChild<CScheduleDialog*>();
+        ASSERT_NE(panel, nullptr);
+        // The wizard offers intervals.
+        ASSERT_TRUE(ClickAt(CentreOf(panel->IntervalDay(1))));
+        EXPECT_FALSE(panel->IntervalDay(1)->isChecked()) << "the click reached the box";
+        ASSERT_TRUE(PressKeys("Escape"));
+        panelShown = panel->isVisible();
+        ASSERT_TRUE(PressKeys("Return"));
+        stepAfterEnter = frame->GetActiveIndex();
+    });
+    EXPECT_TRUE(panelShown);
+    ASSERT_EQ(Boxes().boxes.size(), 1u);
+    EXPECT_EQ(Boxes().boxes[0].rfind("Quorvex Setup: Setup is not yet complete.", 0), 0u) << Boxes().boxes[0];
+    EXPECT_EQ(stepAfterEnter, frame->FindPageById(kPagePrintingInstructions)) << "Enter is Next";
+    EXPECT_EQ(m_schedule.GetDays(), 0x7fu & ~0x2u) << "Next stored what the panel showed";
+
+    SetWizardMode(false);
+    Boxes().boxes.clear();
+    m_schedule.SetDays(0x7f);
+    CSetupDialog sheet(kStrSheetProductName, nullptr, 0);
+    ASSERT_TRUE(sheet.SetActivePageById(kPageSchedule));
+    bool sheetPanelShown = true;
+    const int result = Drive(&sheet, [&] {
+        auto* panel = static_cast<scheduletab*>(sheet.GetActivePage())->Host().Dialog();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(ClickAt(CentreOf(panel->OnceDay(3))));
+        ASSERT_TRUE(PressKeys("Escape"));
+        sheetPanelShown = panel->isVisible();
+    });
+    EXPECT_EQ(result, CBaseSetupSheet::kCancelled);
+    EXPECT_EQ(m_schedule.GetDays(), 0x7fu) << "Cancel stores nothing";
+    EXPECT_TRUE(Boxes().boxes.empty());
+}
+
+// Enter presses the default button of every frame: Next on a step (with the focus on Next, or in
+// the schedule panel), Finish on the last step, OK on the sheet's Schedule tab; Alt+F is Finish.
+TEST_F(DesktopKeysTest, EnterPressesTheDefaultButton)
+{
+    SetWizardMode(true);
+    struct Row {
+        const char* label;
+        const char* keys;
+    };
+    for (const Row& row : {Row{"Enter", "Return"}, Row{"Alt+F", "alt+f"}}) {
+        SCOPED_TRACE(row.label);
+        SetWizardMode(true);
+        auto wizard = MakeSetupWizard();
+        CBaseSetupSheet* frame = wizard.get();
+        int afterFirst = -1;
+        const int result = Drive(frame, [&] {
+            frame->NextButton()->setFocus();
+            ASSERT_TRUE(PressKeys("Return"));
+            afterFirst = frame->GetActiveIndex();
+            ASSERT_TRUE(frame->SetActivePageById(kPageFinish));
+            ASSERT_TRUE(PressKeys(row.keys));
+        });
+        EXPECT_EQ(afterFirst, 1) << "Enter on the first step is Next";
+        EXPECT_EQ(result, CBaseSetupSheet::kWizardFinished);
+    }
+
+    SetWizardMode(false);
+    CSetupDialog sheet(kStrSheetProductName, nullptr, 0);
+    ASSERT_TRUE(sheet.SetActivePageById(kPageSchedule));
+    const int result = Drive(&sheet, [&] {
+        auto* panel = static_cast<scheduletab*>(sheet.GetActivePage())->Host().Dialog();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(ClickAt(CentreOf(panel->OnceDay(0))));
+        ASSERT_TRUE(PressKeys("Return"));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_schedule.GetDays(), 0x7eu) << "OK stored the panel";
+}
+
+// Ctrl+Tab and Ctrl+PgDown go to the next tab, Ctrl+Shift+Tab and Ctrl+PgUp to the one before,
+// round at either end.
+TEST_F(DesktopKeysTest, TheTabKeysChangeTabs)
+{
+    SetWizardMode(false);
+    CSetupDialog sheet(kStrSheetProductName, nullptr, 0);
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    const int last = sheet.GetPageCount() - 1;
+    struct Row {
+        const char* keys;
+        int tab;
+    };
+    const Row rows[] = {{"ctrl+Tab", 1}, {"ctrl+Next", 2}, {"ctrl+shift+Tab", 1}, {"ctrl+Prior", 0},
+                        {"ctrl+shift+Tab", last}, {"ctrl+Tab", 0}};
+    std::vector<int> tabs;
+    Drive(&sheet, [&] {
+        for (const Row& row : rows) {
+            ASSERT_TRUE(PressKeys(row.keys));
+            tabs.push_back(sheet.GetActiveIndex());
+        }
+    });
+    std::vector<int> expected;
+    for (const Row& row : rows)
+        expected.push_back(row.tab);
+    EXPECT_EQ(tabs, expected);
+    EXPECT_EQ(sheet.TabBar()->currentIndex(), 0);
+}
+
+// A notification area (trayer) on the desktop, and the console started on a host window with
+// its tray icon there.
+class DesktopTrayTest : public DesktopTest {
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", QString::fromStdString(TheDesktop().display.Name()));
+        m_tray.setProcessEnvironment(environment);
+        m_tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                                "--SetDockType", "true"});
+        if (!m_tray.waitForStarted(10'000))
+            GTEST_SKIP() << "trayer cannot be started (package trayer)";
+        ProcessEventsFor(20'000, [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+        ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+        SetWizardMode(false);
+        ConfigurationHooks hooks = GetConfigurationHooks();
+        m_hooks = hooks;
+        hooks.makeSheet = &MakeConfigurationSheet;
+        SetConfigurationHooks(hooks);
+        m_utility.window = m_window.Get();
+        m_console = static_cast<CStartup*>(static_cast<Istartup*>(MakeStartup()));
+        ASSERT_EQ(m_console->Startup(&m_utility), 0);
+        // trayer's panel, as wide as the icons it holds: once it holds the console's icon.
+        ProcessEventsFor(20'000, [this] { return !TrayPanel().isEmpty(); });
+    }
+
+    // Where trayer's panel stands on the screen; empty until it shows an icon.
+    static QRect TrayPanel()
+    {
+        const QStringList ids = XdoTool({"search", "--classname", "^panel$"}).split('\n', Qt::SkipEmptyParts);
+        if (ids.isEmpty())
+            return {};
+        QRect panel;
+        for (const QString& line : XdoTool({"getwindowgeometry", "--shell", ids.first()}).split('\n')) {
+            const QString value = line.section('=', 1);
+            if (line.startsWith("X="))
+                panel.moveLeft(value.toInt());
+            else if (line.startsWith("Y="))
+                panel.moveTop(value.toInt());
+            else if (line.startsWith("WIDTH="))
+                panel.setWidth(value.toInt());
+            else if (line.startsWith("HEIGHT="))
+                panel.setHeight(value.toInt());
+        }
+        return panel.width() > 1 ? panel : QRect();
+    }
+    void TearDown() override
+    {
+        if (m_console) {
+            m_console->Shutdown();
+            m_console->Release();
+            SetConfigurationHooks(m_hooks);
+        }
+        if (m_tray.state() != QProcess::NotRunning) {
+            m_tray.terminate();
+            m_tray.waitForFinished(5000);
+        }
+        DesktopTest::TearDown();
+    }
+
+    QProcess m_tray;
+    HostWindow m_window;
+    FakeUtility m_utility;
+    CStartup* m_console = nullptr;
+    ConfigurationHooks m_hooks;
+};
+
+// While the sheet is open, a right click on the icon shows the tray menu: Configure and Exit
+// greyed, Check for Mail Now and the others reachable.
+TEST_F(DesktopTrayTest, TheTrayMenuWorksWhileTheSheetIsOpen)
+{
+    const QRect icon = TrayPanel();
+    ASSERT_FALSE(icon.isEmpty()) << "the icon is not in the notification area";
+    CTrayMenu& menu = CTrayMenu::Instance();
+    bool shown = false, configure = true, exit = true, checkMail = false;
+    QTimer::singleShot(0, [&] {
+        ProcessEventsFor(20'000, [&] { return menu.HasSheet() && QApplication::activeWindow(); });
+        EXPECT_TRUE(menu.HasSheet());
+        ASSERT_TRUE(ClickAt(icon.center(), 3));
+        ProcessEventsFor(10'000, [&] { return menu.MainMenu() && menu.MainMenu()->isVisible(); });
+        shown = menu.MainMenu() && menu.MainMenu()->isVisible();
+        if (shown) {
+            configure = menu.Item(kCmdConfigure)->isEnabled();
+            exit = menu.Item(kCmdExit)->isEnabled();
+            checkMail = menu.Item(kCmdCheckMailNow)->isEnabled();
+            menu.MainMenu()->hide();
+        }
+        menu.EndConfiguration();
+    });
+    // The tray menu's Configure: the sheet runs until the timer above ends it.
+    SendMessageA(m_window.Get(), WM_COMMAND, kCmdConfigure, 0);
+    EXPECT_FALSE(menu.HasSheet());
+    EXPECT_TRUE(shown) << "a right click on the icon showed no menu";
+    EXPECT_FALSE(configure);
+    EXPECT_FALSE(exit);
+    EXPECT_TRUE(checkMail);
 }
 
 TEST_F(DesktopTest, TheWizardsBoxesOpenInFrontOfIt)

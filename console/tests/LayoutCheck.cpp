@@ -6,14 +6,18 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace qv::console::test {
 
@@ -235,7 +239,156 @@ std::string Sparse(const QGroupBox* box, const std::vector<QWidget*>& pieces)
     return "its controls fill " + std::to_string(covered) + " of its " + std::to_string(inside.height()) + " pixels";
 }
 
+
+// The Alt key a text gives (the letter after a lone "&", in lower case); a null character
+// without one.
+QChar MnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+// "mnemonic" problems: the Alt keys that more than one visible label (with a buddy), button,
+// box title or tab gives.
+std::vector<std::string> SharedMnemonics(const std::vector<QWidget*>& all)
+{
+    std::map<QChar, std::vector<std::string>> owners;
+    auto note = [&](const QString& text, const std::string& who) {
+        if (const QChar key = MnemonicOf(text); !key.isNull())
+            owners[key].push_back(who);
+    };
+    for (const QWidget* w : all) {
+        if (auto* label = qobject_cast<const QLabel*>(w); label && label->buddy())
+            note(label->text(), Describe(w));
+        else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            note(button->text(), Describe(w));
+        else if (auto* box = qobject_cast<const QGroupBox*>(w))
+            note(box->title(), Describe(w));
+        else if (auto* tabs = qobject_cast<const QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->isTabVisible(i))
+                    note(tabs->tabText(i), "tab \"" + tabs->tabText(i).toStdString() + "\"");
+            }
+        }
+    }
+    std::vector<std::string> problems;
+    for (const auto& [key, who] : owners) {
+        if (who.size() < 2)
+            continue;
+        std::string line = "mnemonic: Alt+" + QString(key).toUpper().toStdString() + " on";
+        for (std::size_t i = 0; i < who.size(); ++i)
+            line += (i == 0 ? " " : " and ") + who[i];
+        problems.push_back(line);
+    }
+    return problems;
+}
+
+// An address as people have them: a field for a name or an address shows at least this much.
+constexpr const char* kOrdinaryAddress = "firstname.lastname@example.com";
+constexpr int kOrdinaryAddressLength = 30;
+
+// Why a text field for a name or an address cuts an ordinary address; empty when it does not.
+std::string TooNarrow(const QWidget* w)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(w);
+    if (!edit || edit->isReadOnly() || edit->validator() || edit->echoMode() != QLineEdit::Normal ||
+        edit->maxLength() < kOrdinaryAddressLength ||
+        (edit->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly)))
+        return {};
+    // The text's width and the field's own frame and margins.
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    const int needed = edit->fontMetrics().horizontalAdvance(QString::fromLatin1(kOrdinaryAddress)) + margins.left() +
+                       margins.right() + 8;
+    if (edit->width() >= needed)
+        return {};
+    return "is " + std::to_string(edit->width()) + " px wide, an ordinary address needs " + std::to_string(needed);
+}
+
+// A text stands this far at most from the icon it belongs to.
+constexpr int kIconGap = 24;
+
+bool IsIcon(const QWidget* w)
+{
+    auto* label = qobject_cast<const QLabel*>(w);
+    return label && label->text().isEmpty() && !label->pixmap().isNull();
+}
+
+// Why the text beside an icon (the nearest text label to its right that shares rows with it)
+// stands far from it; empty when it does not, or when there is none.
+std::string Drift(const QLabel* icon, const std::vector<QWidget*>& all, const QWidget* root)
+{
+    // Where the picture is drawn inside its label, which may be much wider.
+    const QPixmap picture = icon->pixmap();
+    const QRect drawn = QStyle::alignedRect(icon->layoutDirection(), icon->alignment(),
+                                            picture.deviceIndependentSize().toSize(), icon->contentsRect());
+    const QRect iconRect = drawn.translated(icon->mapTo(root, QPoint(0, 0)));
+    const QLabel* nearest = nullptr;
+    int gap = 0;
+    for (const QWidget* w : all) {
+        auto* label = qobject_cast<const QLabel*>(w);
+        if (!label || label->text().isEmpty())
+            continue;
+        const QRect r = RectIn(label, root);
+        if (r.left() <= iconRect.right() || r.bottom() < iconRect.top() || r.top() > iconRect.bottom())
+            continue;
+        const int distance = r.left() - iconRect.right() - 1;
+        if (!nearest || distance < gap) {
+            nearest = label;
+            gap = distance;
+        }
+    }
+    if (!nearest || gap <= kIconGap)
+        return {};
+    return Describe(nearest) + " stands " + std::to_string(gap) + " px from its icon";
+}
+
 } // namespace
+
+void SettleLayouts()
+{
+    // A change of the shown widgets reaches the outer layouts one level per round of posted
+    // layout requests: every level settles before anything is measured, however slow the machine.
+    for (int level = 0; level < 16; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+QSize RoomOnScreen(QSize screen)
+{
+    // The window manager's borders and title bar.
+    return screen - QSize(8, 32);
+}
+
+std::vector<std::string> FitProblems(QWidget* window, QSize screen)
+{
+    std::vector<std::string> problems;
+    SettleLayouts();
+    const QSize room = RoomOnScreen(screen);
+    const QSize smallest = window->minimumSize().expandedTo(window->minimumSizeHint());
+    if (smallest.width() > room.width() || smallest.height() > room.height())
+        problems.push_back("fit: needs at least " + std::to_string(smallest.width()) + "x" +
+                           std::to_string(smallest.height()) + ", a " + std::to_string(screen.width()) + "x" +
+                           std::to_string(screen.height()) + " screen leaves " + std::to_string(room.width()) + "x" +
+                           std::to_string(room.height()));
+    window->resize(room);
+    SettleLayouts();
+    if (QLayout* layout = window->layout(); layout && layout->hasHeightForWidth()) {
+        const int needed = layout->totalHeightForWidth(window->width());
+        if (needed > window->height())
+            problems.push_back("fit: needs height " + std::to_string(needed) + " at width " +
+                               std::to_string(window->width()));
+    }
+    for (const std::string& problem : LayoutProblems(window))
+        problems.push_back(problem);
+    return problems;
+}
 
 QRect CornerPicture(QWidget* root)
 {
@@ -288,7 +441,14 @@ std::vector<std::string> LayoutProblems(QWidget* root)
         if (auto* box = qobject_cast<const QGroupBox*>(w))
             if (const std::string why = Sparse(box, pieces); !why.empty())
                 problems.push_back("sparse: " + Describe(w) + " " + why);
+        if (const std::string why = TooNarrow(w); !why.empty())
+            problems.push_back("narrow: " + Describe(w) + " " + why);
+        if (IsIcon(w))
+            if (const std::string why = Drift(qobject_cast<const QLabel*>(w), all, root); !why.empty())
+                problems.push_back("drift: " + why);
     }
+    for (const std::string& problem : SharedMnemonics(all))
+        problems.push_back(problem);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {
             const QWidget* a = pieces[i];

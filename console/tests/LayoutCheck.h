@@ -3,6 +3,7 @@
 // "&" that was meant as a keyboard mnemonic.
 
 #include <QRect>
+#include <QSize>
 
 #include <string>
 #include <utility>
@@ -26,9 +27,28 @@ namespace qv::console::test {
 //   - "spin": a pair of up and down arrow buttons that do not stand as one spin button right
 //     beside their field, over the field's height;
 //   - "sparse": a group box whose controls fill less than half of its height (it is stretched
-//     over empty room).
+//     over empty room);
+//   - "mnemonic": two labels, buttons, box titles or tabs that give the same Alt key (the key
+//     reaches only one of them);
+//   - "narrow": a text field for a name or an address (no validator, not marked for digits, room
+//     for 30 characters or more) narrower than an ordinary address, so that what the user types
+//     is cut;
+//   - "drift": a text that belongs to an icon (a picture-only label to its left on the same
+//     row) standing far from it.
 // A widget counts as one piece: the parts inside a list, a combo box or a spin box are its own.
 std::vector<std::string> LayoutProblems(QWidget* root);
+
+// Lets every pending layout request reach the outermost layout.
+void SettleLayouts();
+
+// The room a window has on a screen of that size, inside the window manager's frame (a title
+// bar and borders).
+QSize RoomOnScreen(QSize screen);
+
+// "fit" problems of a top-level window on a screen of that size: its smallest size (its own or
+// its layout's) does not fit RoomOnScreen. The window is then made as small as that room, and its
+// LayoutProblems there are returned too (what would be cut or drawn over on such a screen).
+std::vector<std::string> FitProblems(QWidget* window, QSize screen);
 
 // The page-corner picture (a visible button named "1309") in root's coordinates; a null
 // rectangle when root shows none.

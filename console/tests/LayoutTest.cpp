@@ -1,16 +1,19 @@
 // Every step of the set-up wizard, every tab of the configuration sheet and the dialogs they
 // open, with their real pages, shown on Qt's offscreen platform as a fresh installation shows
-// them: nothing cut, nothing drawn over another control, no "&" shown as text.
+// them: nothing cut, nothing drawn over another control, no "&" shown as text, no Alt key given
+// twice; and so again when the window is enlarged, and on a screen of 800x600.
 //
 // With QV_LAYOUT_SHOTS set to a folder, each page is also saved there as a picture.
 
 #include "console/accounts/CAccountDlg.h"
 #include "console/accounts/CServiceMap.h"
 #include "console/rules/CEditRuleDialog.h"
+#include "console/schedule/CScheduleBar.h"
 #include "console/schedule/CScheduleDialog.h"
 #include "console/schedule/scheduletab.h"
 #include "console/schedule/tests/PageTestHost.h"
 #include "console/sheet/CAdvancedOptionsDlg.h"
+#include "console/sheet/COptionsTab.h"
 #include "console/sheet/CSetupDialog.h"
 #include "console/sheet/SetupWizard.h"
 #include "console/sheet/SheetStrings.h"
@@ -24,9 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeView>
 #include <QPixmap>
 #include <QRadioButton>
 
@@ -44,10 +52,7 @@ constexpr const char* kSettings = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorve
 // The problems of the shown window, each line prefixed with the page's name.
 std::string Check(QWidget* window, const QString& name)
 {
-    // A change of the shown widgets reaches the outer layouts one level per round of posted
-    // layout requests: every level settles before anything is measured, however slow the machine.
-    for (int level = 0; level < 16; ++level)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SettleLayouts();
     ProcessEventsFor(50);
     if (const char* folder = std::getenv("QV_LAYOUT_SHOTS")) {
         QDir().mkpath(folder);
@@ -56,6 +61,23 @@ std::string Check(QWidget* window, const QString& name)
     std::string lines;
     for (const std::string& problem : LayoutProblems(window))
         lines += name.toStdString() + ": " + problem + "\n";
+    return lines;
+}
+
+// The smallest screen the console is made for.
+constexpr QSize kSmallScreen(800, 600);
+
+// The problems of the shown window as it opens, enlarged by half, and on the smallest screen.
+std::string CheckSizes(QWidget* window, const QString& name)
+{
+    std::string lines = Check(window, name);
+    const QSize natural = window->size();
+    window->resize(natural * 3 / 2);
+    lines += Check(window, name + " enlarged");
+    for (const std::string& problem : FitProblems(window, kSmallScreen))
+        lines += name.toStdString() + " on 800x600: " + problem + "\n";
+    window->resize(natural);
+    SettleLayouts();
     return lines;
 }
 
@@ -107,7 +129,7 @@ std::string CheckEveryPage(CBaseSetupSheet* frame, const QString& kind,
     for (int page = 0; page < frame->GetPageCount(); ++page) {
         EXPECT_TRUE(frame->SetActivePage(page)) << page;
         const QString name = QString("%1 %2 %3").arg(kind).arg(page + 1).arg(frame->GetPage(page)->Caption());
-        problems += Check(frame, name);
+        problems += CheckSizes(frame, name);
         pictures.emplace_back(name.toStdString(), CornerPicture(frame));
         if (alsoCheck)
             alsoCheck(frame->GetPage(page));
@@ -146,9 +168,15 @@ TEST_F(LayoutTest, TheScheduleTabInEveryMode)
     std::string problems;
     for (const auto mode : {CScheduleDialog::kOnceADay, CScheduleDialog::kOnRequest, CScheduleDialog::kInterval}) {
         panel->ModeButton(mode)->click();
-        problems += Check(&sheet, QString("schedule mode %1").arg(mode));
+        problems += CheckSizes(&sheet, QString("schedule mode %1").arg(mode));
     }
     EXPECT_EQ(problems, "");
+    // The interval list stands above the 24-hour bar, no wider than it, however wide the sheet.
+    for (const QSize size : {sheet.size(), sheet.size() * 3 / 2}) {
+        sheet.resize(size);
+        SettleLayouts();
+        EXPECT_LE(panel->IntervalList()->width(), panel->Bar()->width()) << size.width();
+    }
 }
 
 TEST_F(LayoutTest, TheDialogsTheTabsOpen)
@@ -158,14 +186,14 @@ TEST_F(LayoutTest, TheDialogsTheTabsOpen)
     CAdvancedOptionsDlg advanced;
     advanced.Initialise();
     advanced.show();
-    problems += Check(&advanced, "dialog Advanced Options");
+    problems += CheckSizes(&advanced, "dialog Advanced Options");
 
     CServiceMap store;
     store.Load();
     AccountCopy copy;
     CAddAccountDlg account(&copy, &store);
     account.show();
-    problems += Check(&account, "dialog Add Account");
+    problems += CheckSizes(&account, "dialog Add Account");
 
     CRegPublication* instruction = nullptr;
     CRegPubIter make(&instruction);
@@ -173,10 +201,40 @@ TEST_F(LayoutTest, TheDialogsTheTabsOpen)
     {
         CEditRuleDialog rule(nullptr, instruction, true);
         rule.show();
-        problems += Check(&rule, "dialog Printing Instruction");
+        problems += CheckSizes(&rule, "dialog Printing Instruction");
     }
     instruction->Destroy();
     EXPECT_EQ(problems, "");
+}
+
+// The program Browse dialog: on the smallest screen, with every column as wide as what it shows
+// (a size, a type, a date), the file names in the room left.
+TEST_F(LayoutTest, TheBrowseDialogShowsItsColumnsWhole)
+{
+    const std::string folder = qv::test::MakeTempDir("browse");
+    qv::test::WriteFile(folder + "/mail-program-with-a-long-name", std::string(200'000, 'x'));
+    qv::test::WriteFile(folder + "/mutt", "#!/bin/sh\n");
+    QFileDialog dialog(nullptr, "Browse for E-mail Application", QString::fromStdString(folder), "Programs (*)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    COptionsTab::FitBrowseDialog(&dialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* view = dialog.findChild<QTreeView*>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(view, nullptr);
+    dialog.show();
+    ProcessEventsFor(5000, [&] { return model->rowCount(model->index(QString::fromStdString(folder))) == 2; });
+    ProcessEventsFor(200);
+    const QSize room = RoomOnScreen(kSmallScreen);
+    EXPECT_LE(dialog.width(), room.width());
+    EXPECT_LE(dialog.height(), room.height());
+    QHeaderView* header = view->header();
+    const QAbstractItemView* items = view;
+    for (int column = 1; column < header->count(); ++column) {
+        SCOPED_TRACE(model->headerData(column, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(header->sectionSize(column), items->sizeHintForColumn(column));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+    }
+    EXPECT_GE(header->sectionSize(0), items->sizeHintForColumn(0));
 }
 
 } // namespace

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+
 #include <filesystem>
 #include <thread>
 
@@ -90,6 +95,19 @@ TEST_F(StartupTest, SubclassSeesMessagesFirstAndShutdownGivesTheWindowBack)
     host.Clear();
     Send(WM_TIMER, kRefreshTimer);
     EXPECT_TRUE(host.Received(WM_TIMER, kRefreshTimer));
+}
+
+// The sheet, its dialogs and the status window show the Quorvex icon, not the desktop's generic
+// one.
+TEST_F(StartupTest, TheConsolesWindowsShowTheQuorvexIcon)
+{
+    QGuiApplication::setWindowIcon(QIcon());
+    ASSERT_EQ(console->Startup(&utility), 0);
+    QDialog dialog;
+    const QImage shown = dialog.windowIcon().pixmap(32).toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, ConsoleIcon(kIconQuorvex).pixmap(32).toImage());
+    EXPECT_EQ(console->StatusWindow()->windowIcon().pixmap(32).toImage(), shown);
 }
 
 TEST_F(StartupTest, NoWindowNoStart)

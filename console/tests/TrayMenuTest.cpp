@@ -99,6 +99,22 @@ TEST_F(TrayMenuTest, TestItemStoresAWelcomeMessage)
     EXPECT_EQ(utility.greetings.load(), 1);
 }
 
+// Without a web browser (here: without a display to start one) the box says so, not that no
+// program is associated with a file.
+TEST_F(TrayMenuTest, TheFaqItemWithoutABrowserSaysSo)
+{
+    Start();
+    std::vector<std::string> boxes;
+    qv::resources::SetMessageBoxPresenter([&](HWND, const std::string& text, const std::string& caption, UINT, DWORD) {
+        boxes.push_back(caption + ": " + text);
+        return IDOK;
+    });
+    SendMessageA(host.Get(), WM_COMMAND, kCmdFaqOrTest, 0);
+    qv::resources::SetMessageBoxPresenter({});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Quorvex: No web browser could be started to open "
+                                              "https://www.zantor.com/quorvex/faq.html."});
+}
+
 TEST_F(TrayMenuTest, SuspendHookFollowsTheServersEvent)
 {
     ImportRegistry("[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\SocketHook]\n"

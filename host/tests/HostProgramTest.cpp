@@ -232,11 +232,11 @@ TEST_F(HostProgramTest, ADamagedRegistryStoreIsNamedInTheLogWithItsLine)
     EXPECT_NE(said[0].find(store + ":" + std::to_string(line) + ": "), std::string::npos) << said[0];
 }
 
-TEST_F(HostProgramTest, CancelledSetupWizardEndsNormallyAfterShuttingEverythingDown)
+TEST_F(HostProgramTest, CancelledSetupWizardEndsWithItsOwnStatusAfterShuttingEverythingDown)
 {
     SetControl("Console", "Startup", ERROR_CANCELLED);
     ChildProcess relay(Quorvex());
-    EXPECT_EQ(relay.WaitExit(30s), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 4) << "a script tells a cancelled set-up from a relay that ran";
     EXPECT_EQ(Shutdowns(), kCloseOrder);
     EXPECT_EQ(LogLinesWith(m_install, "User cancelled. Exiting.").size(), 1u);
     EXPECT_TRUE(LogLinesWith(m_install, "Please confirm").empty());

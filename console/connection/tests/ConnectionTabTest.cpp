@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -29,12 +30,11 @@ using test::BoxRecorder;
 using test::PageTestHost;
 
 constexpr const char* kDunKey = "Software\\Zantor\\Quorvex\\DUN";
-const char* const kEnterPassword =
-    "Dial-Up Networking Password Error: Please enter your Dial-Up Networking password.";
-const char* const kConfirmPassword = "Dial-Up Networking Password Error: Please confirm your password by entering "
-                                     "it in the box next to the password.";
+const char* const kEnterPassword = "Dial-Up Password Error: Please enter the password of your dial-up connection.";
+const char* const kConfirmPassword =
+    "Dial-Up Password Error: Please confirm your password by entering it in the box next to the password.";
 const char* const kMismatch =
-    "Dial-Up Networking Password Error: Your password is different from the confirmation. Please try again.";
+    "Dial-Up Password Error: Your password is different from the confirmation. Please try again.";
 
 class ConnectionTabTest : public testing::Test {
 protected:
@@ -165,6 +165,7 @@ TEST_F(ConnectionTabTest, WithoutAManagerOnlyTheLanIsOfferedAndNothingIsWritten)
     EXPECT_TRUE(tab->LanButton()->isChecked());
     EXPECT_FALSE(tab->ModemButton()->isChecked());
     EXPECT_FALSE(tab->ModemButton()->isEnabled());
+    EXPECT_EQ(tab->Note()->text(), CConnectionTab::kTextNoDialupNote) << "says why the modem cannot be chosen";
     EXPECT_TRUE(tab->OnApply());
     EXPECT_EQ(DunDword("UseDialup"), -1);
 }
@@ -176,6 +177,7 @@ TEST_F(ConnectionTabTest, ShowsTheStoredEntryAndHiddenPassword)
     auto tab = Tab();
     EXPECT_TRUE(tab->ModemButton()->isChecked());
     EXPECT_FALSE(tab->LanButton()->isChecked());
+    EXPECT_EQ(tab->Note()->text(), CConnectionTab::kTextModemNote);
     ASSERT_EQ(tab->EntryList()->count(), 2);
     EXPECT_EQ(tab->EntryList()->itemText(0), "Home"); // sorted
     EXPECT_EQ(tab->EntryList()->currentText(), "Office");
@@ -260,6 +262,7 @@ TEST_F(ConnectionTabTest, WithoutRemoteAccessTheNetworkIsTheChoiceStored)
             EXPECT_TRUE(page->OnSetActive());
             EXPECT_TRUE(tab->LanButton()->isChecked());
             EXPECT_FALSE(tab->ModemButton()->isEnabled());
+            EXPECT_EQ(tab->Note()->text(), CConnectionTab::kTextNoDialupNote);
             EXPECT_TRUE(page->OnKillActive());
             EXPECT_TRUE(wizard ? page->OnWizardNext() : page->OnApply());
             EXPECT_TRUE(m_boxes.boxes.empty());
@@ -279,10 +282,7 @@ TEST_F(ConnectionTabTest, ModemWithoutEntriesIsRefused)
     EXPECT_TRUE(tab->ModemButton()->isChecked());
     EXPECT_FALSE(tab->OnApply());
     ASSERT_EQ(m_boxes.boxes.size(), 1u);
-    EXPECT_EQ(m_boxes.boxes[0].rfind("Dial-Up Networking Error: There are no dial-up networking connection "
-                                     "profiles on your machine.",
-                                     0),
-              0u);
+    EXPECT_EQ(m_boxes.boxes[0].rfind("Dial-Up Error: There are no dial-up connections on your machine.", 0), 0u);
     EXPECT_EQ(DunDword("UseDialup"), 0);
 }
 

@@ -154,6 +154,28 @@ TEST_F(EditRuleDialogTest, ATooLongFieldKeepsTheDialogOpenAndTheInstructionUncha
     EXPECT_EQ(r.sender, longest.toStdString());
 }
 
+// The dialog keeps its width while a long sender is typed: the summary wraps inside it.
+TEST_F(EditRuleDialogTest, ALongSenderDoesNotWidenTheDialog)
+{
+    CRegPublication* rule = CRegPublication::MakeNew();
+    {
+        CEditRuleDialog dialog(nullptr, rule, true);
+        dialog.show();
+        ProcessEventsFor(50);
+        const int width = dialog.width();
+        QString sender;
+        for (int i = 0; i < 8; ++i) {
+            sender += QStringLiteral("accounts.payable.department");
+            dialog.SenderEdit()->setText(sender + QStringLiteral("@example.com"));
+            ProcessEventsFor(20);
+            EXPECT_EQ(dialog.width(), width) << sender.size() << " characters";
+        }
+        EXPECT_GE(dialog.SummaryLabel()->height(),
+                  dialog.SummaryLabel()->heightForWidth(dialog.SummaryLabel()->width()));
+    }
+    rule->Destroy();
+}
+
 TEST_F(EditRuleDialogTest, OnlyOneDialogAtATime)
 {
     bool nested = true;

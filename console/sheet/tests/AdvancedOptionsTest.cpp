@@ -176,6 +176,8 @@ TEST_F(AdvancedOptionsTest, StartAutomaticallyIsTheUsersAutostartEntry)
         CAdvancedOptionsDlg dialog;
         dialog.Initialise();
         auto* box = Control<QCheckBox>(&dialog, 1039);
+        // The entry starts Quorvex when the user logs in to the desktop, not when the machine starts.
+        EXPECT_EQ(box->text(), "Start &automatically when I log in to the desktop");
         EXPECT_TRUE(box->isEnabled());
         EXPECT_EQ(box->isChecked(), !on); // as the last round left it
         box->setChecked(on);

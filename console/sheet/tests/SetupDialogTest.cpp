@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
 namespace qv::console::test {
 namespace {
 
@@ -90,20 +93,32 @@ TEST_F(SetupDialogTest, ConnectionTestStartIsStoredAsTheLastTabWhenClosed)
     EXPECT_EQ(StoredLastTab(), 1u);
 }
 
-TEST_F(SetupDialogTest, SheetHookRunsTheSheetModallyUntilCancelled)
+// The hook's sheet runs until it is cancelled, without blocking the program's other windows (the
+// tray icon and its menu).
+TEST_F(SetupDialogTest, SheetHookRunsTheSheetUntilCancelled)
 {
     auto sheet = MakeConfigurationSheet();
     ASSERT_TRUE(sheet);
     sheet->SelectStartPage(true);
     bool seen = false;
-    WhenModal([&](QWidget* modal) {
-        auto* dialog = dynamic_cast<CSetupDialog*>(modal);
-        ASSERT_TRUE(dialog);
-        seen = dialog->GetActiveIndex() == 4 && dialog->windowTitle() == "Quorvex";
-        sheet->EndAsCancelled();
+    bool blocksOthers = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<CSetupDialog*>(window);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            poll.stop();
+            seen = dialog->GetActiveIndex() == 4 && dialog->windowTitle() == "Quorvex";
+            blocksOthers = dialog->isModal() || QApplication::activeModalWidget() != nullptr;
+            sheet->EndAsCancelled();
+            return;
+        }
     });
+    poll.start(5);
     sheet->RunModal();
     EXPECT_TRUE(seen);
+    EXPECT_FALSE(blocksOthers);
     EXPECT_EQ(StoredLastTab(), 4u);
 }
 
