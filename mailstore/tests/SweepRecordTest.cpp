@@ -106,7 +106,7 @@ TEST_F(SweepRecordTest, EachStartIsRecordedWithWhatOtherStoresNamed)
     EXPECT_FALSE(fs::exists(m_record));
 }
 
-// The issue seen by a user: mail waiting in the first store, one start on a second, and back.
+// What a user who changes the store sees: mail waiting in the first store, one start on a second, and back.
 TEST_F(SweepRecordTest, MailWaitingInAnotherStoreOutlivesStartsOnThisOne)
 {
     Put({"a1", "a2", "a3"});
