@@ -21,8 +21,11 @@ inline constexpr const char* kLoopbackAddress = "127.0.0.1";
 
 class PopListener {
 public:
-    // Connections waiting to be accepted.
-    static constexpr int kBacklog = 5;
+    // Connections waiting to be accepted: as many as the system allows. A burst of mail programs
+    // (or one program's parallel connections) arrives faster than the accept loop takes them, and
+    // a connection the queue has no room for waits for the kernel's SYN retries (1, 3, 7, 15 s...)
+    // or, once its side counts it as open, for a greeting that comes only after a minute.
+    static constexpr int kBacklog = SOMAXCONN;
 
     explicit PopListener(IUtility* host);
     ~PopListener();

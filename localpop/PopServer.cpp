@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 #include <system_error>
 
 namespace qv::popdepot {
@@ -19,6 +20,8 @@ namespace {
 // How long the refusal of a connection beyond the limit may take to send (the server thread
 // sends it).
 constexpr DWORD kRefusalSendMs = 1000;
+// How often the admission thread looks for places freed for the connections that wait.
+constexpr std::chrono::milliseconds kAdmitSlice{5};
 
 } // namespace
 
@@ -78,10 +81,20 @@ void PopServer::PopDepotMain()
         SetListener(listener.get());
         if (m_stop.load())
             listener->Cancel(); // a stop that came before the listener was there
+        m_admission = std::thread([this] { AdmitWaiting(); });
         rc = listener->Run(m_stop, [this](SOCKET handle) { TakeConnection(handle); });
         SetListener(nullptr);
         listener.reset();
-        ReportNoPlace();
+        {
+            std::lock_guard admit(m_admitLock);
+            m_stop.store(true); // the listener may also end on an error of its own
+        }
+        m_admitSignal.notify_all();
+        m_admission.join();
+        {
+            std::lock_guard admit(m_admitLock);
+            ReportNoPlace();
+        }
         if (m_stop.load())
             m_clients.CancelAll();
         m_clients.JoinAll();
@@ -143,22 +156,75 @@ void PopServer::ReportNoPlace()
 void PopServer::TakeConnection(SOCKET handle)
 {
     const std::int64_t peer = PopClientSocket::PeerOf(handle);
-    std::string why;
-    if (!MakeRoom(peer, &why)) {
-        NoteNoPlace(true, why);
-        WinsockSocket refused;
-        if (refused.Attach(handle)) {
-            refused.SetTimeout(static_cast<DWORD>(kRefusalSendMs));
-            std::string line = PopString(kStrTooManyConnections) + "\r\n";
-            refused.SendAll(line.data(), static_cast<int>(line.size()));
+    {
+        // Started under the lock, so that the next look at the places counts it.
+        std::lock_guard admit(m_admitLock);
+        std::string why;
+        if (MakeRoom(peer, &why)) {
+            Serve(handle, peer);
+            return;
         }
-        return; // closed with `refused`
+        if (m_waiting.size() < m_limits.maxWaitingConnections) {
+            m_waiting.push_back({handle, peer, std::chrono::steady_clock::now() + m_limits.placeWait});
+            return; // AdmitWaiting gives it a place or refuses it
+        }
+        NoteNoPlace(true, std::to_string(m_waiting.size()) + " connections wait for a place already");
     }
+    Refuse(handle);
+}
+
+void PopServer::Serve(SOCKET handle, std::int64_t peer)
+{
     // Only a connection that is served has a line of its own: those refused are counted.
     PopProxyLog().Event("We have a connection.");
     if (!m_clients.Start(handle, peer, m_limits.logonTimeout,
                          [this](PopClientSocket& client) { ServeConnection(client); }))
         PopProxyLog().Error("Out of memory");
+}
+
+void PopServer::Refuse(SOCKET handle)
+{
+    WinsockSocket refused;
+    if (refused.Attach(handle)) {
+        refused.SetTimeout(static_cast<DWORD>(kRefusalSendMs));
+        std::string line = PopString(kStrTooManyConnections) + "\r\n";
+        refused.SendAll(line.data(), static_cast<int>(line.size()));
+    }
+    // closed with `refused`
+}
+
+void PopServer::AdmitWaiting()
+{
+    std::unique_lock admit(m_admitLock);
+    while (!m_stop.load()) {
+        m_admitSignal.wait_for(admit, kAdmitSlice);
+        if (m_waiting.empty())
+            continue;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<SOCKET> refused;
+        for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();) {
+            std::string why;
+            if (MakeRoom(waiting->peer, &why)) {
+                Serve(waiting->handle, waiting->peer); // counted at the next look
+            } else if (now >= waiting->deadline) {
+                NoteNoPlace(true, why);
+                refused.push_back(waiting->handle);
+            } else {
+                ++waiting;
+                continue;
+            }
+            waiting = m_waiting.erase(waiting);
+        }
+        if (refused.empty())
+            continue;
+        admit.unlock();
+        for (SOCKET handle : refused)
+            Refuse(handle);
+        admit.lock();
+    }
+    for (const Waiting& waiting : m_waiting)
+        closesocket(waiting.handle);
+    m_waiting.clear();
 }
 
 void PopServer::ServeConnection(PopClientSocket& client)

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,6 +48,11 @@ struct ServerLimits {
     // same peer: a client between the greeting and its USER is busy, not idle, so a burst of
     // clients is served and not cut.
     std::chrono::milliseconds closeIdleAfter{5000};
+    // How long a new connection that finds no place waits for one, not yet greeted, before it is
+    // refused: a burst of clients arrives faster than log-ons free places, and is served in the
+    // order it came. At most maxWaitingConnections wait; one more is refused at once.
+    std::chrono::milliseconds placeWait{10000};
+    std::size_t maxWaitingConnections = 256;
     // The spacing of a user name's password checks after its free refusals (LogonThrottle).
     std::chrono::milliseconds firstLogonDelay = LogonThrottle::kFirstDelay;
     std::chrono::milliseconds longestLogonDelay = LogonThrottle::kLongestDelay;
@@ -85,14 +91,22 @@ public:
 
 private:
     void PopDepotMain();
-    // Serves the accepted connection on a thread of its own, or refuses it when there is no
-    // place for it (ServerLimits).
+    // Serves the accepted connection on a thread of its own, or lets it wait for a place
+    // (AdmitWaiting), or refuses it when too many wait already (ServerLimits).
     void TakeConnection(SOCKET handle);
+    // The admission thread: gives each waiting connection a place as one frees, in the order
+    // they came (a peer that holds fewer places may pass by making room), and refuses those
+    // whose wait is over. Ends at the stop, closing those still waiting.
+    void AdmitWaiting();
+    // Serves the connection on a thread of its own / tells it "-ERR" and closes it.
+    void Serve(SOCKET handle, std::int64_t peer);
+    void Refuse(SOCKET handle);
     // Whether a new connection of peer has a place, after closing an idle one that has not
-    // logged on when need be; the refusal's reason for the log when it has none.
+    // logged on when need be; the refusal's reason for the log when it has none. Under
+    // m_admitLock.
     bool MakeRoom(std::int64_t peer, std::string* why);
     // Counts a connection refused (why: the reason) or closed to make room, and writes the
-    // report line when one is due (ReportNoPlace).
+    // report line when one is due (ReportNoPlace). Under m_admitLock.
     void NoteNoPlace(bool refused, const std::string& why);
     // Writes what has been counted since the last report, if anything.
     void ReportNoPlace();
@@ -110,7 +124,18 @@ private:
     std::condition_variable m_endSignal;
     PopListener* m_listener = nullptr;
     ClientThreads m_clients;
-    // The server thread's tally of connections without a place, since the last report.
+    // Connections waiting for a place, and the tally below: the server thread's and the
+    // admission thread's, under m_admitLock.
+    struct Waiting {
+        SOCKET handle;
+        std::int64_t peer;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::mutex m_admitLock;
+    std::condition_variable m_admitSignal;
+    std::deque<Waiting> m_waiting;
+    std::thread m_admission;
+    // The tally of connections without a place, since the last report.
     struct NoPlace {
         std::size_t refused = 0;
         std::size_t closed = 0;

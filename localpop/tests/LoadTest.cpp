@@ -1,18 +1,23 @@
 // Fifty mail programs (Python's poplib) at once, each logging on and retrieving all 100
 // messages of the maildrop: every client gets every message exactly, in order, with the same
-// unique IDs. And a burst of three hundred, each retrieving one.
+// unique IDs. And bursts: three hundred, each retrieving one, and more at once than there are
+// places for connections not logged on.
 
 #include "localpop/tests/LocalPopTestSupport.h"
+#include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
+#include "platform/sync/Sync.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using qv::test::PopTestClient;
 using qv::test::ServerTest;
 
 constexpr int kClients = 50;
@@ -70,6 +75,39 @@ TEST_F(ServerTest, ThreeHundredClientsAtOnceAreAllServed)
     qv::test::WriteFile(expected, text.substr(0, text.size() - 2));
     StartServer();
     EXPECT_EQ(Poplib({"load", "300", expected}), "load ok\n");
+}
+
+// More clients at once than there are places for connections not logged on, each silent a
+// moment after the greeting (as a loaded mail program is): those beyond the places wait for one,
+// not yet greeted, and are served in turn instead of refused.
+TEST_F(ServerTest, ABurstBeyondThePlacesWaitsForThemAndIsServedInTurn)
+{
+    const std::string text = MessageText(3);
+    StoreMessage(text);
+    qv::popdepot::ServerLimits limits;
+    limits.maxLogonConnections = 2;
+    StartServer(limits);
+    constexpr int kBurst = 12;
+    std::vector<std::string> stats(kBurst);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kBurst; ++i) {
+        clients.emplace_back([&, i] {
+            PopTestClient client(port);
+            if (client.Greeting().rfind("+OK", 0) != 0) {
+                stats[i] = client.Greeting();
+                return;
+            }
+            Sleep(300); // silent, but not for the real while that makes a connection idle
+            if (!client.LogOn(qv::test::kUser, qv::test::kPassword))
+                return;
+            stats[i] = client.Command("STAT");
+            client.Command("QUIT");
+        });
+    }
+    for (std::thread& client : clients)
+        client.join();
+    for (int i = 0; i < kBurst; ++i)
+        EXPECT_EQ(stats[i], "+OK 1 " + std::to_string(text.size()) + "\r\n") << "client " << i;
 }
 
 } // namespace

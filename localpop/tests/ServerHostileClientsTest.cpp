@@ -199,6 +199,7 @@ TEST_F(ServerTest, IdleConnectionsNeverKeepTheMailProgramOut)
     qv::popdepot::ServerLimits limits;
     limits.logonTimeout = milliseconds(3000);
     limits.closeIdleAfter = milliseconds(500);
+    limits.placeWait = milliseconds(0); // what finds no place is refused at once
     StartServer(limits);
     PopTestClient loggedOn(port);
     ASSERT_TRUE(loggedOn.LogOn(qv::test::kUser, qv::test::kPassword));
@@ -289,7 +290,7 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
     // Three free checks, then one per spacing (1 s, 2 s, then 4 s): about 0.3 a second.
     EXPECT_GE(checked, qv::popdepot::LogonThrottle::kFreeRefusals);
     EXPECT_LE(checked, qv::popdepot::LogonThrottle::kFreeRefusals + 2 + kGuessSeconds / 4) << guessed;
-    EXPECT_GT(refused, 2 * kGuessers) << guessed; // they did press
+    EXPECT_GT(greeted + refused, kGuessers) << guessed; // they did press
     RecordProperty("GuesserConnectionsGreeted", greeted);
     RecordProperty("GuesserConnectionsRefused", refused);
     RecordProperty("GuessesChecked", checked);
