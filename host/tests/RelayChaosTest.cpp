@@ -16,7 +16,11 @@
 // server with neither UIDL nor TOP is known by message numbers alone, so every message it lists
 // is new at every pull (stored again when it stayed listed: its DELE faked, the relay killed
 // before QUIT, LeaveOnServer on). Messages listed under the ID of another listed message (a
-// shared ID; with no UIDL, identical headers) stay on the server while that one is listed.
+// shared ID; with no UIDL, identical headers) stay on the server while that one is listed. With
+// LeaveOnServer on, the relay takes the server's IDs for unique once the header of one sample
+// shows the message stored under its ID (see PopUidTracker); where no header can show it (TOP
+// refused, or every message with the same header) new mail under an ID of an earlier round (the
+// rounds' servers reuse IDs) stays on the server unfetched.
 //
 // The relay is installed once per store (SQLite, and PostgreSQL as the README sets it up); each
 // round has a server of its own (its messages carry the round's seed), whose IDs are those of the
@@ -100,6 +104,8 @@ struct Round {
     // one at a time, and the others wait on the server while it is listed.
     bool sameHeaders = false;
     bool leaveOnServer = false;
+    // A header (TOP n 0) shows which message is listed under an ID.
+    bool headersTell = false;
     bool postgres = false;
     bool dripping = false;     // the first session drips: the pull's time limit is short
     bool fullDisk = false;     // the Messages file system is made small for the round
@@ -131,6 +137,7 @@ struct Round {
         numberMode = mode.find(",nouidl") != std::string::npos && mode.find(",notop") != std::string::npos;
         sameHeaders = mode.find(",nouidl") != std::string::npos && mode.find(",sameheader") != std::string::npos;
         leaveOnServer = chance(30);
+        headersTell = mode.find(",notop") == std::string::npos && mode.find(",sameheader") == std::string::npos;
         dripping = chance(10);
         if (dripping)
             mode += ",drip=1";
@@ -476,7 +483,8 @@ void RelayChaosTest::RunRound(const Round& round)
         if (!onServer && taken.count(k) == 0) {
             EXPECT_GE(rowsOf[k], 1) << "message " << k << " is gone from the server and was not stored";
         }
-        if (clean && onServer && k != bigOne && shared.count(k) == 0 && !round.sameHeaders) {
+        if (clean && onServer && k != bigOne && shared.count(k) == 0 && !round.sameHeaders &&
+            (!round.leaveOnServer || round.headersTell)) {
             EXPECT_GE(rowsOf[k], 1) << "message " << k << " is on the server and was never stored";
         }
     }

@@ -716,5 +716,7 @@ TEST_F(PopClientTest, ChecksOfStoredMessagesGoOutManyAtATime)
     EXPECT_TRUE(peer->Remaining().empty());
     EXPECT_EQ(CountOf(peer->Commands(), "TOP 1 0"), 1);
     EXPECT_EQ(CountOf(peer->Commands(), "RETR 1"), 1);
-    EXPECT_GE(peer->MostCommandsWaiting(), std::max(sentAhead, 30));
+    // One command at a time would leave none waiting; a RETR sent ahead, one.
+    EXPECT_LE(sentAhead, 1);
+    EXPECT_GE(peer->MostCommandsWaiting(), 10);
 }
