@@ -345,8 +345,10 @@ void RelayChaosTest::RunRound(const Round& round)
                                  &why))
         << why;
     m_starts = 0;
-    if (round.fullDisk) {
-        ASSERT_NO_FATAL_FAILURE(Resize(30, true));
+    // The served mail stays in the store until the DeleteEmail schedule removes it, long after
+    // the round: each round gets room of its own, a small one in a round of a full disk.
+    if (!m_mounted.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Resize(round.fullDisk ? 30 : 256, true));
     }
 
     // The faulty transactions: the server's faults, and the test's lock and kill in the first.
@@ -403,7 +405,7 @@ void RelayChaosTest::RunRound(const Round& round)
     }
     ASSERT_TRUE(done) << "no transaction came to its end";
     if (round.fullDisk) {
-        ASSERT_NO_FATAL_FAILURE(Resize(256, false));
+        ASSERT_NO_FATAL_FAILURE(Resize(256, true));
     }
 
     // A last check without faults (those of the server are few): the account switched on again
