@@ -269,7 +269,7 @@ PopState PopSession::DoCheckStored()
         m_tracker->HeaderUnavailable(n);
         return PopState::CheckStored;
     }
-    m_tracker->JudgeHeader(n, header.Value(), ListedSize(n), header.HasServerFields());
+    m_tracker->JudgeHeader(n, header.Value(), ListedSize(n), header.HasServerFields(), !messageId.MessageId().empty());
     return PopState::CheckStored;
 }
 

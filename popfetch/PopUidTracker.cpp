@@ -193,7 +193,8 @@ PopUidTracker::Judge(const std::function<std::uint64_t(UidSet::Value)>& listedSi
         return checks;
     // With LeaveOnServer set, the messages whose sizes agree are taken for the ones stored once
     // the sample shows that the IDs are not reused; those that cannot be are checked.
-    const bool numbersAsIds = NumbersAsIds();
+    m_numbersAsIds = NumbersAsIds();
+    const bool numbersAsIds = m_numbersAsIds;
     const bool sampleFailed = m_sampleTaken && m_newNow.Contains(m_sample);
     std::vector<const UidSet::Entry*> trusted;
     for (const UidSet::Entry& e : m_serverList->Entries()) {
@@ -247,19 +248,32 @@ void PopUidTracker::Decide(const std::string& id, const MessageIdentity* matched
     }
 }
 
-void PopUidTracker::JudgeHeader(UidSet::Value number, std::uint64_t header, std::uint64_t listedSize, bool serverFields)
+void PopUidTracker::JudgeHeader(UidSet::Value number, std::uint64_t header, std::uint64_t listedSize, bool serverFields,
+                                bool namesMessage)
 {
     const std::string id = IdOf(number);
     if (id.empty())
         return;
-    for (const MessageIdentity& identity : Recorded(id)) {
-        if (identity.header != 0 && identity.header == header && (serverFields || identity.MayHaveListedSize(listedSize))) {
-            // The same message; the size it is listed with now is the one to expect from now on.
-            MessageIdentity now = identity;
-            if (listedSize != 0)
-                now.listedSize = listedSize;
-            Decide(id, &now);
-            return;
+    const auto matches = [&](const MessageIdentity& identity) {
+        return identity.header != 0 && identity.header == header && (serverFields || identity.MayHaveListedSize(listedSize));
+    };
+    std::vector<std::string> ids{id};
+    if (namesMessage && m_numbersAsIds) {
+        for (const UidSet* set : {&m_stored.Set(), &m_storedNow})
+            for (const UidSet::Entry& e : set->Entries())
+                if (e.id != id)
+                    ids.push_back(e.id);
+    }
+    for (const std::string& under : ids) {
+        for (const MessageIdentity& identity : Recorded(under)) {
+            if (matches(identity)) {
+                // The same message; the size it is listed with now is the one to expect from now on.
+                MessageIdentity now = identity;
+                if (listedSize != 0)
+                    now.listedSize = listedSize;
+                Decide(id, &now);
+                return;
+            }
         }
     }
     Decide(id, nullptr);

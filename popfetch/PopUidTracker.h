@@ -99,7 +99,11 @@ public:
     std::vector<std::pair<UidSet::Value, Verdict>> Judge(const std::function<std::uint64_t(UidSet::Value)>& listedSize);
     // Message n's header digest (HeaderDigest of TOP n 0) and listed size decide; a size that
     // agrees with no identity counts when the header holds fields that servers add (serverFields).
-    void JudgeHeader(UidSet::Value number, std::uint64_t header, std::uint64_t listedSize, bool serverFields = false);
+    // Where the IDs are the message numbers, a message moves to another ID whenever one before it
+    // goes: a header that names its message (namesMessage: a Message-ID) is also looked for under
+    // the other stored IDs.
+    void JudgeHeader(UidSet::Value number, std::uint64_t header, std::uint64_t listedSize, bool serverFields = false,
+                     bool namesMessage = false);
     // Whether some message stored under message n's ID had this header digest.
     bool HasRecordedHeader(UidSet::Value number, std::uint64_t header) const;
     // Message n's header cannot be had (the server refuses TOP): it is compared when it has
@@ -180,6 +184,7 @@ private:
     UidSet m_deletedNow;
     std::string m_sample;
     bool m_sampleTaken = false;
+    bool m_numbersAsIds = false; // the listing's IDs are its message numbers (Judge)
     // The same by number, for number mode.
     std::set<UidSet::Value> m_numbersStored;
     std::set<UidSet::Value> m_numbersDeleted;

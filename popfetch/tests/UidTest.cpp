@@ -590,6 +590,19 @@ TEST(PopUidTracker, AListingNamesEachNumberOnceAndANewSessionJudgesWhatThePullSt
     EXPECT_TRUE(tracker.StoredOnServer().empty());
     EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2}));
 
+    // IDs that are message numbers: once message 1 has gone, the message stored as 2 is listed as
+    // 1, and its header finds it under the ID it was stored with.
+    tracker.NewSession();
+    List(tracker, {"1", "2"});
+    tracker.MarkStored(1, Identity(1));
+    tracker.MarkStored(2, Identity(2));
+    tracker.NewSession();
+    List(tracker, {"1"});
+    EXPECT_EQ(tracker.Judge(NoSize), (std::vector<std::pair<UidSet::Value, Verdict>>{{1, Verdict::CheckHeader}}));
+    tracker.JudgeHeader(1, Identity(2).header, 0, false, true);
+    EXPECT_EQ(FetchOrder(tracker), Numbers{});
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
+
     // By number nothing tells: every message is new again, and only what this session stores is
     // deleted.
     tracker.NewSession();
