@@ -257,14 +257,7 @@ void PopUidTracker::JudgeHeader(UidSet::Value number, std::uint64_t header, std:
     const auto matches = [&](const MessageIdentity& identity) {
         return identity.header != 0 && identity.header == header && (serverFields || identity.MayHaveListedSize(listedSize));
     };
-    std::vector<std::string> ids{id};
-    if (namesMessage && m_numbersAsIds) {
-        for (const UidSet* set : {&m_stored.Set(), &m_storedNow})
-            for (const UidSet::Entry& e : set->Entries())
-                if (e.id != id)
-                    ids.push_back(e.id);
-    }
-    for (const std::string& under : ids) {
+    for (const std::string& under : StoredUnder(id, namesMessage && m_numbersAsIds)) {
         for (const MessageIdentity& identity : Recorded(under)) {
             if (matches(identity)) {
                 // The same message; the size it is listed with now is the one to expect from now on.
@@ -277,6 +270,17 @@ void PopUidTracker::JudgeHeader(UidSet::Value number, std::uint64_t header, std:
         }
     }
     Decide(id, nullptr);
+}
+
+std::vector<std::string> PopUidTracker::StoredUnder(const std::string& id, bool anyId) const
+{
+    std::vector<std::string> ids{id};
+    if (anyId)
+        for (const UidSet* set : {&m_stored.Set(), &m_storedNow})
+            for (const UidSet::Entry& e : set->Entries())
+                if (e.id != id)
+                    ids.push_back(e.id);
+    return ids;
 }
 
 bool PopUidTracker::HasRecordedHeader(UidSet::Value number, std::uint64_t header) const
@@ -317,12 +321,15 @@ bool PopUidTracker::MatchesStored(UidSet::Value number, const MessageIdentity& r
     const std::string id = IdOf(number);
     if (id.empty() || !m_compare.Remove(id))
         return false;
-    for (const MessageIdentity& identity : Recorded(id)) {
-        if (identity.SameContent(received)) {
-            MessageIdentity now = identity;
-            now.listedSize = received.listedSize != 0 ? received.listedSize : identity.listedSize;
-            Decide(id, &now);
-            return true;
+    // Where the IDs are the message numbers, the message may have been stored under another one.
+    for (const std::string& under : StoredUnder(id, m_numbersAsIds)) {
+        for (const MessageIdentity& identity : Recorded(under)) {
+            if (identity.SameContent(received)) {
+                MessageIdentity now = identity;
+                now.listedSize = received.listedSize != 0 ? received.listedSize : identity.listedSize;
+                Decide(id, &now);
+                return true;
+            }
         }
     }
     Decide(id, nullptr);

@@ -115,7 +115,8 @@ public:
     // Message n is fetched as new and compared when it has arrived (MatchesStored).
     void CompareOnArrival(UidSet::Value number);
     // For a message fetched to be compared: true when it is one stored before (it is then judged
-    // the same: not to be stored again, and deleted on the server like any stored message).
+    // the same: not to be stored again, and deleted on the server like any stored message); where
+    // the IDs are the message numbers, stored under any ID.
     bool MatchesStored(UidSet::Value number, const qv::msg::MessageIdentity& received);
 
     // The message numbers to fetch, in order; 0 at the end.
@@ -151,6 +152,9 @@ private:
     bool Known(std::string_view id) const { return m_stored.Set().Contains(id) || m_storedNow.Contains(id); }
     // What identifies the messages stored under id: recorded before, and stored in this pull.
     UidStateFile::Identities Recorded(const std::string& id) const;
+    // The IDs a message listed under id may have been stored under: id, and with anyId every
+    // stored one.
+    std::vector<std::string> StoredUnder(const std::string& id, bool anyId) const;
     // Whether every listed ID is its message's number.
     bool NumbersAsIds() const;
     // How a message under a stored ID is checked.

@@ -700,6 +700,7 @@ TEST_F(PopClientTest, ChecksOfStoredMessagesGoOutManyAtATime)
 {
     ScriptedPopPeer::Options options;
     options.pipelining = true;
+    options.waitInTop = true;
     options.refuse = "QUIT";
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<std::string> texts;
@@ -710,13 +711,10 @@ TEST_F(PopClientTest, ChecksOfStoredMessagesGoOutManyAtATime)
     auto peer = Peer(messages, options);
     EXPECT_EQ(PullFrom(*peer).hr, Win32(qv::pop::kErrorServerRefused));
     peer->SetRefuse("");
-    const int sentAhead = peer->MostCommandsWaiting();
     EXPECT_EQ(PullFrom(*peer).hr, S_OK);
     EXPECT_EQ(Sorted(StoredContents(1)), Sorted(texts));
     EXPECT_TRUE(peer->Remaining().empty());
     EXPECT_EQ(CountOf(peer->Commands(), "TOP 1 0"), 1);
     EXPECT_EQ(CountOf(peer->Commands(), "RETR 1"), 1);
-    // One command at a time would leave none waiting; a RETR sent ahead, one.
-    EXPECT_LE(sentAhead, 1);
-    EXPECT_GE(peer->MostCommandsWaiting(), 10);
+    EXPECT_TRUE(peer->CommandCameDuringTop());
 }

@@ -73,18 +73,14 @@ public:
         return m_ssl ? SSL_read(m_ssl, buffer, static_cast<int>(size)) : recv(m_fd, buffer, size, 0);
     }
 
-    // The next command line without CR LF; false when the connection ended. *waiting: the
-    // complete command lines that came after it.
-    bool ReadLine(std::string* line, int* waiting)
+    // The next command line without CR LF; false when the connection ended.
+    bool ReadLine(std::string* line)
     {
         for (;;) {
             std::size_t end = m_pending.find("\r\n");
             if (end != std::string::npos) {
                 *line = m_pending.substr(0, end);
                 m_pending.erase(0, end + 2);
-                *waiting = 0;
-                for (std::size_t at = m_pending.find("\r\n"); at != std::string::npos; at = m_pending.find("\r\n", at + 2))
-                    ++*waiting;
                 return true;
             }
             char buffer[512];
@@ -231,14 +227,18 @@ void ScriptedPopPeer::Converse(Link& link)
     }
     bool loggedOn = false;
     std::string line;
-    int waiting = 0;
+    bool topWaited = false;
     if (SendReply(link, m_options.greeting + "\r\n")) {
-        while (!m_stopping && link.ReadLine(&line, &waiting)) {
+        while (!m_stopping && link.ReadLine(&line)) {
             {
                 std::lock_guard lock(m_mutex);
                 m_commands.push_back(line);
             }
-            m_mostWaiting = std::max(m_mostWaiting.load(), waiting);
+            if (m_options.waitInTop && !topWaited && Word(line) == "TOP") {
+                topWaited = true;
+                if (link.Readable(2000))
+                    m_commandDuringTop = true;
+            }
             if (!Answer(link, line, &session, &loggedOn))
                 break;
         }

@@ -46,6 +46,9 @@ public:
         // A message that was retrieved gets "Status: RO" at the top of its header, as servers that
         // keep mail in mbox files write it.
         bool statusOnRetrieval = false;
+        // The first TOP of a connection is answered only once the client's next command has come
+        // (at most 2 s), which shows that the client sent it ahead.
+        bool waitInTop = false;
         // The greeting line (CR LF is added).
         std::string greeting = "+OK scripted POP3 peer ready";
         // A command word ("RETR", "DELE", "QUIT", ...) answered with "-ERR".
@@ -90,8 +93,8 @@ public:
     bool CommandCameDuringRetr() const { return m_commandDuringRetr.load(); }
     // The connections that completed a TLS handshake.
     int TlsSessions() const { return m_tlsSessions.load(); }
-    // The most commands that had come and waited for their replies when one was taken up.
-    int MostCommandsWaiting() const { return m_mostWaiting.load(); }
+    // Whether the client's next command came while the first TOP of waitInTop waited.
+    bool CommandCameDuringTop() const { return m_commandDuringTop.load(); }
 
 private:
     struct Message {
@@ -136,7 +139,7 @@ private:
     std::atomic<bool> m_stalled{false};
     std::atomic<bool> m_commandDuringRetr{false};
     std::atomic<int> m_tlsSessions{0};
-    std::atomic<int> m_mostWaiting{0};
+    std::atomic<bool> m_commandDuringTop{false};
     bool m_dropPending = true;  // the drop (stall) of dropInRetr (stallInRetr) is still to come
     bool m_stallPending = true;
     mutable std::mutex m_mutex; // the mailbox and the command list

@@ -602,6 +602,13 @@ TEST(PopUidTracker, AListingNamesEachNumberOnceAndANewSessionJudgesWhatThePullSt
     tracker.JudgeHeader(1, Identity(2).header, 0, false, true);
     EXPECT_EQ(FetchOrder(tracker), Numbers{});
     EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
+    // ... and so does its text, where no header can show it (TOP refused).
+    tracker.NewSession();
+    List(tracker, {"1"});
+    (void)tracker.Judge(NoSize);
+    tracker.CompareOnArrival(1);
+    EXPECT_TRUE(tracker.MatchesStored(1, Identity(2)));
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
 
     // By number nothing tells: every message is new again, and only what this session stores is
     // deleted.
