@@ -1,6 +1,8 @@
 #include "popfetch/MessageIdentity.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -83,23 +85,54 @@ bool MessageIdentity::FromText(std::string_view text, MessageIdentity* identity,
     return true;
 }
 
-void HeaderDigest::Line(std::string_view line)
+bool ServerFields::Skips(std::string_view line)
+{
+    if (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        return m_inField; // a continuation line goes with its field
+    m_inField = false;
+    std::string_view name = line.substr(0, line.find(':'));
+    if (name.size() == line.size())
+        return false;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    constexpr std::string_view kFields[] = {"Status", "X-Status", "X-UID",      "X-UIDL",
+                                            "X-Keywords", "X-IMAP", "X-IMAPbase", "Content-Length"};
+    const auto sameLetters = [name](std::string_view field) {
+        return std::equal(name.begin(), name.end(), field.begin(), field.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    m_inField = std::any_of(std::begin(kFields), std::end(kFields), sameLetters);
+    m_seen = m_seen || m_inField;
+    return m_inField;
+}
+
+bool HeaderDigest::Line(std::string_view line)
 {
     if (m_ended)
-        return;
+        return false;
     if (line.empty()) {
         m_ended = true;
-        return;
+        return true;
     }
+    if (m_fields.Skips(line))
+        return false;
     m_value = Fnv(m_value, line);
     m_value = Fnv(m_value, "\n");
+    return true;
 }
 
 void WireDigest::Put(std::string_view bytes)
 {
-    m_bytes += bytes.size();
-    if (!m_header.Ended() && !m_headerCut)
+    if (m_header.Ended() || m_headerCut)
+        Fold(bytes);
+    else
         HeaderBytes(bytes);
+}
+
+void WireDigest::Fold(std::string_view bytes)
+{
+    m_bytes += bytes.size();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t size = bytes.size();
     if (m_tailSize != 0) {
@@ -123,14 +156,23 @@ void WireDigest::Put(std::string_view bytes)
 
 // The header lines as a listing hands them on: the line break taken off (CR LF, or a lone LF),
 // one stuffing dot taken off, the end line "." ending the header (a message without a body).
+// Each line that counts goes to Fold as it came, its LF included.
 void WireDigest::HeaderBytes(std::string_view bytes)
 {
-    while (!bytes.empty() && !m_header.Ended()) {
+    while (!bytes.empty()) {
+        if (m_header.Ended()) {
+            Fold(bytes);
+            return;
+        }
         const std::size_t lf = bytes.find('\n');
         m_line.append(bytes.substr(0, lf));
         if (m_headerBytes + m_line.size() > kMaxHeaderBytes) {
+            // A header no TOP reply holds: no header digest, and every byte counts as it came.
             m_headerCut = true;
+            Fold(m_line);
             m_line.clear();
+            if (lf != std::string_view::npos)
+                Fold(bytes.substr(lf));
             return;
         }
         if (lf == std::string_view::npos)
@@ -144,7 +186,10 @@ void WireDigest::HeaderBytes(std::string_view bytes)
             line = {};
         else if (line.starts_with('.'))
             line.remove_prefix(1);
-        m_header.Line(line);
+        if (m_header.Line(line)) {
+            m_line.push_back('\n');
+            Fold(m_line);
+        }
         m_line.clear();
     }
 }

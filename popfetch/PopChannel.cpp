@@ -81,14 +81,24 @@ bool PopChannel::Broken(DWORD error)
     return false;
 }
 
+std::string PopChannel::FailureText(DWORD error) const
+{
+    if (m_socket.DeadlinePassed()) {
+        const DWORD seconds = m_socket.LimitSeconds();
+        return "the check of the account took longer than its limit of " +
+               (seconds < 120 ? std::to_string(seconds) + " seconds" : std::to_string((seconds + 59) / 60) + " minutes");
+    }
+    if (error == static_cast<DWORD>(kTlsFailed) && !m_socket.TlsFailureText().empty())
+        return "the secure connection failed (" + m_socket.TlsFailureText() + ")";
+    return SocketFailureText(error, m_socket.Timeout());
+}
+
 bool PopChannel::ConnectionFailed(DWORD error, std::string_view during)
 {
     if (m_socket.Cancelled()) {
         m_log.Verbose("The connection to the mail server was cancelled.");
     } else {
-        const std::string why = error == static_cast<DWORD>(kTlsFailed) && !m_socket.TlsFailureText().empty()
-                                    ? "the secure connection failed (" + m_socket.TlsFailureText() + ")"
-                                    : SocketFailureText(error, m_socket.Timeout());
+        const std::string why = FailureText(error);
         m_log.Error(("The connection to the mail server " + LoggableText(m_serverName, m_secret) + " failed " +
                      std::string(during) + ": " + why + ".")
                         .c_str());
@@ -129,7 +139,7 @@ bool PopChannel::StartTls(std::string_view server)
         return SecurityFailed(m_socket.TlsError(), m_socket.TlsFailureText());
     // The connection under the handshake failed or closed.
     const DWORD error = static_cast<DWORD>(m_socket.LastError());
-    return SecurityFailed(error, SocketFailureText(error, m_socket.Timeout()));
+    return SecurityFailed(error, FailureText(error));
 }
 
 bool PopChannel::RefuseClearLogOn()
@@ -144,6 +154,7 @@ bool PopChannel::Connect(const char* server, WORD port, DWORD timeoutMs)
     m_fileFailed = false;
     m_lastCommand.clear();
     m_awaiting.clear();
+    m_unasked = false;
     if (!m_socket.Create() || !m_socket.SetTimeout(timeoutMs))
         return Broken(static_cast<DWORD>(m_socket.LastError()));
     sockaddr_in remote{};
@@ -230,7 +241,37 @@ Reply PopChannel::ReadGreeting()
     if (!ReadLine(&m_status, kMaxStatusLine))
         return Reply::Broken;
     LogEvent("", m_status);
+    m_unasked = true;
     return m_status.starts_with('+') ? Reply::Ok : Reply::Err;
+}
+
+bool PopChannel::PassOverUnasked()
+{
+    // Far more than any banner; a server that sends more is not waiting for commands.
+    constexpr std::size_t kMaxUnasked = 64u << 10;
+    m_unasked = false;
+    std::size_t bytes = 0;
+    std::string first;
+    while (HasPending() || m_socket.Readable()) {
+        if (!HasPending() && !ReceiveMore())
+            return false;
+        if (first.empty())
+            first = m_pending.substr(m_start, m_pending.find_first_of("\r\n", m_start) - m_start);
+        bytes += m_pending.size() - m_start;
+        DropPending();
+        if (bytes > kMaxUnasked) {
+            m_log.Error(("The mail server " + LoggableText(m_serverName, m_secret) +
+                         " sends without end before it is asked anything.")
+                            .c_str());
+            return Broken(kErrorServerRefused);
+        }
+    }
+    if (bytes != 0)
+        m_log.Warning(("The mail server " + LoggableText(m_serverName, m_secret) + " sent " + std::to_string(bytes) +
+                       " bytes after its greeting before it was asked anything (\"" + LoggableText(first, m_secret) +
+                       "\"): they are passed over.")
+                          .c_str());
+    return true;
 }
 
 Reply PopChannel::Command(std::string_view command)
@@ -248,6 +289,8 @@ bool PopChannel::Send(std::string_view command)
         m_error = ERROR_INVALID_PARAMETER;
         return false;
     }
+    if (m_unasked && !PassOverUnasked())
+        return false;
     std::string logged = StartsWithNoCase(command, "PASS") ? "PASS " + std::string(kMask) : std::string(command);
     LogEvent("Sending: ", logged);
     std::string line(command);

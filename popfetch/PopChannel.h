@@ -65,7 +65,9 @@ public:
     // IPv4 address) and connects to port. Off loopback the machine must be on a network
     // (WSAENETDOWN otherwise). False with Error() set.
     bool Connect(const char* server, WORD port, DWORD timeoutMs);
-    // Reads and logs the greeting.
+    // Reads and logs the greeting, one line. What the server sends after it before the first
+    // command goes out answers nothing: the first Send passes over it (a Warning names the server
+    // and quotes its first line), so that it never passes for the reply to that command.
     Reply ReadGreeting();
     // STLS (RFC 2595) and the TLS handshake, with the server's certificate verified for server
     // (the name the account gives, whatever address it was reached at); from then on every
@@ -133,6 +135,11 @@ private:
     bool HasPending() const { return m_start < m_pending.size(); }
     void DropPending();
     bool Broken(DWORD error);
+    // Passes over what the server sent unasked after its greeting (see ReadGreeting); false when
+    // the connection failed or the server sent more than any greeting holds.
+    bool PassOverUnasked();
+    // Why the connection failed, as the log says it.
+    std::string FailureText(DWORD error) const;
     // Broken, with an Error line that names the server and the reason (none for a cancel).
     bool ConnectionFailed(DWORD error, std::string_view during);
     // Broken: the connection cannot be made secure. An Error line names the server and why, and
@@ -157,6 +164,7 @@ private:
     std::string m_securityFailure;
     DWORD m_error = 0;
     bool m_inStep = true;
+    bool m_unasked = false; // the greeting was read and no command was sent yet
     bool m_fileFailed = false;
     bool m_tooLarge = false;
 };

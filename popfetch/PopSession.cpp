@@ -14,6 +14,8 @@
 #include "popfetch/PopUniqueIds.h"
 #include "popfetch/ResourceString.h"
 
+#include <chrono>
+
 using qv::pop::Reply;
 
 PopSession::PopSession(const PopSessionOptions& options, const std::atomic<bool>& cancelFlag, IUtility* host,
@@ -39,6 +41,21 @@ std::size_t ReadMessageSizeLimit()
     return (qv::ReadProductDword("MessageSizeLimit", &kb) && kb != 0 ? kb : kDefaultKb) * std::size_t{1024};
 }
 
+// How long the pull of one account may take: "PullTimeLimit" (a DWORD of the product key, in
+// seconds) when it is set; else as long as the largest message the fetcher stores takes at
+// 1 Mbit/s (128 KB a second, a slow line that works), plus 5 minutes for the log-on, the listings
+// and the checks: 2,348 seconds (39 minutes) with the default size limit of 256 MB. A server that
+// sends a byte now and then cannot hold the mail check for hours.
+DWORD ReadPullTimeLimit()
+{
+    constexpr std::size_t kHonestBytesPerSecond = 128 * 1024;
+    constexpr DWORD kListingSeconds = 300;
+    DWORD seconds = 0;
+    if (qv::ReadProductDword("PullTimeLimit", &seconds) && seconds != 0)
+        return seconds;
+    return kListingSeconds + static_cast<DWORD>(ReadMessageSizeLimit() / kHonestBytesPerSecond);
+}
+
 // A line of a CAPA listing names the capability, perhaps followed by its arguments.
 bool IsCapability(std::string_view line, std::string_view word)
 {
@@ -54,6 +71,8 @@ DWORD PopSession::Pull(const char* server, const char* user, const char* passwor
     m_password = password;
     m_userId = userId;
     m_channel.SetSecret(password);
+    const DWORD limit = ReadPullTimeLimit();
+    m_socket.SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(limit), limit);
     m_socket.SetIdleHook(
         [this] {
             if (m_batch && !m_batch->Empty() && !FlushBatch() && m_flushError == 0)

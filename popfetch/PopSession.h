@@ -45,13 +45,18 @@
 // - A listing that names a message number twice, or one unique ID for two messages, gets each
 //   message fetched at most once; the server's fault is logged.
 // - A server that offers PIPELINING (RFC 2449, asked with CAPA) is sent the RETR of the next
-//   message while the current one arrives, so that it prepares the next one meanwhile. Only a
-//   RETR is sent ahead, and only while no DELE waits; a DELE or QUIT goes out only once every
-//   reply sent for has been read.
+//   message while the current one arrives, so that it prepares the next one meanwhile, and the
+//   TOPs of the checks of stored messages many at a time, so that they cost a round trip per
+//   batch, not one per message. Only a RETR or a TOP is sent ahead, and only while no DELE waits;
+//   a DELE or QUIT goes out only once every reply sent for has been read.
 // - Whatever ends the pull (success, failure or cancel), the complete messages received are
 //   stored, and QUIT is sent while the connection is in step, so the server carries out the
 //   DELEs of stored messages; RSET is never sent. The stored messages' IDs then go to
 //   "UidList.dat" in one rewrite: Save after an accepted QUIT, SaveUncommitted otherwise.
+// - The pull has a time limit of its own ("PullTimeLimit", else long enough for a message of the
+//   size limit at a slow line's rate: ReadPullTimeLimit), however slowly its server sends: once
+//   it has passed, the connection is given up and the pull fails with an Error that names the
+//   server (WSAETIMEDOUT); what was stored stays stored, and the other accounts go on.
 // - A cancel (the module's cancel flag, read before each step, or Cancel from another thread,
 //   which also ends a waiting socket call) ends the pull with ERROR_CANCELLED.
 //
@@ -177,6 +182,9 @@ private:
 
     PopState DoPlanFetch();
     PopState DoCheckStored();
+    // The next checks of listed messages under stored IDs that need a header (TOP n 0); those to
+    // be compared when they have arrived are marked so at once. False when none is left.
+    bool PlanChecks();
     // The DELEs of the messages held, and the count of the new ones: the fetch starts.
     PopState StartFetch();
     // The size LIST gave for message n (0: none).
@@ -256,9 +264,14 @@ private:
     std::vector<long> m_walk;        // the messages whose headers are still to be read
     std::size_t m_walkNext = 0;
     bool m_walkByMessageId = false;  // the walk takes Message-IDs (no UIDL), else header digests
-    // Listed messages whose IDs were stored before, still to be told apart from the stored ones.
-    std::vector<std::pair<UidSet::Value, PopUidTracker::Verdict>> m_checks;
+    // The headers the walk read that name their message (a Message-ID): their digests, and
+    // whether they hold fields servers add, judge those messages without another command.
+    std::map<long, std::pair<std::uint64_t, bool>> m_walkHeaders;
+    // Listed messages whose IDs were stored before, whose headers are to tell them apart from the
+    // stored ones: the next one to judge, and the next one whose TOP is still to be sent.
+    std::vector<UidSet::Value> m_checks;
     std::size_t m_checkNext = 0;
+    std::size_t m_checkSent = 0;
     bool m_topRefused = false;       // the server refused TOP when a header was to be checked
     std::vector<UidSet::Value> m_deletes; // stored messages to be deleted now
     std::size_t m_deleteNext = 0;

@@ -207,9 +207,11 @@ PopState PopSession::DoFlush()
     return PopState::DeleteStored;
 }
 
-// The connection was given up in the middle of a message too large to store: the complete
-// messages are stored, and the pull logs on again and goes on with the next message. Nothing
-// was deleted on the server (no QUIT), so its numbers are as before.
+// The connection was given up in the middle of a message too large to store (or of a header too
+// long to read): the complete messages are stored, and the pull logs on again and goes on with
+// the next message. The server may have carried out the DELEs of the connection given up, and
+// another program may have changed the mailbox meanwhile: the new session judges the messages
+// anew (PopUidTracker::NewSession), and deletes only what it finds the relay holds.
 PopState PopSession::DoReconnect()
 {
     if (!FlushBatch())

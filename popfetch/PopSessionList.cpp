@@ -97,6 +97,7 @@ PopState PopSession::DoUidl()
     if (reply == Reply::Err)
         return PopState::TopProbe;
     m_walk.clear();
+    m_walkHeaders.clear();
     m_listed.clear();
     auto onLine = [this](std::string_view line) {
         ListedId(line);
@@ -122,6 +123,7 @@ PopState PopSession::DoTopProbe()
         return PopState::PlanFetch;
     }
     m_walkByMessageId = true;
+    m_walkHeaders.clear();
     if (!ReadHeaderId(1))
         return Fail(m_channel.Error());
     m_walk.clear();
@@ -150,13 +152,18 @@ PopState PopSession::DoTopWalk()
 bool PopSession::ReadHeaderId(long n)
 {
     qv::pop::HeaderIdScanner scanner;
-    bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [this, &scanner](std::string_view line) {
+    qv::msg::HeaderDigest header;
+    bool read = m_channel.ReadLines(qv::pop::kMaxHeaderBytes, [this, &scanner, &header](std::string_view line) {
         scanner.Line(line);
+        header.Line(line);
         return !CancelSeen();
     });
-    if (read)
-        AddId(n, m_walkByMessageId ? scanner.MessageId() : std::string(), scanner.DigestId());
-    return read;
+    if (!read)
+        return false;
+    AddId(n, m_walkByMessageId ? scanner.MessageId() : std::string(), scanner.DigestId());
+    if (!scanner.MessageId().empty())
+        m_walkHeaders[n] = {header.Value(), header.HasServerFields()};
+    return true;
 }
 
 // Both IDs come from the message's header.
@@ -184,32 +191,61 @@ std::uint64_t PopSession::ListedSize(UidSet::Value n) const
 }
 
 // Which of the listed messages whose IDs were stored before are the messages stored: what the
-// sizes tell at once, the rest one by one (CheckStored).
+// sizes tell at once, the rest by their headers (CheckStored).
 PopState PopSession::DoPlanFetch()
 {
-    m_checks = m_tracker->Judge([this](UidSet::Value n) { return ListedSize(n); });
+    return PlanChecks() ? PopState::CheckStored : StartFetch();
+}
+
+bool PopSession::PlanChecks()
+{
+    m_checks.clear();
     m_checkNext = 0;
-    return PopState::CheckStored;
+    m_checkSent = 0;
+    while (m_checks.empty()) {
+        const auto judged = m_tracker->Judge([this](UidSet::Value n) { return ListedSize(n); });
+        if (judged.empty())
+            return false;
+        for (const auto& [n, verdict] : judged) {
+            auto walked = m_walkHeaders.find(static_cast<long>(n));
+            if (walked != m_walkHeaders.end())
+                m_tracker->JudgeHeader(n, walked->second.first, ListedSize(n), walked->second.second);
+            else if (verdict == PopUidTracker::Verdict::CheckText)
+                m_tracker->CompareOnArrival(n);
+            else
+                m_checks.push_back(n);
+        }
+    }
+    return true;
 }
 
 // A message whose header tells it (TOP n 0 shows a Message-ID) is judged by it; one whose header
-// does not (its ID comes from the header, it has no Message-ID, or the server refuses TOP) is
-// fetched and judged when it has arrived.
+// does not (it has no Message-ID, or the server refuses TOP) is fetched and judged when it has
+// arrived. A server that pipelines has the TOPs sent kChecksAhead at a time.
 PopState PopSession::DoCheckStored()
 {
+    // Enough to fill a round trip, few enough that the commands never wait for room to be sent.
+    constexpr std::size_t kChecksAhead = 64;
     if (m_checkNext >= m_checks.size())
-        return StartFetch();
-    const auto [n, verdict] = m_checks[m_checkNext++];
-    if (verdict == PopUidTracker::Verdict::CheckText || m_topRefused) {
-        m_tracker->CompareOnArrival(n);
+        return PlanChecks() ? PopState::CheckStored : StartFetch();
+    const std::size_t ahead = m_pipelining ? kChecksAhead : 1;
+    while (!m_topRefused && m_checkSent < m_checks.size() && m_checkSent - m_checkNext < ahead) {
+        if (!m_channel.Send("TOP " + std::to_string(m_checks[m_checkSent]) + " 0"))
+            return Fail(m_channel.Error());
+        ++m_checkSent;
+    }
+    const UidSet::Value n = m_checks[m_checkNext++];
+    if (m_checkNext > m_checkSent) {
+        m_checkSent = m_checkNext; // refused before its TOP went out
+        m_tracker->HeaderUnavailable(n);
         return PopState::CheckStored;
     }
-    Reply reply = m_channel.Command("TOP " + std::to_string(n) + " 0");
+    Reply reply = m_channel.ReadReply();
     if (reply == Reply::Broken)
         return Fail(m_channel.Error());
     if (reply == Reply::Err) {
         m_topRefused = true;
-        m_tracker->CompareOnArrival(n);
+        m_tracker->HeaderUnavailable(n);
         return PopState::CheckStored;
     }
     qv::msg::HeaderDigest header;
@@ -222,18 +258,18 @@ PopState PopSession::DoCheckStored()
     });
     if (!read && m_channel.Error() == qv::pop::kErrorServerRefused && !CancelSeen()) {
         // A header too long to read: the message itself will tell, in a session that is in step.
-        m_tracker->CompareOnArrival(n);
+        m_tracker->MarkHeaderTooLong(n);
         return PopState::Reconnect;
     }
     if (!read)
         return Fail(m_channel.Error());
-    if (messageId.MessageId().empty()) {
+    if (messageId.MessageId().empty() && m_tracker->HasRecordedHeader(n, header.Value())) {
         // A header that names no message (no Message-ID) may be another message's to the byte,
         // as mail a program sends again and again is: only the text tells them apart.
-        m_tracker->CompareOnArrival(n);
+        m_tracker->HeaderUnavailable(n);
         return PopState::CheckStored;
     }
-    m_tracker->JudgeHeader(n, header.Value(), ListedSize(n));
+    m_tracker->JudgeHeader(n, header.Value(), ListedSize(n), header.HasServerFields(), !messageId.MessageId().empty());
     return PopState::CheckStored;
 }
 

@@ -6,8 +6,37 @@ PopSocket::PopSocket() = default;
 
 PopSocket::~PopSocket() = default;
 
+bool PopSocket::InTime()
+{
+    if (m_deadlinePassed || (m_deadline && std::chrono::steady_clock::now() >= *m_deadline)) {
+        m_deadlinePassed = true;
+        return Fail(WSAETIMEDOUT);
+    }
+    return true;
+}
+
+bool PopSocket::Readable()
+{
+    if (m_tls && m_tls->HasPending())
+        return true;
+    if (Handle() == INVALID_SOCKET)
+        return false;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(Handle(), &readable);
+    timeval now{0, 0};
+    return select(0, &readable, nullptr, nullptr, &now) > 0;
+}
+
+bool PopSocket::Connect(const sockaddr_in& address)
+{
+    return InTime() && WinsockSocket::Connect(address);
+}
+
 int PopSocket::Receive(char* buffer, int size, int flags)
 {
+    if (!InTime())
+        return -1;
     if (m_idleHook && !Cancelled() && Handle() != INVALID_SOCKET && !(m_tls && m_tls->HasPending())) {
         fd_set readable;
         FD_ZERO(&readable);
@@ -36,6 +65,8 @@ int PopSocket::Receive(char* buffer, int size, int flags)
 
 int PopSocket::SendAll(const char* buffer, int length, int flags)
 {
+    if (!InTime())
+        return -1;
     if (!m_tls)
         return WinsockSocket::SendAll(buffer, length, flags);
     if (m_tlsBroken)
@@ -44,8 +75,15 @@ int PopSocket::SendAll(const char* buffer, int length, int flags)
     return n >= 0 ? n : TlsFailed();
 }
 
+int PopSocket::SendRaw(const char* data, int length)
+{
+    return InTime() ? WinsockSocket::SendAll(data, length) : -1;
+}
+
 int PopSocket::ReceiveRaw(char* buffer, int size)
 {
+    if (!InTime())
+        return -1;
     const int n = WinsockSocket::Receive(buffer, size);
     // The server's close, as the fetcher names it when the session ends with it.
     return n == 0 ? FailWith(WSAECONNRESET, 0) : n;

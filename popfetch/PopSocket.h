@@ -7,6 +7,10 @@
 // session with the connection. After a failed StartTls, or a TLS failure later, every Receive
 // and SendAll fails: nothing more goes over the connection, and certainly nothing in the clear.
 //
+// A deadline (SetDeadline) bounds the whole of a pull, however its server spreads its bytes: no
+// connect, receive or send (the TLS handshake's included) starts after it; such a call fails with
+// WSAETIMEDOUT and DeadlinePassed() turns true.
+//
 // A receive that finds nothing to read within idleMs (no data on the socket and none inside the
 // TLS session) calls the idle hook on the receiving thread and then waits as before, with its
 // whole time-out; the hook must not use the socket.
@@ -14,8 +18,10 @@
 #include "popfetch/WinsockSocket.h"
 #include "platform/tls/TlsClient.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +42,17 @@ public:
         m_idleMs = idleMs;
     }
 
+    // The end of the time the connection may be used for, and its length (for the log).
+    void SetDeadline(std::chrono::steady_clock::time_point deadline, DWORD limitSeconds)
+    {
+        m_deadline = deadline;
+        m_limitSeconds = limitSeconds;
+    }
+    bool DeadlinePassed() const { return m_deadlinePassed; }
+    DWORD LimitSeconds() const { return m_limitSeconds; }
+    // Whether bytes wait to be read, without waiting for any.
+    bool Readable();
+
     // TLS over the connected socket, with the certificate verified for server (the name the
     // account gives). False with TlsError() and TlsFailureText() set (TlsError 0 when the
     // connection itself failed or closed: LastError() then says why).
@@ -47,16 +64,22 @@ public:
     // Why the TLS session failed ("" when the connection under it failed).
     const std::string& TlsFailureText() const { return m_tlsFailure; }
 
+    bool Connect(const sockaddr_in& address) override;
     int Receive(char* buffer, int size, int flags = 0) override;
     int SendAll(const char* buffer, int length, int flags = 0) override;
     int Close() override;
 
 private:
     int ReceiveRaw(char* buffer, int size) override;
-    int SendRaw(const char* data, int length) override { return WinsockSocket::SendAll(data, length); }
+    int SendRaw(const char* data, int length) override;
+    // False (WSAETIMEDOUT) once the deadline has passed.
+    bool InTime();
     // Notes a failure of the session; -1.
     int TlsFailed();
 
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    DWORD m_limitSeconds = 0;
+    bool m_deadlinePassed = false;
     std::function<void()> m_idleHook;
     DWORD m_idleMs = 0;
     std::unique_ptr<qv::tls::TlsClient> m_tls;

@@ -68,6 +68,11 @@ bool PopUidTracker::KeepIdentities(const std::string& id, UidStateFile::Identiti
     if (now != m_identityNow.end() && now->second != MessageIdentity() &&
         std::find(identities->begin(), identities->end(), now->second) == identities->end())
         identities->push_back(now->second);
+    // An ID listed for more than one message keeps a marker (an identity that agrees with every
+    // size and no header or text): its message is checked at every pull, LeaveOnServer or not.
+    if (m_shared.Contains(id) && !identities->empty() &&
+        std::find(identities->begin(), identities->end(), MessageIdentity()) == identities->end())
+        identities->push_back(MessageIdentity());
     return !(dropUnseen && identities->empty() && !m_storedNow.Contains(id));
 }
 
@@ -108,7 +113,11 @@ void PopUidTracker::NewSession()
 {
     Reset();
     m_listCut = false;
-    m_deletedNow.Clear();
+    for (UidSet* set : {&m_storedSession, &m_sameNow, &m_provenNow, &m_newNow, &m_compare, &m_deletedNow})
+        set->Clear();
+    m_sample.clear();
+    m_sampleTaken = false;
+    m_numbersStored.clear();
     m_numbersDeleted.clear();
 }
 
@@ -116,7 +125,7 @@ long PopUidTracker::Count()
 {
     if (!m_numberMode)
         return UidTracker::Count();
-    // What this pull did, not 1 to N: N is the server's word and may be anything.
+    // What this session did, not 1 to N: N is the server's word and may be anything.
     const auto last = static_cast<UidSet::Value>(m_count);
     long done = 0;
     for (UidSet::Value n : m_numbersStored)
@@ -128,8 +137,34 @@ long PopUidTracker::Count()
 
 bool PopUidTracker::IsNew(const UidSet::Entry& entry) const
 {
-    const bool held = !UidTracker::IsNew(entry) && !m_newNow.Contains(entry.id);
-    return !held && !m_storedNow.Contains(entry.id) && !m_skippedNow.Contains(entry.id);
+    if (m_storedSession.Contains(entry.id) || m_skippedNow.Contains(entry.id))
+        return false;
+    return !Known(entry.id) || m_newNow.Contains(entry.id);
+}
+
+UidStateFile::Identities PopUidTracker::Recorded(const std::string& id) const
+{
+    UidStateFile::Identities identities = m_stored.IdentitiesOf(id);
+    auto now = m_identityNow.find(id);
+    if (now != m_identityNow.end() && std::find(identities.begin(), identities.end(), now->second) == identities.end())
+        identities.push_back(now->second);
+    return identities;
+}
+
+bool PopUidTracker::NumbersAsIds() const
+{
+    return !m_idOfNumber.empty() && std::all_of(m_idOfNumber.begin(), m_idOfNumber.end(), [this](const auto& listed) {
+        return m_fromHeader.count(listed.first) == 0 && listed.second == std::to_string(listed.first);
+    });
+}
+
+PopUidTracker::Verdict PopUidTracker::CheckOf(UidSet::Value number, const UidStateFile::Identities& recorded) const
+{
+    const bool headerKnown = std::any_of(recorded.begin(), recorded.end(),
+                                         [](const MessageIdentity& identity) { return identity.header != 0; });
+    return headerKnown && m_fromHeader.count(number) == 0 && !m_headerTooLong.Contains(IdOf(number))
+               ? Verdict::CheckHeader
+               : Verdict::CheckText;
 }
 
 bool PopUidTracker::NumberDone(UidSet::Value number) const
@@ -156,33 +191,47 @@ PopUidTracker::Judge(const std::function<std::uint64_t(UidSet::Value)>& listedSi
     std::vector<std::pair<UidSet::Value, Verdict>> checks;
     if (!m_serverList || m_numberMode)
         return checks;
+    // With LeaveOnServer set, the messages whose sizes agree are taken for the ones stored once
+    // the sample shows that the IDs are not reused; those that cannot be are checked.
+    m_numbersAsIds = NumbersAsIds();
+    const bool numbersAsIds = m_numbersAsIds;
+    const bool sampleFailed = m_sampleTaken && m_newNow.Contains(m_sample);
+    std::vector<const UidSet::Entry*> trusted;
     for (const UidSet::Entry& e : m_serverList->Entries()) {
-        if (!m_stored.Set().Contains(e.id) || m_storedNow.Contains(e.id) || m_sameNow.Contains(e.id) ||
-            m_newNow.Contains(e.id))
+        if (!Known(e.id) || m_storedSession.Contains(e.id) || m_sameNow.Contains(e.id) || m_newNow.Contains(e.id))
             continue;
-        const UidStateFile::Identities& recorded = m_stored.IdentitiesOf(e.id);
+        const UidStateFile::Identities recorded = Recorded(e.id);
         if (recorded.empty()) {
             (void)(m_leaveOnServer ? m_sameNow : m_newNow).Insert(e.id, 0);
             continue;
         }
         const std::uint64_t size = listedSize(e.value);
-        bool sizeAgrees = false;
-        bool headerKnown = false;
-        for (const MessageIdentity& identity : recorded) {
-            if (identity.MayHaveListedSize(size)) {
-                sizeAgrees = true;
-                headerKnown = headerKnown || identity.header != 0;
-            }
-        }
-        if (!sizeAgrees) {
-            Decide(e.id, nullptr);
-        } else if (m_leaveOnServer) {
-            (void)m_sameNow.Insert(e.id, 0);
-        } else {
-            const bool byHeader = headerKnown && m_fromHeader.count(e.value) == 0;
-            checks.emplace_back(e.value, byHeader ? Verdict::CheckHeader : Verdict::CheckText);
+        const bool sizeAgrees = std::any_of(recorded.begin(), recorded.end(),
+                                            [size](const MessageIdentity& identity) { return identity.MayHaveListedSize(size); });
+        const bool reused = numbersAsIds || recorded.size() > 1 || m_shared.Contains(e.id) || sampleFailed;
+        if (m_leaveOnServer && sizeAgrees && !reused)
+            trusted.push_back(&e);
+        else
+            checks.emplace_back(e.value, CheckOf(e.value, recorded));
+    }
+    if (trusted.empty())
+        return checks;
+    if (!m_sampleTaken) {
+        // The sample: the last listed of them whose header TOP can show (IDs taken from the header
+        // are as unique as the headers are).
+        m_sampleTaken = true;
+        const UidSet::Entry* sample = nullptr;
+        for (const UidSet::Entry* e : trusted)
+            if ((!sample || e->value > sample->value) && CheckOf(e->value, Recorded(e->id)) == Verdict::CheckHeader)
+                sample = e;
+        if (sample) {
+            m_sample = sample->id;
+            checks.emplace_back(sample->value, Verdict::CheckHeader);
+            return checks;
         }
     }
+    for (const UidSet::Entry* e : trusted)
+        (void)m_sameNow.Insert(e->id, 0);
     return checks;
 }
 
@@ -191,6 +240,7 @@ void PopUidTracker::Decide(const std::string& id, const MessageIdentity* matched
     if (matched) {
         (void)m_newNow.Remove(id);
         (void)m_sameNow.Insert(id, 0);
+        (void)m_provenNow.Insert(id, 0);
         m_checked[id] = *matched;
     } else {
         (void)m_newNow.Insert(id, 0);
@@ -198,18 +248,63 @@ void PopUidTracker::Decide(const std::string& id, const MessageIdentity* matched
     }
 }
 
-void PopUidTracker::JudgeHeader(UidSet::Value number, std::uint64_t header, std::uint64_t listedSize)
+void PopUidTracker::JudgeHeader(UidSet::Value number, std::uint64_t header, std::uint64_t listedSize, bool serverFields,
+                                bool namesMessage)
 {
     const std::string id = IdOf(number);
     if (id.empty())
         return;
-    for (const MessageIdentity& identity : m_stored.IdentitiesOf(id)) {
-        if (identity.header != 0 && identity.header == header && identity.MayHaveListedSize(listedSize)) {
-            Decide(id, &identity);
-            return;
+    const auto matches = [&](const MessageIdentity& identity) {
+        return identity.header != 0 && identity.header == header && (serverFields || identity.MayHaveListedSize(listedSize));
+    };
+    for (const std::string& under : StoredUnder(id, namesMessage && m_numbersAsIds)) {
+        for (const MessageIdentity& identity : Recorded(under)) {
+            if (matches(identity)) {
+                // The same message; the size it is listed with now is the one to expect from now on.
+                MessageIdentity now = identity;
+                if (listedSize != 0)
+                    now.listedSize = listedSize;
+                Decide(id, &now);
+                return;
+            }
         }
     }
     Decide(id, nullptr);
+}
+
+std::vector<std::string> PopUidTracker::StoredUnder(const std::string& id, bool anyId) const
+{
+    std::vector<std::string> ids{id};
+    if (anyId)
+        for (const UidSet* set : {&m_stored.Set(), &m_storedNow})
+            for (const UidSet::Entry& e : set->Entries())
+                if (e.id != id)
+                    ids.push_back(e.id);
+    return ids;
+}
+
+bool PopUidTracker::HasRecordedHeader(UidSet::Value number, std::uint64_t header) const
+{
+    const UidStateFile::Identities recorded = Recorded(IdOf(number));
+    return std::any_of(recorded.begin(), recorded.end(),
+                       [header](const MessageIdentity& identity) { return identity.header == header; });
+}
+
+void PopUidTracker::HeaderUnavailable(UidSet::Value number)
+{
+    const std::string id = IdOf(number);
+    if (!id.empty() && id == m_sample)
+        (void)m_sameNow.Insert(id, 0); // the sample tells nothing: the IDs count as unique
+    else
+        CompareOnArrival(number);
+}
+
+void PopUidTracker::MarkHeaderTooLong(UidSet::Value number)
+{
+    const std::string id = IdOf(number);
+    if (!id.empty())
+        (void)m_headerTooLong.Insert(id, 0);
+    CompareOnArrival(number);
 }
 
 void PopUidTracker::CompareOnArrival(UidSet::Value number)
@@ -226,10 +321,15 @@ bool PopUidTracker::MatchesStored(UidSet::Value number, const MessageIdentity& r
     const std::string id = IdOf(number);
     if (id.empty() || !m_compare.Remove(id))
         return false;
-    for (const MessageIdentity& identity : m_stored.IdentitiesOf(id)) {
-        if (identity.SameContent(received)) {
-            Decide(id, &identity);
-            return true;
+    // Where the IDs are the message numbers, the message may have been stored under another one.
+    for (const std::string& under : StoredUnder(id, m_numbersAsIds)) {
+        for (const MessageIdentity& identity : Recorded(under)) {
+            if (identity.SameContent(received)) {
+                MessageIdentity now = identity;
+                now.listedSize = received.listedSize != 0 ? received.listedSize : identity.listedSize;
+                Decide(id, &now);
+                return true;
+            }
         }
     }
     Decide(id, nullptr);
@@ -266,6 +366,7 @@ void PopUidTracker::MarkStored(UidSet::Value number, const MessageIdentity& iden
         m_numbersStored.insert(number);
     } else if (auto it = m_idOfNumber.find(number); it != m_idOfNumber.end()) {
         (void)m_storedNow.Insert(it->second, 0);
+        (void)m_storedSession.Insert(it->second, 0);
         // A new ID's identity is recorded at once; one stored before waits for Save, which
         // weighs it against what the ID had (KeepIdentities).
         if (identity == MessageIdentity())
@@ -305,10 +406,9 @@ std::vector<UidSet::Value> PopUidTracker::StoredOnServer() const
     if (!m_serverList)
         return numbers;
     for (const UidSet::Entry& e : m_serverList->Entries()) {
-        // Stored in this pull, or found to be the very message stored before: not merely taken
-        // for it (LeaveOnServer), which is no ground for a deletion.
-        auto checked = m_checked.find(e.id);
-        const bool held = m_storedNow.Contains(e.id) || (checked != m_checked.end() && checked->second);
+        // Stored in this session, or found by a check in it to be the very message held: not
+        // merely taken for it (LeaveOnServer), which is no ground for a deletion.
+        const bool held = m_storedSession.Contains(e.id) || m_provenNow.Contains(e.id);
         if (held && !m_deletedNow.Contains(e.id))
             numbers.push_back(e.value);
     }

@@ -80,6 +80,8 @@ bool ParseListLine(std::string_view line, long* number, std::uint64_t* size)
 
 void HeaderIdScanner::Line(std::string_view line)
 {
+    if (m_fields.Skips(line))
+        return;
     for (unsigned char c : line) {
         m_digest ^= c;
         m_digest *= 1099511628211ull;

@@ -8,6 +8,8 @@
 // the message stays on the server. Digest IDs begin with "#", which no Message-ID taken from
 // between "<" and ">" does by accident.
 
+#include "popfetch/MessageIdentity.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,10 +37,12 @@ public:
     // The text between the first "<" and the last ">" of the first line that begins, without
     // regard to case, with "Message-ID"; empty when there is none.
     const std::string& MessageId() const { return m_messageId; }
-    // "#" and 16 hex digits of a digest of every line read.
+    // "#" and 16 hex digits of a digest of every line read but those of the fields servers add on
+    // retrieval (qv::msg::ServerFields).
     std::string DigestId() const;
 
 private:
+    qv::msg::ServerFields m_fields;
     bool m_seen = false; // a Message-ID line was read
     std::string m_messageId;
     std::uint64_t m_digest = 14695981039346656037ull; // FNV-1a, 64 bits

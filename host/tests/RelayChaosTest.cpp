@@ -1,17 +1,34 @@
 // The installed relay against a mail server that misbehaves in every way at once, round after
-// round, each round's faults drawn from a seed: IDs reused and shared, DELEs that never happen,
-// repeated listing lines, missing commands, connections cut and the relay killed (SIGKILL) at any
-// command, killed at any moment, a database another connection holds locked, and a disk that
-// fills. After each round the mail is checked from both ends: every message the server ever held
-// is still on it or was stored exactly once, the mail program (poplib) gets it exactly once and
-// as it was sent, and the server got no DELE for a message that was not stored.
+// round, each round's faults drawn from a seed: IDs reused and shared, DELEs that never happen or
+// that happen although the connection dropped, repeated listing lines, missing commands,
+// connections cut and the relay killed (SIGKILL) at any command, killed at any moment, another
+// mail program that takes a message or empties the mailbox between sessions, a message too large
+// to store in the middle of a batch (the relay logs on again), messages the server marks once
+// they were sent (Status: RO), a server that drips its bytes (against a short time limit), lines
+// after the greeting, LeaveOnServer on, a database another connection holds locked, and a disk
+// that fills. After each round the mail is checked from both ends: every message the server ever
+// held is still on it, was taken by the other program, or was stored exactly once, the mail
+// program (poplib) gets it exactly once and as it was sent, and the server got no DELE for a
+// message that was not stored (none at all with LeaveOnServer). A last check without faults then
+// has stored every message left on the server that can be told apart from the others.
 //
-// The relay is installed once; each round has a server of its own (its messages carry the round's
-// seed), whose IDs are those of the rounds before.
+// Duplicates may remain only where the server gives no way at all to tell two messages apart: a
+// server with neither UIDL nor TOP is known by message numbers alone, so every message it lists
+// is new at every pull (stored again when it stayed listed: its DELE faked, the relay killed
+// before QUIT, LeaveOnServer on). Messages listed under the ID of another listed message (a
+// shared ID; with no UIDL, identical headers) stay on the server while that one is listed. With
+// LeaveOnServer on, the relay takes the server's IDs for unique once the header of one sample
+// shows the message stored under its ID (see PopUidTracker); where no header can show it (TOP
+// refused, or every message with the same header) new mail under an ID of an earlier round (the
+// rounds' servers reuse IDs) stays on the server unfetched.
+//
+// The relay is installed once per store (SQLite, and PostgreSQL as the README sets it up); each
+// round has a server of its own (its messages carry the round's seed), whose IDs are those of the
+// rounds before.
 //
 //   QV_CHAOS_SEED=N      runs the rounds from seed N (a failing round prints its seed, and the
 //                        first seed and round count that replay the run up to it)
-//   QV_CHAOS_ROUNDS=N    runs N rounds (default 6)
+//   QV_CHAOS_ROUNDS=N    runs N rounds on each store (default 6 on SQLite, 3 on PostgreSQL)
 
 #include "HostTestSupport.h"
 #include "RelayFixture.h"
@@ -80,9 +97,17 @@ struct Round {
     unsigned long seed = 0;
     std::string mode;          // the server's
     // A server with neither UIDL nor TOP: the relay knows its messages by number only, and every
-    // message it lists is new at every pull, so one stored and still listed (its DELE faked, or
-    // the relay killed before QUIT) is stored again.
+    // message it lists is new at every pull, so one stored and still listed (its DELE faked, the
+    // relay killed before QUIT, LeaveOnServer on) is stored again.
     bool numberMode = false;
+    // Without UIDL every message has the same header: the relay tells them apart by header only,
+    // one at a time, and the others wait on the server while it is listed.
+    bool sameHeaders = false;
+    bool leaveOnServer = false;
+    // A header (TOP n 0) shows which message is listed under an ID.
+    bool headersTell = false;
+    bool postgres = false;
+    bool dripping = false;     // the first session drips: the pull's time limit is short
     bool fullDisk = false;     // the Messages file system is made small for the round
     int lockMs = 0;            // a second connection holds the database locked this long
     int killAfterMs = -1;      // the test kills the relay this long after asking for mail
@@ -91,35 +116,49 @@ struct Round {
     // part file that no row names); the database locked makes both last.
     enum class KillAt { Moment, Flush, Parse } killAt = KillAt::Moment;
 
-    explicit Round(unsigned long s, bool smallDiskPossible)
-        : seed(s)
+    Round(unsigned long s, bool smallDiskPossible, bool onPostgres)
+        : seed(s), postgres(onPostgres)
     {
         std::mt19937 random(static_cast<std::mt19937::result_type>(s));
         auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
         auto between = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
         mode = "tag=r" + std::to_string(s) + ",chaos=" + std::to_string(s) + ",faults=" + std::to_string(between(0, 5));
-        for (const char* flag : {"numberids", "fakedele", "repeat", "sharedid", "notop", "nolist"})
+        for (const char* flag : {"numberids", "fakedele", "repeat", "sharedid", "notop", "nolist", "dropcommit", "status"})
             if (chance(30))
                 mode += std::string(",") + flag;
         if (chance(15))
             mode += ",nouidl";
         if (chance(15))
             mode += ",sameheader";
+        if (chance(15))
+            mode += ",greetlines";
+        if (chance(30))
+            mode += ",thief=" + std::to_string(between(1, 3));
         numberMode = mode.find(",nouidl") != std::string::npos && mode.find(",notop") != std::string::npos;
+        sameHeaders = mode.find(",nouidl") != std::string::npos && mode.find(",sameheader") != std::string::npos;
+        leaveOnServer = chance(30);
+        headersTell = mode.find(",notop") == std::string::npos && mode.find(",sameheader") == std::string::npos;
+        dripping = chance(10);
+        if (dripping)
+            mode += ",drip=1";
         fullDisk = smallDiskPossible && chance(20);
-        mode += ",count=" + std::to_string(fullDisk ? between(4, 6) : between(2, 8));
+        const int count = fullDisk ? between(4, 6) : between(2, 8);
+        mode += ",count=" + std::to_string(count);
         mode += ",refill=" + std::to_string(between(0, 2));
+        if (!fullDisk && chance(20))
+            mode += ",big=" + std::to_string(between(1, count));
         if (fullDisk)
             mode += ",size=3000000";
         else if (chance(30))
             mode += ",size=" + std::to_string(between(1, 400) * 1000);
         if (chance(20))
             mode += ",pace=0.3";
-        if (chance(35))
+        // The database is locked, and a flush or a parse caught, only on SQLite.
+        if (!postgres && chance(35))
             lockMs = between(500, 4000);
         if (chance(35)) {
             killAfterMs = between(0, 500);
-            killAt = static_cast<KillAt>(between(0, 2));
+            killAt = postgres ? KillAt::Moment : static_cast<KillAt>(between(0, 2));
             if (killAt == KillAt::Flush) {
                 killAfterMs = 0;
                 lockMs = std::max(lockMs, 3000);
@@ -142,9 +181,10 @@ std::ostream& operator<<(std::ostream& out, const Round& round)
         kill = "not killed by the test";
     else if (round.killAt != Round::KillAt::Moment)
         kill = round.killAt == Round::KillAt::Flush ? "killed in a flush" : "killed in a parse";
-    return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): mode "
-               << round.mode << (round.fullDisk ? ", small disk" : "") << ", database locked " << round.lockMs
-               << " ms, " << kill;
+    return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): "
+               << (round.postgres ? "PostgreSQL" : "SQLite") << ", mode " << round.mode
+               << (round.leaveOnServer ? ", LeaveOnServer" : "") << (round.fullDisk ? ", small disk" : "")
+               << ", database locked " << round.lockMs << " ms, " << kill;
 }
 
 // A program's output.
@@ -155,22 +195,30 @@ std::string Output(const std::vector<std::string>& argv)
     return output;
 }
 
-class RelayChaosTest : public RelayFixture {
+class RelayChaosTest : public RelayFixture, public testing::WithParamInterface<qv::test::Backend> {
 protected:
     void SetUp() override
     {
         PrepareEnvironment();
-        InstallRelay(qv::test::Backend::Sqlite, kServerAddress, "mallory", "secret");
+        InstallRelay(GetParam(), kServerAddress, "mallory", "secret");
         ASSERT_FALSE(HasFatalFailure());
-        // The relay waits two seconds for a locked database, not thirty: a lock outlasts it.
-        const std::string odbcIni = std::getenv("ODBCINI");
-        std::string section = DataSourceSection(odbcIni, "Quorvex");
-        const std::size_t timeout = section.find("Timeout=30000");
-        ASSERT_NE(timeout, std::string::npos) << section;
-        section.replace(timeout, 13, "Timeout=2000");
-        ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", section));
-        m_database = m_install.Path("quorvex.db");
-        ASSERT_TRUE(std::ifstream(m_database).good()) << m_database;
+        // A message of 4.5 MB (mode "big") is too large to store; the others are not.
+        std::string why;
+        ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"
+                                     "\"MessageSizeLimit\"=dword:00001000\n",
+                                     &why))
+            << why;
+        if (GetParam() == qv::test::Backend::Sqlite) {
+            // The relay waits two seconds for a locked database, not thirty: a lock outlasts it.
+            const std::string odbcIni = std::getenv("ODBCINI");
+            std::string section = DataSourceSection(odbcIni, "Quorvex");
+            const std::size_t timeout = section.find("Timeout=30000");
+            ASSERT_NE(timeout, std::string::npos) << section;
+            section.replace(timeout, 13, "Timeout=2000");
+            ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", section));
+            m_database = m_install.Path("quorvex.db");
+            ASSERT_TRUE(std::ifstream(m_database).good()) << m_database;
+        }
         // The Messages folder on a file system of its own, made small in the rounds of a full
         // disk (when one can be mounted here: as root).
         const std::string messages = m_install.Path("Messages");
@@ -290,9 +338,17 @@ void RelayChaosTest::RunRound(const Round& round)
     std::ofstream(m_install.Path("Quorvex log.txt"), std::ios::trunc).flush();
     std::string why;
     ASSERT_TRUE(m_install.AddAccount(kServerAddress, "mallory", "secret", &why)) << why;
+    // LeaveOnServer, and a time limit short enough for a server that drips (none: the default).
+    ASSERT_TRUE(m_install.Import(std::string("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n") +
+                                     "\"LeaveOnServer\"=hex:0" + (round.leaveOnServer ? "1" : "0") +
+                                     "\n\"PullTimeLimit\"=dword:0000000" + (round.dripping ? "5" : "0") + "\n",
+                                 &why))
+        << why;
     m_starts = 0;
-    if (round.fullDisk) {
-        ASSERT_NO_FATAL_FAILURE(Resize(30, true));
+    // The served mail stays in the store until the DeleteEmail schedule removes it, long after
+    // the round: each round gets room of its own, a small one in a round of a full disk.
+    if (!m_mounted.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Resize(round.fullDisk ? 30 : 256, true));
     }
 
     // The faulty transactions: the server's faults, and the test's lock and kill in the first.
@@ -348,20 +404,49 @@ void RelayChaosTest::RunRound(const Round& round)
         done = CheckMail();
     }
     ASSERT_TRUE(done) << "no transaction came to its end";
+    if (round.fullDisk) {
+        ASSERT_NO_FATAL_FAILURE(Resize(256, true));
+    }
 
-    // What the server held and holds, and the text of each message.
-    std::istringstream box(qv::test::ReadFile(commands + ".box"));
-    std::string word;
-    int held = 0;
-    box >> word >> held;
-    ASSERT_EQ(word, "held");
-    std::set<int> left;
-    box >> word;
-    for (int k; box >> k;)
-        left.insert(k);
+    // A last check without faults (those of the server are few): the account switched on again
+    // (four failed pulls switch it off), then checks until one ends without an error.
+    EXPECT_EQ(CloseRelay(), 0);
+    ASSERT_TRUE(m_install.AddAccount(kServerAddress, "mallory", "secret", &why)) << why;
+    bool clean = false;
+    for (int attempt = 0; attempt < 6 && !clean; ++attempt) {
+        if (!m_relay || m_relay->WaitExit(0ms) != -1) {
+            ASSERT_NO_FATAL_FAILURE(Start(commands + ".pid"));
+        }
+        clean = qv::test::RunProgram({m_install.Path("qvctl"), "checkmail", "--wait"}) == 0;
+    }
+    EXPECT_TRUE(clean) << "no check without an error";
+
+    // What the server held and holds, and the text of each message (as sent, or as the server
+    // marked it once it was sent).
+    std::map<std::string, std::set<int>> lines;
+    {
+        std::istringstream box(qv::test::ReadFile(commands + ".box"));
+        for (std::string line; std::getline(box, line);) {
+            std::istringstream words(line);
+            std::string word;
+            words >> word;
+            for (int k; words >> k;)
+                lines[word].insert(k);
+        }
+    }
+    ASSERT_EQ(lines["held"].size(), 1u);
+    const int held = *lines["held"].begin();
+    const std::set<int>& left = lines["left"];
+    const std::set<int>& taken = lines["taken"];
+    const std::set<int>& shared = lines["shared"];
+    const std::size_t big = round.mode.find(",big=");
+    const int bigOne = big == std::string::npos ? 0 : std::atoi(round.mode.c_str() + big + 5);
     std::map<std::string, int> numberOf;
-    for (int k = 1; k <= held; ++k)
-        numberOf[WithoutCr(qv::test::ReadFile(commands + "." + std::to_string(k)))] = k;
+    for (int k = 1; k <= held; ++k) {
+        const std::string text = WithoutCr(qv::test::ReadFile(commands + "." + std::to_string(k)));
+        numberOf[text] = k;
+        numberOf["Status: RO\n" + text] = k;
+    }
 
     // The store's end: the rows of this round's messages, each message once, every one parsed.
     std::map<int, int> rowsOf;
@@ -397,15 +482,16 @@ void RelayChaosTest::RunRound(const Round& round)
             EXPECT_LE(rowsOf[k], 1) << "message " << k << " stored more than once";
         }
         EXPECT_EQ(servedOf[k], rowsOf[k]) << "message " << k << " served as often as stored";
-        if (!onServer) {
+        if (!onServer && taken.count(k) == 0) {
             EXPECT_GE(rowsOf[k], 1) << "message " << k << " is gone from the server and was not stored";
+        }
+        if (clean && onServer && k != bigOne && shared.count(k) == 0 && !round.sameHeaders &&
+            (!round.leaveOnServer || round.headersTell)) {
+            EXPECT_GE(rowsOf[k], 1) << "message " << k << " is on the server and was never stored";
         }
     }
 
     EXPECT_EQ(CloseRelay(), 0);
-    if (round.fullDisk) {
-        ASSERT_NO_FATAL_FAILURE(Resize(256, false));
-    }
 
     // The server's end: no DELE of a message that was not stored.
     std::istringstream log(qv::test::ReadFile(commands));
@@ -419,6 +505,9 @@ void RelayChaosTest::RunRound(const Round& round)
             EXPECT_GE(rowsOf[k], 1) << "DELE of message " << k << ", which was not stored: " << line;
         }
     }
+    if (round.leaveOnServer) {
+        EXPECT_EQ(deletes, 0) << "DELEs with LeaveOnServer on";
+    }
     std::printf("  held %d, left on the server %zu, stored %d, DELEs %d, server faults %d, relay started %d times, "
                 "%zu Errors and %zu Warnings logged\n",
                 held, left.size(), rows, deletes, faults, m_starts, m_install.LogLinesWith(" Error ").size(),
@@ -427,12 +516,13 @@ void RelayChaosTest::RunRound(const Round& round)
         std::printf("    %s\n", line.c_str());
 }
 
-TEST_F(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoesWrong)
+TEST_P(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoesWrong)
 {
+    const bool postgres = GetParam() == qv::test::Backend::Postgres;
     const unsigned long first = EnvironmentNumber("QV_CHAOS_SEED", std::random_device()());
-    const unsigned long rounds = EnvironmentNumber("QV_CHAOS_ROUNDS", 6);
+    const unsigned long rounds = EnvironmentNumber("QV_CHAOS_ROUNDS", postgres ? 3 : 6);
     for (unsigned long r = 0; r < rounds; ++r) {
-        const Round round(first + r, !m_mounted.empty());
+        const Round round(first + r, !m_mounted.empty(), postgres);
         SCOPED_TRACE(testing::PrintToString(round));
         std::printf("Round %lu: %s\n", r + 1, testing::PrintToString(round).c_str());
         std::fflush(stdout);
@@ -445,6 +535,11 @@ TEST_F(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoe
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, RelayChaosTest, testing::Values(qv::test::Backend::Sqlite, qv::test::Backend::Postgres),
+                         [](const testing::TestParamInfo<qv::test::Backend>& info) {
+                             return std::string(qv::test::BackendName(info.param));
+                         });
 
 } // namespace
 } // namespace mainroad

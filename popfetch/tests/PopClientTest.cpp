@@ -544,3 +544,177 @@ TEST_F(PopClientTest, ServerNameIsPinnedInTheHostsFileAndADottedAddressIsNot)
     const std::string hosts = qv::test::ReadFile(HostsPinner::ConfiguredPath());
     EXPECT_NE(hosts.find("127.0.0.1 localhost"), std::string::npos) << hosts;
 }
+
+namespace {
+
+// A message of about kb kilobytes with a header of its own.
+std::string Large(int kb)
+{
+    std::string wire = "From: ed@example.com\r\nSubject: large\r\nMessage-ID: <large@example.com>\r\n\r\n";
+    for (int i = 0; i < kb * 16; ++i)
+        wire += std::string(62, 'L') + "\r\n";
+    return wire + ".\r\n";
+}
+
+// A depot whose pull makes each message durable (and deletes it) before it fetches the next.
+DepotPtr StoringEachAtOnce(WORD port, DWORD timeoutMs = 5000)
+{
+    PopSessionOptions options;
+    options.port = port;
+    options.timeoutMs = timeoutMs;
+    options.batchMessages = 1;
+    return DepotPtr(new CPollPopDepot(options));
+}
+
+} // namespace
+
+// The third of four messages turns out too large while it arrives: the pull logs on again. The
+// server carried out the DELEs of the connection given up, so every number after them names
+// another message now: only what the new session finds the relay holds is deleted.
+TEST_F(PopClientTest, ALogOnAgainDeletesOnlyWhatThatSessionFindsTheRelayHolds)
+{
+    struct Row {
+        const char* label;
+        bool uidl;
+        bool top;
+    };
+    const Row rows[] = {{"IDs that are message numbers", true, true}, {"message numbers only", false, false}};
+    qv::test::SetProductDword("MessageSizeLimit", 4);
+    long userId = 40;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ScriptedPopPeer::Options options;
+        options.uidl = row.uidl;
+        options.numberIds = true;
+        options.top = row.top;
+        options.commitOnDrop = true;
+        const std::string large = Large(8);
+        auto peer = Peer({{kPlain, ""}, {kDotted, ""}, {large, ""}, {kNoMessageId, ""}}, options);
+        DepotPtr depot = StoringEachAtOnce(peer->Port());
+        EXPECT_EQ(Pull(depot.get(), kServer, row.uidl ? "ivan" : "nina", kPassword, ++userId).hr, S_OK);
+        EXPECT_EQ(peer->Remaining(), std::vector<std::string>{large});
+        EXPECT_EQ(Sorted(StoredContents(userId)), Sorted({kPlain, kDotted, kNoMessageId}));
+    }
+}
+
+TEST_F(PopClientTest, LinesAServerSendsAfterItsGreetingArePassedOver)
+{
+    ScriptedPopPeer::Options options;
+    options.greeting = "+OK ready\r\n+OK and more\r\nwelcome to the server";
+    auto peer = Peer({{kPlain, "uid-1"}}, options);
+    const std::size_t logStart = qv::test::ModuleLogSize();
+    EXPECT_EQ(PullFrom(*peer, "alice", 1, 2000).hr, S_OK);
+    EXPECT_EQ(StoredContents(1), std::vector<std::string>{kPlain});
+    const std::string log = qv::test::ModuleLogSince(logStart);
+    EXPECT_NE(log.find("The mail server 127.0.0.1 sent 37 bytes after its greeting before it was asked anything "
+                       "(\"+OK and more\"): they are passed over."),
+              std::string::npos)
+        << log;
+}
+
+// A server that sends a byte now and then: the pull ends at its time limit with an Error naming
+// the server, and the next pull works.
+TEST_F(PopClientTest, ADrippingServerFailsThePullAtItsTimeLimit)
+{
+    qv::test::SetProductDword("PullTimeLimit", 2);
+    ScriptedPopPeer::Options options;
+    options.piece = 1;
+    options.pauseMs = 300;
+    auto dripping = Peer({{kPlain, "uid-1"}}, options);
+    const std::size_t logStart = qv::test::ModuleLogSize();
+    const auto start = std::chrono::steady_clock::now();
+    PullResult result = PullFrom(*dripping);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(result.hr, Win32(WSAETIMEDOUT));
+    EXPECT_EQ(result.status, ServerStatusNetworkError);
+    const std::string log = qv::test::ModuleLogSince(logStart);
+    EXPECT_NE(log.find("Error      PopFetcher\tThe connection to the mail server 127.0.0.1 failed waiting for its "
+                       "greeting: the check of the account took longer than its limit of 2 seconds."),
+              std::string::npos)
+        << log;
+
+    auto working = Peer({{kPlain, "uid-1"}});
+    EXPECT_EQ(PullFrom(*working).hr, S_OK);
+    EXPECT_EQ(StoredContents(1), std::vector<std::string>{kPlain});
+}
+
+// A server that marks the mail it sent ("Status: RO") and never got QUIT: the next pull finds
+// each message it stored, by its header or, without TOP, by its text, and deletes it.
+TEST_F(PopClientTest, MailThatTheServerMarkedAsReadIsTheMailStored)
+{
+    long userId = 50;
+    for (bool top : {true, false}) {
+        SCOPED_TRACE(top ? "TOP" : "no TOP");
+        ScriptedPopPeer::Options options;
+        options.top = top;
+        options.statusOnRetrieval = true;
+        options.refuse = "QUIT";
+        auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}}, options);
+        const std::string user = top ? "tina" : "nora";
+        EXPECT_EQ(PullFrom(*peer, user, ++userId).hr, Win32(qv::pop::kErrorServerRefused));
+        peer->SetRefuse("");
+        const std::size_t before = peer->Commands().size();
+        EXPECT_EQ(PullFrom(*peer, user, userId).hr, S_OK);
+        EXPECT_EQ(Sorted(StoredContents(userId)), Sorted({kPlain, kDotted}));
+        EXPECT_TRUE(peer->Remaining().empty());
+        const std::vector<std::string> all = peer->Commands();
+        const std::vector<std::string> second(all.begin() + long(before), all.end());
+        EXPECT_EQ(CountOf(second, "RETR 1") + CountOf(second, "RETR 2"), top ? 0 : 2);
+    }
+}
+
+// LeaveOnServer set: another program empties the mailbox, and new mail comes under the IDs of
+// the mail stored (message numbers). It is found; a server whose IDs are unique costs one TOP.
+TEST_F(PopClientTest, LeavingMailOnTheServerNewMailUnderReusedIdsIsFound)
+{
+    qv::test::SetLeaveOnServer(true);
+    const std::string kOther = "From: fay@example.com\r\nSubject: five\r\nMessage-ID: <five@example.com>\r\n\r\n"
+                               "Hello.\r\n.\r\n";
+    ScriptedPopPeer::Options options;
+    options.numberIds = true;
+    auto reusing = Peer({{kPlain, ""}, {kDotted, ""}}, options);
+    EXPECT_EQ(PullFrom(*reusing).hr, S_OK);
+    reusing->TakeAll();
+    reusing->AddMessage(kOther, "");
+    reusing->AddMessage(kRepeatedId, "");
+    EXPECT_EQ(PullFrom(*reusing).hr, S_OK);
+    EXPECT_EQ(PullFrom(*reusing).hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted({kPlain, kDotted, kOther, kRepeatedId}));
+
+    std::vector<std::pair<std::string, std::string>> messages;
+    for (int k = 1; k <= 300; ++k)
+        messages.push_back({"Subject: " + std::to_string(k) + "\r\n\r\nText.\r\n.\r\n", "unique-" + std::to_string(k)});
+    auto unique = Peer(messages);
+    EXPECT_EQ(PullFrom(*unique, "bob", 2).hr, S_OK);
+    const std::size_t before = unique->Commands().size();
+    EXPECT_EQ(PullFrom(*unique, "bob", 2).hr, S_OK);
+    EXPECT_EQ(StoredPaths(2).size(), 300u);
+    const std::vector<std::string> all = unique->Commands();
+    const std::vector<std::string> second(all.begin() + long(before), all.end());
+    EXPECT_EQ(second, (std::vector<std::string>{"CAPA", "USER bob", "PASS secret", "CAPA", "STAT", "LIST", "UIDL",
+                                                "TOP 300 0", "QUIT"}));
+}
+
+// A server that pipelines gets the TOPs of the checks of stored messages many at a time.
+TEST_F(PopClientTest, ChecksOfStoredMessagesGoOutManyAtATime)
+{
+    ScriptedPopPeer::Options options;
+    options.pipelining = true;
+    options.waitInTop = true;
+    options.refuse = "QUIT";
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<std::string> texts;
+    for (int k = 1; k <= 200; ++k) {
+        texts.push_back("Subject: " + std::to_string(k) + "\r\nMessage-ID: <" + std::to_string(k) + "@x>\r\n\r\nText.\r\n.\r\n");
+        messages.push_back({texts.back(), "uid-" + std::to_string(k)});
+    }
+    auto peer = Peer(messages, options);
+    EXPECT_EQ(PullFrom(*peer).hr, Win32(qv::pop::kErrorServerRefused));
+    peer->SetRefuse("");
+    EXPECT_EQ(PullFrom(*peer).hr, S_OK);
+    EXPECT_EQ(Sorted(StoredContents(1)), Sorted(texts));
+    EXPECT_TRUE(peer->Remaining().empty());
+    EXPECT_EQ(CountOf(peer->Commands(), "TOP 1 0"), 1);
+    EXPECT_EQ(CountOf(peer->Commands(), "RETR 1"), 1);
+    EXPECT_TRUE(peer->CommandCameDuringTop());
+}

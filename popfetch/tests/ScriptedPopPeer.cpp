@@ -148,6 +148,13 @@ void ScriptedPopPeer::AddMessage(const std::string& wire, const std::string& uid
     m_messages.push_back({wire, uid});
 }
 
+void ScriptedPopPeer::TakeAll()
+{
+    std::lock_guard lock(m_mutex);
+    for (Message& message : m_messages)
+        message.deleted = true;
+}
+
 std::vector<std::string> ScriptedPopPeer::Commands() const
 {
     std::lock_guard lock(m_mutex);
@@ -203,7 +210,7 @@ bool ScriptedPopPeer::SendReply(Link& link, const std::string& text)
     for (std::size_t at = 0; at < text.size(); at += m_options.piece) {
         if (!link.Send(text.data() + at, std::min(m_options.piece, text.size() - at)))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.pauseMs));
     }
     return true;
 }
@@ -220,16 +227,26 @@ void ScriptedPopPeer::Converse(Link& link)
     }
     bool loggedOn = false;
     std::string line;
-    if (!SendReply(link, m_options.greeting + "\r\n"))
-        return;
-    while (!m_stopping && link.ReadLine(&line)) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_commands.push_back(line);
+    bool topWaited = false;
+    if (SendReply(link, m_options.greeting + "\r\n")) {
+        while (!m_stopping && link.ReadLine(&line)) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_commands.push_back(line);
+            }
+            if (m_options.waitInTop && !topWaited && Word(line) == "TOP") {
+                topWaited = true;
+                if (link.Readable(2000))
+                    m_commandDuringTop = true;
+            }
+            if (!Answer(link, line, &session, &loggedOn))
+                break;
         }
-        if (!Answer(link, line, &session, &loggedOn))
-            return;
     }
+    std::lock_guard lock(m_mutex);
+    if (loggedOn && m_options.commitOnDrop) // after QUIT nothing is marked any more
+        for (std::size_t i = 0; i < session.marked.size(); ++i)
+            m_messages[session.box[i]].deleted = m_messages[session.box[i]].deleted || session.marked[i];
 }
 
 bool ScriptedPopPeer::Answer(Link& link, const std::string& line, Session* session, bool* loggedOn)
@@ -269,8 +286,9 @@ ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session
     const bool exists = n >= 1 && n <= marked->size() && !(*marked)[n - 1];
     if (word == m_options.refuse)
         return {"-ERR refused\r\n"};
-    if (word == "CAPA" && !m_options.certificate.empty())
-        return {std::string("+OK\r\n") + (secure ? "" : "STLS\r\n") + "PIPELINING\r\n.\r\n"};
+    if (word == "CAPA" && (!m_options.certificate.empty() || m_options.pipelining))
+        return {std::string("+OK\r\n") + (secure || m_options.certificate.empty() ? "" : "STLS\r\n") +
+                "PIPELINING\r\n.\r\n"};
     if (word == "USER")
         return {"+OK\r\n"};
     if (word == "PASS") {
@@ -281,6 +299,7 @@ ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session
         if (*loggedOn)
             for (std::size_t i = 0; i < marked->size(); ++i)
                 message(i).deleted = message(i).deleted || (*marked)[i];
+        marked->assign(marked->size(), false);
         return {"+OK bye\r\n", true};
     }
     if (!*loggedOn)
@@ -298,8 +317,10 @@ ScriptedPopPeer::Outcome ScriptedPopPeer::Reply(const std::string& line, Session
     if (word == "UIDL" && m_options.uidl) {
         std::string reply = "+OK\r\n";
         for (std::size_t i = 0; i < marked->size(); ++i)
-            if (!(*marked)[i])
-                reply += std::to_string(i + 1) + (message(i).uid.empty() ? "" : " " + message(i).uid) + "\r\n";
+            if (!(*marked)[i]) {
+                const std::string uid = m_options.numberIds ? std::to_string(i + 1) : message(i).uid;
+                reply.append(std::to_string(i + 1)).append(uid.empty() ? "" : " ").append(uid).append("\r\n");
+            }
         return {reply + ".\r\n"};
     }
     if (word == "TOP" && m_options.top && exists)
@@ -333,6 +354,11 @@ bool ScriptedPopPeer::SendMessage(Link& link, std::size_t index, std::size_t num
                static_cast<int>(number) == m_options.dropInRetr;
         stall = std::exchange(m_stallPending, m_stallPending && static_cast<int>(number) != m_options.stallInRetr) &&
                 static_cast<int>(number) == m_options.stallInRetr;
+    }
+    if (m_options.statusOnRetrieval) {
+        std::lock_guard lock(m_mutex);
+        if (!m_messages[index].wire.starts_with("Status: RO\r\n"))
+            m_messages[index].wire.insert(0, "Status: RO\r\n");
     }
     const std::string status = "+OK " + std::to_string(wire.size()) + " octets\r\n";
     if (static_cast<int>(number) == m_options.waitInRetr) {

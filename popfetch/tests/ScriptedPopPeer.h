@@ -30,9 +30,25 @@ public:
         std::string user = "alice";
         std::string password = "secret";
         bool uidl = true;
+        // UIDL gives each message its number in the connection as its ID (reused as soon as the
+        // mailbox shrinks).
+        bool numberIds = false;
         bool top = true;
-        // Replies go out in pieces of this many bytes with a pause between them (0: whole).
+        // Replies go out in pieces of this many bytes with a pause of pauseMs between them (0:
+        // whole); the greeting too.
         std::size_t piece = 0;
+        int pauseMs = 1;
+        // CAPA is answered (PIPELINING) also without a certificate.
+        bool pipelining = false;
+        // The DELEs of a connection that ends without QUIT are carried out all the same, as some
+        // servers do.
+        bool commitOnDrop = false;
+        // A message that was retrieved gets "Status: RO" at the top of its header, as servers that
+        // keep mail in mbox files write it.
+        bool statusOnRetrieval = false;
+        // The first TOP of a connection is answered only once the client's next command has come
+        // (at most 2 s), which shows that the client sent it ahead.
+        bool waitInTop = false;
         // The greeting line (CR LF is added).
         std::string greeting = "+OK scripted POP3 peer ready";
         // A command word ("RETR", "DELE", "QUIT", ...) answered with "-ERR".
@@ -61,6 +77,8 @@ public:
     void SetRefuse(const std::string& word);
     // A message with its unique ID ("" lists the message without one).
     void AddMessage(const std::string& wire, const std::string& uid);
+    // Another mail program takes every message (for the connections that begin from now on).
+    void TakeAll();
     unsigned short Port() const { return m_port; }
 
     // Every command line received, of every connection, in order.
@@ -75,6 +93,8 @@ public:
     bool CommandCameDuringRetr() const { return m_commandDuringRetr.load(); }
     // The connections that completed a TLS handshake.
     int TlsSessions() const { return m_tlsSessions.load(); }
+    // Whether the client's next command came while the first TOP of waitInTop waited.
+    bool CommandCameDuringTop() const { return m_commandDuringTop.load(); }
 
 private:
     struct Message {
@@ -119,6 +139,7 @@ private:
     std::atomic<bool> m_stalled{false};
     std::atomic<bool> m_commandDuringRetr{false};
     std::atomic<int> m_tlsSessions{0};
+    std::atomic<bool> m_commandDuringTop{false};
     bool m_dropPending = true;  // the drop (stall) of dropInRetr (stallInRetr) is still to come
     bool m_stallPending = true;
     mutable std::mutex m_mutex; // the mailbox and the command list

@@ -34,10 +34,10 @@ std::string UidFile(const std::string& messages)
 
 // One pull's server list: IDs given numbers 1, 2, ... in this order.
 template <class Tracker>
-void List(Tracker& tracker, std::initializer_list<const char*> ids)
+void List(Tracker& tracker, const std::vector<std::string>& ids)
 {
     UidSet::Value n = 0;
-    for (const char* id : ids)
+    for (const std::string& id : ids)
         EXPECT_TRUE(tracker.Add(id, ++n)) << id;
 }
 
@@ -451,9 +451,13 @@ TEST(PopUidTracker, AStoredIdIsTheStoredMessageOnlyWhenItsIdentityCanAgree)
     const Row rows[] = {
         {"older installation, mail left on the server", true, false, 1, size, false, false, {}},
         {"older installation, mail deleted", false, false, 1, size, false, true, {}},
-        {"another size, mail left", true, true, 1, size + 1, false, true, {}},
-        {"another size, mail deleted", false, true, 1, size + 1, false, true, {}},
-        {"same size, mail left", true, true, 1, size, false, false, {}},
+        // Servers add fields to the header of a message they sent, and its size grows: the header
+        // tells.
+        {"another size, mail left", true, true, 1, size + 1, false, false, {{1, Verdict::CheckHeader}}},
+        {"another size, mail deleted", false, true, 1, size + 1, false, false, {{1, Verdict::CheckHeader}}},
+        {"another size, no header known", false, true, 0, size + 1, false, false, {{1, Verdict::CheckText}}},
+        // The only message left: it is the sample that shows whether the server reuses IDs.
+        {"same size, mail left", true, true, 1, size, false, false, {{1, Verdict::CheckHeader}}},
         {"same size, mail deleted", false, true, 1, size, false, false, {{1, Verdict::CheckHeader}}},
         {"no size, mail deleted", false, true, 1, 0, false, false, {{1, Verdict::CheckHeader}}},
         {"ID from the header", false, true, 1, size, true, false, {{1, Verdict::CheckText}}},
@@ -545,10 +549,11 @@ TEST(PopUidTracker, AMessageComparedWhenItCameIsNotStoredTwiceAndAnIdListedTwice
     UidStateFile state;
     ASSERT_TRUE(state.Load("s", "u"));
     EXPECT_EQ(state.IdentitiesOf("m1"), UidStateFile::Identities{Identity(1)});
-    EXPECT_EQ(state.IdentitiesOf("m2"), UidStateFile::Identities{Identity(2)}) << "m2 may still be on the server";
+    // m2 may still be on the server; listed for two messages, it keeps a marker that has it checked.
+    EXPECT_EQ(state.IdentitiesOf("m2"), (UidStateFile::Identities{Identity(2), MessageIdentity()}));
 }
 
-TEST(PopUidTracker, AListingNamesEachNumberOnceAndANewSessionKeepsWhatThePullDid)
+TEST(PopUidTracker, AListingNamesEachNumberOnceAndANewSessionJudgesWhatThePullStoredAnew)
 {
     UseFreshInstallation();
     qv::test::SetLeaveOnServer(false);
@@ -558,25 +563,126 @@ TEST(PopUidTracker, AListingNamesEachNumberOnceAndANewSessionKeepsWhatThePullDid
     EXPECT_FALSE(tracker.Add("m1-again", 1)); // a second ID for message 1
     EXPECT_TRUE(tracker.Add("m2", 2));
     EXPECT_TRUE(tracker.Add("m3", 3));
-    EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2, 3}));
-    tracker.MarkStored(1);
+    EXPECT_TRUE(tracker.Add("m4", 4));
+    EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2, 3, 4}));
+    tracker.MarkStored(1, Identity(1));
+    tracker.MarkStored(3, Identity(3));
     tracker.MarkDeleted(1);
     tracker.MarkSkipped(2); // too large
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{3});
 
-    // Logged on again: nothing was deleted, the list is the same.
+    // Logged on again: the server carried out the DELE of message 1, and message 3 is number 2
+    // now. Nothing the first session stored is deleted before a check of this session finds it.
     tracker.NewSession();
-    List(tracker, {"m1", "m2", "m3"});
-    EXPECT_EQ(FetchOrder(tracker), Numbers{3});
-    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1}); // the DELE of the first session did not count
+    List(tracker, {"m2", "m3", "m4"});
+    EXPECT_TRUE(tracker.StoredOnServer().empty());
+    EXPECT_EQ(tracker.Judge(NoSize), (std::vector<std::pair<UidSet::Value, Verdict>>{{2, Verdict::CheckHeader}}));
+    tracker.JudgeHeader(2, Identity(3).header, 0);
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{2});
+    EXPECT_EQ(FetchOrder(tracker), Numbers{3}) << "m2 stays skipped";
 
+    // Logged on again after another program emptied the mailbox and new mail came under the
+    // same IDs: judged new, fetched, never deleted unread.
+    tracker.NewSession();
+    List(tracker, {"m3", "m4"});
+    EXPECT_EQ(tracker.Judge(NoSize), (std::vector<std::pair<UidSet::Value, Verdict>>{{1, Verdict::CheckHeader}}));
+    tracker.JudgeHeader(1, 0xbad, 0);
+    EXPECT_TRUE(tracker.StoredOnServer().empty());
+    EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 2}));
+
+    // IDs that are message numbers: once message 1 has gone, the message stored as 2 is listed as
+    // 1, and its header finds it under the ID it was stored with.
+    tracker.NewSession();
+    List(tracker, {"1", "2"});
+    tracker.MarkStored(1, Identity(1));
+    tracker.MarkStored(2, Identity(2));
+    tracker.NewSession();
+    List(tracker, {"1"});
+    EXPECT_EQ(tracker.Judge(NoSize), (std::vector<std::pair<UidSet::Value, Verdict>>{{1, Verdict::CheckHeader}}));
+    tracker.JudgeHeader(1, Identity(2).header, 0, false, true);
+    EXPECT_EQ(FetchOrder(tracker), Numbers{});
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
+    // ... and so does its text, where no header can show it (TOP refused).
+    tracker.NewSession();
+    List(tracker, {"1"});
+    (void)tracker.Judge(NoSize);
+    tracker.CompareOnArrival(1);
+    EXPECT_TRUE(tracker.MatchesStored(1, Identity(2)));
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
+
+    // By number nothing tells: every message is new again, and only what this session stores is
+    // deleted.
     tracker.NewSession();
     tracker.EnterNumberMode(3);
     tracker.MarkStored(1);
     tracker.MarkSkipped(2);
+    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
     tracker.NewSession();
     tracker.EnterNumberMode(3);
-    EXPECT_EQ(FetchOrder(tracker), Numbers{3});
-    EXPECT_EQ(tracker.StoredOnServer(), Numbers{1});
+    EXPECT_EQ(FetchOrder(tracker), (Numbers{1, 3}));
+    EXPECT_TRUE(tracker.StoredOnServer().empty());
+}
+
+// With LeaveOnServer set, a server's IDs count as unique unless it shows otherwise; new mail under
+// a reused ID is found by its header.
+TEST(PopUidTracker, LeavingMailTrustsUniqueIdsAfterOneSampleAndChecksReusedOnes)
+{
+    struct Row {
+        const char* label;
+        std::vector<std::string> ids; // listed for messages 1, 2, 3 (stored as m1..m3 before)
+        bool sampleIsAnother;         // the sample's header is another message's
+        bool sharedBefore;            // m2 was listed for two messages at an earlier pull
+        Numbers checkedAfterSample;   // checked by header once the sample was judged
+    };
+    const Row rows[] = {
+        {"unique IDs", {"m1", "m2", "m3"}, false, false, {}},
+        {"the sample shows reused IDs", {"m1", "m2", "m3"}, true, false, {1, 2}},
+        {"an ID listed for two messages before", {"m1", "m2", "m3"}, false, true, {}},
+        {"IDs that are message numbers", {"1", "2", "3"}, false, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        UseFreshInstallation();
+        {
+            UidStateFile state;
+            ASSERT_TRUE(state.Load("s", "u"));
+            for (int k = 1; k <= 3; ++k) {
+                ASSERT_TRUE(state.Set().Insert(row.ids[k - 1], 0));
+                state.AddIdentity(row.ids[k - 1], Identity(k));
+            }
+            if (row.sharedBefore)
+                state.AddIdentity(row.ids[1], MessageIdentity());
+            ASSERT_TRUE(state.Save());
+        }
+        qv::test::SetLeaveOnServer(true);
+        PopUidTracker tracker;
+        ASSERT_TRUE(tracker.Open("s", "u"));
+        List(tracker, row.ids);
+        const auto sizes = [](UidSet::Value n) { return Identity(static_cast<int>(n)).listedSize; };
+        std::vector<std::pair<UidSet::Value, Verdict>> first = tracker.Judge(sizes);
+        Numbers checked;
+        for (const auto& [n, verdict] : first)
+            checked.push_back(n);
+        if (row.ids[0] == "1") {
+            EXPECT_EQ(checked, (Numbers{1, 2, 3})) << "no sample: every one is checked";
+            continue;
+        }
+        if (row.sharedBefore) {
+            EXPECT_EQ(checked, (Numbers{2, 3})) << "m2 is checked, m3 is the sample";
+            tracker.JudgeHeader(2, Identity(2).header, 0);
+        } else {
+            EXPECT_EQ(checked, Numbers{3}) << "the sample: the last one";
+        }
+        tracker.JudgeHeader(3, row.sampleIsAnother ? 0xbad : Identity(3).header, 0);
+        checked.clear();
+        for (const auto& [n, verdict] : tracker.Judge(sizes))
+            checked.push_back(n);
+        EXPECT_EQ(checked, row.checkedAfterSample);
+        for (UidSet::Value n : checked)
+            tracker.JudgeHeader(n, 0xbad, 0);
+        EXPECT_TRUE(tracker.Judge(sizes).empty());
+        EXPECT_EQ(FetchOrder(tracker), row.sampleIsAnother ? (Numbers{1, 2, 3}) : Numbers{});
+    }
 }
 
 TEST(PopUidTracker, ACancelledPullKeepsTheIdsOfWhatItStored)

@@ -30,6 +30,17 @@ serves until its standard input closes. Two accounts, both with the password "se
     size=B        each message's body is padded to about B bytes
     hugeheader=K  message K's header begins with a line of 5 MB, more than a TOP reply may hold
     pace=S        each RETR is answered only after S seconds
+    dropcommit    the DELEs of a session are carried out also when its connection ends without
+                  QUIT (cut, or the client gone), as some servers do
+    thief=T       another mail program: each of the first T sessions, with even odds drawn from
+                  the seed (chaos), finds one message taken, or the whole mailbox emptied, when
+                  it logs on (before it is listed); the messages taken are recorded
+    big=K         message K is padded beyond 4 MB, and LIST gives it the size of message 1
+                  (the client finds it too large only as it arrives)
+    status        a message that was retrieved gets "Status: RO" at the top of its header, as
+                  servers that keep mail in mbox files write it (its size grows)
+    drip=D        the first D sessions send their greeting and replies one byte every 0.5 s
+    greetlines    the greeting is followed by two lines that answer nothing
     killon=VERB:N when a session receives its N-th VERB command, the process whose ID the file
                   COMMAND_LOG.pid holds is killed (SIGKILL) before the reply goes out
     tag=T         T is in every message's Message-ID and body, so that the messages of two
@@ -45,8 +56,9 @@ Every command line received is appended to COMMAND_LOG as "<user> <command>" (PA
 RETR, TOP or DELE of a message with " #<k>" added, k being the message's place in the mailbox as
 it was filled (numbers change once messages are deleted; refills go on counting), so that the
 test can count what the client asked for. COMMAND_LOG.box holds, after every change, a line
-"held K" (messages 1 to K were ever in the mailbox) and a line "left" with the numbers k of the
-messages the mailbox holds. COMMAND_LOG.<k> is the text of message k as a client must receive
+"held K" (messages 1 to K were ever in the mailbox), a line "left" with the numbers k of the
+messages the mailbox holds, a line "taken" with those another mail program took (thief) and a
+line "shared" with those that the last UIDL listing gave the ID of a message listed before them. COMMAND_LOG.<k> is the text of message k as a client must receive
 it (unstuffed, CR LF lines, without the end line).
 """
 import os
@@ -77,6 +89,8 @@ def message(user, k, flags):
         return (head + "Status report %04d%s.\r\n" % (k, tag)).encode()
     body = "Message %d for %s%s.\r\n..a stuffed line\r\n" % (k, user, tag)
     size = int(flags.get("size", 0))
+    if int(flags.get("big", 0)) == k:
+        size = 4500000
     if size > len(body):
         line = "P" * 78 + "\r\n"
         body += line * ((size - len(body)) // len(line))
@@ -97,6 +111,8 @@ class Mailbox:
         self.refills = int(flags.get("refill", 0))
         self.messages = []
         self.uids = []
+        self.taken = []
+        self.shared = []
         self.lock = threading.Lock()
         self.fill()
 
@@ -121,8 +137,24 @@ class Mailbox:
             return
         left = [str(i + 1) for i, m in enumerate(self.messages) if m is not None]
         with open(self.log + ".box.new", "w") as out:
-            out.write("held %d\nleft %s\n" % (len(self.messages), " ".join(left)))
+            out.write("held %d\nleft %s\ntaken %s\nshared %s\n" % (
+                len(self.messages), " ".join(left), " ".join(map(str, self.taken)),
+                " ".join(map(str, self.shared))))
         os.replace(self.log + ".box.new", self.log + ".box")
+
+    def steal(self, everything, pick):
+        """Another mail program takes message pick of the mailbox, or everything."""
+        live = [i for i, m in enumerate(self.messages) if m is not None]
+        for i in (live if everything else live[pick % len(live):][:1] if live else []):
+            self.messages[i] = None
+            self.taken.append(i + 1)
+        self.record()
+
+    def retrieved(self, i):
+        """Message i was sent: a server of mbox files marks it."""
+        if self.flags.get("status") and self.messages[i] is not None \
+                and not self.messages[i].startswith(b"Status: RO\r\n"):
+            self.messages[i] = b"Status: RO\r\n" + self.messages[i]
 
     def live(self):
         """Refills an empty mailbox while refills are left; the indexes of its messages."""
@@ -143,15 +175,34 @@ class Faults:
         seed = flags.get("chaos")
         self.random = random.Random(seed) if isinstance(seed, str) else None
         self.left = int(flags.get("faults", 4))
+        self.thefts = int(flags.get("thief", 0))
+        self.drips = int(flags.get("drip", 0))
         self.lock = threading.Lock()
+
+    def _even_odds(self, left):
+        """True with even odds drawn from the seed while the count named left lasts (one each)."""
+        if not self.random or getattr(self, left) <= 0:
+            return False
+        setattr(self, left, getattr(self, left) - 1)
+        return self.random.random() >= 0.5
+
+    def theft(self):
+        """(everything, pick) for another mail program at a session's log-on, or None."""
+        with self.lock:
+            if not self._even_odds("thefts"):
+                return None
+            return (self.random.random() < 0.4, self.random.randint(0, 99))
+
+    def drip(self):
+        """Whether a new session drips."""
+        with self.lock:
+            self.drips -= 1
+            return self.drips >= 0
 
     def draw(self):
         """(kind, verb, n) for a new session, or None."""
         with self.lock:
-            if not self.random or self.left <= 0:
-                return None
-            self.left -= 1
-            if self.random.random() < 0.5:
+            if not self._even_odds("left"):
                 return None
             verb = self.random.choice(self.VERBS)
             n = self.random.randint(1, 3) if verb in ("TOP", "RETR", "DELE") else 1
@@ -163,7 +214,7 @@ class Cut(Exception):
 
 
 class Session:
-    def __init__(self, conn, flags, boxes, log, fault=None):
+    def __init__(self, conn, flags, boxes, log, fault=None, faults=None):
         self.conn = conn
         self.flags = flags
         self.boxes = boxes
@@ -174,9 +225,16 @@ class Session:
         self.marked = set()  # session numbers DELE'd
         self.seen = {}       # commands received, by verb
         self.fault = fault   # (kind, verb, n) of the chaos mode
+        self.faults = faults
+        self.dripping = faults.drip() if faults else False
 
     def send(self, text):
-        self.conn.sendall(text.encode() if isinstance(text, str) else text)
+        data = text.encode() if isinstance(text, str) else text
+        if not self.dripping:
+            return self.conn.sendall(data)
+        for i in range(len(data)):
+            self.conn.sendall(data[i:i + 1])
+            time.sleep(0.5)
 
     def hostile(self, flag):
         return self.user == "mallory" and flag in self.flags
@@ -187,6 +245,8 @@ class Session:
             return 1000  # a lie
         if self.hostile("endless") and k == 3:
             return 10 * 1024 ** 3
+        if self.hostile("big") and k == int(self.flags["big"]) and self.box.messages[0] is not None:
+            return len(self.box.messages[0]) + 5  # a lie
         return len(self.box.messages[self.live[n - 1]]) + 5
 
     def number(self, arg):
@@ -204,6 +264,16 @@ class Session:
         if self.hostile("repeat") and len(lines) >= 3:
             uid2 = self.box.uids[self.live[1]]
             lines = [lines[0], lines[0], lines[1], "2 %s-other" % uid2, "3 %s" % uid2] + lines[3:]
+        # The messages listed under an ID given to a message before them.
+        seen, shared = {}, []
+        for line in lines:
+            n, _, uid = line.partition(" ")
+            k = self.live[int(n) - 1] + 1
+            if uid in seen and seen[uid] != k:
+                shared.append(k)
+            seen.setdefault(uid, k)
+        self.box.shared = shared
+        self.box.record()
         return lines
 
     def top(self, n, lines):
@@ -240,7 +310,7 @@ class Session:
                 pass  # the client has ended already
 
     def commit(self):
-        """Carries out the DELEs of the session (at QUIT)."""
+        """Carries out the DELEs of the session (at QUIT, and with dropcommit at any end)."""
         if self.box and not self.hostile("fakedele"):
             with self.box.lock:
                 for n in self.marked:
@@ -266,7 +336,10 @@ class Session:
             if not self.user or arg != PASSWORD:
                 return self.send("-ERR wrong\r\n")
             self.box = self.boxes[self.user]
+            theft = self.faults.theft() if self.faults and self.user == "mallory" else None
             with self.box.lock:
+                if theft:
+                    self.box.steal(*theft)
                 self.live = self.box.live()
             return self.send("+OK logged on\r\n")
         if word == "QUIT":
@@ -305,7 +378,11 @@ class Session:
                 return self.endless()
             if self.user == "mallory" and "pace" in self.flags:
                 time.sleep(float(self.flags["pace"]))
-            return self.send(b"+OK\r\n" + self.box.messages[self.live[n - 1]] + b".\r\n")
+            text = self.box.messages[self.live[n - 1]]
+            if self.user == "mallory":
+                with self.box.lock:
+                    self.box.retrieved(self.live[n - 1])
+            return self.send(b"+OK\r\n" + text + b".\r\n")
         if word == "TOP":
             try:
                 return self.send(self.top(n, int(arg.split(" ")[1])))
@@ -317,7 +394,10 @@ class Session:
         return self.send("-ERR unknown command\r\n")
 
     def serve(self):
-        self.send("+OK hostile test server ready\r\n")
+        greeting = "+OK hostile test server ready\r\n"
+        if "greetlines" in self.flags:
+            greeting += "+OK one more line\r\nand another\r\n"
+        self.send(greeting)
         pending = b""
         while True:
             data = self.conn.recv(4096)
@@ -344,12 +424,16 @@ def main():
         while True:
             conn, _ = listener.accept()
             def run(c=conn):
+                session = None
                 try:
-                    Session(c, flags, boxes, log, faults.draw()).serve()
+                    session = Session(c, flags, boxes, log, faults.draw(), faults)
+                    session.serve()
                 except (OSError, Cut):
                     pass  # the client went away (as it must from an endless message)
                 finally:
                     c.close()
+                    if session and session.box and "dropcommit" in flags and session.user == "mallory":
+                        session.commit()
             threading.Thread(target=run, daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()
