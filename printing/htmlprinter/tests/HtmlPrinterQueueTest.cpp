@@ -34,6 +34,7 @@ struct SeenProcess {
     uid_t uid = 0;
     bool sandboxOff = false;    // QTWEBENGINE_DISABLE_SANDBOX in its environment
     bool ownUserSpace = false;  // in a user namespace other than the test's: the sandbox's
+    std::string pageAddress;    // QUORVEX_PAGE_ADDRESS in its environment: the page it prints
 };
 
 std::string ReadProcFile(const std::string& path)
@@ -103,6 +104,13 @@ private:
             seen.arguments = arguments;
         const std::string environment = ReadProcFile(dir + "/environ");
         seen.sandboxOff = seen.sandboxOff || environment.find("QTWEBENGINE_DISABLE_SANDBOX=") != std::string::npos;
+        // Variables end with a null byte; one before the first makes each name start after one.
+        const std::string variables = std::string(1, '\0') + environment;
+        const std::string page = std::string(1, '\0') + "QUORVEX_PAGE_ADDRESS=";
+        if (const std::size_t at = variables.find(page); at != std::string::npos) {
+            const std::size_t from = at + page.size();
+            seen.pageAddress = variables.substr(from, variables.find('\0', from) - from);
+        }
         const std::string space = std::filesystem::read_symlink(dir + "/ns/user", error).string();
         seen.ownUserSpace = seen.ownUserSpace || (!space.empty() && space != ownUserSpace_);
     }
@@ -113,14 +121,14 @@ private:
     std::thread thread_;
 };
 
-// The folders that HtmlPrinter started by root makes for its prints.
-std::set<std::string> Stages()
+// The folders a command line names that HtmlPrinter started by root makes for its prints
+// (other prints may run beside this one with folders of their own).
+std::set<std::string> StagesNamedIn(const std::string& arguments)
 {
     std::set<std::string> stages;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error))
-        if (entry.path().filename().string().starts_with("quorvex-html-"))
-            stages.insert(entry.path().string());
+    const std::string prefix = "/tmp/quorvex-html-";
+    for (std::size_t at = arguments.find(prefix); at != std::string::npos; at = arguments.find(prefix, at + 1))
+        stages.insert(arguments.substr(at, arguments.find('/', at + prefix.size()) - at));
     return stages;
 }
 
@@ -146,19 +154,21 @@ TEST(HtmlPrinterQueue, StartedByRootThePageIsLaidOutUnderAnotherAccountInTheSand
                                                      "/~DBpic001.png\" width=\"90\" height=\"40\"></body></html>");
     const std::string address = HtmlPrinterFileAddress(body + "/~DBpage001.htm");
 
-    const std::set<std::string> stagesBefore = Stages();
     ProcessWatch watch;
     const RunResult run = RunHtmlPrinter({address}, {std::string("QUORVEX_PRINTER=") + kTestQueue});
     const std::map<int, SeenProcess> seen = watch.Seen();
     ASSERT_EQ(run.status, kHtmlPrinterPrinted) << run.output;
 
     bool unprivilegedPrinter = false, sandboxed = false;
+    std::set<std::string> stages;
     for (const auto& [pid, process] : seen) {
         SCOPED_TRACE(std::to_string(pid) + " " + process.program + ": " + process.arguments);
         EXPECT_FALSE(process.sandboxOff);
         EXPECT_EQ((" " + process.arguments + " ").find(" --no-sandbox "), std::string::npos);
         if (process.program == "HtmlPrinter") {
             unprivilegedPrinter = unprivilegedPrinter || process.uid != 0;
+            if (process.uid != 0 && process.pageAddress == address)
+                stages.merge(StagesNamedIn(process.arguments));
             continue;
         }
         EXPECT_NE(process.uid, 0u) << "the browser never runs as root";
@@ -177,7 +187,9 @@ TEST(HtmlPrinterQueue, StartedByRootThePageIsLaidOutUnderAnotherAccountInTheSand
     EXPECT_EQ(text.find("Another message"), std::string::npos);
     const auto pictures = PdfImageSizes(job->path);
     EXPECT_EQ(std::count(pictures.begin(), pictures.end(), std::make_pair(9, 4)), 1);
-    EXPECT_EQ(Stages(), stagesBefore) << "the folder of the print is gone";
+    EXPECT_FALSE(stages.empty()) << "the other HtmlPrinter lays out a copy of the page in a folder of its own";
+    for (const std::string& stage : stages)
+        EXPECT_FALSE(std::filesystem::exists(stage)) << stage << ": the folder of the print is gone";
 }
 
 TEST(HtmlPrinterQueue, AStoredPartWithAPicturePrintsOnceWithHeaderAndFooter)
