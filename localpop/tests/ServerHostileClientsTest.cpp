@@ -262,7 +262,9 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
     constexpr int kGuessSeconds = 14;
     std::string guessed;
     std::thread guessers([&] {
-        qv::test::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "python3",
+        // The system's own interpreter: a python3 found first on root's PATH may live in root's home,
+        // which the user nobody cannot enter.
+        qv::test::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
                               qv::test::SourceDir() + "/localpop/tests/pop3_clients.py", "guess", std::to_string(port),
                               "alice", "-", std::to_string(kGuessers), std::to_string(kGuessSeconds)},
                              {}, &guessed);
