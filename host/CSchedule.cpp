@@ -120,12 +120,16 @@ bool CSchedule::Load()
         all = LoadFields(key);
         RegCloseKey(key);
     }
-    std::int64_t now = Now();
+    PullBackFutureLastEvent(Now());
+    return all;
+}
+
+void CSchedule::PullBackFutureLastEvent(std::int64_t now)
+{
     if (m_lastEvent > now) {
         m_lastEvent = now; // the clock was set back: the next event comes one interval from now
         Save();
     }
-    return all;
 }
 
 bool CSchedule::LoadAll()
@@ -166,6 +170,10 @@ bool CSchedule::Save()
 
 bool CSchedule::IsDue()
 {
+    // At every look, not only at start: a clock corrected while the relay runs (NTP after a boot
+    // with a wrong clock) would otherwise hold every event back for as long as the jump.
+    const std::int64_t now = Now();
+    PullBackFutureLastEvent(now);
     if (m_suspend != 0 || m_armed == 0)
         return false;
     qv::schedule::ScheduleTimes times;
@@ -174,7 +182,7 @@ bool CSchedule::IsDue()
     times.interval = m_interval;
     times.days = m_days;
     std::int64_t slot = 0;
-    if (!qv::schedule::IsDueAt(times, Now(), &slot))
+    if (!qv::schedule::IsDueAt(times, now, &slot))
         return false;
     m_lastEvent = slot;
     Save();

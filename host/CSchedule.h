@@ -79,7 +79,8 @@ public:
     // Creates the key when needed and writes the five values and the derived schedule's own.
     bool Save();
     // Due now (armed, not suspended, and the rule of ScheduleDue.h)? When due, LastEvent becomes
-    // the grid slot of now and the schedule is saved.
+    // the grid slot of now and the schedule is saved. A LastEvent later than now becomes now
+    // first, as at Load, whether or not the schedule is armed.
     bool IsDue();
 
     // The schedule's cancel: stops the work in progress as soon as possible.
@@ -119,6 +120,8 @@ protected:
 
 private:
     void PollingLoop();
+    // A LastEvent later than now (the clock was set back) becomes now and is saved.
+    void PullBackFutureLastEvent(std::int64_t now);
     bool LoadFields(HKEY key);
 
     std::string m_name;

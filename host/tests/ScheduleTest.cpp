@@ -266,6 +266,54 @@ TEST_F(ScheduleRecordTest, LastEventAfterNowIsResetAtLoad)
               static_cast<DWORD>(s_now.load()));
 }
 
+// The clock corrected while the relay runs: the last check at 12:00 on a clock three hours fast,
+// then the clock set to 09:00. The next check comes one interval after the correction, not one
+// interval after 12:00, for either schedule.
+template <class Schedule>
+void ExpectClockSetBackLeavesTheNextEventOneIntervalAway(std::atomic<std::int64_t>& now,
+                                                         CSchedule::Clock clock)
+{
+    now = At(kUtc, "2026-03-09 11:00");
+    Schedule schedule(nullptr, clock);
+    ASSERT_TRUE(schedule.Stop(5000)); // the test looks by itself, and no work runs
+    schedule.SetPeriod(0, 0, 23, 59);
+    schedule.SetInterval(10);
+    schedule.SetSuspend(0);
+    schedule.Arm();
+    now = At(kUtc, "2026-03-09 12:00");
+    ASSERT_TRUE(schedule.IsDue());
+    now = At(kUtc, "2026-03-09 09:00");
+    EXPECT_FALSE(schedule.IsDue());
+    EXPECT_EQ(schedule.GetLastEvent(), now.load());
+    now = At(kUtc, "2026-03-09 09:09");
+    EXPECT_FALSE(schedule.IsDue());
+    now = At(kUtc, "2026-03-09 09:10");
+    EXPECT_TRUE(schedule.IsDue());
+    EXPECT_EQ(schedule.GetLastEvent(), At(kUtc, "2026-03-09 09:10"));
+}
+
+TEST_F(ScheduleRecordTest, AClockSetBackWhileRunningDelaysNoEventBeyondOneInterval)
+{
+    {
+        SCOPED_TRACE("PullEmail");
+        ExpectClockSetBackLeavesTheNextEventOneIntervalAway<CPullMailSchedule>(s_now, Clock);
+    }
+    {
+        SCOPED_TRACE("DeleteEmail");
+        ExpectClockSetBackLeavesTheNextEventOneIntervalAway<CDeleteMailSchedule>(s_now, Clock);
+    }
+    // Suspended, the record is set right all the same, and saved.
+    s_now = At(kUtc, "2026-03-09 12:00");
+    CPullMailSchedule pull(nullptr, Clock);
+    ASSERT_TRUE(pull.Stop(5000));
+    ASSERT_TRUE(pull.Save());
+    s_now = At(kUtc, "2026-03-09 09:00");
+    pull.SetSuspend(1);
+    EXPECT_FALSE(pull.IsDue());
+    EXPECT_EQ(ReadDword("Software\\Zantor\\Quorvex\\Schedule\\PullEmail", "LastEvent"),
+              static_cast<DWORD>(s_now.load()));
+}
+
 TEST_F(ScheduleRecordTest, DeleteDelayAboveTwentySevenIsIgnoredAndSuspendIsForcedOff)
 {
     s_now = At(kUtc, "2026-03-09 12:00");
