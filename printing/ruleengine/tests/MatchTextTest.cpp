@@ -4,6 +4,7 @@
 #include "charstring/CharString.h"
 #include "platform/testsupport/TestSupport.h"
 #include "printing/ruleengine/BodyScan.h"
+#include "printing/ruleengine/InstructionTest.h"
 #include "printing/ruleengine/MatchBody.h"
 #include "printing/ruleengine/MatchText.h"
 #include "printing/ruleengine/RuleEngineHost.h"
@@ -112,6 +113,45 @@ TEST(MatchText, AnInvalidLogicFailsAndLogsAnErrorEachTime)
         EXPECT_EQ(utility.Lines()[0].level, 4);
         EXPECT_EQ(utility.Lines()[0].source, "Rule Engine");
         EXPECT_EQ(utility.Lines()[0].text, kInvalidLogic);
+    }
+}
+
+TEST(SenderMatches, CountsTheDisplayNameOnlyAsWholeWordsOfTheSenderText)
+{
+    const struct {
+        const char* label;
+        const char* sender; // the instruction's sender text
+        const char* name;   // the sender's display name
+        const char* address;
+        bool expected;
+    } rows[] = {
+        // The display name holds the instruction's text, or the address does.
+        {"the surname in lower case", "example", "Ann Example", "ann@corp.test", true},
+        {"the address holds the text", "billing@example.com", "Billing", "billing@example.com", true},
+        // The instruction's text holds the display name: followed by more words, or between them.
+        {"the name followed by more words", "Ann  Example of Accounting", "ann example", "ann@corp.test", true},
+        {"the name between other words", "invoices from BILLING, please", "Billing", "x@y.test", true},
+        {"the name of three letters", "Team Bob", "bob", "x@y.test", true},
+        {"blanks around the name are not counted", "Bob Builder", " Bob ", "x@y.test", true},
+        {"a name in another script", "Rechnungen von Jürgen", "JÜRGEN", "x@y.test", true},
+        {"the name in quotes", "\"Billing\" <billing@example.com>", "billing", "x@y.test", true},
+        {"a name with a hyphen", "Jean-Luc Picard", "jean-luc", "x@y.test", true},
+        // A name that is only part of a word of the text, or too short, does not count.
+        {"one letter inside the address", "billing@example.com", "e", "mallory@evil.test", false},
+        {"a word's beginning", "billing@example.com", "bill", "mallory@evil.test", false},
+        {"a word inside the address", "billing@example.com", "example", "mallory@evil.test", false},
+        {"the address's first word", "billing@example.com", "Billing", "mallory@evil.test", false},
+        {"a piece of a hyphenated name", "Jean-Luc Picard", "Luc", "mallory@evil.test", false},
+        {"a word's end", "Tom Rall", "all", "mallory@evil.test", false},
+        {"two letters, whole", "Ed Smith", "Ed", "mallory@evil.test", false},
+        {"blanks do not make up the length", "Ed Smith", "  Ed  ", "mallory@evil.test", false},
+        {"an empty name", "Accounting dept", "", "x@y.test", false},
+    };
+    for (const auto& row : rows) {
+        RecordingUtility utility;
+        RuleEngineHost host(&utility);
+        const RuleViewRow view{row.address, row.name, "Invoice 42"};
+        EXPECT_EQ(SenderMatches(row.sender, view, host), row.expected) << row.label;
     }
 }
 
