@@ -82,6 +82,8 @@ bool MessageBody::MatchBody(std::size_t keyword, const RuleEngineHost& host)
     if (!m_partsRead)
         ReadParts();
     const bool textPartsOnly = wanted.HasKeyword();
+    const bool lacks = wanted.Logic() == kLogicLacksNoCase;
+    bool compared = false; // a part was read and compared
     for (Part& part : m_parts) {
         if (textPartsOnly && !part.text)
             continue;
@@ -91,10 +93,20 @@ bool MessageBody::MatchBody(std::size_t keyword, const RuleEngineHost& host)
             host.Log(kLogError, ScanFailureText(part.result, part.path));
             continue;
         }
-        if (wanted.Answer(part.contains[keyword] != 0, host))
-            return true;
+        compared = true;
+        const bool contains = part.contains[keyword] != 0;
+        if (!lacks) {
+            if (wanted.Answer(contains, host))
+                return true;
+            continue;
+        }
+        // "Does not contain" holds for the message only when no part contains the keyword.
+        if (contains)
+            return false;
+        if (wanted.Needle().empty())
+            break; // an empty keyword is in no part
     }
-    return false;
+    return lacks && compared;
 }
 
 } // namespace qv::rules

@@ -3,9 +3,12 @@
 // parser wrote) compared with the instruction's body keyword under its body logic.
 //
 // Logic 1 (always true) succeeds at once: it needs no part at all. Otherwise the parts of every
-// header of the message are tried in stored order until one passes the file test; with a body
-// keyword only parts whose extension contains "TXT" or "HTM". It fails when none passes (also
-// for a message without parts).
+// header of the message are tried in stored order; with a body keyword only parts whose
+// extension contains "TXT" or "HTM". Logic 2 and 3 (and an invalid logic) succeed at the first
+// part that passes the file test. Logic 4, "does not contain", succeeds only when no part that
+// can be read contains the keyword: a message whose body says it in one part and not in an
+// attached text file lacks nothing. Both fail when no part can be read (also for a message
+// without parts).
 //
 // The file test of one part: the file's contents (for an extension containing "HTM", its text
 // without tags) compared with the keyword. A file that cannot be opened or holds nothing to

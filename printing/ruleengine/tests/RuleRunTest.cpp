@@ -263,6 +263,58 @@ TEST_F(RuleRunTest, NonAsciiKeywordsMatchStoredSubjectsIgnoringCase)
     }
 }
 
+std::string MultipartMail(const std::string& from, const std::string& parts)
+{
+    return "From: " + from + "\nTo: team@corp.test\nSubject: Minutes\nMIME-Version: 1.0\n"
+           "Content-Type: multipart/mixed; boundary=\"b1\"\n\n" + parts + "--b1--\n";
+}
+
+std::string TextPart(const std::string& headers, const std::string& body)
+{
+    return "--b1\n" + headers + "\n\n" + body + "\n";
+}
+
+TEST_F(RuleRunTest, DoesNotContainHoldsOnlyWhenNoReadablePartHasTheKeyword)
+{
+    const std::string says = "Please DO NOT PRINT this.";
+    const std::string notes = "Content-Type: text/plain\nContent-Disposition: attachment; filename=\"notes.txt\"";
+    m_ids["alone"] = StoreMail("From: Dan <dan@corp.test>\nSubject: Minutes\n\n" + says + "\n");
+    m_ids["body says"] = StoreMail(MultipartMail("Dan <dan@corp.test>", TextPart("Content-Type: text/plain", says) +
+                                                                           TextPart(notes, "Room 4, at ten.")));
+    m_ids["notes say"] = StoreMail(MultipartMail("Dan <dan@corp.test>", TextPart("Content-Type: text/plain", "Hi") +
+                                                                           TextPart(notes, says)));
+    m_ids["html says"] = StoreMail(MultipartMail(
+        "Dan <dan@corp.test>", TextPart("Content-Type: text/plain", "Hi") +
+                                   TextPart("Content-Type: text/html", "<p>do <b>not</b> print</p>")));
+    m_ids["neither"] = StoreMail(MultipartMail("Dan <dan@corp.test>", TextPart("Content-Type: text/plain", "Hi") +
+                                                                         TextPart(notes, "Room 4, at ten.")));
+    const TableRow rows[] = {
+        {"does not contain (4)", {{"dan", "", 3, "do not print", 4}}, {"neither"}},
+        {"contains (3): any part", {{"dan", "", 3, "do not print", 3}}, {"alone", "body says", "notes say", "html says"}},
+        {"an empty keyword under 4: a readable part", {{"dan", "", 3, "", 4}},
+         {"alone", "body says", "notes say", "html says", "neither"}},
+    };
+    for (const TableRow& row : rows) {
+        ResetStates();
+        ASSERT_NO_FATAL_FAILURE(Configure(2, row.instructions));
+        ASSERT_EQ(RunRules(), S_OK);
+        EXPECT_EQ(Describe(Chosen()), Describe(row.matched)) << row.label;
+    }
+
+    // Parts that cannot be read are passed over; with none left, "does not contain" fails.
+    const std::vector<std::string> parts = PartFiles(m_ids["notes say"]);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_TRUE(std::filesystem::remove(parts[1]));
+    ResetStates();
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"dan", "", 3, "do not print", 4}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({"neither", "notes say"}));
+    ASSERT_TRUE(std::filesystem::remove(parts[0]));
+    ResetStates();
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({"neither"}));
+}
+
 TEST_F(RuleRunTest, AFragmentOfAnIncompletePartialSetIsNeverMarked)
 {
     // Fragment 2 of 2, whose first fragment never came: it stays parsed and goes on as it is.
