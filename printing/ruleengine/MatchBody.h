@@ -11,7 +11,8 @@
 // without parts).
 //
 // The file test of one part: the file's contents (for an extension containing "HTM", its text
-// without tags) compared with the keyword. A file that cannot be opened or holds nothing to
+// without tags), in UTF-8 where its charset can be converted (ScanBodyFile), compared with the
+// keyword. A file that cannot be opened or holds nothing to
 // compare is logged (Error) and fails.
 
 #include "printing/ruleengine/BodyScan.h"
@@ -49,6 +50,7 @@ public:
 private:
     struct Part {
         std::string path;
+        std::string charset; // of its Content-Type; "" when none
         bool text = false; // its extension contains "TXT" or "HTM"
         bool html = false; // its extension contains "HTM"
         bool scanned = false;

@@ -268,6 +268,56 @@ TEST(ScanBodyFile, SearchesLargeFilesForEveryKeywordAtOnce)
     }
 }
 
+TEST(ScanBodyFile, ComparesAPartInItsCharsetWithUtf8Keywords)
+{
+    // Pieces are 64 KiB: a filler puts a character or the keyword across the boundary.
+    const std::string fill(64 * 1024 - 1, 'a');
+    const BodyKeyword keywords[] = {{"köln", 3}, {"KÖLN", 2}, {"köln", 4}, {"ケルン", 3}, {"budget", 3}};
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool html;
+        const char* charset;
+        std::vector<char> contains;
+    } rows[] = {
+        {"Latin-1", "Gr\xFC\xDF" "e aus K\xD6LN, budget", false, "iso-8859-1", {1, 1, 1, 0, 1}},
+        {"Latin-1 by its alias, HTML", "<p>K&ouml;ln: <b>K\xF6ln</b></p>", true, "LATIN1", {1, 0, 1, 0, 0}},
+        // "Ö" is 0xC3 0x96 in UTF-8, and 0x96 leads a Shift-JIS character.
+        {"Latin-1 HTML, a tag after the letter", "<p>K\xD6<b>LN</b></p>", true, "iso-8859-1", {1, 1, 1, 0, 0}},
+        {"windows-1252", "K\xD6LN \x80", false, "windows-1252", {1, 1, 1, 0, 0}},
+        {"ISO-8859-15", "K\xD6LN \xA4", false, "ISO-8859-15", {1, 1, 1, 0, 0}},
+        {"UTF-8 as it is", "KÖLN", false, "utf-8", {1, 1, 1, 0, 0}},
+        {"no charset: the bytes", "KÖLN", false, "", {1, 1, 1, 0, 0}},
+        {"no charset, Latin-1 bytes", "K\xD6LN", false, "", {0, 0, 0, 0, 0}},
+        {"an unknown charset: the bytes", "K\xD6LN budget", false, "x-no-such-charset", {0, 0, 0, 0, 1}},
+        {"no charset name: the bytes", "K\xD6LN budget", false, "latin1//IGNORE", {0, 0, 0, 0, 1}},
+        // ISO-2022-JP is stored as Shift-JIS; a character across the pieces' boundary.
+        {"ISO-2022-JP stored as Shift-JIS", fill + "\x83\x50\x83\x8B\x83\x93", false, "ISO-2022-JP", {0, 0, 0, 1, 0}},
+        {"a keyword across the pieces", fill.substr(1) + "K\xF6ln", false, "iso-8859-1", {1, 0, 1, 0, 0}},
+        // Converted before the NUL byte that ends a C text is looked for.
+        {"UTF-16", std::string("K\0\xD6\0L\0N\0", 8), false, "UTF-16LE", {1, 1, 1, 0, 0}},
+        // Bytes that are no text of the charset do not hide its ASCII text.
+        {"bytes invalid in the charset", "\x81\xFF budget", false, "ISO-2022-JP", {0, 0, 0, 0, 1}},
+    };
+    const std::string folder = qv::test::MakeTempDir("parts");
+    // Converted text is UTF-8 whatever the string class's code page: no byte of it is taken for
+    // the first of a double-byte character.
+    for (const int codePage : {1252, 932}) {
+        ASSERT_EQ(CharString::SetCodePage(codePage), 1);
+        for (const auto& row : rows) {
+            if (codePage == 932 && !*row.charset)
+                continue; // bytes in no charset are the code page's
+            const std::string path = folder + (row.html ? "/part.htm" : "/part.txt");
+            qv::test::WriteFile(path, row.bytes);
+            std::vector<char> contains;
+            EXPECT_EQ(ScanBodyFile(path, row.html, keywords, &contains, row.charset), ScanResult::Compared)
+                << row.label << ", code page " << codePage;
+            EXPECT_EQ(contains, row.contains) << row.label << ", code page " << codePage;
+        }
+    }
+    ASSERT_EQ(CharString::SetCodePage(1252), 1);
+}
+
 TEST(MatchBodyFile, LogsAPartWithNothingToCompare)
 {
     const std::string folder = qv::test::MakeTempDir("parts");

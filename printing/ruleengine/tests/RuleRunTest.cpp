@@ -315,6 +315,33 @@ TEST_F(RuleRunTest, DoesNotContainHoldsOnlyWhenNoReadablePartHasTheKeyword)
     EXPECT_EQ(Describe(Chosen()), Describe({"neither"}));
 }
 
+TEST_F(RuleRunTest, BodyKeywordsMatchPartsInTheirOwnCharset)
+{
+    const auto mail = [](const std::string& type, const std::string& encoding, const std::string& body) {
+        return "From: Ute <ute@example.de>\nSubject: Reise\nMIME-Version: 1.0\nContent-Type: " + type +
+               "\nContent-Transfer-Encoding: " + encoding + "\n\n" + body + "\n";
+    };
+    m_ids["latin1"] = StoreMail(mail("text/plain; charset=iso-8859-1", "8bit", "Gr\xFC\xDF" "e aus K\xD6LN"));
+    m_ids["quoted"] = StoreMail(mail("text/plain; charset=ISO-8859-1", "quoted-printable", "Treffen in K=F6ln"));
+    m_ids["html"] = StoreMail(mail("text/html; charset=iso-8859-1", "8bit", "<p>Dom zu <b>K\xF6ln</b></p>"));
+    m_ids["utf8"] = StoreMail(mail("text/plain; charset=utf-8", "8bit", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\x96LN"));
+    m_ids["base64"] = StoreMail(mail("text/plain; charset=iso-8859-15", "base64", "S/ZsbiBrb3N0ZXQgpA=="));
+    m_ids["unknown"] = StoreMail(mail("text/plain; charset=x-unknown", "8bit", "K\xF6ln budget"));
+    const TableRow rows[] = {
+        {"contains, ignoring case (3)", {{"ute", "", 3, "köln", 3}}, {"latin1", "quoted", "html", "utf8", "base64"}},
+        {"case counts (2)", {{"ute", "", 3, "KÖLN", 2}}, {"latin1", "utf8"}},
+        {"does not contain (4)", {{"ute", "", 3, "köln", 4}}, {"unknown"}},
+        {"a character of ISO-8859-15", {{"ute", "", 3, "kostet €", 3}}, {"base64"}},
+        {"an unknown charset: its ASCII text", {{"ute", "", 3, "budget", 3}}, {"unknown"}},
+    };
+    for (const TableRow& row : rows) {
+        ResetStates();
+        ASSERT_NO_FATAL_FAILURE(Configure(2, row.instructions));
+        ASSERT_EQ(RunRules(), S_OK);
+        EXPECT_EQ(Describe(Chosen()), Describe(row.matched)) << row.label;
+    }
+}
+
 TEST_F(RuleRunTest, AFragmentOfAnIncompletePartialSetIsNeverMarked)
 {
     // Fragment 2 of 2, whose first fragment never came: it stays parsed and goes on as it is.
