@@ -80,37 +80,86 @@ void Append(std::string* out, char32_t cp)
 
 bool ConvertToUtf8(const char* charset, std::string_view bytes, std::string* out)
 {
-    iconv_t cd = iconv_open("UTF-8", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    Utf8Converter converter(charset);
+    if (!converter.IsOpen())
         return false;
     std::string text;
     text.reserve(bytes.size());
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
+    converter.Feed(bytes, &text);
+    converter.Finish(&text);
+    *out = std::move(text);
+    return true;
+}
+
+namespace {
+
+iconv_t Descriptor(void* cd)
+{
+    return static_cast<iconv_t>(cd);
+}
+
+const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+} // namespace
+
+Utf8Converter::Utf8Converter(const char* charset) : m_cd(iconv_open("UTF-8", charset)) {}
+
+Utf8Converter::~Utf8Converter()
+{
+    if (IsOpen())
+        iconv_close(Descriptor(m_cd));
+}
+
+bool Utf8Converter::IsOpen() const
+{
+    return Descriptor(m_cd) != kNoDescriptor;
+}
+
+void Utf8Converter::Feed(std::string_view bytes, std::string* out)
+{
+    m_pending.append(bytes);
+    Convert(false, out);
+}
+
+void Utf8Converter::Finish(std::string* out)
+{
+    Convert(true, out);
+}
+
+void Utf8Converter::Convert(bool last, std::string* out)
+{
+    if (!IsOpen())
+        return;
+    const iconv_t cd = Descriptor(m_cd);
+    char* in = m_pending.data();
+    std::size_t inLeft = m_pending.size();
     char chunk[1024];
     while (inLeft > 0) {
         char* dst = chunk;
         std::size_t room = sizeof chunk;
         const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &room);
         const int error = errno;
-        text.append(chunk, static_cast<std::size_t>(dst - chunk));
+        out->append(chunk, static_cast<std::size_t>(dst - chunk));
         if (rc != static_cast<std::size_t>(-1) || error == E2BIG)
             continue;
-        // An invalid sequence (EILSEQ) or one cut off by the end (EINVAL): its first byte is
+        // A sequence cut off by the end of a piece (EINVAL) waits for the next one.
+        if (error == EINVAL && !last)
+            break;
+        // An invalid sequence (EILSEQ), or one cut off by the end of the text: its first byte is
         // replaced and the conversion goes on after it from the initial shift state.
-        Append(&text, kReplacement);
+        Append(out, kReplacement);
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    m_pending.erase(0, static_cast<std::size_t>(in - m_pending.data()));
+    if (!last)
+        return;
     // A stateful charset may owe bytes that return it to its initial state.
     char* dst = chunk;
     std::size_t room = sizeof chunk;
     iconv(cd, nullptr, nullptr, &dst, &room);
-    text.append(chunk, static_cast<std::size_t>(dst - chunk));
-    iconv_close(cd);
-    *out = std::move(text);
-    return true;
+    out->append(chunk, static_cast<std::size_t>(dst - chunk));
 }
 
 } // namespace qv::utf8

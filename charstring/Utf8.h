@@ -27,4 +27,29 @@ void Append(std::string* out, char32_t codePoint);
 // iconv cannot convert from charset.
 [[nodiscard]] bool ConvertToUtf8(const char* charset, std::string_view bytes, std::string* out);
 
+// ConvertToUtf8 fed in pieces of any size, with the same result as the whole text at once: a
+// character cut by the end of one piece is finished by the next, and what a piece gives is
+// always whole characters.
+class Utf8Converter {
+public:
+    // IsOpen() is false when iconv cannot convert from charset; nothing is converted then.
+    explicit Utf8Converter(const char* charset);
+    ~Utf8Converter();
+    Utf8Converter(const Utf8Converter&) = delete;
+    Utf8Converter& operator=(const Utf8Converter&) = delete;
+
+    [[nodiscard]] bool IsOpen() const;
+    // Appends the UTF-8 of bytes to *out.
+    void Feed(std::string_view bytes, std::string* out);
+    // At the end of the text: a character left unfinished becomes U+FFFD, and a stateful charset
+    // returns to its initial state.
+    void Finish(std::string* out);
+
+private:
+    void Convert(bool last, std::string* out);
+
+    void* m_cd;            // the iconv descriptor, or (iconv_t)-1
+    std::string m_pending; // bytes of an unfinished character
+};
+
 } // namespace qv::utf8

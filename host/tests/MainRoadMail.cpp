@@ -107,6 +107,28 @@ std::vector<TestMail> HeaderTextMail(const std::string& tag)
     return {utf8, latin1};
 }
 
+// Mail that the printing instructions must tell apart by what it says: a Latin-1 body (quoted-
+// printable) that the third instruction, the body keyword "köln", chooses, and a stranger whose
+// display name is one letter of the README's sender text with that instruction's subject, which
+// nothing chooses.
+std::vector<TestMail> BodyTextMail(const std::string& tag)
+{
+    TestMail latin1;
+    latin1.label = "Latin-1 body";
+    latin1.marker = "latin1-body-" + tag;
+    latin1.text = pw_test::TextMail(Header("Ute Meyer <ute.meyer@example.de>", "Reiseplan"),
+                                    "Treffen in K=D6LN am Montag.\n" + latin1.marker + "\n", "iso-8859-1");
+    latin1.text.replace(latin1.text.find("Content-Transfer-Encoding: 7bit"), 31,
+                        "Content-Transfer-Encoding: quoted-printable");
+    latin1.printedJobs = {{"Subject: Reiseplan", "Treffen in KÖLN am Montag.", latin1.marker}};
+    TestMail stranger;
+    stranger.label = "a stranger named \"e\"";
+    stranger.marker = "stranger-" + tag;
+    stranger.text = pw_test::TextMail(Header("\"e\" <mallory@evil.test>", "Invoice 42"),
+                                      "Pay to my account.\n" + stranger.marker + "\n");
+    return {latin1, stranger};
+}
+
 // A message/partial set of two fragments, as mpack splits a file, with the sender's header
 // lines that a mail server's copy carries in front.
 std::vector<TestMail> PartialMail(const std::string& tag, std::string* why)
@@ -173,6 +195,8 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why)
     std::vector<TestMail> mail = {PlainMail(tag), HtmlMail(tag), PdfMail(tag), JapaneseMail(tag), fragments[0],
                                   fragments[1]};
     for (TestMail& message : HeaderTextMail(tag))
+        mail.push_back(std::move(message));
+    for (TestMail& message : BodyTextMail(tag))
         mail.push_back(std::move(message));
     return mail;
 }
@@ -329,10 +353,13 @@ std::vector<TestMail> IrregularMail(const std::string& tag)
 std::string NonAsciiInstruction()
 {
     const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine";
-    return "REGEDIT4\n\n" + key + "]\n\"RuleCount\"=dword:00000002\n\"RuleList\"=hex:00,01\n\n" + key +
+    return "REGEDIT4\n\n" + key + "]\n\"RuleCount\"=dword:00000003\n\"RuleList\"=hex:00,01,02\n\n" + key +
            "\\Rule0001]\n\"type\"=dword:00000001\n\"active\"=hex:01\n\"sender\"=\"\"\n"
            "\"subject_keyword\"=\"köln\"\n\"subject_logic\"=dword:00000003\n\"body_keyword\"=\"\"\n"
-           "\"body_logic\"=dword:00000001\n";
+           "\"body_logic\"=dword:00000001\n\n" + key +
+           "\\Rule0002]\n\"type\"=dword:00000001\n\"active\"=hex:01\n\"sender\"=\"\"\n"
+           "\"subject_keyword\"=\"\"\n\"subject_logic\"=dword:00000003\n\"body_keyword\"=\"köln\"\n"
+           "\"body_logic\"=dword:00000003\n";
 }
 
 TestMail LargeMail(const std::string& tag, int kilobytes)

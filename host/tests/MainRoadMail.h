@@ -11,7 +11,10 @@
 //
 // Two more carry header texts in other charsets than ASCII: a UTF-8 subject that the second
 // instruction (NonAsciiInstruction, a subject keyword with a non-ASCII letter) chooses, and a
-// Latin-1 subject from billing@example.com that holds "invoice".
+// Latin-1 subject from billing@example.com that holds "invoice". The last two are told apart by
+// what they say: a Latin-1 body holding "KÖLN" that the third instruction (a body keyword)
+// chooses, and mail whose subject holds "invoice" from a stranger whose display name, "e", is in
+// the README's sender text, which nothing chooses.
 
 #include <string>
 #include <vector>
@@ -49,8 +52,8 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why);
 // of 816 characters. None of them is printed.
 std::vector<TestMail> IrregularMail(const std::string& tag);
 
-// The second printing instruction (Rule0001, after the README's), as .reg text: the subject
-// holds "köln", ignoring case.
+// The second and third printing instructions (Rule0001 and Rule0002, after the README's), as
+// .reg text: the subject holds "köln", ignoring case; a text part holds "köln", ignoring case.
 std::string NonAsciiInstruction();
 
 // A plain text message of about kilobytes KB.

@@ -5,9 +5,11 @@
 #include "printing/ruleengine/MatchText.h"
 #include "printing/ruleengine/ReadOnlyFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <strings.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,10 +40,11 @@ std::size_t CharBytesAt(std::string_view text, std::size_t at)
     return IsLead(text[at]) && at + 1 < text.size() ? 2 : 1;
 }
 
-// Whether needle starts at a character of text and ends at the end of one (CharString::Find).
-bool FindWholeChars(std::string_view text, std::string_view needle)
+// Whether needle starts at a character of text and ends at the end of one (CharString::Find);
+// doubleByte: the text's characters are the double-byte code page's, else its bytes.
+bool FindWholeChars(std::string_view text, std::string_view needle, bool doubleByte)
 {
-    if (!DoubleByteCodePage())
+    if (!doubleByte)
         return text.find(needle) != std::string_view::npos; // every byte is a character
     for (std::size_t at = 0; at + needle.size() <= text.size(); at += CharBytesAt(text, at)) {
         if (text.compare(at, needle.size(), needle) != 0)
@@ -83,7 +86,12 @@ std::size_t UnfinishedUtf8(std::string_view text)
 // reaching into the next piece can start in.
 class BodyTextSearch::PieceSearch {
 public:
-    explicit PieceSearch(std::string_view needle) : m_needle(needle) {}
+    // doubleByte: the text is in the string class's code page (which may have double-byte
+    // characters); false for UTF-8.
+    PieceSearch(std::string_view needle, bool doubleByte)
+        : m_needle(needle), m_doubleByte(doubleByte && DoubleByteCodePage())
+    {
+    }
 
     bool Found() const { return m_found; }
 
@@ -92,14 +100,14 @@ public:
         if (m_found || m_needle.empty() || piece.empty())
             return;
         m_window.append(piece);
-        if (FindWholeChars(m_window, m_needle)) {
+        if (FindWholeChars(m_window, m_needle, m_doubleByte)) {
             m_found = true;
             m_window.clear();
             return;
         }
         const std::size_t from = m_window.size() - std::min(m_window.size(), m_needle.size() - 1);
         std::size_t at = 0;
-        if (!DoubleByteCodePage()) {
+        if (!m_doubleByte) {
             at = from;
         } else {
             while (at < from)
@@ -110,16 +118,20 @@ public:
 
 private:
     std::string_view m_needle;
+    bool m_doubleByte;
     std::string m_window;
     bool m_found = false;
 };
 
-BodyTextSearch::BodyTextSearch(std::span<const BodyKeyword> keywords) : m_keywords(keywords)
+BodyTextSearch::BodyTextSearch(std::span<const BodyKeyword> keywords, bool utf8Text)
+    : m_keywords(keywords), m_squeezer(!utf8Text), m_knownUtf8(utf8Text)
 {
+    const bool doubleByte = !utf8Text;
     for (const BodyKeyword& keyword : keywords) {
-        m_asIs.emplace_back(keyword.Logic() == kLogicContains ? keyword.Needle() : std::string_view());
-        m_unicode.emplace_back(keyword.IgnoresCase() ? keyword.Needle() : std::string_view());
-        m_codePage.emplace_back(keyword.IgnoresCase() ? keyword.Needle() : std::string_view());
+        m_asIs.emplace_back(keyword.Logic() == kLogicContains ? keyword.Needle() : std::string_view(), doubleByte);
+        m_unicode.emplace_back(keyword.IgnoresCase() ? keyword.Needle() : std::string_view(), doubleByte);
+        m_codePage.emplace_back(keyword.IgnoresCase() && !utf8Text ? keyword.Needle() : std::string_view(),
+                                doubleByte);
     }
 }
 
@@ -137,15 +149,20 @@ void BodyTextSearch::Finish()
         m_utf8 = false; // the text ends inside a sequence
 }
 
+bool BodyTextSearch::Found(std::size_t i) const
+{
+    if (m_keywords[i].Logic() == kLogicContains)
+        return m_asIs[i].Found();
+    if (m_knownUtf8)
+        return m_unicode[i].Found();
+    // Until the text ends, it may still turn out not to be UTF-8.
+    return m_codePage[i].Found() && (!m_utf8 || m_unicode[i].Found());
+}
+
 bool BodyTextSearch::Decided() const
 {
     for (std::size_t i = 0; i < m_keywords.size(); ++i) {
-        if (m_keywords[i].Needle().empty())
-            continue;
-        const bool found = m_keywords[i].Logic() == kLogicContains
-                               ? m_asIs[i].Found()
-                               : m_codePage[i].Found() && (!m_utf8 || m_unicode[i].Found());
-        if (!found)
+        if (!m_keywords[i].Needle().empty() && !Found(i))
             return false;
     }
     return true;
@@ -195,6 +212,8 @@ void BodyTextSearch::Squeezed(std::string_view text, bool last)
             m_carry.clear();
         }
     }
+    if (m_knownUtf8)
+        return;
     CharString upper(m_squeezed.c_str());
     upper.ToUpper();
     for (PieceSearch& search : m_codePage)
@@ -232,7 +251,7 @@ void TagStripper::Feed(std::string_view html, std::string* text)
             m_afterBackslash = false;
             continue;
         }
-        if (IsLead(c)) {
+        if (m_doubleByte && IsLead(c)) {
             m_pendingLead = true;
             m_lead = c;
             continue;
@@ -268,17 +287,43 @@ bool BodyKeyword::Answer(bool contains, const RuleEngineHost& host) const
     return LogicAnswer(m_logic, contains, host);
 }
 
+std::string StoredTextCharset(std::string_view charset)
+{
+    const auto named = [charset](const char* name) {
+        return charset.size() == std::strlen(name) && strncasecmp(charset.data(), name, charset.size()) == 0;
+    };
+    // Charset names are tokens; anything else is never handed to iconv (which would read "//"
+    // suffixes as options).
+    for (const char c : charset)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == ':' || c == '+'))
+            return {};
+    if (named("UTF-8") || named("UTF8") || named("US-ASCII") || named("ASCII"))
+        return {};
+    if (named("ISO-2022-JP"))
+        return "CP932";
+    if (named("ISO-8859-1") || named("LATIN1"))
+        return "CP1252";
+    return std::string(charset);
+}
+
 ScanResult ScanBodyFile(const std::string& path, bool html, std::span<const BodyKeyword> keywords,
-                        std::vector<char>* contains)
+                        std::vector<char>* contains, std::string_view charset)
 {
     contains->assign(keywords.size(), 0);
     ReadOnlyFile file(path);
     if (file.Get() < 0)
         return ScanResult::CannotOpen;
     const auto failed = html ? ScanResult::CannotOpen : ScanResult::NothingToCompare;
-    BodyTextSearch search(keywords);
-    TagStripper stripper;
+    std::unique_ptr<qv::utf8::Utf8Converter> converter;
+    if (const std::string source = StoredTextCharset(charset); !source.empty()) {
+        converter = std::make_unique<qv::utf8::Utf8Converter>(source.c_str());
+        if (!converter->IsOpen())
+            converter.reset(); // a charset the system does not know: the bytes as they are
+    }
+    BodyTextSearch search(keywords, converter != nullptr);
+    TagStripper stripper(converter == nullptr);
     const std::unique_ptr<char[]> buffer(new char[kPieceBytes]);
+    std::string converted;
     std::string stripped;
     bool anyText = false; // a byte of text to compare came (an HTML part's NUL byte counts)
     bool ended = false;   // the text ended at a NUL byte
@@ -289,6 +334,14 @@ ScanResult ScanBodyFile(const std::string& path, bool html, std::span<const Body
         if (n < 0)
             return errno == EIO ? failed : ScanResult::CannotOpen;
         std::string_view piece(buffer.get(), static_cast<std::size_t>(n));
+        if (converter) {
+            converted.clear();
+            if (n == 0)
+                converter->Finish(&converted);
+            else
+                converter->Feed(piece, &converted);
+            piece = converted;
+        }
         if (html) {
             stripped.clear();
             if (n == 0)

@@ -5,7 +5,59 @@
 #include "printing/ruleengine/MatchText.h"
 #include "printing/ruleengine/RuleEngineHost.h"
 
+#include <string_view>
+
 namespace qv::rules {
+
+namespace {
+
+// Characters of a word: letters (every byte of a character beyond ASCII counts as one, so that
+// letters of other scripts do), digits, and the marks that join the pieces of an address or a
+// name ("billing@example.com", "O'Brien", "Jean-Luc"), so that a piece of an address is no
+// word of its own. Blanks and the other punctuation end a word.
+bool IsWordByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z') || c == '_' || c == '@' || c == '.' || c == '-' || c == '+' || c == '\'';
+}
+
+// Characters of a text: its UTF-8 sequences, or its bytes where it is not UTF-8.
+std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+    return count;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Whether the sender text holds the display name as whole words, ignoring case and runs of
+// white space: where the name stands, it has a character that is no word character (IsWordByte),
+// or the text's end, on either side. A name shorter than kMinDisplayNameChars never counts.
+bool HoldsDisplayName(const char* sender, const char* name)
+{
+    const std::string preparedName = PreparedText(name, true);
+    const std::string_view wanted = TrimBlanks(preparedName);
+    if (CharacterCount(wanted) < kMinDisplayNameChars)
+        return false;
+    const std::string text = PreparedText(sender, true);
+    for (std::size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
+        const std::size_t end = at + wanted.size();
+        if ((at == 0 || !IsWordByte(text[at - 1])) && (end == text.size() || !IsWordByte(text[end])))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 Instruction Instruction::From(const CRegPublication& stored)
 {
@@ -22,7 +74,7 @@ Instruction Instruction::From(const CRegPublication& stored)
 bool SenderMatches(const char* sender, const RuleViewRow& row, const RuleEngineHost& host)
 {
     const char* name = row.senderName.c_str();
-    return MatchText(name, sender, kLogicContainsNoCase, host) || MatchText(sender, name, kLogicContainsNoCase, host) ||
+    return MatchText(name, sender, kLogicContainsNoCase, host) || HoldsDisplayName(sender, name) ||
            MatchText(row.senderAddress.c_str(), sender, kLogicContainsNoCase, host);
 }
 

@@ -2,8 +2,12 @@
 // The test of one printing instruction against one message, in three steps; the first that
 // fails ends it (each step logs its outcome, Verbose):
 //   1. sender, when the instruction has a sender text S: ignoring case and runs of white space,
-//      the sender's display name contains S, or S contains the display name, or the From
-//      address contains S;
+//      the sender's display name contains S, or S holds the display name as whole words (a name
+//      of at least kMinDisplayNameChars characters, blanks around it not counted, with a blank,
+//      a punctuation mark or the end of S on either side; "@", ".", "-", "+", "_" and "'" join
+//      the pieces of an address or a name and end no word), or the From address contains S.
+//      Without the whole words and the least length, a sender named "e", "bill" or "example"
+//      would match an instruction for "billing@example.com";
 //   2. subject, when it has a subject keyword: the subject under the subject logic;
 //   3. body, always: the body test (MatchBody.h) with the body keyword and logic.
 
@@ -18,6 +22,9 @@ namespace qv::rules {
 
 class MessageBody;
 class RuleEngineHost;
+
+// The shortest display name that S holding it counts for (test 1).
+inline constexpr std::size_t kMinDisplayNameChars = 3;
 
 // What the test reads of a printing instruction.
 struct Instruction {

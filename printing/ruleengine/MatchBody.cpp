@@ -1,6 +1,7 @@
 #include "printing/ruleengine/MatchBody.h"
 
 #include "mailstore/CDBStatement.h"
+#include "mailstore/CEMailContentParameter.h"
 #include "printing/ruleengine/RuleEngineHost.h"
 
 #include <algorithm>
@@ -49,16 +50,21 @@ MessageBody::MessageBody(long messageID, CDBConnection* connection, std::vector<
 void MessageBody::ReadParts()
 {
     m_partsRead = true;
-    // Every header's parts in stored order, as the headers and their parts were stored.
+    // Every header's parts in stored order, as the headers and their parts were stored, each
+    // with the first charset its Content-Type names.
     CDBStatement query(m_connection);
-    if (!query.Execute("SELECT c.data FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
+    if (!query.Execute("SELECT c.data, (SELECT p.data FROM EMailContentParameter p WHERE p.contentID = c.ID "
+                       "AND p.parameterType = ? AND p.attributeType = ? AND p.data <> '' ORDER BY p.ID LIMIT 1) "
+                       "FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
                        "WHERE h.msgID = ? ORDER BY h.ID, c.ID",
-                       {m_messageID}))
+                       {static_cast<long>(eListContentType), static_cast<long>(eAttributeCharset), m_messageID}))
         return;
     while (query.Fetch()) {
         Part part;
         if (!query.GetText(1, &part.path))
             continue;
+        if (!query.GetText(2, &part.charset))
+            part.charset.clear();
         const std::string extension = UpperExtension(part.path);
         part.html = Contains(extension, "HTM");
         part.text = part.html || Contains(extension, "TXT");
@@ -69,7 +75,8 @@ void MessageBody::ReadParts()
 void MessageBody::Scan(Part& part)
 {
     // Only an empty keyword looks at a part that is not text, and it finds nothing in any.
-    part.result = ScanBodyFile(part.path, part.html, part.text ? m_keywords : m_empty, &part.contains);
+    part.result = ScanBodyFile(part.path, part.html, part.text ? m_keywords : m_empty, &part.contains,
+                               part.text ? part.charset : std::string());
     part.contains.resize(m_keywords.size(), 0);
     part.scanned = true;
 }
@@ -82,6 +89,8 @@ bool MessageBody::MatchBody(std::size_t keyword, const RuleEngineHost& host)
     if (!m_partsRead)
         ReadParts();
     const bool textPartsOnly = wanted.HasKeyword();
+    const bool lacks = wanted.Logic() == kLogicLacksNoCase;
+    bool compared = false; // a part was read and compared
     for (Part& part : m_parts) {
         if (textPartsOnly && !part.text)
             continue;
@@ -91,10 +100,20 @@ bool MessageBody::MatchBody(std::size_t keyword, const RuleEngineHost& host)
             host.Log(kLogError, ScanFailureText(part.result, part.path));
             continue;
         }
-        if (wanted.Answer(part.contains[keyword] != 0, host))
-            return true;
+        compared = true;
+        const bool contains = part.contains[keyword] != 0;
+        if (!lacks) {
+            if (wanted.Answer(contains, host))
+                return true;
+            continue;
+        }
+        // "Does not contain" holds for the message only when no part contains the keyword.
+        if (contains)
+            return false;
+        if (wanted.Needle().empty())
+            break; // an empty keyword is in no part
     }
-    return false;
+    return lacks && compared;
 }
 
 } // namespace qv::rules

@@ -3,12 +3,16 @@
 // parser wrote) compared with the instruction's body keyword under its body logic.
 //
 // Logic 1 (always true) succeeds at once: it needs no part at all. Otherwise the parts of every
-// header of the message are tried in stored order until one passes the file test; with a body
-// keyword only parts whose extension contains "TXT" or "HTM". It fails when none passes (also
-// for a message without parts).
+// header of the message are tried in stored order; with a body keyword only parts whose
+// extension contains "TXT" or "HTM". Logic 2 and 3 (and an invalid logic) succeed at the first
+// part that passes the file test. Logic 4, "does not contain", succeeds only when no part that
+// can be read contains the keyword: a message whose body says it in one part and not in an
+// attached text file lacks nothing. Both fail when no part can be read (also for a message
+// without parts).
 //
 // The file test of one part: the file's contents (for an extension containing "HTM", its text
-// without tags) compared with the keyword. A file that cannot be opened or holds nothing to
+// without tags), in UTF-8 where its charset can be converted (ScanBodyFile), compared with the
+// keyword. A file that cannot be opened or holds nothing to
 // compare is logged (Error) and fails.
 
 #include "printing/ruleengine/BodyScan.h"
@@ -46,6 +50,7 @@ public:
 private:
     struct Part {
         std::string path;
+        std::string charset; // of its Content-Type; "" when none
         bool text = false; // its extension contains "TXT" or "HTM"
         bool html = false; // its extension contains "HTM"
         bool scanned = false;

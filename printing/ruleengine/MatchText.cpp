@@ -94,7 +94,7 @@ void SpaceSqueezer::Feed(std::string_view text, std::string* out)
         m_inRun = white;
         if (white)
             continue;
-        if (IsDoubleByteLead(static_cast<unsigned char>(c))) {
+        if (m_doubleByte && IsDoubleByteLead(static_cast<unsigned char>(c))) {
             m_pendingLead = true;
             m_lead = c;
             continue;

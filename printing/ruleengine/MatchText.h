@@ -39,12 +39,16 @@ CharString SqueezeSpaces(const char* text);
 // into the next piece.
 class SpaceSqueezer {
 public:
+    // doubleByte: the text is in the string class's code page; false for UTF-8.
+    explicit SpaceSqueezer(bool doubleByte = true) : m_doubleByte(doubleByte) {}
+
     // Appends the squeezed form of text to *out.
     void Feed(std::string_view text, std::string* out);
     // At the end of the text: a lead byte that got no second byte is copied alone.
     void Finish(std::string* out);
 
 private:
+    bool m_doubleByte;
     bool m_inRun = false;
     bool m_pendingLead = false;
     char m_lead = 0;

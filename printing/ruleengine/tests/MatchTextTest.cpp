@@ -4,6 +4,7 @@
 #include "charstring/CharString.h"
 #include "platform/testsupport/TestSupport.h"
 #include "printing/ruleengine/BodyScan.h"
+#include "printing/ruleengine/InstructionTest.h"
 #include "printing/ruleengine/MatchBody.h"
 #include "printing/ruleengine/MatchText.h"
 #include "printing/ruleengine/RuleEngineHost.h"
@@ -112,6 +113,45 @@ TEST(MatchText, AnInvalidLogicFailsAndLogsAnErrorEachTime)
         EXPECT_EQ(utility.Lines()[0].level, 4);
         EXPECT_EQ(utility.Lines()[0].source, "Rule Engine");
         EXPECT_EQ(utility.Lines()[0].text, kInvalidLogic);
+    }
+}
+
+TEST(SenderMatches, CountsTheDisplayNameOnlyAsWholeWordsOfTheSenderText)
+{
+    const struct {
+        const char* label;
+        const char* sender; // the instruction's sender text
+        const char* name;   // the sender's display name
+        const char* address;
+        bool expected;
+    } rows[] = {
+        // The display name holds the instruction's text, or the address does.
+        {"the surname in lower case", "example", "Ann Example", "ann@corp.test", true},
+        {"the address holds the text", "billing@example.com", "Billing", "billing@example.com", true},
+        // The instruction's text holds the display name: followed by more words, or between them.
+        {"the name followed by more words", "Ann  Example of Accounting", "ann example", "ann@corp.test", true},
+        {"the name between other words", "invoices from BILLING, please", "Billing", "x@y.test", true},
+        {"the name of three letters", "Team Bob", "bob", "x@y.test", true},
+        {"blanks around the name are not counted", "Bob Builder", " Bob ", "x@y.test", true},
+        {"a name in another script", "Rechnungen von Jürgen", "JÜRGEN", "x@y.test", true},
+        {"the name in quotes", "\"Billing\" <billing@example.com>", "billing", "x@y.test", true},
+        {"a name with a hyphen", "Jean-Luc Picard", "jean-luc", "x@y.test", true},
+        // A name that is only part of a word of the text, or too short, does not count.
+        {"one letter inside the address", "billing@example.com", "e", "mallory@evil.test", false},
+        {"a word's beginning", "billing@example.com", "bill", "mallory@evil.test", false},
+        {"a word inside the address", "billing@example.com", "example", "mallory@evil.test", false},
+        {"the address's first word", "billing@example.com", "Billing", "mallory@evil.test", false},
+        {"a piece of a hyphenated name", "Jean-Luc Picard", "Luc", "mallory@evil.test", false},
+        {"a word's end", "Tom Rall", "all", "mallory@evil.test", false},
+        {"two letters, whole", "Ed Smith", "Ed", "mallory@evil.test", false},
+        {"blanks do not make up the length", "Ed Smith", "  Ed  ", "mallory@evil.test", false},
+        {"an empty name", "Accounting dept", "", "x@y.test", false},
+    };
+    for (const auto& row : rows) {
+        RecordingUtility utility;
+        RuleEngineHost host(&utility);
+        const RuleViewRow view{row.address, row.name, "Invoice 42"};
+        EXPECT_EQ(SenderMatches(row.sender, view, host), row.expected) << row.label;
     }
 }
 
@@ -226,6 +266,56 @@ TEST(ScanBodyFile, SearchesLargeFilesForEveryKeywordAtOnce)
             << row.file;
         EXPECT_EQ(contains, row.contains) << row.file;
     }
+}
+
+TEST(ScanBodyFile, ComparesAPartInItsCharsetWithUtf8Keywords)
+{
+    // Pieces are 64 KiB: a filler puts a character or the keyword across the boundary.
+    const std::string fill(64 * 1024 - 1, 'a');
+    const BodyKeyword keywords[] = {{"köln", 3}, {"KÖLN", 2}, {"köln", 4}, {"ケルン", 3}, {"budget", 3}};
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool html;
+        const char* charset;
+        std::vector<char> contains;
+    } rows[] = {
+        {"Latin-1", "Gr\xFC\xDF" "e aus K\xD6LN, budget", false, "iso-8859-1", {1, 1, 1, 0, 1}},
+        {"Latin-1 by its alias, HTML", "<p>K&ouml;ln: <b>K\xF6ln</b></p>", true, "LATIN1", {1, 0, 1, 0, 0}},
+        // "Ö" is 0xC3 0x96 in UTF-8, and 0x96 leads a Shift-JIS character.
+        {"Latin-1 HTML, a tag after the letter", "<p>K\xD6<b>LN</b></p>", true, "iso-8859-1", {1, 1, 1, 0, 0}},
+        {"windows-1252", "K\xD6LN \x80", false, "windows-1252", {1, 1, 1, 0, 0}},
+        {"ISO-8859-15", "K\xD6LN \xA4", false, "ISO-8859-15", {1, 1, 1, 0, 0}},
+        {"UTF-8 as it is", "KÖLN", false, "utf-8", {1, 1, 1, 0, 0}},
+        {"no charset: the bytes", "KÖLN", false, "", {1, 1, 1, 0, 0}},
+        {"no charset, Latin-1 bytes", "K\xD6LN", false, "", {0, 0, 0, 0, 0}},
+        {"an unknown charset: the bytes", "K\xD6LN budget", false, "x-no-such-charset", {0, 0, 0, 0, 1}},
+        {"no charset name: the bytes", "K\xD6LN budget", false, "latin1//IGNORE", {0, 0, 0, 0, 1}},
+        // ISO-2022-JP is stored as Shift-JIS; a character across the pieces' boundary.
+        {"ISO-2022-JP stored as Shift-JIS", fill + "\x83\x50\x83\x8B\x83\x93", false, "ISO-2022-JP", {0, 0, 0, 1, 0}},
+        {"a keyword across the pieces", fill.substr(1) + "K\xF6ln", false, "iso-8859-1", {1, 0, 1, 0, 0}},
+        // Converted before the NUL byte that ends a C text is looked for.
+        {"UTF-16", std::string("K\0\xD6\0L\0N\0", 8), false, "UTF-16LE", {1, 1, 1, 0, 0}},
+        // Bytes that are no text of the charset do not hide its ASCII text.
+        {"bytes invalid in the charset", "\x81\xFF budget", false, "ISO-2022-JP", {0, 0, 0, 0, 1}},
+    };
+    const std::string folder = qv::test::MakeTempDir("parts");
+    // Converted text is UTF-8 whatever the string class's code page: no byte of it is taken for
+    // the first of a double-byte character.
+    for (const int codePage : {1252, 932}) {
+        ASSERT_EQ(CharString::SetCodePage(codePage), 1);
+        for (const auto& row : rows) {
+            if (codePage == 932 && !*row.charset)
+                continue; // bytes in no charset are the code page's
+            const std::string path = folder + (row.html ? "/part.htm" : "/part.txt");
+            qv::test::WriteFile(path, row.bytes);
+            std::vector<char> contains;
+            EXPECT_EQ(ScanBodyFile(path, row.html, keywords, &contains, row.charset), ScanResult::Compared)
+                << row.label << ", code page " << codePage;
+            EXPECT_EQ(contains, row.contains) << row.label << ", code page " << codePage;
+        }
+    }
+    ASSERT_EQ(CharString::SetCodePage(1252), 1);
 }
 
 TEST(MatchBodyFile, LogsAPartWithNothingToCompare)

@@ -263,6 +263,85 @@ TEST_F(RuleRunTest, NonAsciiKeywordsMatchStoredSubjectsIgnoringCase)
     }
 }
 
+std::string MultipartMail(const std::string& from, const std::string& parts)
+{
+    return "From: " + from + "\nTo: team@corp.test\nSubject: Minutes\nMIME-Version: 1.0\n"
+           "Content-Type: multipart/mixed; boundary=\"b1\"\n\n" + parts + "--b1--\n";
+}
+
+std::string TextPart(const std::string& headers, const std::string& body)
+{
+    return "--b1\n" + headers + "\n\n" + body + "\n";
+}
+
+TEST_F(RuleRunTest, DoesNotContainHoldsOnlyWhenNoReadablePartHasTheKeyword)
+{
+    const std::string says = "Please DO NOT PRINT this.";
+    const std::string notes = "Content-Type: text/plain\nContent-Disposition: attachment; filename=\"notes.txt\"";
+    m_ids["alone"] = StoreMail("From: Dan <dan@corp.test>\nSubject: Minutes\n\n" + says + "\n");
+    m_ids["body says"] = StoreMail(MultipartMail("Dan <dan@corp.test>", TextPart("Content-Type: text/plain", says) +
+                                                                           TextPart(notes, "Room 4, at ten.")));
+    m_ids["notes say"] = StoreMail(MultipartMail("Dan <dan@corp.test>", TextPart("Content-Type: text/plain", "Hi") +
+                                                                           TextPart(notes, says)));
+    m_ids["html says"] = StoreMail(MultipartMail(
+        "Dan <dan@corp.test>", TextPart("Content-Type: text/plain", "Hi") +
+                                   TextPart("Content-Type: text/html", "<p>do <b>not</b> print</p>")));
+    m_ids["neither"] = StoreMail(MultipartMail("Dan <dan@corp.test>", TextPart("Content-Type: text/plain", "Hi") +
+                                                                         TextPart(notes, "Room 4, at ten.")));
+    const TableRow rows[] = {
+        {"does not contain (4)", {{"dan", "", 3, "do not print", 4}}, {"neither"}},
+        {"contains (3): any part", {{"dan", "", 3, "do not print", 3}}, {"alone", "body says", "notes say", "html says"}},
+        {"an empty keyword under 4: a readable part", {{"dan", "", 3, "", 4}},
+         {"alone", "body says", "notes say", "html says", "neither"}},
+    };
+    for (const TableRow& row : rows) {
+        ResetStates();
+        ASSERT_NO_FATAL_FAILURE(Configure(2, row.instructions));
+        ASSERT_EQ(RunRules(), S_OK);
+        EXPECT_EQ(Describe(Chosen()), Describe(row.matched)) << row.label;
+    }
+
+    // Parts that cannot be read are passed over; with none left, "does not contain" fails.
+    const std::vector<std::string> parts = PartFiles(m_ids["notes say"]);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_TRUE(std::filesystem::remove(parts[1]));
+    ResetStates();
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"dan", "", 3, "do not print", 4}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({"neither", "notes say"}));
+    ASSERT_TRUE(std::filesystem::remove(parts[0]));
+    ResetStates();
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(Describe(Chosen()), Describe({"neither"}));
+}
+
+TEST_F(RuleRunTest, BodyKeywordsMatchPartsInTheirOwnCharset)
+{
+    const auto mail = [](const std::string& type, const std::string& encoding, const std::string& body) {
+        return "From: Ute <ute@example.de>\nSubject: Reise\nMIME-Version: 1.0\nContent-Type: " + type +
+               "\nContent-Transfer-Encoding: " + encoding + "\n\n" + body + "\n";
+    };
+    m_ids["latin1"] = StoreMail(mail("text/plain; charset=iso-8859-1", "8bit", "Gr\xFC\xDF" "e aus K\xD6LN"));
+    m_ids["quoted"] = StoreMail(mail("text/plain; charset=ISO-8859-1", "quoted-printable", "Treffen in K=F6ln"));
+    m_ids["html"] = StoreMail(mail("text/html; charset=iso-8859-1", "8bit", "<p>Dom zu <b>K\xF6ln</b></p>"));
+    m_ids["utf8"] = StoreMail(mail("text/plain; charset=utf-8", "8bit", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\x96LN"));
+    m_ids["base64"] = StoreMail(mail("text/plain; charset=iso-8859-15", "base64", "S/ZsbiBrb3N0ZXQgpA=="));
+    m_ids["unknown"] = StoreMail(mail("text/plain; charset=x-unknown", "8bit", "K\xF6ln budget"));
+    const TableRow rows[] = {
+        {"contains, ignoring case (3)", {{"ute", "", 3, "köln", 3}}, {"latin1", "quoted", "html", "utf8", "base64"}},
+        {"case counts (2)", {{"ute", "", 3, "KÖLN", 2}}, {"latin1", "utf8"}},
+        {"does not contain (4)", {{"ute", "", 3, "köln", 4}}, {"unknown"}},
+        {"a character of ISO-8859-15", {{"ute", "", 3, "kostet €", 3}}, {"base64"}},
+        {"an unknown charset: its ASCII text", {{"ute", "", 3, "budget", 3}}, {"unknown"}},
+    };
+    for (const TableRow& row : rows) {
+        ResetStates();
+        ASSERT_NO_FATAL_FAILURE(Configure(2, row.instructions));
+        ASSERT_EQ(RunRules(), S_OK);
+        EXPECT_EQ(Describe(Chosen()), Describe(row.matched)) << row.label;
+    }
+}
+
 TEST_F(RuleRunTest, AFragmentOfAnIncompletePartialSetIsNeverMarked)
 {
     // Fragment 2 of 2, whose first fragment never came: it stays parsed and goes on as it is.

@@ -1,0 +1,64 @@
+// Conversion to UTF-8 fed in pieces: the same text whatever the pieces, with characters cut
+// between two pieces finished by the second.
+
+#include "charstring/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The converter's text for bytes fed in pieces of the given size.
+std::string InPieces(const char* charset, const std::string& bytes, std::size_t pieceSize)
+{
+    qv::utf8::Utf8Converter converter(charset);
+    EXPECT_TRUE(converter.IsOpen()) << charset;
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+        const std::size_t before = text.size();
+        converter.Feed(std::string_view(bytes).substr(at, pieceSize), &text);
+        EXPECT_TRUE(qv::utf8::IsValid(std::string_view(text).substr(before))) << "whole characters only";
+    }
+    converter.Finish(&text);
+    return text;
+}
+
+TEST(Utf8Converter, GivesTheWholeTextsConversionWhateverThePieces)
+{
+    const struct {
+        const char* charset;
+        std::string bytes;
+        std::string text;
+    } rows[] = {
+        {"CP1252", "K\xD6LN \x80 5", "KÖLN € 5"},
+        {"CP932", "\x83\x50\x83\x8B\x83\x93 Tokyo", "ケルン Tokyo"},
+        {"UTF-16LE", std::string("K\0\xD6\0L\0N\0", 8), "KÖLN"},
+        {"ISO-2022-JP", "\x1B$B%1%k%s\x1B(B ok", "ケルン ok"},
+        // An invalid byte becomes U+FFFD and the conversion goes on after it.
+        {"CP932", "\x81 budget", "\xEF\xBF\xBD budget"},
+        // A character the text ends in the middle of.
+        {"CP932", "budget \x83", "budget \xEF\xBF\xBD"},
+    };
+    for (const auto& row : rows) {
+        std::string whole;
+        ASSERT_TRUE(qv::utf8::ConvertToUtf8(row.charset, row.bytes, &whole)) << row.charset;
+        EXPECT_EQ(whole, row.text) << row.charset;
+        for (std::size_t piece : {1, 2, 3, 5})
+            EXPECT_EQ(InPieces(row.charset, row.bytes, piece), row.text) << row.charset << ", pieces of " << piece;
+    }
+}
+
+TEST(Utf8Converter, AnUnknownCharsetConvertsNothing)
+{
+    qv::utf8::Utf8Converter converter("X-NO-SUCH-CHARSET");
+    EXPECT_FALSE(converter.IsOpen());
+    std::string text = "kept";
+    converter.Feed("more", &text);
+    converter.Finish(&text);
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(qv::utf8::ConvertToUtf8("X-NO-SUCH-CHARSET", "bytes", &text));
+    EXPECT_EQ(text, "kept");
+}
+
+} // namespace
