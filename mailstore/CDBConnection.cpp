@@ -88,7 +88,7 @@ void CDBConnection::Connect()
             DBExecute("PRAGMA synchronous = FULL");
         // A yes as the driver reads one: its first character.
         const std::string stepApi = odbc::DataSourceOption(logon.dataSource, "StepAPI");
-        m_keepsChanges =
+        m_keepsStatements =
             stepApi.empty() || std::string_view("Yy123456789Tt").find(stepApi[0]) == std::string_view::npos;
     }
 }
@@ -176,7 +176,8 @@ int CDBConnection::DBExecute(const char* sql, std::span<const DBValue> values, l
     if (!RequireConnection("a statement"))
         return 0;
     // On SQLite a change whose count is not asked for runs in the form the driver keeps compiled.
-    const std::string kept = !rowsAffected && m_keepsChanges ? KeptForm(sql ? sql : "") : std::string();
+    const std::string kept =
+        !rowsAffected && m_dbms == "SQLite" && m_keepsStatements ? KeptForm(sql ? sql : "") : std::string();
     const char* text = kept.empty() ? sql : kept.c_str();
     CDBStatement* statement = DBPrepared(text);
     if (!statement)

@@ -80,6 +80,10 @@ public:
     CDBStatement* DBPrepared(const char* sql);
     // Forgets the kept statement of sql (after it failed).
     void DBForgetPrepared(const char* sql);
+    // Whether a query run once per message is best run on a kept statement (CDBKeptQuery): false
+    // when not connected, and on SQLite whose driver reads rows as they are fetched (see KeptForm
+    // in the source).
+    bool DBKeepsQueries() const { return m_connected && m_keepsStatements; }
 
     // ---- SQL text without values ----
     // Executes the text on a statement the caller allocated; 1, or 0 (logged).
@@ -182,8 +186,8 @@ private:
     void* m_env = nullptr;
     void* m_dbc = nullptr;
     bool m_connected = false;
-    // SQLite whose driver runs a statement it takes for a query at SQLExecute (KeptForm).
-    bool m_keepsChanges = false;
+    // False on SQLite whose driver reads rows as they are fetched (KeptForm).
+    bool m_keepsStatements = true;
     bool m_inTransaction = false;
     bool m_storeFailed = false;
     long m_defaultIsolation = 0;

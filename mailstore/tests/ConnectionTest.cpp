@@ -3,6 +3,7 @@
 // or store nothing.
 #include "StoreTest.h"
 
+#include "mailstore/CDBKeptQuery.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/DBTypes.h"
 #include "mailstore/DBValue.h"
@@ -259,6 +260,41 @@ TEST_P(ConnectionTest, AChangeRunAgainIsCompiledOnce)
         ASSERT_TRUE(Conn().DBExecute(statements[0], {data}));
     reading.Close();
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Message"), 6);
+}
+
+TEST_P(ConnectionTest, AKeptQueryReadsEachRunsRowsAndOutlivesAFailure)
+{
+    const std::string trace = m_database->OdbcIniPath() + ".trace";
+    if (m_database->TraceDriverCalls(trace))
+        m_connection = std::make_unique<CDBConnection>();
+    for (const char* data : {"a", "b"})
+        ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, ?, 1)", {data}));
+    const char* sql = "SELECT data FROM Message WHERE data = ?";
+    auto read = [&](const char* data) {
+        CDBKeptQuery query(&Conn(), sql, {data});
+        std::string text = "<not run>";
+        if (query.Ran())
+            text = query.Rows().Fetch() && query.Rows().GetText(1, &text) ? text : "<none>";
+        return text;
+    };
+    EXPECT_EQ(read("a"), "a");
+    EXPECT_EQ(read("b"), "b");
+    EXPECT_EQ(read("c"), "<none>");
+    EXPECT_EQ(read("a"), "a");
+    ASSERT_TRUE(Conn().DBExecute("ALTER TABLE Message RENAME TO MessageAway"));
+    EXPECT_EQ(read("a"), "<not run>");
+    ASSERT_TRUE(Conn().DBExecute("ALTER TABLE MessageAway RENAME TO Message"));
+    EXPECT_EQ(read("b"), "b");
+    m_connection.reset();
+
+    if (GetParam() != qv::test::Backend::Sqlite)
+        return;
+    // Compiled once until the failure, once after it.
+    std::ifstream in(trace);
+    long compiled = 0;
+    for (std::string line; std::getline(in, line);)
+        compiled += line.starts_with("-- sqlite3_prepare") && line.find(sql) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(compiled, 2);
 }
 
 QV_INSTANTIATE_STORE_TEST(ConnectionTest);

@@ -1,6 +1,6 @@
 #include "printing/ruleengine/MatchBody.h"
 
-#include "mailstore/CDBStatement.h"
+#include "mailstore/CDBKeptQuery.h"
 #include "printing/ruleengine/RuleEngineHost.h"
 
 #include <algorithm>
@@ -50,14 +50,16 @@ void MessageBody::ReadParts()
 {
     m_partsRead = true;
     // Every header's parts in stored order, as the headers and their parts were stored.
-    CDBStatement query(m_connection);
-    if (!query.Execute("SELECT c.data FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
+    CDBKeptQuery query(m_connection,
+                       "SELECT c.data FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
                        "WHERE h.msgID = ? ORDER BY h.ID, c.ID",
-                       {m_messageID}))
+                       {m_messageID});
+    if (!query.Ran())
         return;
-    while (query.Fetch()) {
+    CDBStatement& rows = query.Rows();
+    while (rows.Fetch()) {
         Part part;
-        if (!query.GetText(1, &part.path))
+        if (!rows.GetText(1, &part.path))
             continue;
         const std::string extension = UpperExtension(part.path);
         part.html = Contains(extension, "HTM");
