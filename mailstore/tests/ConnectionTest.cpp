@@ -9,6 +9,7 @@
 #include "mailstore/DBValue.h"
 #include "mailstore/Transaction_private.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -223,6 +224,7 @@ TEST_P(ConnectionTest, AChangeRunAgainIsCompiledOnce)
     if (GetParam() != qv::test::Backend::Sqlite)
         GTEST_SKIP() << "the trace of the SQLite driver";
     const std::string trace = m_database->OdbcIniPath() + ".trace";
+    std::remove(trace.c_str()); // the driver adds to it
     ASSERT_TRUE(m_database->TraceDriverCalls(trace));
     m_connection = std::make_unique<CDBConnection>();
     const char* statements[] = {
@@ -265,6 +267,7 @@ TEST_P(ConnectionTest, AChangeRunAgainIsCompiledOnce)
 TEST_P(ConnectionTest, AKeptQueryReadsEachRunsRowsAndOutlivesAFailure)
 {
     const std::string trace = m_database->OdbcIniPath() + ".trace";
+    std::remove(trace.c_str()); // the driver adds to it
     if (m_database->TraceDriverCalls(trace))
         m_connection = std::make_unique<CDBConnection>();
     for (const char* data : {"a", "b"})
