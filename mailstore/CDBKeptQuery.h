@@ -7,8 +7,10 @@
 //     if (query.Ran() && query.Rows().Fetch()) { query.Rows().GetLong(1, &count); ... }
 //
 // The statement is closed when the object goes, and forgotten when it did not run (the next run
-// prepares it anew). One object per text and connection at a time. Where the connection keeps
-// no queries (CDBConnection::DBKeepsQueries) the query runs on a statement of its own.
+// prepares it anew). One object per text and connection at a time, and no other statement run
+// on the connection while it lives (a text new to the connection may make it start its kept
+// statements afresh): read the rows, then go on. Where the connection keeps no queries
+// (CDBConnection::DBKeepsQueries) the query runs on a statement of its own.
 
 #include "mailstore/CDBStatement.h"
 #include "mailstore/DBValue.h"
