@@ -9,6 +9,7 @@
 #include "mailstore/Odbc_private.h"
 #include "mailstore/TextFields_private.h"
 
+#include <string_view>
 #include <vector>
 
 namespace odbc = qv::odbc;
@@ -21,6 +22,29 @@ std::string AsciiLower(std::string text)
     for (char& c : text)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return text;
+}
+
+// The SQLite driver keeps the compiled statement of a query from one SQLExecute to the next,
+// but compiles an INSERT, UPDATE or DELETE anew at every SQLExecute, and that compiling is most
+// of such a statement's time (the schema's columns, indexes and foreign keys). It takes a
+// statement that begins with a WITH clause for a query, so a change is kept behind a WITH clause
+// that names a table nothing reads: SQLite runs it as the bare statement, in the driver's first
+// step at SQLExecute (a failure comes there as well). A data source that asks the driver to read
+// rows as they are fetched (StepAPI) keeps changes bare: there the driver was seen to skip runs
+// of statements kept from one SQLExecute to the next. The driver counts no changed rows of a kept
+// change (SQLRowCount gives 0), so a change whose count is wanted runs bare too. Empty when sql
+// is not a change.
+std::string KeptForm(std::string_view sql)
+{
+    constexpr std::string_view kPrefix = "WITH qv_kept AS (SELECT 1) ";
+    const std::size_t start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos)
+        return {};
+    const std::string head = AsciiLower(std::string(sql.substr(start, 7)));
+    for (std::string_view verb : {"insert ", "update ", "delete "})
+        if (head == verb)
+            return std::string(kPrefix) + std::string(sql.substr(start));
+    return {};
 }
 
 } // namespace
@@ -62,6 +86,10 @@ void CDBConnection::Connect()
         // caller defers it (DBDeferCommitSync).
         if (SqlitePragma("journal_mode") == "wal" && SqlitePragma("synchronous") == "1")
             DBExecute("PRAGMA synchronous = FULL");
+        // A yes as the driver reads one: its first character.
+        const std::string stepApi = odbc::DataSourceOption(logon.dataSource, "StepAPI");
+        m_keepsStatements =
+            stepApi.empty() || std::string_view("Yy123456789Tt").find(stepApi[0]) == std::string_view::npos;
     }
 }
 
@@ -147,11 +175,15 @@ int CDBConnection::DBExecute(const char* sql, std::span<const DBValue> values, l
         *rowsAffected = -1;
     if (!RequireConnection("a statement"))
         return 0;
-    CDBStatement* statement = DBPrepared(sql);
+    // On SQLite a change whose count is not asked for runs in the form the driver keeps compiled.
+    const std::string kept =
+        !rowsAffected && m_dbms == "SQLite" && m_keepsStatements ? KeptForm(sql ? sql : "") : std::string();
+    const char* text = kept.empty() ? sql : kept.c_str();
+    CDBStatement* statement = DBPrepared(text);
     if (!statement)
         return 0;
     if (!statement->ExecutePrepared(values)) {
-        DBForgetPrepared(sql);
+        DBForgetPrepared(text);
         return 0;
     }
     if (rowsAffected)

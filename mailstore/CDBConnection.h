@@ -49,7 +49,9 @@ public:
     // Runs an INSERT, UPDATE, DELETE (or any statement whose rows are not wanted) with the values
     // bound to its markers in order. 1, or 0 (logged). rowsAffected, when given, receives the
     // driver's count of changed rows (-1 when it has none). SELECTs go through CDBStatement.
-    // The statement of each text is prepared once and kept (see DBPrepared).
+    // The statement of each text is prepared once and kept (see DBPrepared); on SQLite an
+    // INSERT, UPDATE or DELETE whose count is not asked for is kept in a form the driver does not
+    // compile again at each run (a WITH clause in front; the log names it in that form).
     int DBExecute(const char* sql, std::initializer_list<DBValue> values, long* rowsAffected = nullptr);
     int DBExecute(const char* sql, std::span<const DBValue> values = {}, long* rowsAffected = nullptr);
     // The statement a CDBsql built (its text and its values). A statement the builder refused
@@ -78,6 +80,10 @@ public:
     CDBStatement* DBPrepared(const char* sql);
     // Forgets the kept statement of sql (after it failed).
     void DBForgetPrepared(const char* sql);
+    // Whether a query run once per message is best run on a kept statement (CDBKeptQuery): false
+    // when not connected, and on SQLite whose driver reads rows as they are fetched (see KeptForm
+    // in the source).
+    bool DBKeepsQueries() const { return m_connected && m_keepsStatements; }
 
     // ---- SQL text without values ----
     // Executes the text on a statement the caller allocated; 1, or 0 (logged).
@@ -180,6 +186,8 @@ private:
     void* m_env = nullptr;
     void* m_dbc = nullptr;
     bool m_connected = false;
+    // False on SQLite whose driver reads rows as they are fetched (KeptForm).
+    bool m_keepsStatements = true;
     bool m_inTransaction = false;
     bool m_storeFailed = false;
     long m_defaultIsolation = 0;

@@ -1,8 +1,9 @@
 #include "mailstore/CEMailMessage.h"
 
-#include "mailstore/CDBStatement.h"
+#include "mailstore/CDBKeptQuery.h"
 #include "mailstore/CDBsql.h"
 #include "mailstore/ConnectionScope_private.h"
+#include "mailstore/TextFields_private.h"
 
 namespace {
 constexpr const char* kRowColumns = "userID,type,data,MessageDateTime,state";
@@ -28,11 +29,13 @@ int CEMailMessage::DBGet(CDBConnection* connection)
     CharString sql;
     CDBsql builder;
     builder.DBSelectQuery(sql, s_pszDBTableName, kRowColumns, s_pszDBColNameID, m_ID);
-    CDBStatement row(scope.Get());
+    // Read once per message by the parse step: kept compiled.
+    CDBKeptQuery query(scope.Get(), qv::db::CStr(sql), builder.GetValues());
+    CDBStatement& row = query.Rows();
     long type = 0;
     long state = 0;
     CharString path;
-    if (!row.Execute(sql, builder) || !row.Fetch() || !row.GetLong(1, &m_userID) || !row.GetLong(2, &type) ||
+    if (!query.Ran() || !row.Fetch() || !row.GetLong(1, &m_userID) || !row.GetLong(2, &type) ||
         !row.GetText(3, &path) || !row.GetLong(4, &m_datetime) || !row.GetLong(5, &state))
         return 0;
     m_type = static_cast<eMessageType>(type);

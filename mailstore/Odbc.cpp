@@ -3,6 +3,7 @@
 
 #include "mailstore/DBTypes.h"
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -99,6 +100,15 @@ short Disconnect(Handle dbc)
 std::string DbmsName(Handle dbc)
 {
     return InfoText(dbc, InfoItem::DbmsName);
+}
+
+std::string DataSourceOption(const std::string& dataSource, const char* option)
+{
+    // The user's odbc.ini and then the system's, as the driver manager and its drivers read them.
+    char value[256] = {};
+    if (SQLGetPrivateProfileString(dataSource.c_str(), option, "", value, sizeof value, "odbc.ini") <= 0)
+        return {};
+    return value;
 }
 
 std::string InfoText(Handle dbc, InfoItem item)

@@ -37,6 +37,8 @@ short Connect(Handle dbc, const char* dataSource, const char* user, const char* 
 short Disconnect(Handle dbc);
 // The DBMS name the driver reports ("SQLite", "PostgreSQL", ...); "" when unknown.
 std::string DbmsName(Handle dbc);
+// The value of an option of the data source as its odbc.ini gives it; "" when it has none.
+std::string DataSourceOption(const std::string& dataSource, const char* option);
 // What the driver reports of the database a connection reached; "" when unknown (kept in the
 // order of the table in InfoText).
 enum class InfoItem { DbmsName, ServerName, DatabaseName, UserName };

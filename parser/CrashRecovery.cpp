@@ -2,6 +2,7 @@
 
 #include "mailstore/CMessageFolders.h"
 #include "mailstore/CDBConnection.h"
+#include "mailstore/CDBKeptQuery.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CEMailHeader.h"
 #include "mailstore/StoreIdentity.h"
@@ -134,19 +135,22 @@ void SweepTempFolders()
 
 bool RemoveInterruptedParse(CDBConnection* connection, long msgID)
 {
-    CDBStatement headers(connection);
-    if (!headers.Execute("SELECT ID FROM EMailHeader WHERE msgID = ?", {msgID}))
-        return false;
     std::vector<long> ids;
-    while (headers.Fetch()) {
-        long id = 0;
-        if (!headers.GetLong(1, &id))
+    {
+        // Asked once per message before its parse: kept compiled.
+        CDBKeptQuery query(connection, "SELECT ID FROM EMailHeader WHERE msgID = ?", {msgID});
+        if (!query.Ran())
             return false;
-        ids.push_back(id);
+        CDBStatement& headers = query.Rows();
+        while (headers.Fetch()) {
+            long id = 0;
+            if (!headers.GetLong(1, &id))
+                return false;
+            ids.push_back(id);
+        }
+        if (!headers.AtEnd())
+            return false;
     }
-    if (!headers.AtEnd())
-        return false;
-    headers.Close();
     if (ids.empty())
         return true;
     std::vector<std::string> files;

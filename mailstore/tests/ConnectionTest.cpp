@@ -3,12 +3,16 @@
 // or store nothing.
 #include "StoreTest.h"
 
+#include "mailstore/CDBKeptQuery.h"
 #include "mailstore/CDBStatement.h"
 #include "mailstore/DBTypes.h"
 #include "mailstore/DBValue.h"
 #include "mailstore/Transaction_private.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,6 +185,119 @@ TEST_P(ConnectionTest, ForeignKeysCascadeOnEveryConnection)
     EXPECT_EQ(Conn().DBExecute("INSERT INTO EMailHeader (msgID, subject) VALUES (?, 's')", {msg + 100}), 0);
     ASSERT_TRUE(Conn().DBExecute("DELETE FROM Message WHERE ID = ?", {msg}));
     EXPECT_EQ(Number("SELECT COUNT(*) FROM EMailHeader"), 0);
+}
+
+TEST_P(ConnectionTest, ChangesCountTheRowsTheyChanged)
+{
+    struct Case {
+        const char* sql;
+        long rows;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'a', 1)", 1},
+        {"INSERT INTO Message (userID, type, data, state) VALUES (1, 1, 'b', 1)", 1},
+        {"UPDATE Message SET state = 2 WHERE state = 1", 2},
+        {"UPDATE Message SET state = 3 WHERE data = 'none'", 0},
+        {"DELETE FROM Message WHERE data = 'a'", 1},
+        {"DELETE FROM Message WHERE data = 'a'", 0},
+        {"DELETE FROM Message", 1},
+    };
+    // Twice on a connection (the second time its kept statements run again), and on SQLite once
+    // more with a driver that reads rows only as they are fetched.
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2) {
+            if (!m_database->FetchRowsOneByOne())
+                break;
+            m_connection = std::make_unique<CDBConnection>();
+        }
+        for (const Case& c : cases) {
+            long rows = -1;
+            ASSERT_TRUE(Conn().DBExecute(c.sql, {}, &rows)) << c.sql;
+            EXPECT_EQ(rows, c.rows) << "pass " << pass << ": " << c.sql;
+        }
+        EXPECT_EQ(Number("SELECT COUNT(*) FROM Message"), 0);
+    }
+}
+
+TEST_P(ConnectionTest, AChangeRunAgainIsCompiledOnce)
+{
+    if (GetParam() != qv::test::Backend::Sqlite)
+        GTEST_SKIP() << "the trace of the SQLite driver";
+    const std::string trace = m_database->OdbcIniPath() + ".trace";
+    std::remove(trace.c_str()); // the driver adds to it
+    ASSERT_TRUE(m_database->TraceDriverCalls(trace));
+    m_connection = std::make_unique<CDBConnection>();
+    const char* statements[] = {
+        "INSERT INTO Message (userID, type, data, state) VALUES (1, 1, ?, 1)",
+        "UPDATE Message SET state = 2 WHERE data = ?",
+        "DELETE FROM Message WHERE data = ?",
+    };
+    for (const char* sql : statements)
+        for (const char* data : {"a", "b", "c"})
+            ASSERT_TRUE(Conn().DBExecute(sql, {data})) << sql;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Message"), 0);
+    m_connection.reset();
+
+    std::ifstream in(trace);
+    std::vector<std::string> compiled;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("-- sqlite3_prepare"))
+            compiled.push_back(line);
+    for (const char* sql : statements) {
+        long times = 0;
+        for (const std::string& line : compiled)
+            times += line.find(sql) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(times, 1) << sql;
+    }
+
+    // A driver that reads rows as they are fetched still runs every change, each time, also
+    // while a query of the connection has rows left to read.
+    ASSERT_TRUE(m_database->FetchRowsOneByOne());
+    m_connection = std::make_unique<CDBConnection>();
+    for (const char* data : {"x", "y"})
+        ASSERT_TRUE(Conn().DBExecute(statements[0], {data}));
+    CDBStatement reading(&Conn());
+    ASSERT_TRUE(reading.Execute("SELECT ID FROM Message") && reading.Fetch());
+    for (const char* data : {"a", "b", "c", "d"})
+        ASSERT_TRUE(Conn().DBExecute(statements[0], {data}));
+    reading.Close();
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Message"), 6);
+}
+
+TEST_P(ConnectionTest, AKeptQueryReadsEachRunsRowsAndOutlivesAFailure)
+{
+    const std::string trace = m_database->OdbcIniPath() + ".trace";
+    std::remove(trace.c_str()); // the driver adds to it
+    if (m_database->TraceDriverCalls(trace))
+        m_connection = std::make_unique<CDBConnection>();
+    for (const char* data : {"a", "b"})
+        ASSERT_TRUE(Conn().DBExecute("INSERT INTO Message (userID, type, data, state) VALUES (1, 1, ?, 1)", {data}));
+    const char* sql = "SELECT data FROM Message WHERE data = ?";
+    auto read = [&](const char* data) {
+        CDBKeptQuery query(&Conn(), sql, {data});
+        std::string text = "<not run>";
+        if (query.Ran())
+            text = query.Rows().Fetch() && query.Rows().GetText(1, &text) ? text : "<none>";
+        return text;
+    };
+    EXPECT_EQ(read("a"), "a");
+    EXPECT_EQ(read("b"), "b");
+    EXPECT_EQ(read("c"), "<none>");
+    EXPECT_EQ(read("a"), "a");
+    ASSERT_TRUE(Conn().DBExecute("ALTER TABLE Message RENAME TO MessageAway"));
+    EXPECT_EQ(read("a"), "<not run>");
+    ASSERT_TRUE(Conn().DBExecute("ALTER TABLE MessageAway RENAME TO Message"));
+    EXPECT_EQ(read("b"), "b");
+    m_connection.reset();
+
+    if (GetParam() != qv::test::Backend::Sqlite)
+        return;
+    // Compiled once until the failure, once after it.
+    std::ifstream in(trace);
+    long compiled = 0;
+    for (std::string line; std::getline(in, line);)
+        compiled += line.starts_with("-- sqlite3_prepare") && line.find(sql) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(compiled, 2);
 }
 
 QV_INSTANTIATE_STORE_TEST(ConnectionTest);

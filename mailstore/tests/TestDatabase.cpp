@@ -227,10 +227,20 @@ bool TestDatabase::WriteDataSources()
 
 bool TestDatabase::FetchRowsOneByOne()
 {
+    return AddSqliteOption("StepAPI=1");
+}
+
+bool TestDatabase::TraceDriverCalls(const std::string& path)
+{
+    return AddSqliteOption("TraceFile=" + path);
+}
+
+bool TestDatabase::AddSqliteOption(const std::string& line)
+{
     if (m_backend != Backend::Sqlite)
         return false;
     std::ofstream ini(m_odbcIni, std::ios::app);
-    ini << "StepAPI=1\n";
+    ini << line << "\n";
     ini.close();
     ForgetOdbcSettings();
     return static_cast<bool>(ini);

@@ -66,9 +66,14 @@ public:
     // of every row at once when the statement runs, for the connections made from now on: a read
     // error can then come after some rows were fetched (as with psqlODBC's UseDeclareFetch=1).
     bool FetchRowsOneByOne();
+    // SQLite: makes the driver write the SQLite calls it makes into the file (sqliteodbc's
+    // TraceFile), for the connections made from now on.
+    bool TraceDriverCalls(const std::string& path);
 
 private:
     bool WriteDataSources();
+    // Appends the line (an option of the SQLite data source) to the odbc.ini.
+    bool AddSqliteOption(const std::string& line);
     bool CreatePostgresDatabase();
     bool ApplySchema();
     void DropPostgresDatabase();

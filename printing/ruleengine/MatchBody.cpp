@@ -1,6 +1,6 @@
 #include "printing/ruleengine/MatchBody.h"
 
-#include "mailstore/CDBStatement.h"
+#include "mailstore/CDBKeptQuery.h"
 #include "mailstore/CEMailContentParameter.h"
 #include "printing/ruleengine/RuleEngineHost.h"
 
@@ -52,18 +52,20 @@ void MessageBody::ReadParts()
     m_partsRead = true;
     // Every header's parts in stored order, as the headers and their parts were stored, each
     // with the first charset its Content-Type names.
-    CDBStatement query(m_connection);
-    if (!query.Execute("SELECT c.data, (SELECT p.data FROM EMailContentParameter p WHERE p.contentID = c.ID "
+    CDBKeptQuery query(m_connection,
+                       "SELECT c.data, (SELECT p.data FROM EMailContentParameter p WHERE p.contentID = c.ID "
                        "AND p.parameterType = ? AND p.attributeType = ? AND p.data <> '' ORDER BY p.ID LIMIT 1) "
                        "FROM EMailContent c JOIN EMailHeader h ON h.ID = c.hdrID "
                        "WHERE h.msgID = ? ORDER BY h.ID, c.ID",
-                       {static_cast<long>(eListContentType), static_cast<long>(eAttributeCharset), m_messageID}))
+                       {static_cast<long>(eListContentType), static_cast<long>(eAttributeCharset), m_messageID});
+    if (!query.Ran())
         return;
-    while (query.Fetch()) {
+    CDBStatement& rows = query.Rows();
+    while (rows.Fetch()) {
         Part part;
-        if (!query.GetText(1, &part.path))
+        if (!rows.GetText(1, &part.path))
             continue;
-        if (!query.GetText(2, &part.charset))
+        if (!rows.GetText(2, &part.charset))
             part.charset.clear();
         const std::string extension = UpperExtension(part.path);
         part.html = Contains(extension, "HTM");

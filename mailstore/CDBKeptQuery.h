@@ -1,0 +1,43 @@
+#pragma once
+// CDBKeptQuery: a query run on the statement its connection keeps prepared for its text
+// (CDBConnection::DBPrepared), for a query run once per message: compiled once per connection,
+// not at every run. Read its rows through Rows() when Ran():
+//
+//     CDBKeptQuery query(connection, "select count(*) from EMailHeader where msgID = ?", {id});
+//     if (query.Ran() && query.Rows().Fetch()) { query.Rows().GetLong(1, &count); ... }
+//
+// The statement is closed when the object goes, and forgotten when it did not run (the next run
+// prepares it anew). One object per text and connection at a time, and no other statement run
+// on the connection while it lives (a text new to the connection may make it start its kept
+// statements afresh): read the rows, then go on. Where the connection keeps no queries
+// (CDBConnection::DBKeepsQueries) the query runs on a statement of its own.
+
+#include "mailstore/CDBStatement.h"
+#include "mailstore/DBValue.h"
+
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+
+class CDBConnection;
+
+class CDBKeptQuery {
+public:
+    CDBKeptQuery(CDBConnection* connection, const char* sql, std::initializer_list<DBValue> values);
+    CDBKeptQuery(CDBConnection* connection, const char* sql, std::span<const DBValue> values);
+    ~CDBKeptQuery();
+    CDBKeptQuery(const CDBKeptQuery&) = delete;
+    CDBKeptQuery& operator=(const CDBKeptQuery&) = delete;
+
+    bool Ran() const { return m_ran; }
+    // The statement's rows (valid while this object lives).
+    CDBStatement& Rows() { return *m_statement; }
+
+private:
+    std::string m_sql;
+    std::unique_ptr<CDBStatement> m_own; // where the connection keeps no queries
+    CDBStatement* m_statement = nullptr;
+    bool m_kept = false;
+    bool m_ran = false;
+};
