@@ -179,13 +179,9 @@ int CDBConnection::DBExecute(const char* sql, std::span<const DBValue> values, l
     const std::string kept =
         !rowsAffected && m_dbms == "SQLite" && m_keepsStatements ? KeptForm(sql ? sql : "") : std::string();
     const char* text = kept.empty() ? sql : kept.c_str();
-    CDBStatement* statement = DBPrepared(text);
+    CDBStatement* statement = DBRunPrepared(text, values);
     if (!statement)
         return 0;
-    if (!statement->ExecutePrepared(values)) {
-        DBForgetPrepared(text);
-        return 0;
-    }
     if (rowsAffected)
         *rowsAffected = statement->RowCount();
     statement->Close();
@@ -213,6 +209,16 @@ CDBStatement* CDBConnection::DBPrepared(const char* sql)
 void CDBConnection::DBForgetPrepared(const char* sql)
 {
     m_prepared.erase(sql ? sql : "");
+}
+
+CDBStatement* CDBConnection::DBRunPrepared(const char* sql, std::span<const DBValue> values)
+{
+    CDBStatement* statement = DBPrepared(sql);
+    if (statement && !statement->ExecutePrepared(values)) {
+        DBForgetPrepared(sql);
+        return nullptr;
+    }
+    return statement;
 }
 
 int CDBConnection::DBExecute(const CharString& sql, const CDBsql& builder, long* rowsAffected)
@@ -291,8 +297,8 @@ int CDBConnection::ReadNewID(const char* table, const char* idColumn, long* id)
             sql = "SELECT currval(pg_get_serial_sequence(?, ?))";
             values = {DBValue(table), DBValue(AsciiLower(idColumn))};
         }
-        CDBStatement* query = DBPrepared(sql.c_str());
-        ok = query && read(*query, query->ExecutePrepared(values));
+        CDBStatement* query = DBRunPrepared(sql.c_str(), values);
+        ok = query && read(*query, 1);
         if (query && !ok)
             DBForgetPrepared(sql.c_str());
     } else {

@@ -80,6 +80,10 @@ public:
     CDBStatement* DBPrepared(const char* sql);
     // Forgets the kept statement of sql (after it failed).
     void DBForgetPrepared(const char* sql);
+    // The kept statement of sql (DBPrepared), run with the values: read its rows and Close it
+    // before the text is asked for again. Null (logged) when it cannot be prepared or run; a
+    // statement that failed is forgotten, so the next run prepares it anew.
+    CDBStatement* DBRunPrepared(const char* sql, std::span<const DBValue> values);
     // Whether a query run once per message is best run on a kept statement (CDBKeptQuery): false
     // when not connected, and on SQLite whose driver reads rows as they are fetched (see KeptForm
     // in the source).

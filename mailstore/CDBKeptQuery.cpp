@@ -8,29 +8,23 @@ CDBKeptQuery::CDBKeptQuery(CDBConnection* connection, const char* sql, std::init
 }
 
 CDBKeptQuery::CDBKeptQuery(CDBConnection* connection, const char* sql, std::span<const DBValue> bound)
-    : m_sql(sql ? sql : "")
 {
-    if (connection && connection->DBKeepsQueries()) {
-        CDBStatement* kept = connection->DBPrepared(m_sql.c_str());
-        if (kept && kept->ExecutePrepared(bound)) {
-            m_statement = kept;
-            m_kept = m_ran = true;
-            return;
-        }
-        // Logged; prepared anew next time.
-        connection->DBForgetPrepared(m_sql.c_str());
-        m_own = std::make_unique<CDBStatement>(connection);
-        m_statement = m_own.get();
+    const bool keeps = connection && connection->DBKeepsQueries();
+    if (keeps)
+        m_kept = connection->DBRunPrepared(sql, bound); // a failure is logged; prepared anew next time
+    if (m_kept) {
+        m_ran = true;
         return;
     }
-    // A statement of its own fails and logs as any, on a null or unconnected connection too.
+    // Also where the kept one failed: Rows() then is a statement that has none.
     m_own = std::make_unique<CDBStatement>(connection);
-    m_statement = m_own.get();
-    m_ran = m_statement->Execute(m_sql.c_str(), bound);
+    // A statement of its own fails and logs as any, on a null or unconnected connection too.
+    if (!keeps)
+        m_ran = m_own->Execute(sql ? sql : "", bound);
 }
 
 CDBKeptQuery::~CDBKeptQuery()
 {
     if (m_kept)
-        m_statement->Close();
+        m_kept->Close();
 }

@@ -18,7 +18,6 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
-#include <string>
 
 class CDBConnection;
 
@@ -32,12 +31,10 @@ public:
 
     bool Ran() const { return m_ran; }
     // The statement's rows (valid while this object lives).
-    CDBStatement& Rows() { return *m_statement; }
+    CDBStatement& Rows() { return m_kept ? *m_kept : *m_own; }
 
 private:
-    std::string m_sql;
-    std::unique_ptr<CDBStatement> m_own; // where the connection keeps no queries
-    CDBStatement* m_statement = nullptr;
-    bool m_kept = false;
+    CDBStatement* m_kept = nullptr;      // the connection's, when it ran on it
+    std::unique_ptr<CDBStatement> m_own; // otherwise
     bool m_ran = false;
 };
