@@ -408,8 +408,11 @@ TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
     EXPECT_TRUE(start.RemoveUpgradeBinaries());
     ASSERT_TRUE(start.RestartSetupProgram());
     EXPECT_TRUE(WaitForMarker("ran\nran\n"));
-    // A program changed since its download is not started.
-    qv::test::WriteFile(setup, "#!/bin/sh\necho changed >> '" + m_marker + "'\n");
+    // A program changed since its download is not started. (Put in place by a rename: the run
+    // above may still be ending, and a running program cannot be written over.)
+    qv::test::WriteFile(setup + ".changed", "#!/bin/sh\necho changed >> '" + m_marker + "'\n");
+    std::filesystem::permissions(setup + ".changed", std::filesystem::perms::owner_all);
+    std::filesystem::rename(setup + ".changed", setup);
     EXPECT_FALSE(start.RestartSetupProgram());
 
     qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 0);
