@@ -108,12 +108,14 @@ bool CUpgradeIni::Read(const std::string& section)
     m_section = section;
     m_hotSwap = m_profile.GetString(section, "HotSwap", &text) && ProfileInt(text) != 0;
     m_deferUpdate = m_profile.GetString(section, "DeferUpdate", &text) && ProfileInt(text) != 0;
+    const int bytes = m_profile.GetString(section, "Size", &size) ? ProfileInt(size) : 0;
     if (!m_profile.GetString(section, "Version", &version) ||
-        !qv::version::ParseVersion(version, &m_versionHigh, &m_versionLow) ||
-        !m_profile.GetString(section, "Size", &size) || (m_size = ProfileInt(size)) <= 0) {
+        !qv::version::ParseVersion(version, &m_versionHigh, &m_versionLow) || bytes <= 0 ||
+        static_cast<DWORD>(bytes) > kMaxSize) {
         ClearEntry();
         return false;
     }
+    m_size = static_cast<DWORD>(bytes);
     m_profile.GetString(section, "Location", &m_location);
     m_profile.GetString(section, "Filename", &m_filename);
     m_valid = true;

@@ -21,6 +21,9 @@ class CUpgradeIni {
 public:
     static constexpr const char* kFileName = "WebUpgrade.ini";
     static constexpr const char* kGlobalSection = "GlobalInfo";
+    // The largest Size a section may give: far above any file of the installation, and the bound
+    // of that file's download (CWebUpgrade::FileLimit) stays a bound.
+    static constexpr DWORD kMaxSize = 256 * 1024 * 1024;
 
     // The path of WebUpgrade.ini: the installation folder (or "." when it is unknown) + "/" +
     // kFileName.
@@ -36,7 +39,7 @@ public:
     // The next file section after handle, read into the current entry; -1 at the end.
     int GetNextHandle(int handle);
     // Reads a section into the current entry: true when it describes a file (a version of four
-    // groups, a Size above 0); otherwise the entry is cleared.
+    // groups, a Size above 0 and at most kMaxSize); otherwise the entry is cleared.
     bool Read(int handle);
     bool Read(const std::string& section);
     // The GlobalInfo lines as name and value; a ";" ends a value, blanks before it dropped.
@@ -50,7 +53,7 @@ public:
     BYTE GetDeferUpdate() const { return m_deferUpdate; }
     DWORD GetVersionHigh() const { return m_versionHigh; } // a << 16 | b
     DWORD GetVersionLow() const { return m_versionLow; }   // c << 16 | d
-    int GetSize() const { return m_size; }
+    DWORD GetSize() const { return m_size; }
     const std::string& GetLocation() const { return m_location; }
     const std::string& GetFilename() const { return m_filename; }
     // Location is "%system%" (any case).
@@ -84,7 +87,7 @@ private:
     BYTE m_deferUpdate = 0;
     DWORD m_versionHigh = 0;
     DWORD m_versionLow = 0;
-    int m_size = 0;
+    DWORD m_size = 0;
     std::string m_location;
     std::string m_filename;
     bool m_valid = false;

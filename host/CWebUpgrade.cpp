@@ -179,7 +179,7 @@ bool CWebUpgrade::HasEnoughDiskSpace()
     std::uint64_t needed = 0;
     for (const UpdateItem& item : m_updateList) {
         if (m_ini.Read(item.handle))
-            needed += static_cast<std::uint64_t>(m_ini.GetSize());
+            needed += m_ini.GetSize();
     }
     if (needed == 0)
         return true;

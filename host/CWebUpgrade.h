@@ -9,8 +9,9 @@
 // public key (CUpgradeKey::GetPublicKeyPath) before the file is read, put in place, loaded or
 // started. A signature proves only who signed the bytes, so a signed file must also be the file
 // it is fetched as (IsPromisedComponent, IsPromisedSetupProgram): its version record names it
-// and gives the version promised, newer than the one installed. A description whose files are
-// all older than the installed ones is an old one and is not taken (IsStaleDescription). A file
+// and gives the version promised, newer than the one installed. A description is taken only when
+// it promises a file newer than the installed one (DescriptionOffer): an earlier one sent again
+// would turn the addresses back and bring back files since retired. A file
 // is downloaded beside its target under a work name and renamed over the target only after these
 // checks, so a library that a process has loaded is never overwritten in place. A failed upgrade
 // puts back every file it replaced and removes every file it added. Targets are bare file names
@@ -116,8 +117,14 @@ private:
     bool Verify(const std::string& file, const std::string& signature);
     bool DownloadVerified(const std::string& url, const std::string& file, const std::string& signature,
                           std::uint64_t maxBytes);
-    // Whether every file the description at path lists is older than the one installed.
-    bool IsStaleDescription(const std::string& path);
+    // What the description at path offers the installation: Newer when it lists at least one
+    // file newer than the installed one (only then is it taken, files the installation does not
+    // have included); Nothing when every file it lists is installed in the listed version (or
+    // none is in the installation folder); Earlier otherwise (files older than the installed ones
+    // or not installed, and none newer: an earlier description sent again). *unused gets a line
+    // for each section whose target is not in the installation folder.
+    enum class Offer { Newer, Nothing, Earlier };
+    Offer DescriptionOffer(const std::string& path, std::vector<std::string>* unused);
 
     // WebUpgradeIdentity.cpp: what a verified download is. False with *why set when the file at
     // path is not the current section's file (its version record's name and version, newer than

@@ -42,6 +42,23 @@ bool AskAboutCancelledUpgrade(CUtility* utility)
     return true;
 }
 
+// The relay is found (by qvctl, and by a second start, which must then end) only through the
+// window it publishes in its runtime folder. A folder that is not its own (another user made the
+// name first, or it is a symbolic link) is never used, so a relay would run there unreachable
+// and a second one could start beside it: it does not start, and says why.
+bool HasOwnRuntimeFolder(CUtility* utility)
+{
+    std::string folder, why;
+    if (qv::window::UsableRuntimeFolder(&folder, &why))
+        return true;
+    HostLog(utility, 4,
+            "Quorvex cannot start: its runtime folder %s cannot be used (%s). Without it qvctl could not reach "
+            "the relay and a second relay could start. Remove it, or name a folder of this user with "
+            "QUORVEX_RUNTIME_DIR.",
+            folder.c_str(), why.c_str());
+    return false;
+}
+
 HWND CreateBackgroundWindow(HINSTANCE instance)
 {
     WNDCLASSA windowClass;
@@ -116,7 +133,9 @@ int WinMain(HINSTANCE instance)
     }
     LogMessageBoxes();
     int code = kExitNormal;
-    if (AskAboutCancelledUpgrade(utility)) {
+    if (!HasOwnRuntimeFolder(utility)) {
+        code = kExitStartupFailed;
+    } else if (AskAboutCancelledUpgrade(utility)) {
         code = kExitUpgradeQuestion;
     } else {
         DWORD cookie = 0;

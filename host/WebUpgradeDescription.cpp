@@ -82,11 +82,19 @@ bool CWebUpgrade::GetDescription()
     const std::string workSignature = BesidePath(local, ".sig.download");
     if (!DownloadVerified(url, work, workSignature, kMaxDescriptionBytes))
         return false;
-    // The signature does not say when the description was made: one whose files are all older
-    // than those installed is an earlier one sent again, and its addresses are not taken. The
-    // download itself worked, so the next look is a day later as after any description.
-    if (IsStaleDescription(work)) {
-        Log(4, "%s lists only files older than those installed; it is not used", UrlForLog(url).c_str());
+    // The signature does not say when the description was made: an earlier one sent again would
+    // turn the addresses back and bring back files since retired. A description is taken only
+    // when it promises a file newer than the installed one. The download itself worked, so the
+    // next look is a day later as after any description.
+    std::vector<std::string> unused;
+    const Offer offer = DescriptionOffer(work, &unused);
+    if (offer != Offer::Newer) {
+        for (const std::string& line : unused)
+            Log(4, "%s", line.c_str());
+        if (offer == Offer::Nothing)
+            HostLog(1, "Quorvex is up to date");
+        else
+            Log(4, "%s promises no file newer than those installed; it is not used", UrlForLog(url).c_str());
         (void)DeleteFileIfAny(work);
         (void)DeleteFileIfAny(workSignature);
         m_key.SetFileTime("LastUpdateCheck", LocalFileTimeNow());
@@ -106,21 +114,26 @@ bool CWebUpgrade::GetDescription()
     return true;
 }
 
-bool CWebUpgrade::IsStaleDescription(const std::string& path)
+CWebUpgrade::Offer CWebUpgrade::DescriptionOffer(const std::string& path, std::vector<std::string>* unused)
 {
     CUpgradeIni description;
     if (!description.Init(path))
-        return false;
-    int listed = 0, older = 0;
+        return Offer::Earlier;
+    bool newer = false, earlier = false;
     for (int handle = description.GetFirstHandle(); handle >= 0; handle = description.GetNextHandle(handle)) {
-        std::string target, why;
-        if (!description.IsValid() || !description.GetFullPath(&target, &why))
+        if (!description.IsValid())
             continue;
-        ++listed;
-        if (description.IsOlderThan(target))
-            ++older;
+        std::string target, why;
+        if (!description.GetFullPath(&target, &why)) {
+            unused->push_back("The section " + description.GetSectionName() + " is not used: " + why);
+            continue;
+        }
+        if (!FileExists(target) || description.IsOlderThan(target))
+            earlier = true;
+        else if (description.IsNewerThan(target))
+            newer = true;
     }
-    return listed > 0 && older == listed;
+    return newer ? Offer::Newer : earlier ? Offer::Earlier : Offer::Nothing;
 }
 
 void CWebUpgrade::ReportUnconfigured()

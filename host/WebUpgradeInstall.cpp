@@ -75,7 +75,7 @@ bool CWebUpgrade::InstallFile(UpdateItem* item)
     const std::string url = base + (base.back() == '/' ? "" : "/") + m_ini.GetFilename();
     const std::string work = BesidePath(target, ".download");
     const std::string signature = BesidePath(target, ".sig.download");
-    if (!DownloadVerified(url, work, signature, FileLimit(static_cast<std::uint64_t>(m_ini.GetSize())))) {
+    if (!DownloadVerified(url, work, signature, FileLimit(m_ini.GetSize()))) {
         Log(4, "Cannot download the file");
         return false;
     }

@@ -28,7 +28,7 @@ bool CWebUpgrade::RunSetupProgram()
     std::uint64_t listed = 0;
     for (const UpdateItem& item : m_updateList) {
         if (m_ini.Read(item.handle))
-            listed += static_cast<std::uint64_t>(m_ini.GetSize());
+            listed += m_ini.GetSize();
     }
     if (!DownloadVerified(url, work, signature, FileLimit(listed)))
         return false;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -123,6 +124,10 @@ int main(int argc, char** argv)
     HWND relay = FindWindowA(qv::host::kWindowClass, qv::host::kWindowTitle);
     if (!relay) {
         std::fprintf(message != 0 ? stderr : stdout, "qvctl: Quorvex is not running\n");
+        std::string folder, why;
+        if (!qv::window::UsableRuntimeFolder(&folder, &why))
+            std::fprintf(stderr, "qvctl: the runtime folder %s cannot be used (%s): no relay can run there\n",
+                         folder.c_str(), why.c_str());
         return kNotRunning;
     }
     if (message == 0) {

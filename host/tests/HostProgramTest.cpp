@@ -20,6 +20,8 @@
 #include <csignal>
 #include <thread>
 
+#include <unistd.h>
+
 namespace hosttest {
 namespace {
 
@@ -170,6 +172,53 @@ TEST_F(HostProgramTest, ARelayOfAUserWithoutAnInstallationSaysWhereItLooked)
     EXPECT_NE(said.find("Quorvex is not installed for this user: the registry store " + store), std::string::npos)
         << said;
     EXPECT_TRUE(Journal().empty()) << "nothing was started";
+}
+
+// The relay is reached (by qvctl, and by a second start that must end) only through its runtime
+// folder. One that another user made first (/tmp/quorvex-0 made before a root relay starts, say),
+// or a symbolic link, is never used: a relay there would run unreachable, and a second one could
+// start beside it. It does not start, says why, and writes nothing there.
+TEST_F(HostProgramTest, ARelayWhoseRuntimeFolderIsNotItsOwnDoesNotStart)
+{
+    const std::string base = qv::test::MakeTempDir("runtime");
+    std::filesystem::create_directory(base + "/target");
+    std::filesystem::permissions(base + "/target", std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(base + "/target", base + "/link");
+    struct Case {
+        const char* name;
+        const char* reason;
+        const char* watched; // the folder that must stay empty
+    };
+    std::vector<Case> cases = {{"link", "it is a symbolic link", "target"}};
+    if (geteuid() == 0) {
+        const std::string foreign = base + "/foreign";
+        std::filesystem::create_directory(foreign);
+        std::filesystem::permissions(foreign, std::filesystem::perms::all);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        cases.push_back({"foreign", "it belongs to user 65534", "foreign"});
+    }
+    const std::string qvctl = qv::test::BinDir() + "/qvctl";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = base + "/" + c.name;
+        const std::vector<std::string> env = {"QUORVEX_RUNTIME_DIR=" + folder};
+        const std::string told = "Quorvex cannot start: its runtime folder " + folder + " cannot be used (" + c.reason;
+        {
+            ChildProcess relay(Quorvex(), env);
+            ASSERT_EQ(relay.WaitExit(30s), 1);
+        }
+        EXPECT_TRUE(Journal().empty()) << "nothing was started";
+        EXPECT_EQ(LogLinesWith(m_install, told).size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_empty(base + "/" + c.watched));
+        std::string said;
+        EXPECT_EQ(qv::test::RunProgram({Quorvex()}, env, &said), 1);
+        EXPECT_NE(said.find(told), std::string::npos) << said;
+        said.clear();
+        EXPECT_EQ(qv::test::RunProgram({qvctl, "running"}, env, &said), 1);
+        EXPECT_NE(said.find("the runtime folder " + folder + " cannot be used (" + c.reason), std::string::npos)
+            << said;
+        EXPECT_TRUE(std::filesystem::is_empty(base + "/" + c.watched));
+    }
 }
 
 TEST_F(HostProgramTest, TwoStartsAtNearlyTheSameMomentGiveOneRelay)

@@ -40,6 +40,12 @@ const char* const kIni = "; WebUpgrade.ini\n"
                          "Version=2.0.0.0\nSize=10\nFilename=/tmp/absolute.so\n"
                          "[Elsewhere]\n"
                          "Version=2.0.0.0\nSize=10\nLocation=/usr/lib\nFilename=other.so\n"
+                         "[NegativeSize]\n"
+                         "Version=1.0.0.2\nSize=-1\nFilename=Negative.so\n"
+                         "[HugeSize]\n"
+                         "Version=1.0.0.2\nSize=2000000000\nFilename=Huge.so\n"
+                         "[LargestSize]\n"
+                         "Version=1.0.0.2\nSize=268435456\nFilename=Largest.so\n"
                          "[good]\n"
                          "Filename=ignored, the first section of a name counts\n";
 
@@ -86,6 +92,8 @@ TEST_F(UpgradeIni, SectionsInOrderWithTheirEntries)
     const Expected expected[] = {
         {"Good", true, true},     {"ThreeGroups", false, false}, {"NoSize", false, false}, {"System", true, false},
         {"Climb", true, false},   {"Absolute", true, false},     {"Elsewhere", true, false},
+        // A Size bounds the file's download: one that bounds nothing is not taken.
+        {"NegativeSize", false, false}, {"HugeSize", false, false}, {"LargestSize", true, true},
     };
     std::size_t i = 0;
     for (int handle = ini.GetFirstHandle(); handle >= 0; handle = ini.GetNextHandle(handle), ++i) {
@@ -108,7 +116,7 @@ TEST_F(UpgradeIni, SectionsInOrderWithTheirEntries)
     EXPECT_EQ(ini.GetDeferUpdate(), 0);
     EXPECT_EQ(ini.GetVersionHigh(), 0x00010000u);
     EXPECT_EQ(ini.GetVersionLow(), 0x00000002u);
-    EXPECT_EQ(ini.GetSize(), 1200);
+    EXPECT_EQ(ini.GetSize(), 1200u);
     EXPECT_EQ(ini.GetFilename(), "Good.so");
     std::string path, why;
     ASSERT_TRUE(ini.GetFullPath(&path, &why));

@@ -389,7 +389,9 @@ TEST_F(WebUpgradeHttp, TargetsOutsideTheInstallationAreRefused)
 
 TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
 {
-    ServeIni({{"Other", "1.0.0.2", "Other.dat", 0}}, SetupUrlLine());
+    // The description promises a newer component (a description is taken only then), left to the
+    // set-up program as the file the installation does not have.
+    ServeIni({{"C", "1.0.0.2", kComponent, 0}, {"Other", "1.0.0.2", "Other.dat", 0}}, SetupUrlLine());
     Serve(std::string("setup/") + kSetup, qv::test::ReadFile(QV_UPGRADE_SETUP));
 
     qv::test::UpgradeUtility utility;
@@ -406,8 +408,11 @@ TEST_F(WebUpgradeHttp, OtherFilesStartTheSignedSetUpProgram)
     EXPECT_TRUE(start.RemoveUpgradeBinaries());
     ASSERT_TRUE(start.RestartSetupProgram());
     EXPECT_TRUE(WaitForMarker("ran\nran\n"));
-    // A program changed since its download is not started.
-    qv::test::WriteFile(setup, "#!/bin/sh\necho changed >> '" + m_marker + "'\n");
+    // A program changed since its download is not started. (Put in place by a rename: the run
+    // above may still be ending, and a running program cannot be written over.)
+    qv::test::WriteFile(setup + ".changed", "#!/bin/sh\necho changed >> '" + m_marker + "'\n");
+    std::filesystem::permissions(setup + ".changed", std::filesystem::perms::owner_all);
+    std::filesystem::rename(setup + ".changed", setup);
     EXPECT_FALSE(start.RestartSetupProgram());
 
     qv::test::SetMachineDword(kUpgradeKey, "SetupCancelled", 0);
@@ -433,7 +438,7 @@ TEST_F(WebUpgradeHttp, OnlyTheSignedSetUpProgramOfThisUpgradeIsStarted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         qv::test::SetMachineBinary(kUpgradeKey, "LastUpdateCheck", std::string(8, '\0'));
-        ServeIni({{"Other", c.promised, "Other.dat", 0}}, SetupUrlLine());
+        ServeIni({{"C", "1.0.0.2", kComponent, 0}, {"Other", c.promised, "Other.dat", 0}}, SetupUrlLine());
         Serve(program, c.served, c.sign);
         if (!c.sign)
             std::filesystem::remove(m_www + "/" + program + ".sig");
@@ -452,28 +457,53 @@ TEST_F(WebUpgradeHttp, OnlyTheSignedSetUpProgramOfThisUpgradeIsStarted)
 
 TEST_F(WebUpgradeHttp, AnEarlierDescriptionIsNotTaken)
 {
-    // Signed, but every file in it is older than the installed one: taken again, it would turn
-    // the upgrade's addresses back to those it had.
+    // Signed, but it promises no file newer than the installed one: taken again, it would turn
+    // the upgrade's addresses back to those it had, and install a file it lists that the
+    // installation no longer has (a library since retired) from its old BaseUrl.
     const std::string old = "http://127.0.0.1:1";
-    Serve("WebUpgrade.ini", "[GlobalInfo]\nDescription=Old upgrade\nIniUrl=" + old + "/WebUpgrade.ini\nBaseUrl=" + old +
-                                "/files\nWebSetupUrl=" + old + "/setup\n[C]\nVersion=1.0.0.0\nSize=50000\n"
-                                "HotSwap=1\nFilename=" + kComponent + "\n");
+    const std::string retired = std::string("[Retired]\nVersion=1.0.0.2\nSize=50000\nHotSwap=1\nFilename=") +
+                                kOtherComponent + "\n";
+    struct Case {
+        const char* label;
+        const char* installedVersion; // the version it lists for the installed component (1.0.0.1)
+        bool listsRetired;
+    };
+    const Case cases[] = {
+        {"every file older", "1.0.0.0", false},
+        {"older, and a file not installed", "1.0.0.0", true},
+        {"the installed version, and a file not installed", "1.0.0.1", true},
+    };
+    std::filesystem::create_directories(m_www + "/old");
+    Serve(std::string("old/") + kOtherComponent, qv::test::ReadFile(QV_UPGRADE_COMPONENT_OTHER));
     qv::test::SetMachineString(kUpgradeKey, "BaseUrl", m_server->BaseUrl() + "/files");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(m_install + "/Quorvex log.txt");
+        qv::test::SetMachineBinary(kUpgradeKey, "LastUpdateCheck", std::string(8, '\0'));
+        Serve("WebUpgrade.ini", "[GlobalInfo]\nDescription=Old upgrade\nIniUrl=" + old + "/WebUpgrade.ini\nBaseUrl=" +
+                                    m_server->BaseUrl() + "/old\nWebSetupUrl=" + old + "/setup\n[C]\nVersion=" +
+                                    c.installedVersion + "\nSize=50000\nHotSwap=1\nFilename=" + kComponent + "\n" +
+                                    (c.listsRetired ? retired : ""));
+        const std::size_t before = RequestCount();
 
-    qv::test::UpgradeUtility utility;
-    EXPECT_EQ(Check(&utility), 0);
-    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "IniUrl"), m_server->BaseUrl() + "/WebUpgrade.ini");
-    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "BaseUrl"), m_server->BaseUrl() + "/files");
-    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupUrl"), "<none>");
-    EXPECT_EQ(qv::test::MachineString(kUpgradeKey, ""), "<none>");
-    EXPECT_FALSE(qv::upgrade::FileExists(m_install + "/WebUpgrade.ini"));
-    EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{kComponent, "upgrade-key.pub.pem"}));
-    EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "lists only files older than those installed; it is not used"));
-    EXPECT_EQ(ComponentVersion(kComponent), "1.0.0.1");
-    // The download itself worked: the next look is a day later.
-    qv::test::UpgradeUtility second;
-    Check(&second);
-    EXPECT_EQ(RequestCount(), 2u);
+        qv::test::UpgradeUtility utility;
+        EXPECT_EQ(Check(&utility), 0);
+        EXPECT_EQ(RequestCount(), before + 2) << "the description and its signature only";
+        EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "IniUrl"), m_server->BaseUrl() + "/WebUpgrade.ini");
+        EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "BaseUrl"), m_server->BaseUrl() + "/files");
+        EXPECT_EQ(qv::test::MachineString(kUpgradeKey, "WebSetupUrl"), "<none>");
+        EXPECT_EQ(qv::test::MachineString(kUpgradeKey, ""), "<none>");
+        EXPECT_FALSE(qv::upgrade::FileExists(m_install + "/WebUpgrade.ini"));
+        EXPECT_EQ(InstalledFiles(), (std::vector<std::string>{kComponent, "upgrade-key.pub.pem"}));
+        EXPECT_EQ(Registered(kOtherComponent), "<none>");
+        EXPECT_TRUE(qv::test::UpgradeLogged(m_install, "promises no file newer than those installed; it is not used"));
+        EXPECT_FALSE(utility.LoggedLine("1 Quorvex Main: Quorvex is up to date"));
+        EXPECT_EQ(ComponentVersion(kComponent), "1.0.0.1");
+        // The download itself worked: the next look is a day later.
+        qv::test::UpgradeUtility second;
+        Check(&second);
+        EXPECT_EQ(RequestCount(), before + 2);
+    }
 }
 
 TEST_F(WebUpgradeHttp, EndlessAndSlowServersAreCutOff)

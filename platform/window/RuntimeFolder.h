@@ -5,9 +5,7 @@
 
 namespace qv::window::detail {
 
-// The runtime folder ($QUORVEX_RUNTIME_DIR, else $XDG_RUNTIME_DIR/quorvex, else
-// /tmp/quorvex-<uid>), created with mode 0700 when missing. "" when it cannot be used: it is
-// not a real folder (a symbolic link, say), belongs to another user or cannot be created.
+// The runtime folder (qv::window::UsableRuntimeFolder), or "" when it cannot be used.
 std::string RuntimeFolder();
 
 // The path, without extension, under which the window of this class and title is published:

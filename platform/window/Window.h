@@ -8,10 +8,12 @@
 // on what it returns deliver the message (integers only: wParam and lParam are passed as
 // numbers) to the window in its own process. Publishing goes through a local socket in the
 // runtime folder: $QUORVEX_RUNTIME_DIR, else $XDG_RUNTIME_DIR/quorvex, else
-// /tmp/quorvex-<uid> (created with mode 0700). Only one window per class and title is
-// published at a time: when another process already has it, CreateWindowExA still creates the
-// window but sets the last error to ERROR_ALREADY_EXISTS. Messages whose lParam is a pointer in
-// the receiving process (WM_CREATE, WM_TIMER) are not accepted from other processes.
+// /tmp/quorvex-<uid> (created with mode 0700). A folder that is not this user's own (another
+// user made the name first, or it is a symbolic link) is never used: windows are then neither
+// published nor found (qv::window::UsableRuntimeFolder says why). Only one window per class and
+// title is published at a time: when another process already has it, CreateWindowExA still
+// creates the window but sets the last error to ERROR_ALREADY_EXISTS. Messages whose lParam is a
+// pointer in the receiving process (WM_CREATE, WM_TIMER) are not accepted from other processes.
 //
 // DestroyWindow, SetTimer and KillTimer called on another thread than the window's run on the
 // window's thread while the caller waits, as SendMessageA does. A thread that waits in
@@ -22,6 +24,8 @@
 // first window creates a QCoreApplication.
 
 #include "platform/wintypes.h"
+
+#include <string>
 
 // Error numbers of this layer beyond those in wintypes.h.
 constexpr LONG ERROR_CLASS_DOES_NOT_EXIST = 1411;
@@ -150,6 +154,11 @@ namespace qv::window {
 // On SIGTERM, SIGINT or SIGHUP, posts message (with wParam, lParam) to window on its own
 // thread instead of ending the process. Replaces an earlier request.
 void PostMessageOnTerminationSignal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The runtime folder (above), made when missing: true when it is a folder of this user's own,
+// closed to everybody else. *folder is its path either way; *why, on false, says what is wrong
+// with it (a symbolic link, not a folder, another user's, or it cannot be made or closed).
+bool UsableRuntimeFolder(std::string* folder, std::string* why);
 
 // True when the process has a display that dialogs can be shown on (a QApplication on a
 // platform other than "offscreen" and "minimal").

@@ -78,7 +78,10 @@ std::unique_ptr<WindowPublisher> WindowPublisher::Publish(HWND window, const std
     *outcome = Outcome::Failed;
     std::string key = PublicationBase(className, title);
     if (key.empty()) {
-        qWarning("Quorvex: no private runtime folder; window \"%s\" is not published", title.c_str());
+        std::string folder, why;
+        (void)UsableRuntimeFolder(&folder, &why);
+        qWarning("Quorvex: the runtime folder %s cannot be used (%s); window \"%s\" is not published", folder.c_str(),
+                 why.c_str(), title.c_str());
         return nullptr;
     }
     std::lock_guard lock(g_keysMutex);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -120,6 +121,53 @@ TEST_F(RemoteWindows, OnlyOneProcessPublishesAClassAndTitle)
     struct stat st {};
     ASSERT_EQ(stat(qv::window::detail::RuntimeFolder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The runtime folder holds the sockets that take messages for this user's windows: a name that
+// another user made first, a symbolic link or a file is never used, and nothing is written into
+// it or where it points.
+TEST_F(RemoteWindows, ARuntimeFolderNotOfThisUserIsNeverUsed)
+{
+    const std::string base = qv::test::MakeTempDir("runtime");
+    ASSERT_EQ(mkdir((base + "/target").c_str(), 0700), 0);  // a private folder of this user
+    ASSERT_EQ(symlink((base + "/target").c_str(), (base + "/link").c_str()), 0);
+    qv::test::WriteFile(base + "/file", "");
+    struct Case {
+        const char* name;
+        const char* reason;
+        const char* watched;  // the folder that must stay empty
+    };
+    std::vector<Case> cases = {{"link", "it is a symbolic link", "target"},
+                               {"file", "it is not a folder", nullptr},
+                               {"no/parent", "it cannot be made", nullptr}};
+    const std::string foreign = base + "/foreign";
+    if (geteuid() == 0) {  // another user's folder, open to everybody, as an attacker leaves it
+        ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(foreign.c_str(), 0777), 0);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        cases.push_back({"foreign", "it belongs to user 65534, not to this user (0)", "foreign"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = base + "/" + c.name;
+        setenv("QUORVEX_RUNTIME_DIR", path.c_str(), 1);
+        std::string folder, why;
+        EXPECT_FALSE(qv::window::UsableRuntimeFolder(&folder, &why));
+        EXPECT_EQ(folder, path);
+        EXPECT_EQ(why.rfind(c.reason, 0), 0u) << why;
+        HWND window = MakeWindow(kClass, kTitle);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(FindWindowA(kClass, "Another Title"), nullptr);
+        DestroyWindow(window);
+        if (c.watched) {
+            EXPECT_TRUE(std::filesystem::is_empty(base + "/" + c.watched));
+        }
+    }
+    struct stat st {};
+    if (geteuid() == 0 && lstat(foreign.c_str(), &st) == 0) {
+        EXPECT_EQ(st.st_mode & 0777, 0777u) << "left as its owner made it";
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
 }
 
 TEST_F(RemoteWindows, SocketLeftByAnEndedProcessIsReplaced)
