@@ -8,6 +8,7 @@
 #include "printing/printworker/TextPagePrinter.h"
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 #include "printing/printworker/tests/PrintedPdf.h"
+#include "printing/htmlprinter/tests/HtmlPrinterRun.h"
 
 #include "platform/print/tests/KeptJobs.h"
 #include "platform/testsupport/TestSupport.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +51,10 @@ protected:
             return;
         unsetenv("QUORVEX_PRINT_TO_PDF");
         unsetenv("QUORVEX_PRINTER");
+        // Run by root, HtmlPrinter prints as the print account.
+        if (geteuid() == 0) {
+            ASSERT_NE(qv::test::htmlprinter::EnsurePrintAccount().first, 0u);
+        }
         const std::string problem = TestPrinterProblem();
         ASSERT_TRUE(problem.empty()) << problem;
         char printer[256];
