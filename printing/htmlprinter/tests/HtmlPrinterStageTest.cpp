@@ -84,6 +84,20 @@ std::vector<std::string> StagesHolding(const std::vector<std::string>& names)
     return stages;
 }
 
+// The processes whose working folder is the folder.
+std::vector<pid_t> ProcessesWorkingIn(const std::string& folder)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            fs::read_symlink(entry.path() / "cwd", error) == folder)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
 // What the account does to a stage of this test's print.
 enum class Attack {
     // While root makes the stage, copies the page in and hands folders to the account: the
@@ -426,15 +440,22 @@ TEST_F(HtmlPrinterStage, AFolderLeftByAKilledPrintIsRemovedByTheNext)
     env.push_back(nullptr);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
+    // Once the account's HtmlPrinter lays the page out in the folder, the whole print is
+    // killed, root's part and the account's.
     std::vector<std::string> left;
-    for (int i = 0; i < 3000 && left.empty(); ++i) {
+    std::vector<pid_t> laying;
+    for (int i = 0; i < 3000 && laying.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         left = StagesHolding({mark + ".htm"});
+        laying = left.size() == 1 ? ProcessesWorkingIn(left.front()) : std::vector<pid_t>();
     }
     kill(pid, SIGKILL);
+    for (pid_t account : laying)
+        kill(-getpgid(account), SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_EQ(left.size(), 1u) << "the copy of the page was made";
+    ASSERT_FALSE(laying.empty()) << "the account's HtmlPrinter ran";
     ASSERT_TRUE(Exists(left.front()));
 
     const std::string next = MakeTempDir("next") + "/next.htm";
