@@ -118,6 +118,7 @@ public:
     static const char* GetDBTableName() { return s_pszDBTableName; }
     static const char* GetDBColNameID() { return s_pszDBColNameID; }
     static const char* GetDBColNameHdrID() { return s_pszDBColNameHdrID; }
+    static const char* GetDBColNameData() { return s_pszDBColNameData; }
 
 private:
     enum {

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QQuickWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -41,13 +42,20 @@ void HtmlPrintApp::PrepareEnvironment()
 
 int HtmlPrintApp::Run(int argc, char** argv)
 {
+    PageFiles files;
+    std::string why;
+    if (!ReadPageFiles(&files, &why)) {
+        std::fprintf(stderr, "HtmlPrinter: %s\n", why.c_str());
+        return kHtmlPrinterFailed;
+    }
     // Mail is never laid out with root's rights, nor without the browser's sandbox (which
     // refuses to run as root).
     if (geteuid() == 0)
-        return PrintAsUnprivileged(CommandLineTail(argc, argv).toStdString());
+        return PrintAsUnprivileged(CommandLineTail(argc, argv).toStdString(), files);
     PrepareEnvironment();
     // Taken before Qt reads its own options out of the arguments.
     HtmlPrintOptions options;
+    options.files = std::move(files);
     options.address = CommandLineTail(argc, argv);
     options.shownAddress = PageSetupValue(kShownAddressVariable, "");
     options.header = PageSetupValue(kPageHeaderVariable, kDefaultPageHeader);

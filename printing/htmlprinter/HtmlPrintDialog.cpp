@@ -114,7 +114,7 @@ void HtmlPrintDialog::MakePage()
     profile_ = std::make_unique<QWebEngineProfile>();
     profile_->setHttpCacheType(QWebEngineProfile::NoCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    gate_ = std::make_unique<RequestGate>(address_);
+    gate_ = std::make_unique<RequestGate>(address_, options_.files);
     profile_->setUrlRequestInterceptor(gate_.get());
     page_ = std::make_unique<QWebEnginePage>(profile_.get());
     RestrictSettings(page_->settings());
@@ -174,9 +174,11 @@ void HtmlPrintDialog::OnPdf(const QByteArray& pdf)
         Finish(kHtmlPrinterPrintFailed, QStringLiteral("cannot add the header and footer: ") + error);
         return;
     }
+    // Not the printer's failure: said as what it is.
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quorvex-html-XXXXXX.pdf"));
     if (!file.open() || file.write(printed) != printed.size() || !file.flush()) {
-        Finish(kHtmlPrinterPrintFailed, QStringLiteral("cannot write a temporary file"));
+        Finish(kHtmlPrinterFailed,
+               QStringLiteral("cannot write a temporary file in %1: %2").arg(QDir::tempPath(), file.errorString()));
         return;
     }
     const QString title = PrintJobTitle(options_.footer, context);

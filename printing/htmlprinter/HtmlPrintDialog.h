@@ -8,6 +8,7 @@
 // ShowHTML) its window; the page is destroyed before the profile it uses.
 
 #include "printing/htmlprinter/PageAddress.h"
+#include "printing/htmlprinter/PageFiles.h"
 #include "printing/htmlprinter/PageGeometry.h"
 
 #include <QObject>
@@ -29,6 +30,8 @@ struct HtmlPrintOptions {
     // The address that the job title and the page setup name, when not the one loaded (a copy
     // of the page); empty: the address.
     QString shownAddress;
+    // A stored page: the files of its folder that it may load (nullopt: any).
+    qv::htmlprinter::PageFiles files;
     QString header;
     QString footer;
     bool showWindow = false;

@@ -27,10 +27,16 @@
 // The print job's title is the address when the footer begins with "&u", else the footer's
 // first section (e.g. the part name), or the address when that is empty.
 //
+// The files a stored page may load: with QUORVEX_PAGE_FILES=stdin, standard input holds the names
+// of the files of the page's folder that belong to the message being printed, one per line (the
+// PrintWorker hands them over; names alone, no folder). The page then loads, of its folder, only
+// itself and those files. Without the variable it may load any file of its folder.
+//
 // HtmlPrinter runs without a display (Qt's offscreen platform when none is set), always with the
 // browser's sandbox. Started as root, it prints through a copy of itself that runs under an
 // unprivileged account and sees only the page (UnprivilegedPrint.h).
-// A page that has not finished loading after 180 seconds is given up.
+// A page that has not finished loading after 180 seconds is given up; started as root, the
+// whole print (the copy of the page included) ends within kHtmlPrinterTimeLimitSeconds.
 
 #include <string>
 #include <vector>
@@ -40,8 +46,13 @@ namespace qv::htmlprinter {
 // The program's file name; it lies beside the host program.
 inline constexpr char kHtmlPrinterProgram[] = "HtmlPrinter";
 
+inline constexpr char kPageFilesVariable[] = "QUORVEX_PAGE_FILES";
+inline constexpr char kPageFilesOnInput[] = "stdin";
 inline constexpr char kPageHeaderVariable[] = "QUORVEX_PAGE_HEADER";
 inline constexpr char kPageFooterVariable[] = "QUORVEX_PAGE_FOOTER";
+
+// The load (180 s) and the print (120 s) of the page: how long a print may take.
+inline constexpr int kHtmlPrinterTimeLimitSeconds = 300;
 
 // Exit statuses: 0 when the page was handed to the printer; anything else is a failure.
 enum HtmlPrinterExitStatus : int {

@@ -3,8 +3,12 @@
 #include <QFileInfo>
 #include <QWebEngineUrlRequestInfo>
 
-RequestGate::RequestGate(const PageAddress& address, QObject* parent)
-    : QWebEngineUrlRequestInterceptor(parent), kind_(address.kind), folder_(address.folder)
+RequestGate::RequestGate(const PageAddress& address, qv::htmlprinter::PageFiles files, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent),
+      kind_(address.kind),
+      folder_(address.folder),
+      page_(address.filePath),
+      files_(std::move(files))
 {
 }
 
@@ -20,7 +24,9 @@ bool RequestGate::Allows(const QUrl& url) const
         return false;
     // Links and ".." are resolved first; a file that does not exist is not loaded either.
     const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    return !path.isEmpty() && path.startsWith(folder_ + QLatin1Char('/'));
+    if (path.isEmpty() || !path.startsWith(folder_ + QLatin1Char('/')))
+        return false;
+    return !files_ || path == page_ || files_->contains(path.mid(folder_.size() + 1).toStdString());
 }
 
 void RequestGate::interceptRequest(QWebEngineUrlRequestInfo& info)

@@ -1,17 +1,23 @@
 #include "printing/htmlprinter/UnprivilegedPrint.h"
 
 #include "platform/print/Print.h"
+#include "platform/registry/RegFile.h"
 #include "printing/htmlprinter/HtmlPrinterLaunch.h"
 #include "printing/htmlprinter/PageAddress.h"
+#include "printing/htmlprinter/PageReferences.h"
+#include "printing/htmlprinter/PrintStage.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
-#include <sstream>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,90 +34,105 @@ namespace qv::htmlprinter {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-struct Account {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
+// Where stages are made: a folder that the account can reach and in which only root can rename
+// root's entries (sticky). Not TMPDIR, which may be root's own.
+constexpr char kStageParent[] = "/tmp";
 
-std::optional<Account> FindAccount()
+// The print account; "nobody" does not stand in for it (see UnprivilegedPrint.h).
+std::optional<PrintAccount> FindAccount()
 {
-    for (const char* name : {kPrintAccount, "nobody"}) {
-        passwd entry{};
-        passwd* found = nullptr;
-        char buffer[4096];
-        if (getpwnam_r(name, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_uid != 0)
-            return Account{found->pw_uid, found->pw_gid};
-    }
-    return std::nullopt;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwnam_r(kPrintAccount, &entry, buffer, sizeof buffer, &found) != 0 || !found || found->pw_uid == 0 ||
+        found->pw_gid == 0)
+        return std::nullopt;
+    return PrintAccount{found->pw_uid, found->pw_gid};
 }
 
-bool ReadWhole(const std::string& path, std::string* bytes)
+// A regular file of the folder, open for reading; never through a link, never a FIFO.
+FileDescriptor OpenRegular(int folder, const std::string& name, struct stat* info)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    *bytes = std::move(text).str();
-    return !in.bad();
-}
-
-// A new file of the stage, owned by the account; never written through a link.
-bool WriteOwned(const std::string& path, const std::string& bytes, const Account& account)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool written = fchown(fd, account.uid, account.gid) == 0;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
-    return close(fd) == 0 && written;
-}
-
-bool MakeOwnedFolder(const std::string& path, const Account& account)
-{
-    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), account.uid, account.gid) == 0;
-}
-
-void ReplaceAll(std::string* text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
-        text->replace(at, from.size(), to);
-}
-
-// The page and the files of its folder that it names (its pictures) into the stage, with its links
-// into its folder pointed at the copies. Answers the staged page's path, empty on failure.
-std::string StagePage(const PageAddress& page, const std::string& stage, const Account& account)
-{
-    const std::string path = page.filePath.toStdString();
-    const std::string folder = page.folder.toStdString();
-    std::string text;
-    if (!ReadWhole(path, &text))
+    FileDescriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.IsOpen() && (fstat(file.Get(), info) != 0 || !S_ISREG(info->st_mode)))
         return {};
-    const std::string name = fs::path(path).filename().string();
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string other = entry.path().filename().string();
-        if (other == name || text.find(other) == std::string::npos || !entry.is_regular_file(error) ||
-            entry.is_symlink(error))
-            continue;
-        std::string bytes;
-        if (ReadWhole(entry.path().string(), &bytes))
-            (void)WriteOwned(stage + "/" + other, bytes, account); // a picture missing prints without it
-    }
-    ReplaceAll(&text, folder + "/", stage + "/");
-    const std::string staged = stage + "/" + name;
-    return WriteOwned(staged, text, account) ? staged : std::string();
+    return file;
 }
 
-// The relay's environment without what would reach beyond the stage (its home, runtime folder,
-// display, the print layer's PDF folder) or switch the browser's sandbox off. The relay's
-// default printer is named, since the second one has another home (and so other lpoptions).
-std::vector<std::string> StageEnvironment(const std::string& stage, const std::string& address, bool pdf)
+bool CopyToStage(int folder, const std::string& name, const PrintStage& stage)
+{
+    struct stat info {};
+    const FileDescriptor source = OpenRegular(folder, name, &info);
+    std::string bytes;
+    if (!source.IsOpen() || !qv::registry::ReadAll(source.Get(), &bytes))
+        return false;
+    const FileDescriptor copy = stage.NewPageFile(name);
+    return copy.IsOpen() && qv::registry::WriteAll(copy.Get(), bytes);
+}
+
+// The names of the folder's files, for a page without the list of its message's files.
+std::unordered_set<std::string> FolderNames(const std::string& folder)
+{
+    std::unordered_set<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The page and the files of its folder that it names (its pictures) into page/ of the stage,
+// with its links into its folder pointed at the copies: one pass over the page for its
+// references, one look-up for each. *staged gets the copy's path; answers an exit status.
+int StagePage(const PageAddress& page, const PageFiles& files, const PrintStage& stage, Clock::time_point deadline,
+              std::string* staged)
+{
+    const std::string folder = page.folder.toStdString();
+    const std::string name = fs::path(page.filePath.toStdString()).filename().string();
+    const FileDescriptor source(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    const FileDescriptor pageFile = source.IsOpen() ? OpenRegular(source.Get(), name, &info) : FileDescriptor();
+    std::string text;
+    if (!pageFile.IsOpen() || !qv::registry::ReadAll(pageFile.Get(), &text)) {
+        std::fprintf(stderr, "HtmlPrinter: cannot read the page: %s/%s\n", folder.c_str(), name.c_str());
+        return kHtmlPrinterLoadFailed;
+    }
+    // Of the folder, the page may use the files of its message when the PrintWorker named them,
+    // else any.
+    const std::unordered_set<std::string> everyFile = files ? std::unordered_set<std::string>() : FolderNames(folder);
+    const std::unordered_set<std::string>& usable = files ? *files : everyFile;
+    std::unordered_set<std::string> named;
+    std::vector<std::string> wanted;
+    ForEachFolderReference(text, folder, [&](const FolderReference& reference) {
+        if (reference.name != name && usable.contains(reference.name) && named.insert(reference.name).second)
+            wanted.push_back(reference.name);
+    });
+    std::unordered_set<std::string> copied;
+    for (const std::string& file : wanted) {
+        if (Clock::now() >= deadline) {
+            std::fprintf(stderr, "HtmlPrinter: copying the page's files took longer than the print may take\n");
+            return kHtmlPrinterTimedOut;
+        }
+        if (CopyToStage(source.Get(), file, stage)) // a picture missing prints without it
+            copied.insert(file);
+    }
+    const FileDescriptor copy = stage.NewPageFile(name);
+    const std::string pointed = PointReferencesAt(text, folder, copied, stage.PageFolder());
+    if (!copy.IsOpen() || !qv::registry::WriteAll(copy.Get(), pointed)) {
+        std::fprintf(stderr, "HtmlPrinter: cannot copy the page into %s: %s\n", stage.PageFolder().c_str(),
+                     std::strerror(errno));
+        return kHtmlPrinterFailed;
+    }
+    *staged = stage.PageFolder() + "/" + name;
+    return kHtmlPrinterPrinted;
+}
+
+// The relay's environment without what would reach beyond the stage (its home, runtime and
+// temporary folders, display, the print layer's PDF folder) or switch the browser's sandbox
+// off. The relay's default printer is named, since the second one has another home (and so
+// other lpoptions).
+std::vector<std::string> StageEnvironment(const PrintStage& stage, const std::string& address, bool pdf)
 {
     std::string printer;
     char name[1024];
@@ -119,25 +140,26 @@ std::vector<std::string> StageEnvironment(const std::string& stage, const std::s
     if (!pdf && !std::getenv("QUORVEX_PRINTER") && GetDefaultPrinterA(name, &size))
         printer = name;
     static const char* const kLeftOut[] = {
-        "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "DISPLAY",
+        "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR", "DISPLAY",
         "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX",
-        "QTWEBENGINE_CHROMIUM_FLAGS", "QUORVEX_PRINT_TO_PDF", kShownAddressVariable};
+        "QTWEBENGINE_CHROMIUM_FLAGS", "QUORVEX_PRINT_TO_PDF", kShownAddressVariable, kPageFilesVariable};
     std::vector<std::string> environment;
     for (char** e = environ; e && *e; ++e) {
         const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
+        const std::string variable = entry.substr(0, entry.find('='));
         bool leftOut = false;
-        for (const char* variable : kLeftOut)
-            leftOut = leftOut || name == variable;
+        for (const char* left : kLeftOut)
+            leftOut = leftOut || variable == left;
         if (!leftOut)
             environment.push_back(entry);
     }
-    environment.push_back("HOME=" + stage + "/home");
-    environment.push_back("XDG_RUNTIME_DIR=" + stage + "/run");
+    environment.push_back("HOME=" + stage.Path() + "/home");
+    environment.push_back("XDG_RUNTIME_DIR=" + stage.Path() + "/run");
+    environment.push_back("TMPDIR=" + stage.Path() + "/tmp");
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back(std::string(kShownAddressVariable) + "=" + address);
     if (pdf)
-        environment.push_back("QUORVEX_PRINT_TO_PDF=" + stage + "/pdf");
+        environment.push_back("QUORVEX_PRINT_TO_PDF=" + stage.Path() + "/pdf");
     if (!printer.empty())
         environment.push_back("QUORVEX_PRINTER=" + printer);
     return environment;
@@ -151,9 +173,10 @@ std::vector<char*> NullEnded(std::vector<std::string>& texts)
     return pointers;
 }
 
-// This program again, as the account, in the stage; its exit status.
-int RunAs(const Account& account, const std::string& stage, std::vector<std::string> argv,
-          std::vector<std::string> environment)
+// This program again, as the account, in the stage, in a process group of its own that is
+// ended when the print's time is up; its exit status.
+int RunAs(const PrintAccount& account, const PrintStage& stage, std::vector<std::string> argv,
+          std::vector<std::string> environment, Clock::time_point deadline)
 {
     std::vector<char*> args = NullEnded(argv);
     std::vector<char*> env = NullEnded(environment);
@@ -161,70 +184,80 @@ int RunAs(const Account& account, const std::string& stage, std::vector<std::str
     if (pid < 0)
         return kHtmlPrinterFailed;
     if (pid == 0) {
-        if (chdir(stage.c_str()) == 0 && setgroups(0, nullptr) == 0 && setgid(account.gid) == 0 &&
-            setuid(account.uid) == 0)
+        const int nothing = open("/dev/null", O_RDONLY);
+        if (setpgid(0, 0) == 0 && nothing > STDIN_FILENO && dup2(nothing, STDIN_FILENO) == STDIN_FILENO &&
+            close(nothing) == 0 && chdir(stage.Path().c_str()) == 0 && setgroups(0, nullptr) == 0 &&
+            setgid(account.gid) == 0 && setuid(account.uid) == 0)
             execve("/proc/self/exe", args.data(), env.data());
         _exit(kHtmlPrinterFailed);
     }
+    (void)setpgid(pid, pid);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0 && errno != EINTR)
+            return kHtmlPrinterFailed;
+        if (Clock::now() >= deadline) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            std::fprintf(stderr, "HtmlPrinter: the print did not end within %d seconds\n",
+                         kHtmlPrinterTimeLimitSeconds);
+            return kHtmlPrinterTimedOut;
+        }
+        usleep(20 * 1000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : kHtmlPrinterFailed;
 }
 
-// The PDF files of the stage's output folder, handed on as the print layer hands on a print.
-bool HandOnPdfs(const std::string& folder)
-{
-    bool handed = true;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_symlink(error) || !entry.is_regular_file(error) || entry.path().extension() != ".pdf")
-            continue;
-        const std::string title = entry.path().stem().string();
-        handed = qv::print::PrintPdfFile(qv::print::kPdfPrinterName, entry.path().c_str(), title.c_str()) > 0 &&
-                 handed;
-    }
-    return handed;
-}
-
 } // namespace
 
-int PrintAsUnprivileged(const std::string& address)
+int PrintAsUnprivileged(const std::string& address, const PageFiles& files)
 {
-    const std::optional<Account> account = FindAccount();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kHtmlPrinterTimeLimitSeconds);
+    const std::optional<PrintAccount> account = FindAccount();
     if (!account) {
-        std::fprintf(stderr, "HtmlPrinter: no unprivileged account (%s or nobody) to print with\n", kPrintAccount);
+        std::fprintf(stderr,
+                     "HtmlPrinter: there is no account \"%s\" to print with "
+                     "(the install step run by root makes it)\n",
+                     kPrintAccount);
         return kHtmlPrinterFailed;
     }
-    // In /tmp, not TMPDIR: the account must reach the folder, and TMPDIR may be root's own.
-    std::string stage = "/tmp/quorvex-html-XXXXXX";
-    if (!mkdtemp(stage.data()) || chown(stage.c_str(), account->uid, account->gid) != 0 ||
-        !MakeOwnedFolder(stage + "/home", *account) || !MakeOwnedFolder(stage + "/run", *account)) {
-        std::fprintf(stderr, "HtmlPrinter: cannot make a folder for the print\n");
+    RemoveLeftStages(kStageParent);
+    std::string why;
+    const std::unique_ptr<PrintStage> stage = PrintStage::Make(kStageParent, *account, &why);
+    if (!stage) {
+        std::fprintf(stderr, "HtmlPrinter: cannot make a folder for the print: %s\n", why.c_str());
         return kHtmlPrinterFailed;
     }
     const char* pdfFolder = std::getenv("QUORVEX_PRINT_TO_PDF");
     const bool pdf = pdfFolder && *pdfFolder;
-    int status = kHtmlPrinterFailed;
+    int status = kHtmlPrinterPrinted;
     // Anything but a stored page that exists goes on as it is: the second one says what it is.
     std::string loaded = address;
-    bool readable = true;
     const PageAddress page = ParsePageAddress(QString::fromStdString(address));
     if (page.kind == PageAddress::Kind::StoredFile && !page.filePath.isEmpty()) {
-        const std::string staged = StagePage(page, stage, *account);
-        readable = !staged.empty();
+        std::string staged;
+        status = StagePage(page, files, *stage, deadline, &staged);
         loaded = HtmlPrinterFileAddress(staged);
     }
-    if (!readable) {
-        std::fprintf(stderr, "HtmlPrinter: cannot read the page: %s\n", address.c_str());
-        status = kHtmlPrinterLoadFailed;
-    } else if (!pdf || MakeOwnedFolder(stage + "/pdf", *account)) {
-        status = RunAs(*account, stage, {kHtmlPrinterProgram, loaded}, StageEnvironment(stage, address, pdf));
-        if (status == kHtmlPrinterPrinted && pdf && !HandOnPdfs(stage + "/pdf"))
-            status = kHtmlPrinterPrintFailed;
-    }
-    std::error_code error;
-    fs::remove_all(stage, error);
+    if (status == kHtmlPrinterPrinted)
+        status = RunAs(*account, *stage, {kHtmlPrinterProgram, loaded}, StageEnvironment(*stage, address, pdf),
+                       deadline);
+    if (status == kHtmlPrinterPrinted && pdf &&
+        !stage->HandOnPdfs([](const std::string& path, const std::string& title) {
+            if (qv::print::PrintPdfFile(qv::print::kPdfPrinterName, path.c_str(), title.c_str()) > 0)
+                return true;
+            std::fprintf(stderr, "HtmlPrinter: the printer refused the job: %s\n", qv::print::PrintErrorText().c_str());
+            return false;
+        }))
+        status = kHtmlPrinterPrintFailed;
+    if (!stage->Remove())
+        std::fprintf(stderr, "HtmlPrinter: %s could not be removed wholly; the next print removes it\n",
+                     stage->Path().c_str());
     return status;
 }
 

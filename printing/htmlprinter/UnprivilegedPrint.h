@@ -1,18 +1,26 @@
 #pragma once
 // HtmlPrinter started as root (the print step of a relay that runs as root) never lays out mail
 // in the browser engine with root's rights, nor without the engine's sandbox. It hands the print
-// to a second HtmlPrinter that runs under an unprivileged account, "quorvex-print" (which the
-// install step makes) or else "nobody", with the sandbox on, and answers that one's exit status.
-// The second one sees only a private folder in /tmp that is made for this print and removed
-// after it:
+// to a second HtmlPrinter that runs under the account "quorvex-print" (which the install step
+// makes), with the sandbox on, and answers that one's exit status. Without that account it
+// prints nothing: "nobody" does not stand in for it, since other services run as nobody, and
+// whatever runs as the print account can read the mail being printed and write what root then
+// hands on.
+// The second one sees only a folder in /tmp that root makes for this print and removes after it
+// (PrintStage.h):
 //   - a copy of the page with the files of its folder that the page names (a stored part's
-//     pictures); links into the page's folder are pointed at the copies;
-//   - its home (the browser's profile and cache) and runtime folder;
+//     pictures) and that belong to its message (the list the PrintWorker hands over); links
+//     into the page's folder are pointed at the copies;
+//   - its home (the browser's profile and cache), runtime and temporary folders;
 //   - when printing into PDF files (QUORVEX_PRINT_TO_PDF), the folder for its output, whose
 //     files the first one then hands on as the print layer does.
+// The whole print, the copy of the page included, ends within kHtmlPrinterTimeLimitSeconds: the
+// second one is ended when the time is up.
 // A web page (an Internet shortcut) is loaded from the network as before. The page's own address
 // is handed over in QUORVEX_PAGE_ADDRESS, so that the job title and the footer name it, not the
 // copy. No display is handed over: the second one prints off-screen.
+
+#include "printing/htmlprinter/PageFiles.h"
 
 #include <string>
 
@@ -24,6 +32,6 @@ inline constexpr char kPrintAccount[] = "quorvex-print";
 inline constexpr char kShownAddressVariable[] = "QUORVEX_PAGE_ADDRESS";
 
 // Prints address (the command line's) as described above; answers HtmlPrinter's exit status.
-int PrintAsUnprivileged(const std::string& address);
+int PrintAsUnprivileged(const std::string& address, const PageFiles& files);
 
 } // namespace qv::htmlprinter

@@ -6,7 +6,9 @@
 #include "printing/htmlprinter/HtmlPrinterLaunch.h"
 #include "printing/printworker/BrowserPageSetup.h"
 #include "printing/printworker/InternetShortcut.h"
+#include "printing/printworker/MessageContext.h"
 #include "printing/printworker/NoticePage.h"
+#include "printing/printworker/PrintLoop.h"
 #include "printing/printworker/PrintProgram.h"
 #include "printing/printworker/PrintWorkerModule.h"
 #include "printing/printworker/PrintWorkerStrings.h"
@@ -22,6 +24,10 @@ namespace qv::printworker {
 namespace {
 
 using namespace qv::htmlprinter;
+
+// HtmlPrinter ends its print within its time limit; the wait gives it half a minute more to end,
+// rather than the 20 minutes of other print programs.
+constexpr int kHtmlPrinterWaitRounds = (kHtmlPrinterTimeLimitSeconds * 1000 + 30000 + kWaitRoundMs - 1) / kWaitRoundMs;
 
 std::string FolderOf(const std::string& path)
 {
@@ -52,6 +58,22 @@ bool IsInBodyFolder(const std::string& path)
            file.compare(0, body.size() + 1, body + "/") == 0 && file.find('/', body.size() + 1) == std::string::npos;
 }
 
+// HtmlPrinter's own last word on what went wrong (its lines begin with "HtmlPrinter: "), after
+// ": ", or "" when it said nothing.
+std::string OwnWords(const std::string& errorOutput)
+{
+    const std::string prefix = std::string(kHtmlPrinterProgram) + ": ";
+    std::size_t at = errorOutput.rfind("\n" + prefix);
+    if (at != std::string::npos)
+        ++at;
+    else if (errorOutput.starts_with(prefix))
+        at = 0;
+    else
+        return {};
+    const std::size_t from = at + prefix.size();
+    return ": " + CleanForLog(errorOutput.substr(from, errorOutput.find('\n', from) - from), 300);
+}
+
 PartOutcome ProgramOutcome(const ProgramResult& result, const std::string& program, const PrintPart& part)
 {
     switch (result.kind) {
@@ -62,7 +84,7 @@ PartOutcome ProgramOutcome(const ProgramResult& result, const std::string& progr
                                                      HtmlPrinterExitText(result.status).c_str()),
                              std::string(kHtmlPrinterProgram) + " could not print the page: " +
                                  HtmlPrinterExitText(result.status) + " (exit status " +
-                                 std::to_string(result.status) + ")");
+                                 std::to_string(result.status) + ")" + OwnWords(result.errorOutput));
     case ProgramResult::Killed:
         return FailedOutcome(FormatPrintWorkerString(kStrProgramFailed, kHtmlPrinterProgram,
                                                      DescribeProgramResult(result).c_str()),
@@ -146,7 +168,18 @@ PartOutcome PrintThroughBrowser(const PrintPart& part, bool shortcut)
     PrintProgram run;
     run.argv = {program, address};
     run.extraEnvironment = PageSetupEnvironment(CurrentBrowserPageSetup(part.partName, shortcut));
-    return ProgramOutcome(RunPrintCommand(run, IsRunning), program, part);
+    if (!shortcut) {
+        // Of its folder, the page may load only the files of its own message.
+        const MessageContext context = CurrentMessage();
+        std::vector<std::string> files;
+        if (context.connection)
+            files = MessageFilesIn(*context.connection, part.messageID, FolderOf(part.dataPath));
+        run.extraEnvironment.push_back(std::string(kPageFilesVariable) + "=" + kPageFilesOnInput);
+        for (const std::string& name : files)
+            run.inputText += name + "\n";
+    }
+    run.keepErrorOutput = true;
+    return ProgramOutcome(RunPrintCommand(run, IsRunning, kWaitRoundMs, kHtmlPrinterWaitRounds), program, part);
 }
 
 } // namespace qv::printworker

@@ -4,7 +4,10 @@
 // when the file lies in the Body folder (the page may load the files beside it, its own
 // pictures, and nothing from the network),
 // a shortcut as its own http or https page. Scripts are off for both. The page setup (sender,
-// page numbers, part name, date) is handed over in HtmlPrinter's environment.
+// page numbers, part name, date) is handed over in HtmlPrinter's environment, and for a stored
+// part the names of its message's files, the only files of the Body folder the page may load,
+// on HtmlPrinter's standard input. HtmlPrinter is waited for as long as its time limit and half a
+// minute more; a failure is logged with HtmlPrinter's own words.
 
 #include "printing/printworker/PartOutcome.h"
 #include "printing/printworker/PrintPart.h"
@@ -15,7 +18,7 @@ namespace qv::printworker {
 // the installation folder. Empty when it is in none of them.
 std::string FindHtmlPrinter();
 
-// Prints the part through HtmlPrinter and waits for it (PrintProgram.h).
+// Prints the part through HtmlPrinter and waits for it (PrintProgram.h), at most 330 seconds.
 PartOutcome PrintThroughBrowser(const PrintPart& part, bool shortcut);
 
 // What HtmlPrinter's exit status says, in words.

@@ -10,7 +10,7 @@ struct PartOutcome {
         Printed,   // handed to the printer (or to its print program, which ended well)
         Notice,    // the part has no way to print: a notice page stands in for it
         Failed,    // printing failed: logged, on the status line, and a notice page where a printer exists
-        Abandoned, // its print program was still running when the wait ended (20 minutes)
+        Abandoned, // its print program was still running when the wait ended
         Stopped,   // the run flag was cleared while its print program ran
     } kind = Printed;
     std::string reason;  // Notice, Failed: the notice page's line that says why

@@ -115,6 +115,24 @@ int PrintMessage(CDBConnection& connection, long messageID, PrintTally* tally)
 
 } // namespace
 
+std::vector<std::string> MessageFilesIn(CDBConnection& connection, long messageID, const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (long headerID : HeaderIDs(connection, messageID)) {
+        // A stored path is at most PATH_MAX bytes; a longer one (cut) names no file of the folder.
+        char data[4097];
+        CDBFldIDIterator paths(&connection, 1, eDBCChar, data, sizeof data, CEMailContent::GetDBTableName(),
+                               CEMailContent::GetDBColNameData(), CEMailContent::GetDBColNameHdrID(), headerID);
+        for (data[0] = '\0'; paths.Next(); data[0] = '\0') {
+            const std::string path = data;
+            const std::size_t slash = path.find_last_of('/');
+            if (slash == folder.size() && path.starts_with(folder) && slash + 1 < path.size())
+                names.push_back(path.substr(slash + 1));
+        }
+    }
+    return names;
+}
+
 int PrintAll()
 {
     CDBConnection connection;

@@ -5,10 +5,19 @@
 // messages on afterwards, and a message whose parts could not be printed still reaches the
 // user's mail program.
 
+#include <string>
+#include <vector>
+
+class CDBConnection;
+
 namespace qv::printworker {
 
 // Runs the loop until the messages end or the run flag is cleared. 0, or 1 when a part's
 // printer stopped the loop (the run flag was cleared during a print).
 int PrintAll();
+
+// The names of the stored files of the message's parts (of all its headers) that lie in folder:
+// the files that its HTML parts may load.
+std::vector<std::string> MessageFilesIn(CDBConnection& connection, long messageID, const std::string& folder);
 
 } // namespace qv::printworker

@@ -1,11 +1,16 @@
 #include "printing/printworker/PrintProgram.h"
 
+#include "platform/registry/RegFile.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -47,17 +52,64 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
-int Spawn(const PrintProgram& program, pid_t* pid)
+// A descriptor of an anonymous file in memory that holds text, read from its start; -1 on failure.
+int MemoryFile(const std::string& text)
+{
+    const int fd = memfd_create("print-input", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (!qv::registry::WriteAll(fd, text) || lseek(fd, 0, SEEK_SET) != 0) {
+        const int error = errno ? errno : EIO;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// The descriptors handed to the program besides its arguments: its standard input from memory,
+// and the pipe that its standard error goes into. Closed with the object (the program keeps its
+// own copies).
+struct ChildStreams {
+    int input = -1;
+    int errorsRead = -1;
+    int errorsWrite = -1;
+    ~ChildStreams()
+    {
+        for (int fd : {input, errorsRead, errorsWrite})
+            if (fd >= 0)
+                close(fd);
+    }
+};
+
+int Spawn(const PrintProgram& program, pid_t* pid, ChildStreams* streams)
 {
     std::vector<std::string> argv = program.argv;
     std::vector<std::string> environment = ChildEnvironment(program.extraEnvironment);
     std::vector<char*> argvPointers = Pointers(argv);
     std::vector<char*> envPointers = Pointers(environment);
 
+    const bool fromMemory = program.standardInput.empty() && !program.inputText.empty();
+    if (fromMemory && (streams->input = MemoryFile(program.inputText)) < 0)
+        return errno;
+    if (program.keepErrorOutput) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return errno;
+        streams->errorsRead = fds[0];
+        streams->errorsWrite = fds[1];
+        fcntl(streams->errorsRead, F_SETFL, O_NONBLOCK);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const char* input = program.standardInput.empty() ? "/dev/null" : program.standardInput.c_str();
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
+    if (fromMemory) {
+        posix_spawn_file_actions_adddup2(&actions, streams->input, STDIN_FILENO);
+    } else {
+        const char* input = program.standardInput.empty() ? "/dev/null" : program.standardInput.c_str();
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
+    }
+    if (streams->errorsWrite >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams->errorsWrite, STDERR_FILENO);
     // Nothing of the relay's own (database, sockets, log) is handed to the program.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
@@ -79,27 +131,62 @@ int Spawn(const PrintProgram& program, pid_t* pid)
                                             envPointers.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    // Only the program writes into the pipe now: it reads as ended once the program's copies close.
+    if (streams->errorsWrite >= 0) {
+        close(streams->errorsWrite);
+        streams->errorsWrite = -1;
+    }
     return rc;
 }
 
-// Waits up to ms for the process to end; true when it has ended (and *status is set).
-bool WaitRound(pid_t pid, int pidfd, int ms, int* status)
+// Reads what the program wrote to its standard error so far, keeping the end of it; false at
+// the end of the stream.
+bool ReadErrors(int fd, std::string* kept)
 {
-    if (pidfd >= 0) {
-        pollfd p{pidfd, POLLIN, 0};
-        int rc;
-        do {
-            rc = poll(&p, 1, ms);
-        } while (rc < 0 && errno == EINTR);
-    } else {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        kept->append(buffer, static_cast<std::size_t>(n));
+        if (kept->size() > kKeptErrorBytes)
+            kept->erase(0, kept->size() - kKeptErrorBytes);
+    }
+}
+
+// Waits up to ms for the process to end, reading its standard error meanwhile when *errors is
+// open (closed at its end); true when it has ended (and *status is set).
+bool WaitRound(pid_t pid, int pidfd, int ms, int* status, int* errors, std::string* kept)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (waitpid(pid, status, WNOHANG) == pid) {
+            // What it wrote last is in the pipe already; a process it left behind may hold the
+            // pipe open, so nothing more is waited for.
+            if (*errors >= 0)
+                (void)ReadErrors(*errors, kept);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd watched[2];
+        nfds_t count = 0;
+        if (pidfd >= 0)
+            watched[count++] = {pidfd, POLLIN, 0};
+        if (*errors >= 0)
+            watched[count++] = {*errors, POLLIN, 0};
         // No process descriptors: look every 50 ms.
-        for (int waited = 0; waited < ms; waited += 50) {
-            if (waitpid(pid, status, WNOHANG) == pid)
-                return true;
+        const int timeout = static_cast<int>(pidfd >= 0 ? left.count() : std::min<long>(left.count(), 50));
+        if (poll(watched, count, timeout) < 0 && errno != EINTR)
             usleep(50 * 1000);
+        if (*errors >= 0 && !ReadErrors(*errors, kept)) {
+            close(*errors);
+            *errors = -1;
         }
     }
-    return waitpid(pid, status, WNOHANG) == pid;
 }
 
 // A descriptor that becomes readable when the process ends; -1 where the kernel has none.
@@ -134,7 +221,8 @@ ProgramResult RunPrintCommand(const PrintProgram& program, const std::function<b
         return result;
     }
     pid_t pid = 0;
-    const int rc = Spawn(program, &pid);
+    ChildStreams streams;
+    const int rc = Spawn(program, &pid, &streams);
     if (rc != 0) {
         result.error = rc;
         return result;
@@ -142,17 +230,19 @@ ProgramResult RunPrintCommand(const PrintProgram& program, const std::function<b
     const int pidfd = OpenProcessDescriptor(pid);
     int status = 0;
     bool ended = false;
-    for (int round = 0; round < maxRounds && !ended; ++round) {
+    int round = 0;
+    for (; round < maxRounds && !ended; ++round) {
         if (!keepWaiting()) {
             result.cancelled = true;
             break;
         }
-        ended = WaitRound(pid, pidfd, roundMs, &status);
+        ended = WaitRound(pid, pidfd, roundMs, &status, &streams.errorsRead, &result.errorOutput);
     }
     if (pidfd >= 0)
         close(pidfd);
     if (!ended) {
         result.kind = ProgramResult::StillRunning;
+        result.waitedSeconds = static_cast<int>(static_cast<long long>(round) * roundMs / 1000);
         ReapLater(pid);
     } else if (WIFEXITED(status)) {
         result.kind = ProgramResult::Exited;
@@ -174,7 +264,8 @@ std::string DescribeProgramResult(const ProgramResult& result)
     case ProgramResult::Killed:
         return "ended by signal " + std::to_string(result.status);
     case ProgramResult::StillRunning:
-        return result.cancelled ? "no longer waited for (cancelled)" : "still running after 20 minutes";
+        return result.cancelled ? "no longer waited for (cancelled)"
+                                : "still running after " + std::to_string(result.waitedSeconds) + " s";
     }
     return {};
 }

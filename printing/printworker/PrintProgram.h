@@ -1,9 +1,10 @@
 #pragma once
 // Running a print program: a new process started without a shell, with the file as an argument
 // of its own, waited for in rounds of 3 seconds while the run flag is set, for at most 400
-// rounds (20 minutes). A program that is still running when the wait ends keeps running; it is
-// reaped in the background when it ends.
+// rounds (20 minutes) unless the caller names fewer. A program that is still running when the
+// wait ends keeps running; it is reaped in the background when it ends.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,9 +19,17 @@ struct PrintProgram {
     std::vector<std::string> argv;
     // "NAME=value" entries set for the program only (replacing the process's own).
     std::vector<std::string> extraEnvironment;
-    // A file read as the program's standard input; empty: /dev/null.
+    // A file read as the program's standard input; empty: /dev/null (or inputText).
     std::string standardInput;
+    // Without standardInput: the program's standard input, handed over from memory.
+    std::string inputText;
+    // The program's standard error is kept (its last kKeptErrorBytes) in place of going to
+    // this process's own.
+    bool keepErrorOutput = false;
 };
+
+// What is kept of a program's standard error: enough for its last lines.
+inline constexpr std::size_t kKeptErrorBytes = 4096;
 
 struct ProgramResult {
     enum Kind {
@@ -32,6 +41,8 @@ struct ProgramResult {
     int error = 0;
     int status = 0;
     bool cancelled = false; // StillRunning because the run flag was cleared
+    int waitedSeconds = 0;  // StillRunning: how long the wait lasted
+    std::string errorOutput; // keepErrorOutput: the end of what the program wrote to its standard error
 };
 
 // keepWaiting is asked before each round; the wait ends when it says false.

@@ -1,8 +1,11 @@
-// HtmlPrinter's parts that need no browser: addresses, the request rule, the page-setup codes,
-// Services.INI, and the header and footer laid over printed pages.
+// HtmlPrinter's parts that need no browser: addresses, the request rule, the page's references
+// to its folder, the print's folder, the page-setup codes, Services.INI, and the header and
+// footer laid over printed pages.
 #include "printing/htmlprinter/PageAddress.h"
 #include "printing/htmlprinter/PageDecoration.h"
+#include "printing/htmlprinter/PageReferences.h"
 #include "printing/htmlprinter/PdfOverlay.h"
+#include "printing/htmlprinter/PrintStage.h"
 #include "printing/htmlprinter/RequestGate.h"
 #include "printing/htmlprinter/ServicesIni.h"
 
@@ -17,12 +20,22 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
+namespace fs = std::filesystem;
+using namespace qv::htmlprinter;
 using qv::test::MakeTempDir;
+using qv::test::ReadFile;
 using qv::test::WriteFile;
 
 TEST(PageAddress, TheCommandLineTailIsTheAddress)
@@ -103,6 +116,26 @@ TEST(RequestGate, AStoredPartLoadsOnlyFilesOfItsOwnFolder)
     }
 }
 
+// With the list of its message's files, a page loads of its folder only itself and those.
+TEST(RequestGate, WithTheMessagesFilesAPageLoadsOnlyThose)
+{
+    const std::string body = MakeTempDir("gate");
+    fs::create_directories(body + "/sub");
+    for (const char* name : {"/part.html", "/own.png", "/other.png", "/sub/own.png"})
+        WriteFile(body + name, "x");
+    const RequestGate gate(ParsePageAddress(QString::fromStdString("file://" + body + "/part.html")),
+                           std::unordered_set<std::string>{"own.png", "missing.png"});
+    const std::map<std::string, bool> cases{
+        {"file://" + body + "/part.html", true},   {"file://" + body + "/own.png", true},
+        {"file://" + body + "/other.png", false},  {"file://" + body + "/sub/own.png", false},
+        {"file://" + body + "/missing.png", false},
+    };
+    for (const auto& [url, allowed] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(gate.Allows(QUrl(QString::fromStdString(url))), allowed);
+    }
+}
+
 TEST(RequestGate, AWebPageLoadsOnlyFromTheWeb)
 {
     const RequestGate gate(ParsePageAddress(QStringLiteral("http://example.org/page.html")));
@@ -110,6 +143,165 @@ TEST(RequestGate, AWebPageLoadsOnlyFromTheWeb)
     EXPECT_TRUE(gate.Allows(QUrl(QStringLiteral("https://cdn.example.net/style.css"))));
     EXPECT_FALSE(gate.Allows(QUrl(QStringLiteral("file:///etc/passwd"))));
     EXPECT_FALSE(gate.Allows(QUrl(QStringLiteral("ftp://example.org/x"))));
+}
+
+// What a page names of its folder "/q/Body", and how its absolute references are pointed at the
+// copies: a table of pages and the references found ("name" relative, "/name" absolute).
+TEST(PageReferences, TheWordsOfThePageThatNameFilesOfItsFolder)
+{
+    const struct {
+        const char* label;
+        const char* page;
+        std::vector<std::string> found;
+        const char* pointed; // with "a.png" and "b c.png" moved to "/s/page"
+    } cases[] = {
+        {"link rewriting's stored names", "<img src=\"file:/q/Body/a.png\"><img src=\"file:///q/Body/a.png\">",
+         {"img", "src", "/a.png", "img", "src", "/a.png"},
+         "<img src=\"file:///s/page/a.png\"><img src=\"file:///s/page/a.png\">"},
+        {"escapes, a query and a fragment", "<img src='file:/q/Body/b%20c.png?x=1#top'>",
+         {"img", "src", "/b c.png", "1"}, "<img src='file:///s/page/b%20c.png?x=1#top'>"},
+        {"relative names and CSS (a word with a scheme names no file)",
+         "<img src=a.png><p style=\"background:url(./b%20c.png)\">", {"img", "src", "a.png", "p", "style", "b c.png"},
+         "<img src=a.png><p style=\"background:url(./b%20c.png)\">"},
+        {"srcset entries and entities", "<img srcset=\"a.png 1x,/q/Body/b%20c.png 2x\" alt=&quot;a.png&quot;>",
+         {"img", "srcset", "a.png", "1x", "/b c.png", "2x", "alt", "quot", "a.png", "quot"},
+         "<img srcset=\"a.png 1x,file:///s/page/b%20c.png 2x\" alt=&quot;a.png&quot;>"},
+        {"what names no file of the folder",
+         "<img src=cid:a.png src=http://x/a.png src=file://host/q/Body/a.png src=/q/Body/sub/a.png "
+         "src=/q/Bodya.png src=/q/Body/ src=../Body/a.png src=/q/Body/.. src=file:/etc/a.png>",
+         {"img", "src", "src", "src", "src", "src", "src", "src", "src", "src"}, nullptr},
+        {"a page of the start of stored names", "~DB~DB~DB~DB", {"~DB~DB~DB~DB"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> found;
+        ForEachFolderReference(c.page, "/q/Body", [&](const FolderReference& reference) {
+            found.push_back((reference.absolute ? "/" : "") + reference.name);
+        });
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(PointReferencesAt(c.page, "/q/Body", {"a.png", "b c.png"}, "/s/page"),
+                  c.pointed ? c.pointed : c.page);
+    }
+}
+
+// The cost of finding the references grows with the page, not with the page times the files.
+TEST(PageReferences, FindingThemTakesOnePassOverThePage)
+{
+    std::string page;
+    for (int i = 0; i < 2 * 1024 * 1024; ++i)
+        page += i % 1000 == 0 ? " <img src=\"file:/q/Body/~DBabcdef.png\"> " : "~DB";
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t found = 0;
+    ForEachFolderReference(page, "/q/Body", [&](const FolderReference& reference) { found += reference.absolute; });
+    const std::string pointed = PointReferencesAt(page, "/q/Body", {"~DBabcdef.png"}, "/s/page");
+    EXPECT_EQ(found, 2098u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(pointed.size(), page.size() + found * (std::strlen("file:///s/page/") - std::strlen("file:/q/Body/")));
+}
+
+// The print's folder as root makes it (these tests need root, which alone can give files away).
+class PrintStageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root";
+        parent = MakeTempDir("stages");
+        ASSERT_EQ(chmod(parent.c_str(), 01777), 0);
+        victim = MakeTempDir("victim");
+        WriteFile(victim + "/secret.pdf", "root's own");
+    }
+
+    static std::string Mode(const std::string& path)
+    {
+        struct stat info {};
+        lstat(path.c_str(), &info);
+        return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+               std::to_string(info.st_mode & 07777);
+    }
+
+    const PrintAccount account{54321, 54322};
+    std::string parent;
+    std::string victim;
+};
+
+TEST_F(PrintStageTest, RootOwnsItAndTheAccountOwnsOnlyItsFourFolders)
+{
+    std::string why;
+    std::unique_ptr<PrintStage> stage = PrintStage::Make(parent, account, &why);
+    ASSERT_TRUE(stage) << why;
+    const std::string path = stage->Path();
+    EXPECT_TRUE(path.starts_with(parent + "/quorvex-html-")) << path;
+    EXPECT_EQ(Mode(path), "0:54322 " + std::to_string(0710));
+    EXPECT_EQ(Mode(path + "/page"), "0:54322 " + std::to_string(0710));
+    for (const char* own : {"/home", "/run", "/tmp", "/pdf"})
+        EXPECT_EQ(Mode(path + own), "54321:54322 " + std::to_string(0700)) << own;
+    {
+        const FileDescriptor copy = stage->NewPageFile("page.htm");
+        ASSERT_TRUE(copy.IsOpen());
+        EXPECT_FALSE(stage->NewPageFile("page.htm").IsOpen()) << "made once";
+    }
+    EXPECT_EQ(Mode(path + "/page/page.htm"), "0:54322 " + std::to_string(0640));
+    // A link in the account's folder is removed, not followed.
+    fs::create_directories(path + "/home/deep/er");
+    fs::create_symlink(victim, path + "/home/deep/er/link");
+    fs::create_symlink(victim + "/secret.pdf", path + "/run/file");
+    EXPECT_TRUE(stage->Remove());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_EQ(ReadFile(victim + "/secret.pdf"), "root's own");
+}
+
+// Of the PDF folder, only regular files that the account owns are handed on, by a path to the
+// open file.
+TEST_F(PrintStageTest, OnlyTheAccountsOwnPdfFilesAreHandedOn)
+{
+    std::string why;
+    std::unique_ptr<PrintStage> stage = PrintStage::Make(parent, account, &why);
+    ASSERT_TRUE(stage) << why;
+    const std::string pdf = stage->Path() + "/pdf";
+    for (const char* name : {"/b.pdf", "/a.pdf", "/root.pdf", "/notes.txt"})
+        WriteFile(pdf + name, name);
+    for (const char* name : {"/b.pdf", "/a.pdf", "/notes.txt"})
+        ASSERT_EQ(chown((pdf + name).c_str(), account.uid, account.gid), 0);
+    fs::create_symlink(victim + "/secret.pdf", pdf + "/link.pdf");
+    ASSERT_EQ(mkfifo((pdf + "/fifo.pdf").c_str(), 0600), 0);
+    ASSERT_EQ(lchown((pdf + "/fifo.pdf").c_str(), account.uid, account.gid), 0);
+    std::vector<std::string> handed;
+    EXPECT_TRUE(stage->HandOnPdfs([&](const std::string& path, const std::string& title) {
+        EXPECT_TRUE(path.starts_with("/proc/self/fd/")) << path;
+        handed.push_back(title + " " + ReadFile(path));
+        return true;
+    }));
+    EXPECT_EQ(handed, (std::vector<std::string>{"a /a.pdf", "b /b.pdf"}));
+    EXPECT_FALSE(stage->HandOnPdfs([](const std::string&, const std::string&) { return false; }));
+}
+
+// Only folders that are provably stages whose print ended are removed.
+TEST_F(PrintStageTest, LeftStagesAreRemovedAndNothingElse)
+{
+    std::string why;
+    std::unique_ptr<PrintStage> running = PrintStage::Make(parent, account, &why);
+    ASSERT_TRUE(running) << why;
+    const std::string left = parent + "/quorvex-html-L3ft00";
+    fs::create_directories(left + "/home/x");
+    fs::create_symlink(victim, left + "/home/x/link");
+    const std::string link = parent + "/quorvex-html-L1nk00";
+    fs::create_symlink(victim, link);
+    const std::string others = parent + "/quorvex-html-0thers";
+    fs::create_directories(others);
+    ASSERT_EQ(chown(others.c_str(), account.uid, account.gid), 0);
+    const std::string named = parent + "/quorvex-html-longer1";
+    fs::create_directories(named);
+    const std::string locked = parent + "/quorvex-html-L0cked";
+    fs::create_directories(locked);
+    const FileDescriptor lock(open(locked.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(flock(lock.Get(), LOCK_EX), 0);
+
+    RemoveLeftStages(parent);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left)));
+    for (const std::string& kept : {running->Path(), link, others, named, locked})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;
+    EXPECT_EQ(ReadFile(victim + "/secret.pdf"), "root's own");
 }
 
 TEST(PageSetupText, CodesAreExpandedAndSectionsPlaced)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -21,8 +22,23 @@ extern char** environ;
 
 namespace qv::test::htmlprinter {
 
+std::pair<unsigned, unsigned> EnsurePrintAccount()
+{
+    if (geteuid() != 0)
+        return {0, 0};
+    // Tests of other programs may make it at the same time: one of them wins.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (const passwd* account = getpwnam("quorvex-print"))
+            return {account->pw_uid, account->pw_gid};
+        (void)RunProgram({"sh", SourceDir() + "/scripts/install.d/printaccount.sh"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+    }
+    return {0, 0};
+}
+
 RunResult RunHtmlPrinter(const std::vector<std::string>& arguments, const std::vector<std::string>& env)
 {
+    (void)EnsurePrintAccount();
     std::vector<std::string> argv{BinDir() + "/HtmlPrinter"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunResult result;

@@ -13,8 +13,14 @@ struct RunResult {
     std::string output; // stdout and stderr
 };
 
-// Runs the built HtmlPrinter with the arguments and extra environment entries.
+// Runs the built HtmlPrinter with the arguments and extra environment entries (as root, after
+// EnsurePrintAccount).
 RunResult RunHtmlPrinter(const std::vector<std::string>& arguments, const std::vector<std::string>& env);
+
+// HtmlPrinter started by root prints as "quorvex-print": run as root, this makes the account as
+// the install step does (scripts/install.d/printaccount.sh) when it is missing. Its uid and gid;
+// (0, 0) when not run as root or the account cannot be made.
+std::pair<unsigned, unsigned> EnsurePrintAccount();
 
 // Python's http.server serving a folder on 127.0.0.1 and a free port; stopped when destroyed.
 class LocalHttpServer {

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -56,7 +57,9 @@ protected:
         StoredMailTest::TearDown();
     }
 
-    // A stand-in HtmlPrinter: writes its arguments and page setup to a log and ends with status.
+    // A stand-in HtmlPrinter: writes its arguments, page setup and the files handed over on its
+    // standard input (sorted) to a log; says why on its standard error, among other output,
+    // when it fails; ends with status.
     void InstallFakeHtmlPrinter(int status)
     {
         m_fakeLog = qv::test::MakeTempDir("fake") + "/htmlprinter.log";
@@ -64,8 +67,12 @@ protected:
         qv::test::WriteFile(program, "#!/bin/sh\n"
                                      "{ printf 'ARGS'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo\n"
                                      "  echo \"HEADER [${QUORVEX_PAGE_HEADER-unset}]\"\n"
-                                     "  echo \"FOOTER [${QUORVEX_PAGE_FOOTER-unset}]\"; } >> '" +
-                                         m_fakeLog + "'\nexit " + std::to_string(status) + "\n");
+                                     "  echo \"FOOTER [${QUORVEX_PAGE_FOOTER-unset}]\"\n"
+                                     "  [ \"${QUORVEX_PAGE_FILES-}\" = stdin ] &&"
+                                     " echo \"FILES [$(sort | tr '\\n' ' ')]\"; } >> '" +
+                                         m_fakeLog + "'\n[ " + std::to_string(status) +
+                                         " = 0 ] || { echo 'HtmlPrinter: the cause' >&2; echo 'other output' >&2; }\n"
+                                         "exit " + std::to_string(status) + "\n");
         ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     }
     std::string FakeLog() const { return qv::test::ReadFile(m_fakeLog); }
@@ -137,18 +144,31 @@ TEST_F(PrintLoop, JapaneseTextIsDecodedAndWrappedByTheTables)
     ExpectJapaneseWrap(lines, "。", false);
 }
 
-TEST_F(PrintLoop, ARelatedHtmlMessageGoesToHtmlPrinterOnceWithItsPageSetup)
+// HtmlPrinter gets the page, its page setup and the names of the files of its own message (the
+// page and its pictures), not those of another message.
+TEST_F(PrintLoop, ARelatedHtmlMessageGoesToHtmlPrinterOnceWithItsPageSetupAndItsFiles)
 {
     InstallFakeHtmlPrinter(0);
+    const long other = StoreMail(MailWithAttachment({}, "Another message.", "image/png", "other.png", MakePng(4, 4)));
     const long id = StoreMail(RelatedHtmlMail({}, "<html><body><p>Figures</p><img src=\"cid:logo@example.com\">"
                                                   "<img src=\"chart.png\"></body></html>",
                                               MakePng(40, 20)));
+    CDBStatement printed(m_connection.get());
+    ASSERT_EQ(printed.Execute("UPDATE Message SET state = 4 WHERE ID = ?", {other}), 1);
     EXPECT_EQ(Run(), 0);
     const StoredPart html = PartOfType(id, "text/html");
+    std::set<std::string> files;
+    for (const StoredPart& part : Parts(id))
+        files.insert(FileNameOf(part.data));
+    ASSERT_EQ(files.size(), 3u);
+    std::string listed;
+    for (const std::string& name : files)
+        listed += name + " ";
     EXPECT_EQ(FakeLog(), "ARGS [file://" + html.data +
                              "]\n"
                              "HEADER [From: Ann Example (ann@example.com)&bPage &p of &P]\n"
-                             "FOOTER [&b&d]\n");
+                             "FOOTER [&b&d]\n"
+                             "FILES [" + listed + "]\n");
     EXPECT_EQ(PrintedDocuments(), 0u) << "the pictures are not printed on their own";
     EXPECT_TRUE(m_host.HasLogged(2, "Printed 1 part(s); 0 notice page(s)"));
 }
@@ -162,7 +182,8 @@ TEST_F(PrintLoop, AFailedHtmlPrinterIsReportedAndANoticeTakesThePartsPlace)
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(Contains(FakeLog(), "HEADER []")) << "no From address, no header";
 
-    const std::string expected = "HtmlPrinter could not print the page: the page could not be loaded (exit status 4)";
+    const std::string expected =
+        "HtmlPrinter could not print the page: the page could not be loaded (exit status 4): the cause";
     EXPECT_TRUE(m_host.HasLogged(4, expected));
     bool shown = false;
     for (const std::string& status : m_host.Statuses())

@@ -196,6 +196,33 @@ TEST(PrintPrograms, ExitStatusStandardInputAndMissingPrograms)
     EXPECT_EQ(RunPrintCommand(missing, [] { return true; }).error, ENOENT);
 }
 
+// A program may get its input from memory and have the end of its standard error kept (a long
+// one is drained while it runs, so the program never blocks on it); without either it reads
+// nothing and writes where this process writes.
+TEST(PrintPrograms, InputFromMemoryAndTheEndOfTheErrorOutput)
+{
+    const std::string dir = qv::test::MakeTempDir("programs");
+    PrintProgram talk;
+    talk.argv = {"/bin/sh", "-c",
+                 "cat > \"$0\"; head -c 200000 /dev/zero | tr '\\0' x >&2; echo >&2; echo 'last words' >&2; exit 4",
+                 dir + "/input"};
+    talk.inputText = std::string(300000, 'i') + "\nend of input\n";
+    talk.keepErrorOutput = true;
+    const ProgramResult result = RunPrintCommand(talk, [] { return true; }, 100, 100);
+    ASSERT_EQ(result.kind, ProgramResult::Exited);
+    EXPECT_EQ(result.status, 4);
+    EXPECT_EQ(qv::test::ReadFile(dir + "/input"), talk.inputText);
+    EXPECT_EQ(result.errorOutput.size(), kKeptErrorBytes);
+    EXPECT_TRUE(result.errorOutput.ends_with("x\nlast words\n")) << result.errorOutput.substr(4000);
+
+    PrintProgram plain;
+    plain.argv = {"/bin/sh", "-c", "cat > \"$0\"; exit 0", dir + "/empty"};
+    const ProgramResult quiet = RunPrintCommand(plain, [] { return true; }, 100, 50);
+    EXPECT_EQ(quiet.kind, ProgramResult::Exited);
+    EXPECT_EQ(qv::test::ReadFile(dir + "/empty"), "");
+    EXPECT_EQ(quiet.errorOutput, "");
+}
+
 TEST(PrintPrograms, AClearedRunFlagEndsTheWaitAfterTheCurrentRound)
 {
     std::atomic<bool> running{true};
@@ -218,6 +245,8 @@ TEST(PrintPrograms, AClearedRunFlagEndsTheWaitAfterTheCurrentRound)
     const ProgramResult outOfRounds = RunPrintCommand(slow, [] { return true; }, 50, 3);
     EXPECT_EQ(outOfRounds.kind, ProgramResult::StillRunning);
     EXPECT_FALSE(outOfRounds.cancelled);
+    const ProgramResult longer = RunPrintCommand(slow, [] { return true; }, 500, 3);
+    EXPECT_EQ(DescribeProgramResult(longer), "still running after 1 s");
 }
 
 } // namespace

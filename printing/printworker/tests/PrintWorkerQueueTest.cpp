@@ -8,6 +8,8 @@
 #include "printing/printworker/TextPagePrinter.h"
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 #include "printing/printworker/tests/PrintedPdf.h"
+#include "printing/htmlprinter/tests/HtmlPrinterRun.h"
+#include "mailstore/CDBStatement.h"
 
 #include "platform/print/tests/KeptJobs.h"
 #include "platform/testsupport/TestSupport.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,10 @@ protected:
             return;
         unsetenv("QUORVEX_PRINT_TO_PDF");
         unsetenv("QUORVEX_PRINTER");
+        // Run by root, HtmlPrinter prints as the print account.
+        if (geteuid() == 0) {
+            ASSERT_NE(qv::test::htmlprinter::EnsurePrintAccount().first, 0u);
+        }
         const std::string problem = TestPrinterProblem();
         ASSERT_TRUE(problem.empty()) << problem;
         char printer[256];
@@ -221,6 +228,32 @@ TEST_P(PrintWorkerQueueHtml, ARelatedHtmlMessagePrintsOnceWithItsPicturesAndTheS
         ++pictures;
     EXPECT_EQ(pictures, 2u) << images;
     EXPECT_TRUE(m_host.Logged(4).empty()) << ::testing::PrintToString(m_host.Logged(4));
+}
+
+// A page shows only its own message's pictures: one that names the stored file of another
+// message's picture (as link rewriting names stored files, in a tag that link rewriting leaves
+// alone) prints without it.
+TEST_F(PrintWorkerQueue, AnHtmlPageShowsNoPictureOfAnotherMessage)
+{
+    const long other = StoreMail(MailWithAttachment({}, "Another message.", "image/png", "other.png", MakePng(13, 7)));
+    CDBStatement printed(m_connection.get());
+    ASSERT_EQ(printed.Execute("UPDATE Message SET state = 4 WHERE ID = ?", {other}), 1);
+    const std::string borrowed = PartOfType(other, "image/png").data;
+    ASSERT_FALSE(borrowed.empty());
+    const long id = StoreMail(RelatedHtmlMail({}, "<html><body><h1>Borrowing</h1>"
+                                                  "<img src=\"cid:logo@example.com\" width=\"120\" height=\"60\">"
+                                                  "<input type=\"image\" width=\"130\" height=\"70\" src=\"file:" +
+                                                      borrowed + "\"></body></html>",
+                                              MakePng(12, 6)));
+    EXPECT_EQ(m_worker->Run(), 0);
+    const std::string title = "file://" + PartOfType(id, "text/html").data;
+    const auto job = WaitForJob(title, std::chrono::seconds(120));
+    ASSERT_TRUE(job) << "HtmlPrinter printed the page; log: " << ::testing::PrintToString(m_host.Logged());
+    EXPECT_TRUE(Contains(PdfText(job->path), "Borrowing"));
+    std::string images;
+    ASSERT_EQ(qv::test::RunProgram({"pdfimages", "-list", job->path}, {}, &images), 0);
+    EXPECT_TRUE(Contains(images, "    12     6 ")) << images;
+    EXPECT_FALSE(Contains(images, "    13     7 ")) << images;
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, PrintWorkerQueueHtml, testing::Values("us-ascii", "utf-8"),
