@@ -56,7 +56,29 @@ const HeaderRow kRows[] = {
     {"group name with a period", "To: Mr. Smith's list: a@b;\r\n", "to: [group Mr. Smith's list [<null> <a@b>]]\n"},
     {"a dotted local part is still an address", "To: john.q.public@example.com, a. b@c\r\n",
      "to: [<null> <john.q.public@example.com>] [<null> <a.b@c>]\n"},
-    {"words that are no local part are dropped", "To: a..b@c, .a@b, x@y\r\n", "to: [<null> <x@y>]\n"},
+    // Mobile carriers issued local parts with ".." or a period at either end (RFC 5322 4.4's
+    // obsolete local part reads them): the address is kept as written.
+    {"local parts with periods out of place",
+     "From: Taro Yamada <taro..yamada@example.jp>\r\nTo: s..palmer@example.com, hana.@example.jp, <.lead@example.jp>\r\n",
+     "from: [Taro Yamada <taro..yamada@example.jp>]\n"
+     "to: [<null> <s..palmer@example.com>] [<null> <hana.@example.jp>] [<null> <.lead@example.jp>]\n"},
+    {"words that are no address are dropped", "To: John Smith, x@y, =?utf-8?q?a?=@b\r\n", "to: [<null> <x@y>]\n"},
+    // The words before a bare address are its display name.
+    {"words before a bare address",
+     "From: Ann Smith ann.smith@example.com\r\nTo: \"Ann\" a@example.com, a b@example.com, Joe Q. Public jqp@x\r\n",
+     "from: [Ann Smith <ann.smith@example.com>]\n"
+     "to: [Ann <a@example.com>] [a <b@example.com>] [Joe Q. Public <jqp@x>]\n"},
+    // A local part that needs its quotes keeps them; one that does not is written without.
+    {"a quoted local part with a blank",
+     "To: \"Ann a\"@example.com, Ann \"a b\"@example.com, <\"c\\\\d\"@example.com>, \"plain\".x@example.com\r\n",
+     "to: [<null> <\"Ann a\"@example.com>] [Ann <\"a b\"@example.com>] [<null> <\"c\\\\d\"@example.com>] "
+     "[<null> <plain.x@example.com>]\n"},
+    // Read what can be read: an angle address that is not closed, a domain with "..".
+    {"an angle address that is not closed",
+     "To: Ann Smith <ann.smith@example.com, z@example.com\r\nCc: <c@example.com\r\n",
+     "to: [Ann Smith <ann.smith@example.com>] [<null> <z@example.com>]\ncc: [<null> <c@example.com>]\n"},
+    {"a domain with two periods in a row", "To: a@example..com, B <b@example..com>\r\n",
+     "to: [<null> <a@example..com>] [B <b@example..com>]\n"},
     // RFC 5322 3.2.4: only the line break of a fold is invisible in a quoted string.
     {"runs of white space in a quoted string stay", "From: \"Joe  Smith\" <j@x>, \"A\r\n \tB\" <ab@x>\r\n",
      "from: [Joe  Smith <j@x>] [A \tB <ab@x>]\n"},
