@@ -356,6 +356,8 @@ void SetContentBase(HeaderParseContext* context, CharString* base, bool messageL
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second, int zone)
 {
     auto s = [](int value) { return static_cast<short>(value); };
+    if (zone == kNoZone)
+        zone = 0;
     context->header->SetDateTime(
         new CDateTime(s(day), s(month), s(year), s(hour), s(minute), s(second), s(zone)));
 }

@@ -118,5 +118,7 @@ void SetContentType(HeaderParseContext* context, MediaType* type, RawParameterLi
 void SetContentDisposition(HeaderParseContext* context, CharString* disposition, RawParameterList* parameters);
 void SetContentEncoding(HeaderParseContext* context, CharString* encoding);
 void SetContentBase(HeaderParseContext* context, CharString* base, bool messageLevel);
+// A Date field without a zone (kNoZone) is read as -0000.
+inline constexpr int kNoZone = -100000;
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second,
              int zone);

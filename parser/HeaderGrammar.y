@@ -67,7 +67,7 @@ static void qvherror(void*, HeaderParseContext*, const char*)
 }
 
 %token END_OF_FIELD COLON AT SEMICOLON SLASH EQUALS COMMA LESS GREATER
-%token EW_START EW_END QUOTE DAY OVERLONG
+%token EW_START EW_END QUOTE DAY MERIDIEM OVERLONG
 %token <text> ATOM VALUE TEXT DOMAIN_LITERAL CHUNK BLANKS UNKNOWN_FIELD
 /* A period's value is 1 when white space follows it, else 0 (for a period in a display name). */
 %token <number> NUMBER MONTH ZONE PERIOD
@@ -78,7 +78,7 @@ static void qvherror(void*, HeaderParseContext*, const char*)
 
 %type <text> word quoted_string local_part domain sub_domain addr_spec angle_addr route
 %type <text> phrase_text one_value
-%type <number> seconds zone periods
+%type <number> seconds zone zones periods
 %type <list> address_list mailbox_list members keywords keyword_list bcc_list
 %type <address> address mailbox group
 %type <encoded> encoded_word
@@ -132,13 +132,21 @@ field
     | error END_OF_FIELD                                { yyerrok; }
     ;
 
+/* Dates as RFC 5322 writes them, with its obsolete forms and those of common practice: the day
+   name may be missing, written in full or without its comma, the month written in full, the
+   date written with dashes ("1-Jul-2024", from the scanner), a zone given more than once (the
+   first counts), or the form of asctime ("Mon Jul  1 10:00:00 2024", with a zone after the time
+   or the year). A time of twelve hours (AM or PM) has no place: such a date is dropped. */
 date_field
     : F_DATE COLON day NUMBER MONTH NUMBER NUMBER COLON NUMBER seconds zone END_OF_FIELD
         { SetDate(context, $4, $5, $6, $7, $9, $10, $11); }
+    | F_DATE COLON day MONTH NUMBER NUMBER COLON NUMBER seconds zone NUMBER zone END_OF_FIELD
+        { SetDate(context, $5, $4, $11, $6, $8, $9, $10 != kNoZone ? $10 : $12); }
     ;
 
 day
     : %empty
+    | DAY
     | DAY COMMA
     ;
 
@@ -148,8 +156,13 @@ seconds
     ;
 
 zone
-    : %empty        { $$ = 0; }
-    | ZONE          { $$ = $1; }
+    : %empty        { $$ = kNoZone; }
+    | zones         { $$ = $1; }
+    ;
+
+zones
+    : ZONE          { $$ = $1; }
+    | zones ZONE    { $$ = $1; }
     ;
 
 /* Addresses (RFC 822 with the route of RFC 822's route-addr; a route's further domains may be
