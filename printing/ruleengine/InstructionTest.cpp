@@ -46,7 +46,9 @@ bool IsWordAt(std::string_view text, std::size_t at, bool before, bool utf8)
     }
     while (before && lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
         --lead;
-    return IsWordCharacter(qv::utf8::CodePointAt(text, lead, qv::utf8::SequenceLength(text, lead)));
+    // No character begins in the middle of one (a name that is no UTF-8 found there): no end.
+    const std::size_t length = qv::utf8::SequenceLength(text, lead);
+    return length == 0 || IsWordCharacter(qv::utf8::CodePointAt(text, lead, length));
 }
 
 // Characters of a text: its UTF-8 sequences, or its bytes where it is not UTF-8.
