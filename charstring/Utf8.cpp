@@ -1,5 +1,6 @@
 #include "charstring/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <iconv.h>
@@ -100,9 +101,41 @@ iconv_t Descriptor(void* cd)
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
+// The bytes that one more character adds to the charset's form of a text: the size of its units
+// (2 for UTF-16 and UCS-2, 4 for UTF-32 and UCS-4, 1 for the charsets of bytes), without the
+// byte-order mark that a form may begin with. 1 when iconv cannot write the charset.
+std::size_t CharsetUnitBytes(const char* charset)
+{
+    const iconv_t cd = iconv_open(charset, "UTF-8");
+    if (cd == kNoDescriptor)
+        return 1;
+    auto bytesOf = [cd](std::string_view text) -> std::size_t {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(text.data());
+        std::size_t inLeft = text.size();
+        char buffer[64];
+        char* dst = buffer;
+        std::size_t room = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &dst, &room) == static_cast<std::size_t>(-1))
+            return 0;
+        return sizeof buffer - room;
+    };
+    const std::size_t one = bytesOf("A");
+    const std::size_t two = bytesOf("AA");
+    iconv_close(cd);
+    return one > 0 && two > one ? two - one : 1;
+}
+
 } // namespace
 
-Utf8Converter::Utf8Converter(const char* charset) : m_cd(iconv_open("UTF-8", charset)) {}
+Utf8Converter::Utf8Converter(const char* charset) : m_charset(charset), m_cd(iconv_open("UTF-8", charset)) {}
+
+std::size_t Utf8Converter::UnitBytes()
+{
+    if (m_unit == 0)
+        m_unit = CharsetUnitBytes(m_charset.c_str());
+    return m_unit;
+}
 
 Utf8Converter::~Utf8Converter()
 {
@@ -145,11 +178,12 @@ void Utf8Converter::Convert(bool last, std::string* out)
         // A sequence cut off by the end of a piece (EINVAL) waits for the next one.
         if (error == EINVAL && !last)
             break;
-        // An invalid sequence (EILSEQ), or one cut off by the end of the text: its first byte is
+        // An invalid sequence (EILSEQ), or one cut off by the end of the text: its first unit is
         // replaced and the conversion goes on after it from the initial shift state.
         Append(out, kReplacement);
-        ++in;
-        --inLeft;
+        const std::size_t skipped = std::min(UnitBytes(), inLeft);
+        in += skipped;
+        inLeft -= skipped;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     m_pending.erase(0, static_cast<std::size_t>(in - m_pending.data()));

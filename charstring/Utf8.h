@@ -22,9 +22,10 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 // Appends the sequence of a code point (surrogates and values above U+10FFFF as U+FFFD).
 void Append(std::string* out, char32_t codePoint);
 
-// Converts bytes of charset (a name iconv knows) to UTF-8: every byte sequence that is not valid
-// in the charset becomes U+FFFD, so nothing is dropped unseen. False, with out unchanged, when
-// iconv cannot convert from charset.
+// Converts bytes of charset (a name iconv knows) to UTF-8: every sequence that is not valid in the
+// charset becomes U+FFFD, so nothing is dropped unseen, and costs only one unit of the charset
+// (a byte, or the two bytes of a UTF-16 unit, the four of a UTF-32 one), so that the text after
+// it is read in step. False, with out unchanged, when iconv cannot convert from charset.
 [[nodiscard]] bool ConvertToUtf8(const char* charset, std::string_view bytes, std::string* out);
 
 // ConvertToUtf8 fed in pieces of any size, with the same result as the whole text at once: a
@@ -47,9 +48,12 @@ public:
 
 private:
     void Convert(bool last, std::string* out);
+    std::size_t UnitBytes();
 
+    std::string m_charset;
     void* m_cd;            // the iconv descriptor, or (iconv_t)-1
     std::string m_pending; // bytes of an unfinished character
+    std::size_t m_unit = 0; // bytes of one unit of the charset; 0 until an invalid one needs it
 };
 
 } // namespace qv::utf8

@@ -38,17 +38,20 @@ CContentInfo* ReadPartHeader(std::istream& in, MIMETYPE defaultType, MIMETYPE de
     }
 }
 
-bool IsBlank(const std::string& text)
+// A leaf of nothing but blanks and line breaks, or of no bytes at all (a part in its body file is
+// too large to be blank).
+bool IsBlank(const CDiscreteContent& leaf)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+    return leaf.GetBodyFile().empty() &&
+           leaf.GetDiscreteContentBuf().find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// A part that would store nothing: a leaf without bytes, a multipart whose parts are all such,
-// an attached message that could not be read.
+// A part that shows nothing: a leaf that is blank (such as the blank line after a last delimiter),
+// a multipart whose parts are all such, an attached message that could not be read.
 bool HoldsNothing(const CContent* part)
 {
     if (auto* leaf = dynamic_cast<const CDiscreteContent*>(part))
-        return leaf->GetDecodedSize() == 0;
+        return IsBlank(*leaf);
     if (auto* embedded = dynamic_cast<const CMessageContent*>(part))
         return !embedded->GetEmbeddedMessage();
     auto* multipart = dynamic_cast<const CMultipartContent*>(part);
@@ -95,8 +98,9 @@ void CMultipartContent::Parse(std::istream& in, const PartBounds& bounds)
     FlushContent(in); // the epilogue, or the parts past the message's limit
 }
 
-// Up to the first delimiter line. A body without one is kept as text: the boundary parameter
-// may be missing or wrong, or the message cut short, and its text is still the user's.
+// Up to the first delimiter line. A body without one, or with only the close delimiter, is kept
+// as text: the boundary parameter may be missing or wrong, the message cut short, or its mailer
+// wrote no delimiter before its only part, and its text is still the user's.
 PartEnd CMultipartContent::ParsePreamble(std::streambuf* source, const std::string& boundary, const PartBounds& bounds)
 {
     PartStreamBuf text(source, boundary);
@@ -104,7 +108,7 @@ PartEnd CMultipartContent::ParsePreamble(std::streambuf* source, const std::stri
     auto preamble = std::make_unique<CDiscreteContent>(new CContentInfo(eMimeText, eMimePlain));
     preamble->Parse(in, bounds);
     const PartEnd end = text.Finish();
-    if (end != PartEnd::EndOfInput || (preamble->GetBodyFile().empty() && IsBlank(preamble->GetDiscreteContentBuf())) ||
+    if (end == PartEnd::Delimiter || IsBlank(*preamble) ||
         (bounds.budget && !bounds.budget->TakePart())) {
         preamble->ReleaseMemory(bounds.budget);
         return end;

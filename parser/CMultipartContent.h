@@ -18,8 +18,8 @@ public:
     using CContent::Parse;
     // Splits the body at the multipart's boundary and parses every part, each read as a stream
     // of its own (PartReader.h); a multipart/digest's parts default to message/rfc822. A body
-    // without any delimiter line (or a multipart without a boundary) keeps its text as its one
-    // text/plain part, or has no part when that text is blank. Beyond the nesting limit the body
+    // without any delimiter line but the close delimiter (or a multipart without a boundary) keeps
+    // its text before it as its one text/plain part, or has no part when that text is blank. Beyond the nesting limit the body
     // is skipped and no part is kept, and so are the parts past the message's part limit
     // (ParserLimits.h).
     void Parse(std::istream& in, const PartBounds& bounds) override;
@@ -27,8 +27,8 @@ public:
     void CheckForExtraHTMLSection(int flag) override;
 
     // In a multipart/alternative: part becomes the best alternative when there is none yet, or
-    // when it holds something (bytes, or parts that do) and it is printable (IsPrintableType) or
-    // the best alternative so far holds nothing.
+    // when it holds something (bytes other than blanks and line breaks, or parts that do) and it
+    // is printable (IsPrintableType) or the best alternative so far holds nothing.
     void ProcessAlternativePart(CContent* part);
 
     // A list of CContent*, or null when no part was read. Valid while the content lives.

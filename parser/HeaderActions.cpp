@@ -13,6 +13,8 @@
 #include "parser/ParserLimits.h"
 #include "parser/ParserText.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -115,38 +117,113 @@ DLinkedList* AppendAddress(HeaderParseContext* context, DLinkedList* list, CAddr
     return Append(context, list, address);
 }
 
+// One item of a WordRun: a word, an encoded word or a period.
+struct WordRun::Item {
+    std::unique_ptr<CharString> word;
+    std::unique_ptr<EncodedWordText> encoded;
+    bool spaced = false; // of a period: white space follows it
+
+    bool IsPeriod() const { return !word && !encoded; }
+};
+
+WordRun::WordRun() = default;
+WordRun::~WordRun() = default;
+
 void WordRun::AddWord(CharString* word)
 {
-    if (!m_wordNext)
-        m_isLocalPart = false;
-    m_localPart += TextOf(word);
-    m_wordNext = false;
-    m_phrase.AddPhraseWord(word);
+    if (word)
+        m_items.push_back(Item{std::unique_ptr<CharString>(word), nullptr});
 }
 
 void WordRun::AddEncodedWord(EncodedWordText* word)
 {
-    m_isLocalPart = false;
-    m_phrase.AddPhraseEncodedWord(word);
+    if (word)
+        m_items.push_back(Item{nullptr, std::unique_ptr<EncodedWordText>(word)});
 }
 
 void WordRun::AddPeriod(bool spaced)
 {
-    if (m_wordNext)
-        m_isLocalPart = false;
-    m_localPart += '.';
-    m_wordNext = true;
-    m_phrase.AddPhrasePeriod(spaced);
+    m_items.push_back(Item{nullptr, nullptr, spaced});
+}
+
+std::size_t WordRun::LocalPartStart() const
+{
+    // From the end: words with a period between every two of them, and periods anywhere.
+    std::size_t begin = m_items.size();
+    bool word = false;     // the item after begin is a word
+    bool anyWord = false;
+    while (begin > 0) {
+        const Item& item = m_items[begin - 1];
+        if (item.encoded || (item.word && word))
+            break;
+        word = item.word != nullptr;
+        anyWord = anyWord || word;
+        --begin;
+    }
+    return anyWord ? begin : m_items.size();
+}
+
+CharString* WordRun::Phrase(std::size_t end)
+{
+    HeaderTextBuilder phrase;
+    for (std::size_t i = 0; i < end; ++i) {
+        Item& item = m_items[i];
+        if (item.word)
+            phrase.AddPhraseWord(item.word.release());
+        else if (item.encoded)
+            phrase.AddPhraseEncodedWord(item.encoded.release());
+        else
+            phrase.AddPhrasePeriod(item.spaced);
+    }
+    return phrase.Take();
+}
+
+CharString* WordRun::LocalPart(std::size_t begin) const
+{
+    std::string joined;
+    for (std::size_t i = begin; i < m_items.size(); ++i)
+        joined += m_items[i].word ? TextOf(m_items[i].word.get()) : std::string_view(".");
+    return NewText(LocalPartText(joined));
 }
 
 CharString* WordRun::TakePhrase()
 {
-    return m_phrase.Take();
+    return Phrase(m_items.size());
 }
 
 CharString* WordRun::TakeLocalPart()
 {
-    return m_isLocalPart && !m_wordNext ? NewText(m_localPart) : nullptr;
+    return LocalPartStart() == 0 ? LocalPart(0) : nullptr;
+}
+
+CharString* WordRun::TakeAddressWords(CharString** name)
+{
+    *name = nullptr;
+    const std::size_t begin = LocalPartStart();
+    if (begin == m_items.size())
+        return nullptr;
+    CharString* local = LocalPart(begin);
+    if (begin > 0)
+        *name = Phrase(begin);
+    return local;
+}
+
+std::string LocalPartText(std::string_view joined)
+{
+    // The characters of an atom (the scanner's), and the periods between atoms.
+    auto plain = [](unsigned char c) {
+        return c > 0x20 && c != 0x7F && !std::strchr("()<>@,;:\\\"[]", c);
+    };
+    if (std::all_of(joined.begin(), joined.end(), plain))
+        return std::string(joined);
+    std::string quoted = "\"";
+    for (const char c : joined) {
+        if (c == '"' || c == '\\')
+            quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    quoted.push_back('"');
+    return quoted;
 }
 
 MediaType::~MediaType()
@@ -195,12 +272,24 @@ void DeleteTextList(DLinkedList* list)
 CharString* AddressText(WordRun* words, CharString* domain)
 {
     std::unique_ptr<WordRun> owned(words);
+    std::unique_ptr<CharString> ownedDomain(domain);
     CharString* local = words->TakeLocalPart();
-    if (!local) {
-        delete domain;
-        return nullptr;
-    }
-    return JoinTexts(local, "@", domain);
+    if (!local || !domain)
+        return local;
+    return JoinTexts(local, "@", ownedDomain.release());
+}
+
+CAddress* MakeBareMailbox(WordRun* words, CharString* domain)
+{
+    if (!domain)
+        return MakeMailbox(nullptr, AddressText(words, nullptr));
+    std::unique_ptr<WordRun> owned(words);
+    std::unique_ptr<CharString> ownedDomain(domain);
+    CharString* name = nullptr;
+    CharString* local = words->TakeAddressWords(&name);
+    if (local)
+        local = JoinTexts(local, "@", ownedDomain.release());
+    return MakeMailbox(name, local);
 }
 
 CAddress* MakeMailbox(CharString* phrase, CharString* address)
@@ -267,6 +356,8 @@ void SetContentBase(HeaderParseContext* context, CharString* base, bool messageL
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second, int zone)
 {
     auto s = [](int value) { return static_cast<short>(value); };
+    if (zone == kNoZone)
+        zone = 0;
     context->header->SetDateTime(
         new CDateTime(s(day), s(month), s(year), s(hour), s(minute), s(second), s(zone)));
 }

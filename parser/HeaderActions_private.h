@@ -5,8 +5,11 @@
 #include "parser/HeaderTextBuilder.h"
 #include "parser/ParameterValues.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CAddress;
 class CharString;
@@ -26,9 +29,14 @@ CharString* UnfoldText(CharString* text);
 EncodedWordText* DecodeWord(CharString* charset, CharString* encoding, CharString* text);
 
 // The words at the start of a mailbox, a group or a keyword, before it is known whether they are
-// a display name or the local part of an address.
+// a display name, the local part of an address, or both (a display name and then a bare address).
 class WordRun {
 public:
+    WordRun();
+    ~WordRun();
+    WordRun(const WordRun&) = delete;
+    WordRun& operator=(const WordRun&) = delete;
+
     // Each takes over its argument (null adds nothing).
     void AddWord(CharString* word);
     void AddEncodedWord(EncodedWordText* word);
@@ -38,16 +46,29 @@ public:
     // As a display name: the words joined by single spaces, a period put right after the word
     // before it, and a space after the period only where one followed it.
     CharString* TakePhrase();
-    // As a local part: the words joined by periods; null when they are none (an encoded word, two
-    // words without a period between them, or a period at either end).
+    // As a local part (LocalPartText): null when they are none (an encoded word, two words
+    // without a period between them, or no word at all).
     CharString* TakeLocalPart();
+    // As the words of a bare address ("Ann Smith ann.smith"): the local part is the longest run
+    // at their end that is one; the words before it, if any, are the display name (*name, else
+    // null). Null (and no name) when no local part ends them (they end in an encoded word).
+    CharString* TakeAddressWords(CharString** name);
 
 private:
-    HeaderTextBuilder m_phrase;
-    std::string m_localPart;
-    bool m_isLocalPart = true;
-    bool m_wordNext = true; // a word, not a period, may follow in a local part
+    struct Item;
+    // Where the local part at the end begins (m_items.size() when there is none).
+    std::size_t LocalPartStart() const;
+    CharString* Phrase(std::size_t end);
+    CharString* LocalPart(std::size_t begin) const;
+
+    std::vector<Item> m_items;
 };
+
+// A local part as the address text keeps it: its words joined by periods as they were written
+// (mobile carriers issued "a..b", ".a" and "a." by the million, and RFC 5322 4.4's obsolete local
+// part reads them); one that holds a character no atom may hold (a blank of a quoted string, a
+// special) is written as one quoted string, so that it stays one address.
+std::string LocalPartText(std::string_view joined);
 
 // The type and subtype of a Content-Type field; the subtype is empty when the field has none.
 struct MediaType {
@@ -78,8 +99,13 @@ ParameterRun* ConfirmParameter(ParameterRun* run);
 RawParameterList* TakeParameters(ParameterRun* run, bool withLast);
 void DeleteTextList(DLinkedList* list);
 
-// words "@" domain, or null when the words are no local part (both are deleted).
+// words "@" domain (the local part alone when domain is null), or null when the words are no
+// local part (both are deleted).
 CharString* AddressText(WordRun* words, CharString* domain);
+// The mailbox of a bare address: its words "@" domain, the words before its local part as the
+// display name; with a null domain, words that are a local part alone. Null when the words hold
+// no local part (both are deleted).
+CAddress* MakeBareMailbox(WordRun* words, CharString* domain);
 // Null (the phrase deleted) when address is null.
 CAddress* MakeMailbox(CharString* phrase, CharString* address);
 CAddress* MakeGroup(CharString* phrase, DLinkedList* members);
@@ -92,5 +118,7 @@ void SetContentType(HeaderParseContext* context, MediaType* type, RawParameterLi
 void SetContentDisposition(HeaderParseContext* context, CharString* disposition, RawParameterList* parameters);
 void SetContentEncoding(HeaderParseContext* context, CharString* encoding);
 void SetContentBase(HeaderParseContext* context, CharString* base, bool messageLevel);
+// A Date field without a zone (kNoZone) is read as -0000.
+inline constexpr int kNoZone = -100000;
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second,
              int zone);

@@ -6,9 +6,10 @@
 /* Reductions by default only where a state has nothing else to do: a syntax error is then seen
    at the token that causes it, so the error rules of the address lists recover right there. */
 %define lr.default-reduction consistent
-/* One conflict, on the error token after a complete "local-part @ domain": an error there is
-   taken by that address (shift), which keeps it, and not by the list after reducing it. */
-%expect 1
+/* Two conflicts, on the error token after a complete "local-part @ domain", bare or in angle
+   brackets that need not be closed: an error there is taken by that address (shift), which keeps
+   it, and not by the list after reducing it. */
+%expect 2
 %define api.prefix {qvh}
 %param {void* scanner}
 %parse-param {HeaderParseContext* context}
@@ -66,7 +67,7 @@ static void qvherror(void*, HeaderParseContext*, const char*)
 }
 
 %token END_OF_FIELD COLON AT SEMICOLON SLASH EQUALS COMMA LESS GREATER
-%token EW_START EW_END QUOTE DAY OVERLONG
+%token EW_START EW_END QUOTE DAY MERIDIEM OVERLONG
 %token <text> ATOM VALUE TEXT DOMAIN_LITERAL CHUNK BLANKS UNKNOWN_FIELD
 /* A period's value is 1 when white space follows it, else 0 (for a period in a display name). */
 %token <number> NUMBER MONTH ZONE PERIOD
@@ -75,9 +76,9 @@ static void qvherror(void*, HeaderParseContext*, const char*)
 %token F_MESSAGE_CONTENT_BASE F_PART_CONTENT_BASE F_CONTENT_DISPOSITION F_X_MAILER
 %token F_X_CONTENT_VECTOR F_X_CONTENT_PROVIDER F_X_CONTENT_UNSUBSCRIBE F_CONTENT_LOCATION
 
-%type <text> word quoted_string local_part domain sub_domain addr_spec route bare_addr_spec
+%type <text> word quoted_string local_part domain sub_domain addr_spec angle_addr route
 %type <text> phrase_text one_value
-%type <number> seconds zone
+%type <number> seconds zone zones periods
 %type <list> address_list mailbox_list members keywords keyword_list bcc_list
 %type <address> address mailbox group
 %type <encoded> encoded_word
@@ -131,13 +132,21 @@ field
     | error END_OF_FIELD                                { yyerrok; }
     ;
 
+/* Dates as RFC 5322 writes them, with its obsolete forms and those of common practice: the day
+   name may be missing, written in full or without its comma, the month written in full, the
+   date written with dashes ("1-Jul-2024", from the scanner), a zone given more than once (the
+   first counts), or the form of asctime ("Mon Jul  1 10:00:00 2024", with a zone after the time
+   or the year). A time of twelve hours (AM or PM) has no place: such a date is dropped. */
 date_field
     : F_DATE COLON day NUMBER MONTH NUMBER NUMBER COLON NUMBER seconds zone END_OF_FIELD
         { SetDate(context, $4, $5, $6, $7, $9, $10, $11); }
+    | F_DATE COLON day MONTH NUMBER NUMBER COLON NUMBER seconds zone NUMBER zone END_OF_FIELD
+        { SetDate(context, $5, $4, $11, $6, $8, $9, $10 != kNoZone ? $10 : $12); }
     ;
 
 day
     : %empty
+    | DAY
     | DAY COMMA
     ;
 
@@ -147,22 +156,31 @@ seconds
     ;
 
 zone
-    : %empty        { $$ = 0; }
-    | ZONE          { $$ = $1; }
+    : %empty        { $$ = kNoZone; }
+    | zones         { $$ = $1; }
+    ;
+
+zones
+    : ZONE          { $$ = $1; }
+    | zones ZONE    { $$ = $1; }
     ;
 
 /* Addresses (RFC 822 with the route of RFC 822's route-addr; a route's further domains may be
    written with or without their at-sign). A piece of a list that does not parse costs no more
    than itself: a mailbox that goes wrong before its angle brackets keeps the address in them
    (without a display name), one that goes wrong otherwise is left out, and text after a complete
-   address is dropped up to the next comma; the list goes on after it.
+   address is dropped up to the next comma; the list goes on after it. An angle address that is
+   not closed ends with its list item.
 
    A display name before an empty address ("MAILER-DAEMON <>", as bounces are sent) keeps the
    name with an empty address; an empty address alone has nothing to keep.
 
-   The words at the start of a mailbox are the local part of its address or, when "<" or a
-   group's ":" follows them, a display name, which may hold periods (RFC 5322 4.1's obsolete
-   phrase: "Joe Q. Public"); which of the two they are is known only after them (WordRun). */
+   The words at the start of a mailbox are the local part of its address, a display name when
+   "<" or a group's ":" follows them (it may hold periods, RFC 5322 4.1's obsolete phrase: "Joe
+   Q. Public"), or, before the at-sign of an address without angle brackets, a display name and
+   the local part after it ("Ann Smith ann@example.com"); which of them they are is known only
+   after them (WordRun). A local part keeps its periods as written ("a..b", ".a", "a."), and so
+   does a domain ("example..com"). */
 
 address_list
     : address                       { $$ = AppendAddress(context, nullptr, $1); }
@@ -196,31 +214,31 @@ mailbox_list
     ;
 
 mailbox
-    : bare_addr_spec                        { $$ = MakeMailbox(nullptr, $1); }
-    | LESS addr_spec GREATER                { $$ = MakeMailbox(nullptr, $2); }
-    | words LESS addr_spec GREATER          { $$ = MakeMailbox($1->TakePhrase(), $3); delete $1; }
+    : words                                 { $$ = MakeBareMailbox($1, nullptr); }
+    | words AT domain                       { $$ = MakeBareMailbox($1, $3); }
+    | words AT domain error                 { $$ = MakeBareMailbox($1, $3); }
+    | route COLON words                     { delete $1; $$ = MakeMailbox(nullptr, AddressText($3, nullptr)); }
+    | route COLON words AT domain           { delete $1; $$ = MakeMailbox(nullptr, AddressText($3, $5)); }
+    | angle_addr                            { $$ = MakeMailbox(nullptr, $1); }
+    | words angle_addr                      { $$ = MakeMailbox($1->TakePhrase(), $2); delete $1; }
     | words LESS GREATER                    { $$ = MakeMailbox($1->TakePhrase(), NewText("")); delete $1; }
-    | error LESS addr_spec GREATER          { $$ = MakeMailbox(nullptr, $3); yyerrok; }
+    | error angle_addr                      { $$ = MakeMailbox(nullptr, $2); yyerrok; }
     | error                                 { $$ = nullptr; yyerrok; }
     ;
 
-/* An address without angle brackets; null (the mailbox is left out) when its words are no local
-   part. */
-bare_addr_spec
-    : words                                 { $$ = $1->TakeLocalPart(); delete $1; }
-    | words AT domain                       { $$ = AddressText($1, $3); }
-    | words AT domain error                 { $$ = AddressText($1, $3); }
-    | route COLON local_part                { delete $1; $$ = $3; }
-    | route COLON local_part AT domain      { delete $1; $$ = JoinTexts($3, "@", $5); }
+/* The address in angle brackets; null when its words are no local part. */
+angle_addr
+    : LESS addr_spec GREATER                { $$ = $2; }
+    | LESS addr_spec                        { $$ = $2; }
     ;
 
 /* A source route only names the relays on the way: the address is what follows its colon. */
 addr_spec
-    : local_part                            { $$ = $1; }
-    | local_part AT domain                  { $$ = JoinTexts($1, "@", $3); }
-    | local_part AT domain error            { $$ = JoinTexts($1, "@", $3); }
-    | route COLON local_part                { delete $1; $$ = $3; }
-    | route COLON local_part AT domain      { delete $1; $$ = JoinTexts($3, "@", $5); }
+    : words                                 { $$ = AddressText($1, nullptr); }
+    | words AT domain                       { $$ = AddressText($1, $3); }
+    | words AT domain error                 { $$ = AddressText($1, $3); }
+    | route COLON words                     { delete $1; $$ = AddressText($3, nullptr); }
+    | route COLON words AT domain           { delete $1; $$ = AddressText($3, $5); }
     ;
 
 route
@@ -236,7 +254,12 @@ local_part
 
 domain
     : sub_domain                    { $$ = $1; }
-    | domain PERIOD sub_domain      { $$ = JoinTexts($1, ".", $3); }
+    | domain periods sub_domain     { $$ = JoinTexts($1, std::string($2, '.').c_str(), $3); }
+    ;
+
+periods
+    : PERIOD                        { $$ = 1; }
+    | periods PERIOD                { $$ = $1 + 1; }
     ;
 
 sub_domain
@@ -251,6 +274,7 @@ phrase_text
 words
     : word                          { $$ = new WordRun; $$->AddWord($1); }
     | encoded_word                  { $$ = new WordRun; $$->AddEncodedWord($1); }
+    | PERIOD                        { $$ = new WordRun; $$->AddPeriod($1 != 0); }
     | words word                    { $$ = $1; $$->AddWord($2); }
     | words encoded_word            { $$ = $1; $$->AddEncodedWord($2); }
     | words PERIOD                  { $$ = $1; $$->AddPeriod($2 != 0); }

@@ -1,5 +1,6 @@
 #include "parser/TransferDecoders.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -293,7 +294,13 @@ void UuDecoder::DecodeLine(std::string_view line, std::string* out)
             ++m_irregular;
         return (c - 0x20u) & 0x3Fu;
     };
-    const unsigned count = bits(0);
+    unsigned count = bits(0);
+    const std::size_t characters = line.size() - 1;
+    if (characters * 6 < count * 8) {
+        // Cut short: the bytes of the groups that have a character.
+        ++m_irregular;
+        count = static_cast<unsigned>(std::min<std::size_t>(count, (characters + 3) / 4 * 3));
+    }
     std::size_t at = 1;
     for (unsigned written = 0; written < count; at += 4) {
         const unsigned group = bits(at) << 18 | bits(at + 1) << 12 | bits(at + 2) << 6 | bits(at + 3);

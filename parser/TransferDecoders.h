@@ -51,10 +51,12 @@ private:
 // though no RFC names them): the data lies between a line "begin", octal mode, name and a line
 // "end". Each line in between starts with its byte count (the character 0x20 + count) and goes
 // on with groups of four characters that carry three bytes, six bits each (0x20 + value; "`"
-// stands for 0 in both places). Transports strip trailing spaces, so a line that is cut short
-// reads as if the missing characters were spaces; characters past the count (some encoders add
-// a checksum) are ignored; a character outside 0x20 to 0x60, and an empty line, count as
-// irregularities. Text before the begin line and after the end line is dropped.
+// stands for 0 in both places). Transports strip trailing spaces, so missing characters of a
+// line's last group read as spaces; but a line gives no more than the groups it has, so that a
+// decoded part is never larger than its encoded text, and a line whose characters do not carry
+// all the bytes it counts is an irregularity. Characters past the count (some encoders add a
+// checksum) are ignored; a character outside 0x20 to 0x60, and an empty line, count as
+// irregularities too. Text before the begin line and after the end line is dropped.
 //
 // A body without a begin line is no uuencode: it comes out as it came in. The begin line is
 // looked for in the first kMaxLeadBytes of the body; the text held until then is bounded by it.

@@ -15,7 +15,7 @@ relay="build-essential cmake ninja-build pkg-config git ca-certificates \
     flex bison \
     qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev \
     unixodbc unixodbc-dev libsqliteodbc sqlite3 odbc-postgresql \
-    libcurl4-openssl-dev libssl-dev openssl \
+    libcurl4-openssl-dev libssl-dev openssl libicu-dev \
     cups cups-client cups-bsd libcups2-dev libqpdf-dev fonts-ipafont-gothic \
     procps psmisc mime-support \
     libgtest-dev libgmock-dev"

@@ -39,6 +39,12 @@ TEST(Utf8Converter, GivesTheWholeTextsConversionWhateverThePieces)
         {"CP932", "\x81 budget", "\xEF\xBF\xBD budget"},
         // A character the text ends in the middle of.
         {"CP932", "budget \x83", "budget \xEF\xBF\xBD"},
+        // An invalid unit of a wide charset costs that unit: a lone surrogate, a value beyond
+        // U+10FFFF, half a unit at the end.
+        {"UTF-16LE", std::string("a\0\x00\xD8" "b\0c\0", 8), "a\xEF\xBF\xBD" "bc"},
+        {"UTF-16BE", std::string("\0a\xDC\x00\0b\0c\0", 9), "a\xEF\xBF\xBD" "bc\xEF\xBF\xBD"},
+        {"UTF-16", std::string("\xFF\xFE" "a\0\x00\xDC" "b\0c\0", 10), "a\xEF\xBF\xBD" "bc"},
+        {"UTF-32LE", std::string("a\0\0\0\0\0\x11\0" "b\0\0\0", 12), "a\xEF\xBF\xBD" "b"},
     };
     for (const auto& row : rows) {
         std::string whole;

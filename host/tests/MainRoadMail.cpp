@@ -1,9 +1,11 @@
 #include "MainRoadMail.h"
 
+#include "charstring/Utf8.h"
 #include "platform/testsupport/TestSupport.h"
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace mainroad {
 
@@ -129,6 +131,45 @@ std::vector<TestMail> BodyTextMail(const std::string& tag)
     return {latin1, stranger};
 }
 
+// text (UTF-8, all of it in the Basic Multilingual Plane) in UTF-16LE.
+std::string Utf16Le(std::string_view text)
+{
+    std::string units;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = qv::utf8::SequenceLength(text, at);
+        const char32_t cp = qv::utf8::CodePointAt(text, at, length);
+        units.push_back(static_cast<char>(cp & 0xFF));
+        units.push_back(static_cast<char>(cp >> 8));
+        at += length;
+    }
+    return units;
+}
+
+// Mail that the printing instructions beyond ASCII choose: a UTF-16 body (with its byte-order
+// mark) whose "KÖLN" comes after a lone surrogate, which the body keyword "köln" finds, and mail
+// from 山田太郎, whose name the fourth instruction's sender text holds as a whole word before a
+// full-width bracket.
+std::vector<TestMail> WideTextMail(const std::string& tag)
+{
+    TestMail utf16;
+    utf16.label = "UTF-16 body with a lone surrogate";
+    utf16.marker = "utf16-body-" + tag;
+    utf16.text = pw_test::TextMail(Header("Ute Meyer <ute.meyer@example.de>", "Messe"),
+                                   pw_test::Base64("\xFF\xFE" + Utf16Le("Stand A") + std::string("\x00\xD8", 2) +
+                                                   Utf16Le(" in KÖLN am Montag.\r\n" + utf16.marker + "\r\n")),
+                                   "utf-16");
+    utf16.text.replace(utf16.text.find("Content-Transfer-Encoding: 7bit"), 31, "Content-Transfer-Encoding: base64");
+    utf16.printedJobs = {{"Subject: Messe", "in KÖLN am Montag.", utf16.marker}};
+    TestMail yamada;
+    yamada.label = "a sender named 山田太郎";
+    yamada.marker = "yamada-" + tag;
+    yamada.text = pw_test::TextMail(
+        Header("=?UTF-8?B?" + WithoutLineEnds(pw_test::Base64("山田太郎")) + "?= <yamada@example.jp>", "Angebot"),
+        "Das Angebot folgt.\n" + yamada.marker + "\n");
+    yamada.printedJobs = {{"(yamada@example.jp)", "Subject: Angebot", yamada.marker}};
+    return {utf16, yamada};
+}
+
 // A message/partial set of two fragments, as mpack splits a file, with the sender's header
 // lines that a mail server's copy carries in front.
 std::vector<TestMail> PartialMail(const std::string& tag, std::string* why)
@@ -197,6 +238,8 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why)
     for (TestMail& message : HeaderTextMail(tag))
         mail.push_back(std::move(message));
     for (TestMail& message : BodyTextMail(tag))
+        mail.push_back(std::move(message));
+    for (TestMail& message : WideTextMail(tag))
         mail.push_back(std::move(message));
     return mail;
 }
@@ -336,6 +379,48 @@ std::vector<TestMail> IrregularMail(const std::string& tag)
         pw_test::Base64(gif) + "--u5--\n",
         "header: A cut name | from Ola Pike <ola@example.org> | date 0\npart: text/plain 12\n"
         "part: image/gif " + Size(gif) + " filename=Картинка чтÑ\n"));
+    // Mail as other parsers read it: addresses with periods out of place, without angle
+    // brackets after a name, or with an angle bracket not closed; a lone close delimiter; a blank
+    // last alternative; an asctime date; a uuencoded line of only its count.
+    mail.push_back(Irregular(
+        tag, "a local part with two periods in a row",
+        "From: Taro Yamada <taro..yamada@example.jp>\n" + to + "Subject: Carrier address\n", "\nHello.\n",
+        "header: Carrier address | from Taro Yamada <taro..yamada@example.jp> | date 0\npart: text/plain 8\n"));
+    mail.push_back(Irregular(
+        tag, "a name before a bare address", "From: Ann Smith ann.smith@example.com\n" + to + "Subject: Bare address\n",
+        "\nHello.\n",
+        "header: Bare address | from Ann Smith <ann.smith@example.com> | date 0\npart: text/plain 8\n"));
+    mail.push_back(Irregular(
+        tag, "an angle address not closed",
+        "From: Uma Vale <uma.vale@example.org, Vic Wren <vic.wren@example.org>\n" + to + "Subject: Unclosed\n",
+        "\nHello.\n",
+        "header: Unclosed | from Uma Vale <uma.vale@example.org>, Vic Wren <vic.wren@example.org> | date 0\n"
+        "part: text/plain 8\n"));
+    const std::string news = "<html><body><p>News of the month.</p></body></html>";
+    mail.push_back(Irregular(
+        tag, "a lone close delimiter",
+        "From: Wes Yates <wes@example.org>\n" + to + "Subject: Newsletter\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/alternative; boundary=\"n1\"\n",
+        "\n" + news + "\n--n1--\n",
+        "header: Newsletter | from Wes Yates <wes@example.org> | date 0\npart: text/plain " + Size(news) + "\n"));
+    mail.push_back(Irregular(
+        tag, "a blank last alternative",
+        "From: Xia Zhou <xia@example.org>\n" + to + "Subject: Blank last alternative\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/alternative; boundary=\"n2\"\n",
+        "\n--n2\nContent-Type: text/plain\n\nPlain.\n--n2\nContent-Type: text/html\n\n<p>Html.</p>\n--n2\n\n\n",
+        "header: Blank last alternative | from Xia Zhou <xia@example.org> | date 0\npart: text/html 12\n"));
+    mail.push_back(Irregular(
+        tag, "an asctime date",
+        "From: Yves Abel <yves@example.org>\n" + to + "Subject: Machine-made\nDate: Mon Jul  1 10:00:00 2024\n",
+        "\nA report.\n",
+        "header: Machine-made | from Yves Abel <yves@example.org> | date 1719828000\npart: text/plain 11\n"));
+    mail.push_back(Irregular(
+        tag, "a uuencoded line of only its count",
+        "From: Zoe Baker <zoe@example.org>\n" + to + "Subject: Short uuencoded lines\nMIME-Version: 1.0\n"
+        "Content-Type: text/plain; name=\"hello.txt\"\nContent-Transfer-Encoding: x-uuencode\n",
+        "\nbegin 644 hello.txt\n,:&5L;&\\@=V]R;&0*\n_\n_\n`\nend\n",
+        "header: Short uuencoded lines | from Zoe Baker <zoe@example.org> | date 0\n"
+        "part: text/plain 12 name=hello.txt\n"));
     std::string boundary;
     while (boundary.size() < 816)
         boundary += "Qm91bmRhcnk/+w";
@@ -353,13 +438,16 @@ std::vector<TestMail> IrregularMail(const std::string& tag)
 std::string NonAsciiInstruction()
 {
     const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine";
-    return "REGEDIT4\n\n" + key + "]\n\"RuleCount\"=dword:00000003\n\"RuleList\"=hex:00,01,02\n\n" + key +
+    return "REGEDIT4\n\n" + key + "]\n\"RuleCount\"=dword:00000004\n\"RuleList\"=hex:00,01,02,03\n\n" + key +
            "\\Rule0001]\n\"type\"=dword:00000001\n\"active\"=hex:01\n\"sender\"=\"\"\n"
            "\"subject_keyword\"=\"köln\"\n\"subject_logic\"=dword:00000003\n\"body_keyword\"=\"\"\n"
            "\"body_logic\"=dword:00000001\n\n" + key +
            "\\Rule0002]\n\"type\"=dword:00000001\n\"active\"=hex:01\n\"sender\"=\"\"\n"
            "\"subject_keyword\"=\"\"\n\"subject_logic\"=dword:00000003\n\"body_keyword\"=\"köln\"\n"
-           "\"body_logic\"=dword:00000003\n";
+           "\"body_logic\"=dword:00000003\n\n" + key +
+           "\\Rule0003]\n\"type\"=dword:00000001\n\"active\"=hex:01\n\"sender\"=\"山田太郎（営業部）\"\n"
+           "\"subject_keyword\"=\"\"\n\"subject_logic\"=dword:00000003\n\"body_keyword\"=\"\"\n"
+           "\"body_logic\"=dword:00000001\n";
 }
 
 TestMail LargeMail(const std::string& tag, int kilobytes)

@@ -14,7 +14,10 @@
 // Latin-1 subject from billing@example.com that holds "invoice". The last two are told apart by
 // what they say: a Latin-1 body holding "KÖLN" that the third instruction (a body keyword)
 // chooses, and mail whose subject holds "invoice" from a stranger whose display name, "e", is in
-// the README's sender text, which nothing chooses.
+// the README's sender text, which nothing chooses. Two more are chosen by instructions beyond
+// ASCII: a UTF-16 body whose "KÖLN" comes after a lone surrogate, by the body keyword, and
+// mail from 山田太郎, by the fourth instruction, whose sender text holds the name before a
+// full-width bracket.
 
 #include <string>
 #include <vector>
@@ -48,12 +51,16 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why);
 // Content-Disposition fields with syntax errors, a header without the empty line after it, an
 // attached message in base64, parts of types the parser does not know (or of a type without a
 // subtype), a uuencoded attachment, an alternative whose last delimiter begins an empty part, a
-// bounce from an empty address, a UTF-8 file name cut in a character, and an unquoted boundary
-// of 816 characters. None of them is printed.
+// bounce from an empty address, a UTF-8 file name cut in a character, an unquoted boundary of
+// 816 characters, senders with periods out of place in the local part, without angle brackets
+// after the name or with an angle bracket not closed, a multipart with only its close delimiter,
+// an alternative whose last part is a blank line, an asctime date and a uuencoded line of only
+// its count. None of them is printed.
 std::vector<TestMail> IrregularMail(const std::string& tag);
 
-// The second and third printing instructions (Rule0001 and Rule0002, after the README's), as
-// .reg text: the subject holds "köln", ignoring case; a text part holds "köln", ignoring case.
+// The second to fourth printing instructions (Rule0001 to Rule0003, after the README's), as
+// .reg text: the subject holds "köln", ignoring case; a text part holds "köln", ignoring case;
+// the sender is "山田太郎（営業部）".
 std::string NonAsciiInstruction();
 
 // A plain text message of about kilobytes KB.

@@ -175,7 +175,10 @@ TEST_P(MainRoadTest, IrregularMailKeepsWhatItHolds)
     ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30));
     EXPECT_EQ(Sorted(CurlRetrieveAll(m_local, &why)), DeliveredTexts(mail, true)) << why;
     EXPECT_EQ(CloseRelay(), 0);
-    ExpectNoErrorLogged();
+    // The uuencoded lines of only their count are the one irregularity of the decodings.
+    const std::string corrupted = "Warning    Msg Parse\tpossibly corrupted data";
+    EXPECT_EQ(m_install.LogLinesWith(corrupted).size(), 1u) << m_install.LogText();
+    ExpectNoErrorLogged({corrupted});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MainRoadTest, testing::Values(Backend::Sqlite, Backend::Postgres),

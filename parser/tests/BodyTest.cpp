@@ -126,6 +126,9 @@ const BodyRow kRows[] = {
     // A multipart without a delimiter line keeps its text, and what comes after it.
     {"no delimiter: the text is the one part", kMixed + "no delimiter here\r\n",
      "multipart/mixed(text/plain[no delimiter here\\r\\n])"},
+    {"a lone close delimiter: the text before it is the one part",
+     "Content-Type: multipart/alternative; boundary=b\r\n\r\n<p>News</p>\r\n--b--\r\nepilogue\r\n",
+     "multipart/alternative(text/plain[<p>News</p>])"},
     {"no boundary parameter", "Content-Type: multipart/mixed\r\n\r\n--b\r\n\r\nx\r\n",
      "multipart/mixed(text/plain[--b\\r\\n\\r\\nx\\r\\n])"},
     {"an empty multipart inside another, and a cut message",

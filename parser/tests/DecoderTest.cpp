@@ -93,7 +93,10 @@ const DecodeRow kUuencode[] = {
      "begin 644 a\r\nM  $\" P0%!@<(\"0H+# T.#Q 1$A,4%187&!D:&QP='A\\@(2(C)\"4F)R@I*BLL\r\n#````\r\nend\r\n",
      std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
                  "\x19\x1a\x1b\x1c\x1d\x1e\x1f !\"#$%&'()*+,\0\0\0", 48), 0},
-    {"a line whose trailing spaces were stripped", "begin 644 a\r\n#\r\n!80\r\nend\r\n", std::string("\0\0\0a", 4), 0},
+    // A group cut short reads as if its trailing spaces were stripped; a missing group gives
+    // nothing, and a line without the characters of all its bytes is irregular.
+    {"lines cut short", "begin 644 a\r\n!80\r\n#\r\n$86)C80\r\n$86)C8\r\n$86)C\r\n_\n_\r\nend\r\n",
+     "aabcaabc`abc", 5},
     {"characters past the count are ignored", "begin 644 a\r\n!80  Z\r\nend\r\n", "a", 0},
     {"an empty line and a character out of range count", "begin 644 a\r\n\r\n!8\x7f\r\nend\r\n", "a", 2},
     // Not uuencoded: the body as it came.

@@ -56,7 +56,29 @@ const HeaderRow kRows[] = {
     {"group name with a period", "To: Mr. Smith's list: a@b;\r\n", "to: [group Mr. Smith's list [<null> <a@b>]]\n"},
     {"a dotted local part is still an address", "To: john.q.public@example.com, a. b@c\r\n",
      "to: [<null> <john.q.public@example.com>] [<null> <a.b@c>]\n"},
-    {"words that are no local part are dropped", "To: a..b@c, .a@b, x@y\r\n", "to: [<null> <x@y>]\n"},
+    // Mobile carriers issued local parts with ".." or a period at either end (RFC 5322 4.4's
+    // obsolete local part reads them): the address is kept as written.
+    {"local parts with periods out of place",
+     "From: Taro Yamada <taro..yamada@example.jp>\r\nTo: s..palmer@example.com, hana.@example.jp, <.lead@example.jp>\r\n",
+     "from: [Taro Yamada <taro..yamada@example.jp>]\n"
+     "to: [<null> <s..palmer@example.com>] [<null> <hana.@example.jp>] [<null> <.lead@example.jp>]\n"},
+    {"words that are no address are dropped", "To: John Smith, x@y, =?utf-8?q?a?=@b\r\n", "to: [<null> <x@y>]\n"},
+    // The words before a bare address are its display name.
+    {"words before a bare address",
+     "From: Ann Smith ann.smith@example.com\r\nTo: \"Ann\" a@example.com, a b@example.com, Joe Q. Public jqp@x\r\n",
+     "from: [Ann Smith <ann.smith@example.com>]\n"
+     "to: [Ann <a@example.com>] [a <b@example.com>] [Joe Q. Public <jqp@x>]\n"},
+    // A local part that needs its quotes keeps them; one that does not is written without.
+    {"a quoted local part with a blank",
+     "To: \"Ann a\"@example.com, Ann \"a b\"@example.com, <\"c\\\\d\"@example.com>, \"plain\".x@example.com\r\n",
+     "to: [<null> <\"Ann a\"@example.com>] [Ann <\"a b\"@example.com>] [<null> <\"c\\\\d\"@example.com>] "
+     "[<null> <plain.x@example.com>]\n"},
+    // Read what can be read: an angle address that is not closed, a domain with "..".
+    {"an angle address that is not closed",
+     "To: Ann Smith <ann.smith@example.com, z@example.com\r\nCc: <c@example.com\r\n",
+     "to: [Ann Smith <ann.smith@example.com>] [<null> <z@example.com>]\ncc: [<null> <c@example.com>]\n"},
+    {"a domain with two periods in a row", "To: a@example..com, B <b@example..com>\r\n",
+     "to: [<null> <a@example..com>] [B <b@example..com>]\n"},
     // RFC 5322 3.2.4: only the line break of a fold is invisible in a quoted string.
     {"runs of white space in a quoted string stay", "From: \"Joe  Smith\" <j@x>, \"A\r\n \tB\" <ab@x>\r\n",
      "from: [Joe  Smith <j@x>] [A \tB <ab@x>]\n"},
@@ -107,7 +129,19 @@ const HeaderRow kRows[] = {
     {"date with a comment after the zone", "Date: Tue, 1 Jul 2003 08:52:37 GMT (UTC)\r\n", "date: 1057049557\n"},
     {"two-digit years 50 to 99 are of the last century", "Date: Sun, 1 Jul 79 10:52:37 +0000\r\n", "date: 299674357\n"},
     {"two-digit years below 50 are of this one", "Date: Thu, 1 Jul 49 10:52:37 +0000\r\n", "date: 2508749557\n"},
-    {"full month name drops the date", "Date: Tue, 1 July 2003 10:52:37 +0200\r\nSubject: s\r\n", "subject: s\n"},
+    // RFC 5322's obsolete forms and common practice; 1719828000 is 1 Jul 2024 10:00:00 UTC.
+    {"asctime date", "Date: Mon Jul  1 10:00:00 2024\r\n", "date: 1719828000\n"},
+    {"asctime date with a zone before the year", "Date: Mon Jul  1 03:00:00 PDT 2024\r\n", "date: 1719828000\n"},
+    {"asctime date with a zone after the year", "Date: Mon Jul  1 12:00:00 2024 +0200\r\n", "date: 1719828000\n"},
+    {"day and month names in full", "Date: Monday, 1 July 2024 10:00:00 +0000\r\n", "date: 1719828000\n"},
+    {"a day name without its comma", "Date: Mon 1 Jul 2024 10:00:00 GMT\r\n", "date: 1719828000\n"},
+    {"a zone with a colon", "Date: Mon, 1 Jul 2024 15:30:00 +05:30\r\n", "date: 1719828000\n"},
+    {"a date of RFC 850", "Date: Monday, 01-Jul-24 10:00:00 GMT\r\n", "date: 1719828000\n"},
+    {"the first of two zones counts", "Date: Mon, 1 Jul 2024 12:00:00 +0200 +0000\r\n", "date: 1719828000\n"},
+    {"a zone the parser does not know reads as -0000", "Date: Mon, 1 Jul 2024 10:00:00 MET DST\r\n",
+     "date: 1719828000\n"},
+    {"a time of twelve hours drops the date", "Date: Mon, 1 Jul 2024 10:00:00 PM +0000\r\nSubject: s\r\n",
+     "subject: s\n"},
     {"unclosed comment ends with its field", "Date: 1 Jul 2003 08:52:37 (open\r\nSubject: s\r\n",
      "subject: s\ndate: 1057049557\n"},
 

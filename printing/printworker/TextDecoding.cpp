@@ -10,8 +10,8 @@ namespace qv::printworker {
 
 namespace {
 
-// Converts bytes from charset; false when iconv does not know the charset. Each invalid byte
-// becomes U+FFFD.
+// Converts bytes from charset; false when iconv does not know the charset. Each invalid unit
+// (a byte, or a unit of a wide charset such as UTF-16) becomes U+FFFD.
 bool Convert(std::string_view bytes, const char* charset, std::u16string* out)
 {
     std::string utf8;

@@ -3,11 +3,12 @@
 // fails ends it (each step logs its outcome, Verbose):
 //   1. sender, when the instruction has a sender text S: ignoring case and runs of white space,
 //      the sender's display name contains S, or S holds the display name as whole words (a name
-//      of at least kMinDisplayNameChars characters, blanks around it not counted, with a blank,
-//      a punctuation mark or the end of S on either side; "@", ".", "-", "+", "_" and "'" join
-//      the pieces of an address or a name and end no word), or the From address contains S.
-//      Without the whole words and the least length, a sender named "e", "bill" or "example"
-//      would match an instruction for "billing@example.com";
+//      of at least kMinDisplayNameChars characters, blanks around it not counted, with white
+//      space or a punctuation mark of any script, or the end of S, on either side; "@", ".",
+//      "-", "+", "_" and "'" join the pieces of an address or a name and end no word), or the
+//      From address contains S. Without the whole words and the least length, a sender named
+//      "e", "bill" or "example" would match an instruction for "billing@example.com". A shorter
+//      name ("田中") still counts by the first rule, for an S that is the name or a part of it;
 //   2. subject, when it has a subject keyword: the subject under the subject logic;
 //   3. body, always: the body test (MatchBody.h) with the body keyword and logic.
 

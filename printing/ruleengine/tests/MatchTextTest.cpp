@@ -128,6 +128,7 @@ TEST(SenderMatches, CountsTheDisplayNameOnlyAsWholeWordsOfTheSenderText)
         // The display name holds the instruction's text, or the address does.
         {"the surname in lower case", "example", "Ann Example", "ann@corp.test", true},
         {"the address holds the text", "billing@example.com", "Billing", "billing@example.com", true},
+        {"a name of two characters holds the text", "田中", "田中", "x@y.test", true},
         // The instruction's text holds the display name: followed by more words, or between them.
         {"the name followed by more words", "Ann  Example of Accounting", "ann example", "ann@corp.test", true},
         {"the name between other words", "invoices from BILLING, please", "Billing", "x@y.test", true},
@@ -136,6 +137,11 @@ TEST(SenderMatches, CountsTheDisplayNameOnlyAsWholeWordsOfTheSenderText)
         {"a name in another script", "Rechnungen von Jürgen", "JÜRGEN", "x@y.test", true},
         {"the name in quotes", "\"Billing\" <billing@example.com>", "billing", "x@y.test", true},
         {"a name with a hyphen", "Jean-Luc Picard", "jean-luc", "x@y.test", true},
+        // White space and punctuation beyond ASCII end a word too.
+        {"a name before full-width brackets", "山田太郎（営業部）", "山田太郎", "x@y.test", true},
+        {"a name before an ideographic space", "山田太郎　営業部", "山田太郎", "x@y.test", true},
+        {"a name before a no-break space", "Billing\u00A0Department", "billing", "x@y.test", true},
+        {"a name in guillemets", "«Billing»", "Billing", "x@y.test", true},
         // A name that is only part of a word of the text, or too short, does not count.
         {"one letter inside the address", "billing@example.com", "e", "mallory@evil.test", false},
         {"a word's beginning", "billing@example.com", "bill", "mallory@evil.test", false},
@@ -143,7 +149,11 @@ TEST(SenderMatches, CountsTheDisplayNameOnlyAsWholeWordsOfTheSenderText)
         {"the address's first word", "billing@example.com", "Billing", "mallory@evil.test", false},
         {"a piece of a hyphenated name", "Jean-Luc Picard", "Luc", "mallory@evil.test", false},
         {"a word's end", "Tom Rall", "all", "mallory@evil.test", false},
+        {"a part of a word of another script", "山田太郎（営業部）", "田太郎", "mallory@evil.test", false},
+        {"a name before a combining mark", "Rene\u0301 Dupont", "Rene", "mallory@evil.test", false},
+        {"a name right after a letter of its script", "請求は山田太郎。", "山田太郎", "mallory@evil.test", false},
         {"two letters, whole", "Ed Smith", "Ed", "mallory@evil.test", false},
+        {"two characters, whole", "田中（営業部）", "田中", "mallory@evil.test", false},
         {"blanks do not make up the length", "Ed Smith", "  Ed  ", "mallory@evil.test", false},
         {"an empty name", "Accounting dept", "", "x@y.test", false},
     };
