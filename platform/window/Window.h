@@ -155,4 +155,10 @@ void PostMessageOnTerminationSignal(HWND window, UINT message, WPARAM wParam, LP
 // platform other than "offscreen" and "minimal").
 bool HasDisplay();
 
+// Removes from the runtime folder what windows that no process publishes now left there (the
+// lock file each keeps, and the socket of a process that ended abruptly), and the folder itself
+// when that empties it and $QUORVEX_RUNTIME_DIR does not name it. For the uninstall, once no
+// relay runs.
+void RemoveUnusedPublications();
+
 } // namespace qv::window
