@@ -96,6 +96,17 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
 
 namespace qv::window {
 
+void ProvideQtRuntimeFolder()
+{
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        return;
+    const std::string folder = detail::RuntimeFolder();
+    if (folder.empty())
+        return; // Qt then says what is wrong
+    setenv("QUORVEX_RUNTIME_DIR", folder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 void RemoveUnusedPublications()
 {
     bool named = false;
