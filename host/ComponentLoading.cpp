@@ -112,7 +112,7 @@ void CComponentManager::SweepIncoming()
         Log(4, "The journal of unique IDs (UidList.jnl) cannot be resolved: error %lu.\n",
             static_cast<unsigned long>(sweep.journalError));
     else if (sweep.idsKept != 0)
-        Log(2, "%zu unique IDs of stored messages recorded from the journal (UidList.jnl).\n", sweep.idsKept);
+        Log(1, "%zu unique IDs of stored messages recorded from the journal (UidList.jnl).\n", sweep.idsKept);
 }
 
 BOOL CComponentManager::LoadComponents()

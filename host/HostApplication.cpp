@@ -1,6 +1,7 @@
 #include "host/HostApplication.h"
 
 #include "host/HostWindow.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@ std::unique_ptr<QApplication> MakeHostApplication(const char* programName)
 {
     if (!DisplayNamed())
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qv::window::ProvideQtRuntimeFolder();
     // Qt keeps argc and argv for the application's life.
     static int argc = 1;
     static char name[256];

@@ -110,7 +110,9 @@ bool ReadAll(int fd, char* data, std::size_t size, off_t offset)
     return true;
 }
 
-// The line: date, time, level word, source and text, ending in exactly one CR LF.
+// The line: date, time, level word, source and text, ending in exactly one LF, as the lines of a
+// Linux text file do, so that grep, sed and awk see no CR in them (a text that ends in CR LF or
+// LF gets no second line end).
 std::string FormatLine(const char* levelWord, const char* source, const char* text)
 {
     std::time_t now = std::time(nullptr);
@@ -125,11 +127,12 @@ std::string FormatLine(const char* levelWord, const char* source, const char* te
     int n = std::snprintf(line, sizeof line, "%8s %8s %-10.10s %-.15s\t%-.170s", date, time, levelWord,
                           source && *source ? source : "<Unknown>", text ? text : "");
     std::string result(line, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
-    if (result.size() >= 2 && result.compare(result.size() - 2, 2, "\r\n") == 0)
-        return result;
-    if (!result.empty() && result.back() == '\n')
+    if (!result.empty() && result.back() == '\n') {
         result.pop_back();
-    return result + "\r\n";
+        if (!result.empty() && result.back() == '\r')
+            result.pop_back();
+    }
+    return result + "\n";
 }
 
 // The log files this thread has open, by path. Each thread has descriptors of its own, so that

@@ -12,7 +12,8 @@
 //
 // Line format: "%8s %8s %-10.10s %-.15s\t%-.170s" of the local date (MM/DD/YY), the local time
 // (HH:MM:SS), the level word, the source name ("<Unknown>" when none) and the text, ending in
-// CR LF.
+// LF. A log that an older version wrote keeps its CR LF lines; trimming looks for LF only, so a
+// file that holds both kinds is cut at whole lines too.
 //
 // Settings under HKEY_LOCAL_MACHINE "Software\Zantor\Quorvex": "Install Directory", read once, at
 // construction; VerboseLog and LogSizeLimit, read at construction and again at most once a

@@ -130,9 +130,10 @@ bool PopChannel::StartTls(std::string_view server)
     if (HasPending())
         return SecurityFailed(ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "it sent data before the encryption began");
     if (m_socket.StartTls(server)) {
-        m_log.Event(("The connection to the mail server " + LoggableText(m_serverName, m_secret) + " is encrypted (" +
-                     m_socket.TlsDescription() + ").")
-                        .c_str());
+        // The protocol and cipher are for whoever follows a check step by step.
+        m_log.Verbose(("The connection to the mail server " + LoggableText(m_serverName, m_secret) +
+                       " is encrypted (" + m_socket.TlsDescription() + ").")
+                          .c_str());
         return true;
     }
     if (m_socket.TlsError() != 0)

@@ -27,6 +27,7 @@ constexpr const char* kUpgradeKey = "Software\\Zantor\\Quorvex\\Upgrade";
 // Slider scales: the stored value is the position times the scale.
 constexpr int kServerTimeoutScale = 30;
 constexpr int kLogSizeScale = 20;
+constexpr int kLogSizePositions = 10;
 constexpr int kAttachmentSizeScale = 1;
 constexpr int kStartupDelayScale = 15;
 
@@ -100,7 +101,7 @@ QLabel* CAdvancedOptionsDlg::AddLabel(int id, const QString& text)
 void CAdvancedOptionsDlg::BuildLayout()
 {
     m_verbose = AddCheck(1036, "&Verbose Logging");
-    m_logSize = AddSlider(1353, 10);
+    m_logSize = AddSlider(1353, kLogSizePositions);
     m_logSizeLabel = AddLabel(1354, "200 kBytes");
     m_splash = AddCheck(1034, "Display Splash Scree&n");
     m_autoStart = AddCheck(1039, "Start &automatically when I log in to the desktop");
@@ -201,11 +202,18 @@ void CAdvancedOptionsDlg::ReadPorts()
 void CAdvancedOptionsDlg::ReadNumbers()
 {
     DWORD timeout = 30, logSize = 20, attachmentSize = 20, startupDelay = 30;
+    m_largerLogSize = 0;
     RegistryKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, key.Out()) == ERROR_SUCCESS) {
         ReadDwordSetting(key.Get(), "RemoveAfterNDays", 5, m_removeDays, 1, 65535);
         timeout = ReadDwordSetting(key.Get(), "ServerTimeout", 30, nullptr, 30, 120);
-        logSize = ReadDwordSetting(key.Get(), "LogSizeLimit", 20, nullptr, 20, 200);
+        logSize = ReadDwordSetting(key.Get(), "LogSizeLimit", 20, nullptr, 20, kLogSizePositions * kLogSizeScale);
+        // A longer log history than the slider offers (set with qvregedit): its top position keeps it.
+        DWORD stored = 0, type = REG_NONE, size = sizeof stored;
+        if (RegQueryValueExA(key.Get(), "LogSizeLimit", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_DWORD && size == sizeof stored && stored > logSize)
+            m_largerLogSize = stored;
         attachmentSize = ReadDwordSetting(key.Get(), "AttachmentSizeLimit", 20, nullptr, 1, 20);
         startupDelay = ReadDwordSetting(key.Get(), "StartupDelay", 30, nullptr, 15, 120);
     } else {
@@ -223,9 +231,16 @@ QString CAdvancedOptionsDlg::FormatMinutesSeconds(int seconds)
     return QString::asprintf("%d minut%s, %d seconds", minutes, minutes == 1 ? "e" : "es", seconds % 60);
 }
 
+DWORD CAdvancedOptionsDlg::LogSizeAtPosition() const
+{
+    if (m_largerLogSize != 0 && m_logSize->value() == kLogSizePositions)
+        return m_largerLogSize;
+    return static_cast<DWORD>(m_logSize->value() * kLogSizeScale);
+}
+
 void CAdvancedOptionsDlg::UpdateSliderLabels()
 {
-    m_logSizeLabel->setText(QString::asprintf("%d kBytes", m_logSize->value() * kLogSizeScale));
+    m_logSizeLabel->setText(QString::asprintf("%u kBytes", static_cast<unsigned>(LogSizeAtPosition())));
     m_attachmentSizeLabel->setText(QString::asprintf("%d MBytes", m_attachmentSize->value()));
     m_serverTimeoutLabel->setText(FormatMinutesSeconds(m_serverTimeout->value() * kServerTimeoutScale));
     m_startupDelayLabel->setText(FormatMinutesSeconds(m_startupDelay->value() * kStartupDelayScale));
@@ -242,6 +257,7 @@ void CAdvancedOptionsDlg::OnDefaults()
         edits[i]->setText(kPorts[i].defaultText);
     m_removeDays->setText("5");
     m_serverTimeout->setValue(1);
+    m_largerLogSize = 0;
     m_logSize->setValue(1);
     m_attachmentSize->setValue(20);
     m_startupDelay->setValue(2);
@@ -263,7 +279,7 @@ bool CAdvancedOptionsDlg::TakeEntries(RegistryBatch* batch)
     if (value)
         batch->SetDword(kProductKey, "RemoveAfterNDays", *value);
     batch->SetDword(kProductKey, "ServerTimeout", static_cast<DWORD>(m_serverTimeout->value() * kServerTimeoutScale));
-    batch->SetDword(kProductKey, "LogSizeLimit", static_cast<DWORD>(m_logSize->value() * kLogSizeScale));
+    batch->SetDword(kProductKey, "LogSizeLimit", LogSizeAtPosition());
     batch->SetDword(kProductKey, "AttachmentSizeLimit",
                     static_cast<DWORD>(m_attachmentSize->value() * kAttachmentSizeScale));
     batch->SetDword(kProductKey, "StartupDelay", static_cast<DWORD>(m_startupDelay->value() * kStartupDelayScale));

@@ -1,10 +1,14 @@
 #pragma once
 // CAdvancedOptionsDlg: logging, start-up, server, download, upgrade and port settings. Modal;
 // its OK stores at once (independent of the sheet's Apply), Defaults resets the fields without
-// storing, Cancel stores nothing. Numbers are read clamped into their ranges. OK checks every
+// storing, Cancel stores nothing. Numbers are read clamped into their ranges, but for a log size
+// limit above the largest the slider offers (200 KB): the slider's top position then stands for
+// that stored limit, so an OK does not cut a longer log history set elsewhere. OK checks every
 // entry first and then stores all settings together: an out-of-range entry in an enabled field,
 // or a store that refuses, keeps the dialog open with nothing stored. "Start automatically when I
 // log in to the desktop" is the user's autostart entry of the desktop (AutoStartEntry.h).
+
+#include "platform/wintypes.h"
 
 #include <QDialog>
 #include <QString>
@@ -47,6 +51,8 @@ private:
     // Adds the ports, the numbers and the flags to what OK stores; false when an entry is out of
     // its range (the user has been told).
     bool TakeEntries(RegistryBatch* batch);
+    // The log size limit in KB that the log slider's position stands for.
+    DWORD LogSizeAtPosition() const;
 
     QCheckBox* m_verbose;
     QCheckBox* m_splash;
@@ -68,6 +74,8 @@ private:
     QLabel* m_logSizeLabel;
     QLabel* m_attachmentSizeLabel;
     QLabel* m_startupDelayLabel;
+    // A stored log size limit above the slider's range, which its top position keeps; 0 for none.
+    DWORD m_largerLogSize = 0;
 };
 
 } // namespace qv::console

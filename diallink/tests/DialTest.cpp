@@ -59,7 +59,7 @@ TEST_F(Dial, BusyLineRedialsAndGivesUp)
     EXPECT_EQ(shown.back(), "Exceeded number of retries. Quitting..");
     std::string log = LogText();
     EXPECT_NE(log.find("Error      DialLink\tThe line is busy."), std::string::npos) << log;
-    EXPECT_NE(log.find("Verbose    DialLink\tExceeded number of retries. Quitting.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Verbose    DialLink\tExceeded number of retries. Quitting.\n"), std::string::npos) << log;
 
     // The failed dial kept its hold; releasing it has no line left to hang up.
     EXPECT_EQ(m_mgr->Hangup(), 1);

@@ -114,9 +114,8 @@ bool RelayInstall::WaitForLog(const std::string& text, std::size_t count, std::c
     }
 }
 
-std::string ReadmeSettings()
+std::vector<std::string> ReadmeBlocks()
 {
-    // The README's indented blocks, each without its indent; a settings block begins "REGEDIT4".
     std::vector<std::string> blocks(1);
     std::istringstream readme(qv::test::ReadFile(qv::test::SourceDir() + "/README.md"));
     for (std::string line; std::getline(readme, line);) {
@@ -127,7 +126,15 @@ std::string ReadmeSettings()
         else if (!blocks.back().empty())
             blocks.back() += "\n";
     }
-    for (const std::string& block : blocks)
+    if (blocks.back().empty())
+        blocks.pop_back();
+    return blocks;
+}
+
+std::string ReadmeSettings()
+{
+    // A settings block begins "REGEDIT4".
+    for (const std::string& block : ReadmeBlocks())
         if (block.rfind("REGEDIT4\n", 0) == 0 && block.find("\\RuleEngine]") != std::string::npos)
             return block;
     return "";

@@ -48,6 +48,10 @@ private:
     std::string m_folder;
 };
 
+// The README's indented blocks (commands, files to write, .reg text), each without its indent, in
+// the order they stand.
+std::vector<std::string> ReadmeBlocks();
+
 // The .reg text of the README's example (the indented block that begins with "REGEDIT4" and sets
 // the printing instruction); empty when the README holds none.
 std::string ReadmeSettings();

@@ -7,7 +7,9 @@
 // otherwise removes the message folders, the log, the registry branch, the data source, the socket
 // hook, the logon entry and the hosts-file section. Then it unregisters the components and deletes
 // the programs and libraries (the files whose version record names Quorvex) from INSTALL-FOLDER.
-// Other files are left to the caller.
+// Last, it deletes what the installation made on Linux and leaves nothing in: the registry
+// store's keys on the way to Quorvex's own, the store file when nothing else is in it, and the
+// lock files of the relay's windows in the runtime folder. Other files are left to the caller.
 //
 // Exit status: 0 when done; 1 when the relay runs (nothing removed) or the library cannot be
 // used; 2 for a usage error or a folder that is not where Quorvex is installed.
@@ -15,8 +17,10 @@
 #include "mailstore/CInstallFolder.h"
 #include "mailstore/ProductRegistry.h"
 #include "install/uninstall/InstalledModules.h"
+#include "install/uninstall/RegistryLeftovers.h"
 #include "install/uninstall/UninstallExports.h"
 #include "platform/com/Com.h"
+#include "platform/window/Window.h"
 
 #include <cerrno>
 #include <climits>
@@ -106,5 +110,8 @@ int main(int argc, char** argv)
         return 2;
     if (int rc = CallUninstallLibrary(); rc != 0)
         return rc;
-    return RemoveModules(folder);
+    const int rc = RemoveModules(folder);
+    qv::uninstall::RemoveEmptyRegistry();
+    qv::window::RemoveUnusedPublications();
+    return rc;
 }

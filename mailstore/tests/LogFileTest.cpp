@@ -47,7 +47,7 @@ struct LineRow {
     int level;
     const char* source;
     std::string text;
-    std::string expected; // the line after its date and time, CR LF included
+    std::string expected; // the line after its date and time, its LF included
 };
 
 TEST_F(LogTest, ExactLineBytes)
@@ -55,19 +55,19 @@ TEST_F(LogTest, ExactLineBytes)
     SetBinary("VerboseLog", {1});
     const std::string text200(200, 't');
     const LineRow rows[] = {
-        {"error", 4, "Database", "Initializing the database engine", " Error      Database\tInitializing the database engine\r\n"},
-        {"warning", 3, "Database", "w", " Warning    Database\tw\r\n"},
-        {"event", 2, "Database", "e", " Event      Database\te\r\n"},
-        {"verbose", 1, "Database", "v", " Verbose    Database\tv\r\n"},
-        {"level 0", 0, "Database", "t", "            Database\tt\r\n"},
-        {"unknown level", 9, "Database", "u", "            Database\tu\r\n"},
-        {"long text", 2, "S", text200, " Event      S\t" + text200.substr(0, 170) + "\r\n"},
-        {"long source", 2, "ABCDEFGHIJKLMNOPQRST", "x", " Event      ABCDEFGHIJKLMNO\tx\r\n"},
-        {"null source", 2, nullptr, "x", " Event      <Unknown>\tx\r\n"},
-        {"empty source", 2, "", "x", " Event      <Unknown>\tx\r\n"},
-        {"text ending in LF", 2, "S", "x\n", " Event      S\tx\r\n"},
-        {"text ending in CR LF", 2, "S", "x\r\n", " Event      S\tx\r\n"},
-        {"empty text", 2, "S", "", " Event      S\t\r\n"},
+        {"error", 4, "Database", "Initializing the database engine", " Error      Database\tInitializing the database engine\n"},
+        {"warning", 3, "Database", "w", " Warning    Database\tw\n"},
+        {"event", 2, "Database", "e", " Event      Database\te\n"},
+        {"verbose", 1, "Database", "v", " Verbose    Database\tv\n"},
+        {"level 0", 0, "Database", "t", "            Database\tt\n"},
+        {"unknown level", 9, "Database", "u", "            Database\tu\n"},
+        {"long text", 2, "S", text200, " Event      S\t" + text200.substr(0, 170) + "\n"},
+        {"long source", 2, "ABCDEFGHIJKLMNOPQRST", "x", " Event      ABCDEFGHIJKLMNO\tx\n"},
+        {"null source", 2, nullptr, "x", " Event      <Unknown>\tx\n"},
+        {"empty source", 2, "", "x", " Event      <Unknown>\tx\n"},
+        {"text ending in LF", 2, "S", "x\n", " Event      S\tx\n"},
+        {"text ending in CR LF", 2, "S", "x\r\n", " Event      S\tx\n"},
+        {"empty text", 2, "S", "", " Event      S\t\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -239,7 +239,7 @@ TEST_F(LogTest, OnlyItsOwnerReadsTheLog)
 
     // A log that an older version left readable by everybody.
     std::filesystem::remove(m_path);
-    qv::test::WriteFile(m_path, "old line\r\n");
+    qv::test::WriteFile(m_path, "old line\n");
     std::filesystem::permissions(m_path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
     log.Event("next line");
     EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);

@@ -67,14 +67,16 @@ std::vector<std::string> ReadLines(const std::string& path)
     std::string content = qv::test::ReadFile(path);
     std::size_t start = 0;
     while (start < content.size()) {
-        std::size_t end = content.find("\r\n", start);
+        std::size_t end = content.find('\n', start);
         if (end == std::string::npos) {
-            ADD_FAILURE() << "line without CR LF at the end of " << path;
+            ADD_FAILURE() << "line without LF at the end of " << path;
             lines.push_back(content.substr(start));
             break;
         }
         lines.push_back(content.substr(start, end - start));
-        start = end + 2;
+        if (lines.back().ends_with('\r'))
+            ADD_FAILURE() << "line ending in CR LF in " << path << ": " << lines.back();
+        start = end + 1;
     }
     return lines;
 }

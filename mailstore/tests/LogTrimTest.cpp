@@ -18,30 +18,30 @@ using namespace logtest;
 
 constexpr std::size_t kLineBytes = 64;
 
-// Line n of a fixture log: "line 00007 xxx...x" and CR LF, 64 bytes in all (one byte less
-// for a short line).
-std::string FixtureLine(int n, bool shortLine = false)
+// Line n of a fixture log: "line 00007 xxx...x" and its line end (LF; CR LF in a log of an
+// older version), 64 bytes in all (one byte less for a short line).
+std::string FixtureLine(int n, bool shortLine = false, const std::string& end = "\n")
 {
     char head[16];
     std::snprintf(head, sizeof head, "line %05d ", n);
     std::string line = head;
-    line.append(kLineBytes - 2 - line.size() - (shortLine ? 1 : 0), 'x');
-    return line + "\r\n";
+    line.append(kLineBytes - end.size() - line.size() - (shortLine ? 1 : 0), 'x');
+    return line + end;
 }
 
-std::string Fixture(int lines, bool firstShort = false)
+std::string Fixture(int lines, bool firstShort = false, const std::string& end = "\n")
 {
     std::string content;
     for (int n = 0; n < lines; ++n)
-        content += FixtureLine(n, firstShort && n == 0);
+        content += FixtureLine(n, firstShort && n == 0, end);
     return content;
 }
 
-std::string Lines(int from, int to) // [from, to)
+std::string Lines(int from, int to, const std::string& end = "\n") // [from, to)
 {
     std::string content;
     for (int n = from; n < to; ++n)
-        content += FixtureLine(n);
+        content += FixtureLine(n, false, end);
     return content;
 }
 
@@ -82,7 +82,7 @@ protected:
     {
         CNamedLogFile("Trim").Event("new");
         std::string content = qv::test::ReadFile(m_path);
-        const std::string tail = " Event      Trim\tnew\r\n";
+        const std::string tail = " Event      Trim\tnew\n";
         EXPECT_GE(content.size(), tail.size() + 17);
         EXPECT_EQ(content.substr(content.size() - tail.size()), tail);
         return content.substr(0, content.size() - tail.size() - 17);
@@ -99,6 +99,14 @@ TEST_F(LogTrim, FileAtTheDefaultLimitKeepsWholeLinesOfItsLast16K)
     // The last 16,384 bytes are lines 64 to 319; the text after their first line break is
     // lines 65 to 319.
     EXPECT_EQ(WriteAndStripNewLine(), Lines(65, 320));
+}
+
+TEST_F(LogTrim, LogOfAnOlderVersionWithCrLfLinesIsCutAtWholeLines)
+{
+    std::string fixture = Fixture(320, false, "\r\n");
+    ASSERT_EQ(fixture.size(), 20480u);
+    qv::test::WriteFile(m_path, fixture);
+    EXPECT_EQ(WriteAndStripNewLine(), Lines(65, 320, "\r\n"));
 }
 
 TEST_F(LogTrim, FileOneByteBelowTheLimitIsNotTrimmed)
@@ -129,7 +137,7 @@ TEST_F(LogTrim, ConfiguredLimit)
     log.Event("new");
     std::string content = qv::test::ReadFile(m_path);
     // The last 4,096 bytes are lines 64 to 127; kept: lines 65 to 127.
-    EXPECT_EQ(content.substr(0, content.size() - 17 - 22), Lines(65, 128));
+    EXPECT_EQ(content.substr(0, content.size() - 17 - 21), Lines(65, 128));
 }
 
 TEST_F(LogTrim, LimitThatCannotBeReadNeverTrims)
@@ -206,7 +214,7 @@ TEST_F(LogTrim, LargeLimitTrimsInSmallPieces)
     // The last (32 MB - 4 KB) are lines 64 and on; kept: the lines after the first of them.
     const int firstKept = 65;
     std::string content = qv::test::ReadFile(m_path);
-    const std::string tail = " Event      Trim\tnew\r\n";
+    const std::string tail = " Event      Trim\tnew\n";
     ASSERT_EQ(content.size(), (lines - firstKept) * kLineBytes + 17 + tail.size());
     EXPECT_TRUE(content.ends_with(tail));
     content.resize(content.size() - 17 - tail.size());
@@ -222,7 +230,7 @@ TEST_F(LogTrim, GrowingLogStaysNearItsLimit)
         log.Event(text.c_str());
     std::string content = qv::test::ReadFile(m_path);
     // Never more than the limit plus one line; always whole lines.
-    EXPECT_LE(content.size(), 5120u + 217u);
+    EXPECT_LE(content.size(), 5120u + 216u);
     auto lines = ReadLines(m_path);
     ASSERT_FALSE(lines.empty());
     for (const auto& line : lines)

@@ -12,9 +12,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -107,6 +112,38 @@ BOOL Play(const std::string& location, DWORD flags)
     return TRUE;
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+// A sound server may answer: a sound card plays (an ALSA playback device), or a server is named
+// (PULSE_SERVER) or listens where its clients look for it (the user's runtime folder, or the
+// system's server).
+bool MayHaveSoundServer()
+{
+    if (const char* named = std::getenv("PULSE_SERVER"); named && *named)
+        return true;
+    if (DIR* devices = opendir("/dev/snd")) {
+        bool playback = false;
+        while (const dirent* entry = readdir(devices)) {
+            const std::string_view name = entry->d_name;
+            playback = playback || (name.starts_with("pcmC") && name.ends_with("p"));
+        }
+        closedir(devices);
+        if (playback)
+            return true;
+    }
+    std::string runtime;
+    if (const char* path = std::getenv("PULSE_RUNTIME_PATH"); path && *path)
+        runtime = path;
+    else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        runtime = std::string(xdg) + "/pulse";
+    return Exists(runtime.empty() ? "" : runtime + "/native") || Exists("/run/pulse/native") ||
+           Exists("/var/run/pulse/native");
+}
+
 } // namespace
 
 BOOL PlaySoundA(const char* sound, HMODULE module, DWORD flags)
@@ -136,6 +173,11 @@ void RegisterWaveResource(HMODULE module, const std::string& name, const std::st
 
 bool HasAudioOutput()
 {
+    // Qt Multimedia learns the outputs from the sound server, and says on standard error when no
+    // server answers. Where the machine has no sound card and names no server, there is no
+    // output to learn of, and the server is not asked.
+    if (!MayHaveSoundServer())
+        return false;
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 

@@ -38,7 +38,9 @@ void RegisterWaveResource(HMODULE module, const std::string& name, const std::st
 // "fmt " chunk and a "data" chunk.
 bool IsWaveFile(const std::string& location);
 
-// True when the machine has an audio output device.
+// True when the machine has an audio output device. The sound server is asked only where one may
+// exist: a sound card that plays, PULSE_SERVER, or a server's socket in the runtime folder or the
+// system's; elsewhere the answer is false without a word from Qt Multimedia on standard error.
 bool HasAudioOutput();
 
 // True while a sound started by PlaySoundA plays.

@@ -23,6 +23,7 @@ void EnsureApplication()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!(x && *x) && !(wayland && *wayland))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qv::window::ProvideQtRuntimeFolder();
     // Qt keeps argc and argv for the application's life.
     static int argc = 1;
     static char name[] = "quorvex";

@@ -8,20 +8,40 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::window::detail {
 namespace {
 
-std::string ChosenFolder()
+// The folder without trailing slashes; *named tells whether $QUORVEX_RUNTIME_DIR names it.
+std::string ChosenFolder(bool* named = nullptr)
 {
-    if (const char* own = std::getenv("QUORVEX_RUNTIME_DIR"); own && *own)
-        return own;
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
-        return std::string(xdg) + "/quorvex";
-    return "/tmp/quorvex-" + std::to_string(getuid());
+    std::string path;
+    const char* own = std::getenv("QUORVEX_RUNTIME_DIR");
+    if (named)
+        *named = own && *own;
+    if (own && *own)
+        path = own;
+    else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        path = std::string(xdg) + "/quorvex";
+    else
+        path = "/tmp/quorvex-" + std::to_string(getuid());
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// A real folder (no symbolic link) of this user.
+bool IsOwnFolder(const std::string& path, struct stat* st)
+{
+    return lstat(path.c_str(), st) == 0 && S_ISDIR(st->st_mode) && st->st_uid == geteuid();
 }
 
 // The folder holds sockets that accept messages for this user's windows: it must be ours and
@@ -53,6 +73,9 @@ bool IsPrivateFolder(const std::string& path, std::string* why)
     return true;
 }
 
+constexpr std::string_view kPublicationPrefix = "wnd-";
+constexpr std::string_view kLockSuffix = ".lock";
+
 } // namespace
 
 std::string RuntimeFolder()
@@ -68,7 +91,7 @@ std::string PublicationBase(const std::string& className, const std::string& tit
         return {};
     QByteArray key = QByteArray::fromStdString(LowerAscii(className) + '\n' + LowerAscii(title));
     QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32);
-    return folder + "/wnd-" + hash.toStdString();
+    return folder + "/" + std::string(kPublicationPrefix) + hash.toStdString();
 }
 
 std::string LowerAscii(const std::string& text)
@@ -91,15 +114,56 @@ namespace qv::window {
 
 bool UsableRuntimeFolder(std::string* folder, std::string* why)
 {
-    std::string path = detail::ChosenFolder();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    const std::string path = detail::ChosenFolder();
     *folder = path;
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         *why = std::string("it cannot be made: ") + std::strerror(errno);
         return false;
     }
     return detail::IsPrivateFolder(path, why);
+}
+
+void ProvideQtRuntimeFolder()
+{
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        return;
+    const std::string folder = detail::RuntimeFolder();
+    if (folder.empty())
+        return; // Qt then says what is wrong
+    setenv("QUORVEX_RUNTIME_DIR", folder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
+void RemoveUnusedPublications()
+{
+    bool named = false;
+    const std::string folder = detail::ChosenFolder(&named);
+    struct stat st {};
+    if (!detail::IsOwnFolder(folder, &st))
+        return;
+    std::vector<std::string> locks;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name.starts_with(detail::kPublicationPrefix) && name.ends_with(detail::kLockSuffix))
+                locks.emplace_back(name);
+        }
+        closedir(dir);
+    }
+    for (const std::string& name : locks) {
+        // A lock that no process holds: its window is gone, and so is the socket's process.
+        const std::string lock = folder + "/" + name;
+        const int fd = open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            (void)unlink((lock.substr(0, lock.size() - detail::kLockSuffix.size()) + ".sock").c_str());
+            (void)unlink(lock.c_str());
+        }
+        close(fd);
+    }
+    if (!named)
+        (void)rmdir(folder.c_str()); // only when nothing else is left in it
 }
 
 } // namespace qv::window

@@ -164,4 +164,17 @@ bool UsableRuntimeFolder(std::string* folder, std::string* why);
 // platform other than "offscreen" and "minimal").
 bool HasDisplay();
 
+// Gives Qt the runtime folder that every Qt application asks for when it starts (and, without
+// one, names on standard error): where $XDG_RUNTIME_DIR is unset or empty, it becomes the runtime
+// folder of the windows above, which $QUORVEX_RUNTIME_DIR then names so that the windows stay
+// where they are. Programs this process starts inherit both. Call it before the Qt application
+// object is made.
+void ProvideQtRuntimeFolder();
+
+// Removes from the runtime folder what windows that no process publishes now left there (the
+// lock file each keeps, and the socket of a process that ended abruptly), and the folder itself
+// when that empties it and $QUORVEX_RUNTIME_DIR does not name it. For the uninstall, once no
+// relay runs.
+void RemoveUnusedPublications();
+
 } // namespace qv::window

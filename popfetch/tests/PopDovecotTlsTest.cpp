@@ -141,8 +141,9 @@ TEST_F(PopDovecotTlsTest, StlsCarriesTheLogOnAndThePasswordNeverCrossesInTheClea
     ASSERT_TRUE(DovecotLogged("Login: user=<" + kUser + ">")) << DovecotLog();
     EXPECT_NE(LogOnLine().find(", TLS"), std::string::npos) << LogOnLine();
 
+    // The default log level leaves out the protocol and cipher of every such check.
     const std::string log = Log();
-    EXPECT_NE(log.find("The connection to the mail server localhost is encrypted (TLSv1."), std::string::npos) << log;
+    EXPECT_EQ(log.find("is encrypted ("), std::string::npos) << log;
     EXPECT_EQ(log.find("does not offer STLS"), std::string::npos);
     EXPECT_EQ(log.find(kPassword), std::string::npos);
 }

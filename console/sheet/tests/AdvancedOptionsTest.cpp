@@ -1,6 +1,6 @@
-// The Advanced Options dialog: numbers read clamped and shown on sliders, entries out of range
-// refused with the range, disabled fields left alone, flags, Defaults; and the number entry
-// shared by the console's pages.
+// The Advanced Options dialog: numbers read clamped and shown on sliders (a longer log size limit
+// kept), entries out of range refused with the range, disabled fields left alone, flags,
+// Defaults; and the number entry shared by the console's pages.
 
 #include "console/sheet/AutoStartEntry.h"
 #include "console/sheet/CAdvancedOptionsDlg.h"
@@ -74,8 +74,9 @@ TEST_F(AdvancedOptionsTest, StoredNumbersAreClampedShownAndStoredBack)
         int labelId;
         const char* expected;
     } cases[] = {
-        {"LogSizeLimit", "dword:000001f4", 1353, "200 kBytes", 1354, "dword:200"},
+        {"LogSizeLimit", "dword:000001f4", 1353, "500 kBytes", 1354, "dword:500"},
         {"LogSizeLimit", "dword:0000001e", 1353, "20 kBytes", 1354, "dword:20"},
+        {"LogSizeLimit", "dword:00000005", 1353, "20 kBytes", 1354, "dword:20"},
         {"StartupDelay", "dword:0000002d", 1357, "0 minutes, 45 seconds", 1358, "dword:45"},
         {"StartupDelay", "dword:0000004b", 1357, "1 minute, 15 seconds", 1358, "dword:75"},
         {"AttachmentSizeLimit", "", 1355, "20 MBytes", 1356, "dword:20"},
@@ -94,6 +95,34 @@ TEST_F(AdvancedOptionsTest, StoredNumbersAreClampedShownAndStoredBack)
         EXPECT_TRUE(dialog.Store());
         EXPECT_EQ(Stored("", c.value), c.expected) << c.value << c.stored;
     }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A log size limit above the slider's 200 KB (a week's history, set with qvregedit) is what the
+// slider's top position stands for: an OK that changes another setting keeps it, moving the
+// slider leaves it, and coming back to the top brings it back until Defaults.
+TEST_F(AdvancedOptionsTest, ALargerLogSizeLimitIsKeptAtTheTopOfTheSlider)
+{
+    ImportRegistry(std::string(kProduct) + "\"LogSizeLimit\"=dword:00000800\n");
+    CAdvancedOptionsDlg dialog;
+    dialog.Initialise();
+    auto* slider = Control<QSlider>(&dialog, 1353);
+    const QLabel* label = Control<QLabel>(&dialog, 1354);
+    EXPECT_EQ(slider->value(), slider->maximum());
+    EXPECT_EQ(label->text(), "2048 kBytes");
+    Control<QCheckBox>(&dialog, 1036)->setChecked(true);
+    ASSERT_TRUE(dialog.Store());
+    EXPECT_EQ(Stored("", "LogSizeLimit"), "dword:2048");
+
+    slider->setValue(slider->maximum() - 1);
+    EXPECT_EQ(label->text(), "180 kBytes");
+    slider->setValue(slider->maximum());
+    EXPECT_EQ(label->text(), "2048 kBytes");
+    dialog.OnDefaults();
+    slider->setValue(slider->maximum());
+    EXPECT_EQ(label->text(), "200 kBytes");
+    ASSERT_TRUE(dialog.Store());
+    EXPECT_EQ(Stored("", "LogSizeLimit"), "dword:200");
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -53,6 +54,15 @@ std::set<std::string> FolderNames(const std::string& folder)
     return names;
 }
 
+// The relay's window published in the runtime folder, as a relay that has run and closed leaves
+// it: its lock file stays there.
+void RunAndCloseTheRelay()
+{
+    HWND relay = qv::test::OpenRelayWindowStandIn();
+    ASSERT_NE(relay, nullptr);
+    DestroyWindow(relay);
+}
+
 // Installs into a new folder and uses it as the relay would.
 std::string InstallAndUse(const std::string& name)
 {
@@ -87,6 +97,9 @@ TEST(UninstallScript, RemovesTheInstallationAndLeavesEverythingElse)
     qv::test::SetHookInstalled(true);
     ASSERT_TRUE(qv::test::KeyExists(HKEY_CLASSES_ROOT, "PopFetcher")) << "the install step registers the components";
     ASSERT_GT(RegisteredClasses(), 0u);
+    ASSERT_NO_FATAL_FAILURE(RunAndCloseTheRelay());
+    const std::string runtime = std::getenv("QUORVEX_RUNTIME_DIR");
+    ASSERT_FALSE(FolderNames(runtime).empty());
 
     std::string output;
     ASSERT_EQ(RunScript("uninstall-quorvex.sh", {folder}, &output), 0) << output;
@@ -96,12 +109,44 @@ TEST(UninstallScript, RemovesTheInstallationAndLeavesEverythingElse)
     EXPECT_EQ(ReadFile(hosts), qv::test::kForeignHostsLine);
     EXPECT_FALSE(qv::test::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex"));
     EXPECT_FALSE(qv::test::KeyExists(HKEY_CLASSES_ROOT, "PopFetcher"));
-    EXPECT_EQ(RegisteredClasses(), 0u);
+    EXPECT_FALSE(qv::test::KeyExists(HKEY_CLASSES_ROOT, "CLSID")) << "left empty";
+    EXPECT_FALSE(qv::test::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Zantor")) << "left empty";
     EXPECT_FALSE(qv::test::ValueExists(kRunKey, "ZQKSocketOrder"));
     EXPECT_TRUE(qv::test::ValueExists(kRunKey, "Other"));
     EXPECT_TRUE(qv::test::ValueExists("Software\\Other", "Kept"));
+    EXPECT_TRUE(fs::exists(qv::registry::StorePath())) << "the store holds keys of others";
+    // The runtime folder that QUORVEX_RUNTIME_DIR names stays, without the windows' lock files.
+    EXPECT_TRUE(fs::is_directory(runtime));
+    EXPECT_TRUE(FolderNames(runtime).empty());
     EXPECT_FALSE(qv::test::HookInstalled());
     EXPECT_EQ(qv::test::HookCalls(), (std::vector<std::string>{"IsHookInstalled", "UnInstallSocketHook"}));
+}
+
+// In the default places (QUORVEX_REGISTRY and QUORVEX_RUNTIME_DIR unset), with nothing else in
+// the registry store: the store file, its lock file, its folder and the runtime folder go too.
+TEST(UninstallScript, ARegistryStoreAndRuntimeFolderOfNothingElseGo)
+{
+    struct RestoreXdgRuntime {
+        std::string value = std::getenv("XDG_RUNTIME_DIR");
+        ~RestoreXdgRuntime() { setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
+    } restore;
+    const std::string runtime = qv::test::MakeTempDir("xdg-runtime");
+    unsetenv("QUORVEX_REGISTRY");
+    unsetenv("QUORVEX_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string store = qv::registry::ConfigFolder() + "/quorvex/registry.reg";
+    ASSERT_EQ(qv::registry::StorePath(), store);
+    const std::string folder = qv::test::TestDir() + "/Quorvex";
+    std::string output;
+    EXPECT_EQ(RunScript("install-quorvex.sh", {qv::test::BinDir(), folder}, &output), 0) << output;
+    ASSERT_NO_FATAL_FAILURE(RunAndCloseTheRelay());
+    ASSERT_TRUE(fs::exists(store));
+    ASSERT_TRUE(fs::exists(store + ".lock"));
+    ASSERT_FALSE(FolderNames(runtime + "/quorvex").empty());
+
+    EXPECT_EQ(RunScript("uninstall-quorvex.sh", {folder}, &output), 0) << output;
+    EXPECT_FALSE(fs::exists(qv::registry::ConfigFolder() + "/quorvex")) << ReadFile(store);
+    EXPECT_FALSE(fs::exists(runtime + "/quorvex"));
 }
 
 TEST(UninstallScript, AFolderLeftEmptyIsRemovedWithTheHostsFileInIt)
@@ -126,6 +171,7 @@ TEST(UninstallScript, RefusesWhileTheRelayRunsAndRemovesNothing)
     std::string output;
     EXPECT_EQ(RunScript("uninstall-quorvex.sh", {folder}, &output), 1) << output;
     EXPECT_NE(output.find("Cannot uninstall Quorvex while it is running."), std::string::npos) << output;
+    EXPECT_NE(output.find("stop it first with " + folder + "/qvctl close"), std::string::npos) << output;
     EXPECT_EQ(FolderNames(folder), before);
     EXPECT_TRUE(fs::exists(folder + "/Messages/Incoming/00001.msg"));
     EXPECT_TRUE(qv::test::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex"));

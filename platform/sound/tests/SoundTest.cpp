@@ -9,8 +9,11 @@
 #include <QApplication>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,13 @@ std::string WriteSound(const std::string& name, const std::string& bytes)
     const std::string path = qv::test::TestDir() + "/" + name;
     qv::test::WriteFile(path, bytes);
     return path;
+}
+
+std::vector<std::string> g_qtMessages;
+
+void KeepQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_qtMessages.push_back(text.toStdString());
 }
 
 class SoundTest : public testing::Test {
@@ -116,6 +126,32 @@ TEST_F(SoundTest, NoAudioOutputMeansSilenceNotFailure)
     qv::sound::RegisterWaveResource(module, "BlankSound", path);
     EXPECT_FALSE(PlaySoundA("blanksound", module, SND_RESOURCE | SND_ASYNC | SND_NOWAIT));
     EXPECT_FALSE(qv::sound::IsPlaying());
+}
+
+// A relay on a machine without sound (a server, a container): new mail finds no output, and Qt
+// Multimedia is not made to look for a sound server and complain on standard error.
+TEST_F(SoundTest, WithoutASoundCardOrServerNothingIsAskedAndNothingSaid)
+{
+    bool card = false;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ignored))
+        card = card || entry.path().filename().string().starts_with("pcmC");
+    if (card || std::filesystem::exists("/run/pulse/native") || std::filesystem::exists("/var/run/pulse/native"))
+        GTEST_SKIP() << "this machine has a sound card or a system sound server";
+    unsetenv("PULSE_SERVER");
+    unsetenv("PULSE_RUNTIME_PATH");
+    const std::string runtime = qv::test::MakeTempDir("runtime");
+    const std::string ownRuntime = std::getenv("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    g_qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&KeepQtMessage);
+    const bool output = qv::sound::HasAudioOutput();
+    const BOOL played = PlaySoundA(WriteSound("new-mail.wav", Wave(800)).c_str(), nullptr, SND_FILENAME | SND_ASYNC);
+    qInstallMessageHandler(previous);
+    setenv("XDG_RUNTIME_DIR", ownRuntime.c_str(), 1);
+    EXPECT_FALSE(output);
+    EXPECT_FALSE(played);
+    EXPECT_TRUE(g_qtMessages.empty()) << g_qtMessages.front();
 }
 
 TEST_F(SoundTest, OtherThreadsPlayNothing)

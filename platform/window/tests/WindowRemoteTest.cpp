@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -186,6 +187,31 @@ TEST_F(RemoteWindows, SocketLeftByAnEndedProcessIsReplaced)
     EXPECT_TRUE(qv::window::detail::RemoteWindow::Accepts(socketPath, 1s));
     DestroyWindow(window);
     EXPECT_FALSE(qv::window::detail::RemoteWindow::Accepts(socketPath, 100ms));
+}
+
+// A process started without XDG_RUNTIME_DIR (as root from a console or by cron, say) starts Qt
+// without a word on standard error, and publishes its windows where its peers look: in the
+// runtime folder chosen without that variable.
+TEST_F(RemoteWindows, AProcessWithoutXdgRuntimeDirStartsQuietlyAndPublishesWhereItsPeersLook)
+{
+    const std::string title = std::string(kTitle) + " " + std::to_string(getpid());
+    int status = -1;
+    const std::string output = [&] {
+        std::vector<std::string> argv{PeerProgram(), "create", kClass, title};
+        std::string text;
+        status = qv::test::RunProgram(argv, {"XDG_RUNTIME_DIR=", "QUORVEX_RUNTIME_DIR="}, &text);
+        return text;
+    }();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "error=0\n");
+
+    const std::string folder = "/tmp/quorvex-" + std::to_string(getuid());
+    const std::string own = std::getenv("QUORVEX_RUNTIME_DIR");
+    setenv("QUORVEX_RUNTIME_DIR", folder.c_str(), 1);
+    const std::string lock = qv::window::detail::PublicationBase(kClass, title) + ".lock";
+    setenv("QUORVEX_RUNTIME_DIR", own.c_str(), 1);
+    EXPECT_EQ(access(lock.c_str(), F_OK), 0) << lock;
+    unlink(lock.c_str());
 }
 
 TEST_F(RemoteWindows, StandInForAWindowOfAnotherProcess)
