@@ -328,7 +328,7 @@ TEST_F(ServiceObjectTest, LogWritesToTheSharedLog)
     EXPECT_EQ(m_utility->Log(3, "PopFetcher", "Server did not answer"), S_OK);
     std::string log = qv::test::ReadFile(folder + "/Quorvex log.txt");
     EXPECT_NE(log.find("Warning"), std::string::npos) << log;
-    EXPECT_NE(log.find("PopFetcher\tServer did not answer\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("PopFetcher\tServer did not answer\n"), std::string::npos) << log;
 }
 
 } // namespace

@@ -200,8 +200,8 @@ TEST_F(ServerClientsTest, NoCredentialReachesTheLog)
     client.ReadToEnd();
     std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
     EXPECT_NE(log.find("Client: PASS ********"), std::string::npos);
-    EXPECT_NE(log.find("Client: AUTH\r\n"), std::string::npos);
-    EXPECT_NE(log.find("Client: APOP\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Client: AUTH\n"), std::string::npos);
+    EXPECT_NE(log.find("Client: APOP\n"), std::string::npos);
     for (const char* secret : {"secret", "AGFsaWNl", "c4c9334b"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }

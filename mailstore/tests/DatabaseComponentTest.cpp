@@ -111,7 +111,7 @@ TEST(DatabaseComponent, StartsAndStopsTheEnvironmentWithTheDatabaseSettings)
         EXPECT_EQ(CDBEnvironment::GetRefCount(), 0);
     }
     const std::string log = qv::test::ReadFile(db.LogPath());
-    EXPECT_NE(log.find("Event      Database\tInitializing the database engine\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Event      Database\tInitializing the database engine\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Pw-of-test"), std::string::npos) << log;
     EXPECT_EQ(database->Release(), 0u);
 }
