@@ -8,8 +8,10 @@
 
 #include "console/CConsoleWindow.h"
 #include "console/CStartup.h"
+#include "console/CStatusDialog.h"
 #include "console/CTrayMenu.h"
 #include "console/ConfigurationHooks.h"
+#include "console/ConsoleHost.h"
 #include "console/ConsoleMessages.h"
 #include "console/accounts/CEmailOptionsTab.h"
 #include "console/accounts/CMailSettingsPage.h"
@@ -469,6 +471,57 @@ TEST_F(DesktopTrayTest, TheTrayMenuWorksWhileTheSheetIsOpen)
     EXPECT_FALSE(configure);
     EXPECT_FALSE(exit);
     EXPECT_TRUE(checkMail);
+}
+
+// The status window comes up minimised when a check starts and leaves the keyboard to the window
+// the user works in: an Escape meant for that window does not cancel the check. Restored, the
+// status window takes Escape as its Cancel, and the log says who cancelled.
+TEST(DesktopStatusWindowTest, ShowingItLeavesTheKeyboardWhereTheUserWorks)
+{
+    if (!TheDesktop().unavailable.empty())
+        GTEST_SKIP() << TheDesktop().unavailable;
+    FakeUtility utility;
+    utility.transactionRunning = 1;
+    UtilityRegistration registration(&utility);
+    qv::console::SetHost(&utility);
+    X11Windows windows(TheDesktop().display.Name());
+    QDialog work;
+    work.setWindowTitle("Work");
+    work.resize(320, 200);
+    work.show();
+    ProcessEventsFor(300);
+    // The user turns to it: the window manager makes it the window the keys go to.
+    XdoTool({"windowactivate", "--sync", QString::number(work.winId())});
+    ProcessEventsFor(20'000, [&] { return windows.ActiveWindow() == work.winId(); });
+    ASSERT_EQ(windows.ActiveWindow(), work.winId());
+    {
+        CStatusDialog status(nullptr);
+        ASSERT_TRUE(status.Create());
+        status.ShowStatus(true);
+        status.SetStatusText("Retrieving message 3 of 5");
+        ProcessEventsFor(1500);
+        EXPECT_TRUE(status.isVisible());
+        EXPECT_TRUE(status.isMinimized());
+        EXPECT_EQ(windows.ActiveWindow(), work.winId());
+        ASSERT_TRUE(PressKeys("Escape"));
+        ProcessEventsFor(2000, [&] { return !work.isVisible(); });
+        EXPECT_FALSE(work.isVisible()); // the Escape was the work window's
+        EXPECT_EQ(utility.cancels.load(), 0);
+        EXPECT_TRUE(utility.Logs().empty());
+
+        status.showNormal();
+        ProcessEventsFor(300);
+        XdoTool({"windowactivate", "--sync", QString::number(status.winId())});
+        ProcessEventsFor(20'000, [&] { return windows.ActiveWindow() == status.winId(); });
+        ASSERT_EQ(windows.ActiveWindow(), status.winId());
+        ASSERT_TRUE(PressKeys("Escape"));
+        ProcessEventsFor(2000, [&] { return utility.cancels.load() == 1; });
+        EXPECT_EQ(utility.cancels.load(), 1);
+        EXPECT_TRUE(utility.Logged("The user cancelled the mail check in the status window (Escape key), during "
+                                   "\"Retrieving message 3 of 5\"."));
+        EXPECT_TRUE(status.isVisible());
+    }
+    qv::console::SetHost(nullptr);
 }
 
 TEST_F(DesktopTest, TheWizardsBoxesOpenInFrontOfIt)
