@@ -9,6 +9,7 @@
 #include "platform/resources/Resources.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -95,6 +96,7 @@ void CEditRuleDialog::Build()
     m_summary->setObjectName("1203");
     m_summary->setWordWrap(true);
     m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_summary->installEventFilter(this);
     // The summary wraps within the width the fields give: a long sender being typed does not
     // widen the dialog.
     QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -143,10 +145,12 @@ void CEditRuleDialog::FitSummary()
         m_summary->setMinimumHeight(needed);
 }
 
-void CEditRuleDialog::resizeEvent(QResizeEvent* event)
+bool CEditRuleDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    FitSummary(); // a wider dialog wraps the summary to fewer lines
+    // A wider summary wraps to fewer lines, a narrower one to more.
+    if (watched == m_summary && event->type() == QEvent::Resize)
+        FitSummary();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CEditRuleDialog::FitsOrTell(QLineEdit* edit, unsigned messageId, const char* name)

@@ -40,7 +40,7 @@ public:
 
 protected:
     void accept() override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build();
