@@ -1,12 +1,15 @@
 #include "console/CStatusDialog.h"
 
 #include "console/ConsoleDisplay.h"
+#include "console/ConsoleHost.h"
 #include "console/ConsoleStrings.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -118,7 +121,30 @@ QString CStatusDialog::ShownText() const
 
 void CStatusDialog::reject()
 {
+    const char* by = m_cancelBy ? m_cancelBy : "Cancel button";
+    m_cancelBy = nullptr;
+    // A check that runs is stopped where it is: the log says by whom, and during what.
+    if (m_service.IsTransactionRunning()) {
+        const std::string during = StatusText();
+        qv::console::LogLine(2, std::string("The user cancelled the mail check in the status window (") + by + ")" +
+                                    (during.empty() ? "" : ", during \"" + during + "\"") + ".");
+    }
     m_service.CancelAll();
+}
+
+void CStatusDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        m_cancelBy = "Escape key";
+    QDialog::keyPressEvent(event);
+    m_cancelBy = nullptr;
+}
+
+void CStatusDialog::closeEvent(QCloseEvent* event)
+{
+    m_cancelBy = "Close button";
+    QDialog::closeEvent(event);
+    m_cancelBy = nullptr;
 }
 
 void CStatusDialog::changeEvent(QEvent* event)

@@ -2,7 +2,9 @@
 // CStatusDialog: the status window of the mail transaction. A small modeless window that lives,
 // minimised, as a taskbar button while a transaction runs; its caption is then the current
 // status text. Restored, it shows the text inside ("Quorvex Status" as caption) and a Cancel
-// button that asks the host to cancel the transaction (the window stays).
+// button that asks the host to cancel the transaction (the window stays); so do Escape and the
+// window's Close. A cancel of a running check is logged with how the user asked for it and what
+// the check was doing.
 //
 // The window belongs to the UI thread. SetStatusText and ShowStatus may be called from any
 // thread (the host calls them from its transaction thread): the change is carried out on the UI
@@ -50,6 +52,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ApplyText(const QString& text);
@@ -64,4 +68,6 @@ private:
     mutable std::mutex m_lock;  // m_statusText and m_exists, read by other threads
     QString m_statusText;
     CServiceClient m_service;
+    // How the user asked for the cancel that reject() carries out (for the log).
+    const char* m_cancelBy = nullptr;
 };

@@ -87,9 +87,13 @@ void StartUp(HWND window)
         DestroyWindow(window);
         return;
     }
-    // A component's Startup returned 1223: the user cancelled the set-up wizard (or a close
-    // cancelled it, and the relay ends as closed).
-    Log(4, "User cancelled. Exiting.");
+    // A component's Startup returned 1223: the user cancelled the set-up wizard, or a close
+    // cancelled it (no error: the relay ends as closed, and the wizard runs again at the next
+    // start).
+    if (g_closeAfterStartUp)
+        Log(2, "The set-up wizard ended with the close. It runs again at the next start.");
+    else
+        Log(4, "User cancelled. Exiting.");
     g_exitCode = g_closeAfterStartUp ? kExitNormal : kExitSetupCancelled;
     if (utility)
         utility->Close(FALSE);

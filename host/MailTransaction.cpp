@@ -162,6 +162,28 @@ void CPullMailSchedule::CheckForUpgrade()
         throw qv::host::Win32Error{0}; // the set-up program takes over
 }
 
+namespace {
+
+// The question after a check that switched accounts off: which ones, why, what it means and how to
+// switch them on, and whether to run the Connection Test that can do it.
+std::string SelfTestQuestion(const std::vector<std::string>& accounts)
+{
+    const bool one = accounts.size() == 1;
+    std::string text = one ? "Quorvex has switched off an account whose mail it could not get:\n"
+                           : "Quorvex has switched off accounts whose mail it could not get:\n";
+    for (const std::string& account : accounts)
+        text += "\n" + account;
+    text += one ? "\n\nIt is no longer checked, and its mail stays on the server. To switch it on again, run the "
+                  "Connection Test, which switches on an account that passes it, or tick the account on the E-mail "
+                  "Accounts tab of \"Configure Quorvex\"."
+                : "\n\nThey are no longer checked, and their mail stays on the server. To switch one on again, run "
+                  "the Connection Test, which switches on an account that passes it, or tick the account on the "
+                  "E-mail Accounts tab of \"Configure Quorvex\".";
+    return text + "\n\nWould you like to run the Connection Test now?";
+}
+
+} // namespace
+
 void CPullMailSchedule::OfferSelfTest(Transaction& tx)
 {
     // Asked once, by the check that switched an account off; later checks log it (see
@@ -173,7 +195,7 @@ void CPullMailSchedule::OfferSelfTest(Transaction& tx)
     if (ShouldStop())
         return; // nobody is to be asked while the work is being stopped
     // No (the default) and the time-out go on with the parse step.
-    int answer = MessageBoxTimeoutA(nullptr, LoadHostString(qv::host::kStrSelfTestQuestion).c_str(),
+    int answer = MessageBoxTimeoutA(nullptr, SelfTestQuestion(tx.switchedOff).c_str(),
                                     LoadHostString(qv::host::kStrErrorCaption).c_str(),
                                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, m_manager->GetBoxTimeout());
     if (answer == IDYES) {

@@ -142,8 +142,15 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
     scope.Close();
     if (ShouldStop())
         return;
-    if (RecordPullResult(walker, result))
+    if (RecordPullResult(walker, result)) {
         tx.accountDisabled = true;
+        const CAccountRecord* record = walker.GetAccountRecord();
+        std::string account = "\"";
+        account.append(record->GetName()).append("\" on ").append(walker.GetServerName()).append(": ");
+        account.append(std::to_string(record->GetFailureCount())).append(" failed checks in a row (");
+        account.append(FailureReason(record->GetFailureStatus())).append(")");
+        tx.switchedOff.push_back(std::move(account));
+    }
 }
 
 bool CPullMailSchedule::RecordPullResult(CServerEnumerator& walker, long result)

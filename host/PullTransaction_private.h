@@ -3,6 +3,9 @@
 
 #include "host/CPullMailSchedule.h"
 
+#include <string>
+#include <vector>
+
 class CUtility;
 
 struct CPullMailSchedule::Transaction {
@@ -15,4 +18,6 @@ struct CPullMailSchedule::Transaction {
     int newMail = 0;     // set when any account stored mail
     long lastResult = 0; // of the last account pulled
     bool accountDisabled = false; // an account was switched off for its failures by this check
+    // Each account this check switched off, as the self-test question names it.
+    std::vector<std::string> switchedOff;
 };

@@ -23,8 +23,12 @@ inline constexpr const char* kTextWrongService =
 inline constexpr const char* kTextWrongServiceCaption = "Wrong Service Warning";
 inline constexpr const char* kTextAccountExists = "The account %s on server %s already exists!. Please try again.";
 inline constexpr const char* kTextAddAccountCaption = "Add New Account";
-inline constexpr const char* kTextBadServerName =
-    "A server name cannot contain \"\\\" or control characters. Please type it again.";
+// The server name typed, and why it cannot be one.
+inline constexpr const char* kTextBadServerName = "\"%s\" is not a server name: %s Please type it again.";
+// The label of the entry, the most bytes a mail server takes, the bytes typed.
+inline constexpr const char* kTextLogOnTooLong =
+    "The \"%s\" entry is too long: a mail server takes at most %s bytes, and it has %s (in UTF-8 a letter "
+    "such as \"\u00e9\" takes two bytes). Please shorten it.";
 inline constexpr const char* kTextNotImplemented = "Not implemented yet (use the test tab)";
 inline constexpr const char* kTextWarningCaption = "Warning";
 // Shown under the account's fields when the service is Plover, whose list moves on only by

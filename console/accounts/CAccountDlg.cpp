@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 
 #include <strings.h>
 
@@ -58,8 +60,8 @@ void CAccountDlg::BuildControls()
     m_services = new QListWidget(this);
     m_services->setObjectName(QString::number(kServices));
     m_server = MakeEdit(this, kServer, kServerLimit, entry.serverName, false);
-    m_account = MakeEdit(this, kAccount, kAccountLimit, entry.record.GetName(), false);
-    m_password = MakeEdit(this, kPassword, kPasswordLimit, entry.record.GetPassword(), true);
+    m_account = MakeEdit(this, kAccount, 0, entry.record.GetName(), false);
+    m_password = MakeEdit(this, kPassword, 0, entry.record.GetPassword(), true);
     m_confirm = MakeEdit(this, kConfirm, 0, entry.record.GetPassword(), true);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -196,14 +198,20 @@ void CAccountDlg::accept()
         reject();
         return;
     }
+    if (!FitsOrTell(m_account, Trimmed(m_account), "Account Name") ||
+        !FitsOrTell(m_password, m_password->text().toStdString(), "Password"))
+        return;
     if (m_password->text() != m_confirm->text()) {
         MessageBoxA(nullptr, kTextPasswordsDiffer, LoadConsoleString(kStrProductName).c_str(), MB_OK);
         m_password->setFocus();
         return;
     }
-    // The server name is the name of a registry key.
-    if (!IsUsableServerName(Trimmed(m_server))) {
-        MessageBoxA(nullptr, kTextBadServerName, LoadConsoleString(kStrProductName).c_str(), MB_OK);
+    // The server name is the name of a registry key and, where the user types it, of a host.
+    const int service = SelectedService();
+    const bool typed = service < 0 || m_store->Services()[static_cast<std::size_t>(service)].url.empty();
+    if (const std::string why = ServerNameProblem(Trimmed(m_server), typed); !why.empty()) {
+        const std::string text = FormatAccountText(kTextBadServerName, Trimmed(m_server), why);
+        MessageBoxA(nullptr, text.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
         m_server->setFocus();
         return;
     }
@@ -228,6 +236,17 @@ void CAccountDlg::accept()
     m_copy->entry.serverName = fresh.entry.serverName;
     m_copy->serviceName = fresh.serviceName;
     QDialog::accept();
+}
+
+bool CAccountDlg::FitsOrTell(QLineEdit* edit, const std::string& text, const char* label)
+{
+    if (text.size() <= static_cast<std::size_t>(kMaxLogOnBytes))
+        return true;
+    const std::string message = FormatAccountText(kTextLogOnTooLong, label, std::to_string(kMaxLogOnBytes),
+                                                  std::to_string(text.size()));
+    MessageBoxA(nullptr, message.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
+    edit->setFocus();
+    return false;
 }
 
 bool CAccountDlg::CheckWrongService()
@@ -278,10 +297,35 @@ bool CAccountDlg::AlreadyExists(const AccountCopy& copy) const
     return false;
 }
 
-bool CAccountDlg::IsUsableServerName(const std::string& server)
+std::string CAccountDlg::ServerNameProblem(const std::string& server, bool hostName)
 {
-    return std::none_of(server.begin(), server.end(),
-                        [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+    if (std::any_of(server.begin(), server.end(),
+                    [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return "a server name cannot contain \"\\\" or control characters.";
+    if (!hostName)
+        return {};
+    // What the name service can look up: ASCII letters, digits, "-" and "_", in parts between dots.
+    const QString name = QString::fromStdString(server);
+    for (const char32_t c : name.toUcs4()) {
+        const std::string shown = QString::fromUcs4(&c, 1).toStdString();
+        if (c == U' ')
+            return "a server name cannot contain blanks.";
+        if (c > 0x7F)
+            return "a server name cannot contain \"" + shown +
+                   "\": type an international name in its ASCII form (the one with \"xn--\").";
+        if (!std::isalnum(static_cast<int>(c)) && c != U'-' && c != U'_' && c != U'.')
+            return "a server name cannot contain \"" + shown + "\".";
+    }
+    QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() > 1 && parts.back().isEmpty())
+        parts.removeLast(); // "pop.example.com." names the same host
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            return "a server name cannot begin with a dot or have two dots in a row.";
+        if (part.size() > kMaxHostLabel)
+            return "a part of a server name between two dots has at most 63 characters.";
+    }
+    return {};
 }
 
 CAddAccountDlg::CAddAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent)

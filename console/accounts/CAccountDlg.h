@@ -5,11 +5,13 @@
 //                   service (one with a URL) is that URL and cannot be edited;
 //   CAddAccountDlg  "Add New Account": the service can be chosen.
 // Both refuse an account that the service already holds (same account name and server; for the
-// edit form another than the one edited), and a server name that cannot name a registry key.
+// edit form another than the one edited), and a server name that cannot name a registry key or,
+// where the user types it, a host, saying why.
 // Controls carry their numbers as object names ("1339" the services, "1096" the server, "1097"
 // the account name, "1076" the password, "1077" its confirmation, "1" OK, "2" Cancel, "1297"
 // Help). The names taken from the edits are trimmed of blanks at both ends; the password is taken
-// exactly as typed. The password edits never show the password in clear. For a Plover account a
+// exactly as typed. The account name and the password may be as long as a POP3 command carries
+// (kMaxLogOnBytes). The password edits never show the password in clear. For a Plover account a
 // note ("PloverKeepsMailNote") tells how the service keeps mail when "Leave a copy of messages on
 // server" is set.
 
@@ -30,8 +32,12 @@ class CAccountDlg : public QDialog {
 public:
     enum Control { kServices = 1339, kServer = 1096, kAccount = 1097, kPassword = 1076, kConfirm = 1077, kHelp = 1297 };
     static constexpr int kServerLimit = 200;
-    static constexpr int kAccountLimit = 50;
-    static constexpr int kPasswordLimit = 50;
+    // The longest account name and password, in bytes (UTF-8): what a POP3 command line carries
+    // as the argument of "USER " or "PASS " (255 bytes with the command and CR LF, RFC 2449).
+    // The edits take any length and OK refuses a longer entry, naming it: nothing is cut.
+    static constexpr int kMaxLogOnBytes = 255 - 5 - 2;
+    // The longest part of a host name between two dots (RFC 1035).
+    static constexpr int kMaxHostLabel = 63;
     static constexpr int kHelpContext = 12000;
 
     CAccountDlg(AccountCopy* copy, CServiceMap* store, QWidget* parent = nullptr);
@@ -40,9 +46,12 @@ public:
     // The OK steps; the dialog closes only when they all pass.
     void accept() override;
 
-    // A server name that can name the account's registry key: no "\" (which would make it a
-    // path of keys) and no control character.
-    static bool IsUsableServerName(const std::string& server);
+    // Why server cannot be the account's server, as a sentence; empty when it can. Every server
+    // name names the account's registry key: no "\" (which would make it a path of keys) and no
+    // control character. A server the user types (a service without a URL) is also a host name
+    // or an address: letters, digits, "-", "_" and "." only, no empty part between dots (a
+    // single dot at the end is allowed), at most 63 characters between two dots.
+    static std::string ServerNameProblem(const std::string& server, bool hostName);
 
 protected:
     // Sets up the controls from the working copy (call once, from the most derived form).
@@ -66,6 +75,9 @@ private:
     // itself does not count).
     bool AlreadyExists(const AccountCopy& copy) const;
     std::string Trimmed(const QLineEdit* edit) const;
+    // False, after telling the user and focusing the edit, when text is longer than a mail server
+    // takes (kMaxLogOnBytes).
+    bool FitsOrTell(QLineEdit* edit, const std::string& text, const char* label);
 
     AccountCopy* m_copy;
     CServiceMap* m_store;

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <strings.h>
 
 namespace qv::console {
@@ -45,9 +47,18 @@ std::unique_ptr<CMailAppList> DetectMailPrograms()
     return list;
 }
 
+// The relay switched the account off after its failed checks, and it is still off.
+bool IsSwitchedOff(const CAccountEntry& account)
+{
+    return !account.record.IsEnabled() && account.record.IsFailed();
+}
+
 QString ItemText(const CAccountEntry& account)
 {
-    return QString::fromStdString(FormatAccountText("%s on %s", account.record.GetName(), account.serverName));
+    std::string text = FormatAccountText("%s on %s", account.record.GetName(), account.serverName);
+    if (IsSwitchedOff(account))
+        text += " (switched off after " + std::to_string(account.record.GetFailureCount()) + " failed checks)";
+    return QString::fromStdString(text);
 }
 
 // The same account: account name, password and server name (ignoring case).
@@ -133,6 +144,10 @@ void CEmailOptionsTab::BuildControls()
                         this);
     m_note->setObjectName(QString::number(kNote));
     m_note->setWordWrap(true);
+    m_switchedOffNote = new QLabel(this);
+    m_switchedOffNote->setObjectName(QStringLiteral("SwitchedOffNote"));
+    m_switchedOffNote->setWordWrap(true);
+    m_switchedOffNote->hide();
 
     auto* buttons = new QWidget(this);
     auto* column = new QVBoxLayout(buttons);
@@ -149,6 +164,7 @@ void CEmailOptionsTab::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addLayout(row, 1);
+    layout->addWidget(m_switchedOffNote);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_note, 1);
     bottom->addStretch(); // the picture stays at the left where the note is hidden (the wizard)
@@ -244,6 +260,21 @@ void CEmailOptionsTab::FillList(const CAccountEntry* select)
     if (m_list->count() > 0)
         m_list->setCurrentRow(selected >= 0 ? selected : 0);
     UpdateButtons();
+    UpdateSwitchedOffNote();
+}
+
+void CEmailOptionsTab::UpdateSwitchedOffNote()
+{
+    bool any = false;
+    for (const CServiceEntry& service : m_store.Services())
+        any = any || std::any_of(service.accounts.begin(), service.accounts.end(), IsSwitchedOff);
+    const char* store = m_wizard ? "Next" : "Apply";
+    m_switchedOffNote->setText(
+        QStringLiteral("An account that is \"switched off\" failed that many checks in a row: Quorvex no longer "
+                       "checks it, and its mail stays on the server. To switch it on, tick it and press %1, or run "
+                       "the Connection Test, which switches on an account that passes.")
+            .arg(QLatin1String(store)));
+    m_switchedOffNote->setVisible(any);
 }
 
 void CEmailOptionsTab::FillListSelectingRow(int row)
@@ -392,7 +423,11 @@ void CEmailOptionsTab::OnCheckChanged(int item)
         m_list->setCurrentRow(item);
     if (!SelectedAccount(&service, &account))
         return;
-    m_store.Services()[service].accounts[account].record.SetEnabled(m_list->GetCheck(item) ? 1 : 0);
+    CAccountEntry& entry = m_store.Services()[service].accounts[account];
+    entry.record.SetEnabled(m_list->GetCheck(item) ? 1 : 0);
+    // A switched-off account that is ticked is off no longer (and unticked again, off again).
+    m_list->item(item)->setText(ItemText(entry));
+    UpdateSwitchedOffNote();
     UpdateApplyState();
 }
 

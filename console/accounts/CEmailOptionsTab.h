@@ -8,6 +8,10 @@
 // Controls carry their numbers as object names: the check list "1019", the buttons "10" (Add),
 // "12" (Edit), "11" (Delete), "13" (Test), the note "1342".
 //
+// An account that the relay switched off after its failed checks (unticked, its record failed)
+// says so in its line, and a note under the list ("SwitchedOffNote") says what that means and how
+// to switch it on; ticking it switches it on (at Apply, or Next in the wizard).
+//
 // The tab tells the configuration sheet whether Apply is enabled (CBaseSetupSheet::SetModified).
 
 #include "console/accounts/CServiceMap.h"
@@ -76,6 +80,7 @@ private:
     void FillList(const CAccountEntry* select = nullptr);
     void FillListSelectingRow(int row);
     void UpdateButtons();
+    void UpdateSwitchedOffNote();
     void UpdateApplyState();
     // The selected account and its service; false when none.
     bool SelectedAccount(std::size_t* service, std::size_t* account) const;
@@ -99,6 +104,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_test = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_switchedOffNote = nullptr;
     QTimer* m_reminder = nullptr;
     CHelpAreas* m_helpAreas = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/resources/Resources.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,6 +95,8 @@ void CEditRuleDialog::Build()
     m_summary = new QLabel(box);
     m_summary->setObjectName("1203");
     m_summary->setWordWrap(true);
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_summary->installEventFilter(this);
     // The summary wraps within the width the fields give: a long sender being typed does not
     // widen the dialog.
     QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -130,19 +133,41 @@ void CEditRuleDialog::Changed()
 {
     m_summary->setText(RuleSummary(ReadField(m_sender), ReadField(m_subject), ReadField(m_body)));
     m_changed = true;
-    // A summary that wraps to more lines makes the dialog taller, never wider.
-    if (QLayout* rows = layout(); rows && rows->hasHeightForWidth()) {
-        const int needed = rows->totalHeightForWidth(width());
-        if (needed > height())
-            resize(width(), needed);
-    }
+    FitSummary();
 }
 
-bool CEditRuleDialog::FitsOrTell(QLineEdit* edit, unsigned messageId)
+// A summary that wraps to more lines makes the dialog taller, never wider: the label asks for the
+// height of its lines at the width it has, and the layout grows the dialog to it.
+void CEditRuleDialog::FitSummary()
 {
-    if (static_cast<int>(Stored(ReadField(edit)).size()) <= kMaxText)
+    const int needed = m_summary->heightForWidth(m_summary->width());
+    if (needed > 0 && needed != m_summary->minimumHeight())
+        m_summary->setMinimumHeight(needed);
+}
+
+bool CEditRuleDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A wider summary wraps to fewer lines, a narrower one to more.
+    if (watched == m_summary && event->type() == QEvent::Resize)
+        FitSummary();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CEditRuleDialog::FitsOrTell(QLineEdit* edit, unsigned messageId, const char* name)
+{
+    const QString field = ReadField(edit);
+    QString text;
+    if (field.toUcs4().size() > kMaxText) {
+        // "less than" the first length refused: kMaxText characters are taken.
+        text = RulesText(messageId).replace(QStringLiteral("%d"), QString::number(kMaxText + 1));
+    } else if (Stored(field).size() > CRegPublication::kMaxTextBytes) {
+        text = QStringLiteral("%1 is too long to be stored: it may take up to %2 bytes in UTF-8, and a letter such as "
+                              "\"\u00e9\" takes two of them, one such as \"\u20ac\" three.")
+                   .arg(QString::fromLatin1(name))
+                   .arg(CRegPublication::kMaxTextBytes);
+    } else {
         return true;
-    const QString text = RulesText(messageId).replace(QStringLiteral("%d"), QString::number(kMaxText));
+    }
     MessageBoxA(nullptr, text.toStdString().c_str(), RulesText(kStrEditCaption).toStdString().c_str(), MB_OK);
     edit->setFocus();
     return false;
@@ -154,8 +179,9 @@ void CEditRuleDialog::accept()
         reject();
         return;
     }
-    if (!FitsOrTell(m_sender, kStrSenderTooLong) || !FitsOrTell(m_subject, kStrSubjectTooLong) ||
-        !FitsOrTell(m_body, kStrBodyTooLong))
+    if (!FitsOrTell(m_sender, kStrSenderTooLong, "Sender") ||
+        !FitsOrTell(m_subject, kStrSubjectTooLong, "Subject search phrase") ||
+        !FitsOrTell(m_body, kStrBodyTooLong, "Body search phrase"))
         return;
     const std::string sender = Stored(ReadField(m_sender));
     const std::string subject = Stored(ReadField(m_subject));

@@ -16,7 +16,8 @@ namespace qv::console {
 
 class CEditRuleDialog : public QDialog {
 public:
-    // The longest sender or keyword, in bytes of its stored form.
+    // The longest sender or keyword, in characters; its stored form (UTF-8) must also fit the
+    // bytes the store reads back (CRegPublication::kMaxTextBytes).
     static constexpr int kMaxText = 63;
 
     // A new empty instruction edited by the user: the instruction when the dialog ended with
@@ -39,12 +40,16 @@ public:
 
 protected:
     void accept() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build();
     void Changed();
-    // False (after telling the user and focusing the edit) when the field is too long.
-    bool FitsOrTell(QLineEdit* edit, unsigned messageId);
+    void FitSummary();
+    // False (after telling the user and focusing the edit) when the field is too long: more than
+    // kMaxText characters, or more bytes than the store holds. name names the field in the
+    // second message.
+    bool FitsOrTell(QLineEdit* edit, unsigned messageId, const char* name);
 
     CRegPublication* m_instruction;
     bool m_isNew;

@@ -111,13 +111,14 @@ void CScheduleDialog::Load()
         m_onceDays[day]->setChecked((days >> day) & 1);
         m_intervalDays[day]->setChecked((days >> day) & 1);
     }
+    // The stored mode. The wizard offers intervals in place of "on request", the schedule of a
+    // new installation, but shows a daily or interval schedule stored before as it stands: a
+    // second run of the wizard must not change it behind the user's back.
     Mode mode = kInterval;
-    if (!IsWizardMode()) {
-        if (schedule->GetSuspend() != 0)
-            mode = kOnRequest;
-        else if (startHour == endHour && startMinute == endMinute)
-            mode = kOnceADay;
-    }
+    if (schedule->GetSuspend() != 0)
+        mode = IsWizardMode() ? kInterval : kOnRequest;
+    else if (startHour == endHour && startMinute == endMinute)
+        mode = kOnceADay;
     m_modeButtons[mode]->setChecked(true);
     FillIntervals(schedule->GetInterval());
     SetMode(mode);

@@ -34,8 +34,12 @@ constexpr int kStartupDelayScale = 15;
 struct PortField {
     const char* valueName;
     const char* defaultText;
+    const char* fieldName; // in the message that refuses an entry
 };
-constexpr PortField kPorts[] = {{"POP3", "110"}, {"SMTP", "25"}, {"Http", "80"}, {"HttpS", "443"}};
+constexpr PortField kPorts[] = {{"POP3", "110", "The POP3 port"},
+                                {"SMTP", "25", "The SMTP port"},
+                                {"Http", "80", "The HTTP port"},
+                                {"HttpS", "443", "The HTTPS port"}};
 
 bool ReadFlag(const char* subkey, const char* name, bool def)
 {
@@ -269,7 +273,7 @@ bool CAdvancedOptionsDlg::TakeEntries(RegistryBatch* batch)
     QLineEdit* edits[] = {m_pop3, m_smtp, m_http, m_https};
     std::optional<DWORD> value;
     for (int i = 0; i < 4; ++i) {
-        if (!TakeDwordEntry(edits[i], 1, 65535, &value))
+        if (!TakeDwordEntry(edits[i], 1, 65535, &value, kPorts[i].fieldName))
             return false;
         if (value)
             batch->SetDword(kSocketPortsKey, kPorts[i].valueName, *value);

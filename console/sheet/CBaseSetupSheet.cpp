@@ -15,6 +15,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qv::console {
 
 CBaseSetupSheet::CBaseSetupSheet(const QString& caption, QWidget* parent, int startPage)
@@ -213,6 +216,7 @@ bool CBaseSetupSheet::SwitchTo(int index)
         ShowActive();
         return false;
     }
+    KeepButtonsLast(); // controls the page made as it opened
     return true;
 }
 
@@ -225,6 +229,29 @@ void CBaseSetupSheet::ShowActive()
     m_switching = false;
     m_stack->setCurrentIndex(m_active);
     m_step->setText(tr("Step %1 of %2").arg(m_active + 1).arg(GetPageCount()));
+    KeepButtonsLast();
+}
+
+// Tab goes through the page's controls, then through the frame's buttons in the order they stand
+// (Back, Next, Finish, OK, Cancel, Apply, Help), then to the sheet's tabs and into the page again.
+// A page and its controls are made before they come into the frame and would stand elsewhere in
+// the focus chain (behind the buttons, with Help, made first, before Back; or before the tabs).
+void CBaseSetupSheet::KeepButtonsLast()
+{
+    QWidget* const buttons[] = {m_back, m_next, m_finish, m_ok, m_cancel, m_apply, m_help, m_tabs};
+    const auto isFrames = [&](const QWidget* w) {
+        return std::find(std::begin(buttons), std::end(buttons), w) != std::end(buttons);
+    };
+    QWidget* previous = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isFrames(w))
+            previous = w;
+    }
+    for (QWidget* button : buttons) {
+        if (previous)
+            QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 void CBaseSetupSheet::StepTab(int step)

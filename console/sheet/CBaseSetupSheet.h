@@ -100,6 +100,7 @@ private:
     void BuildButtons();
     bool SwitchTo(int index);
     void ShowActive();
+    void KeepButtonsLast();
     bool ApplyAll();
     void CancelAll();
     bool QueryWizardCancel();

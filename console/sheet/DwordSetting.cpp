@@ -24,23 +24,16 @@ DWORD ReadDwordSetting(HKEY key, const char* valueName, DWORD def, QLineEdit* ed
     return value;
 }
 
-// Leading blanks and digits, as a decimal conversion reads them; what follows the digits is
-// ignored. A number that does not fit a DWORD is refused rather than wrapped into the range.
 bool ParseDwordEntry(const QString& text, DWORD* value)
 {
-    const std::string s = text.toStdString();
-    std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
-        ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
-        const bool negative = s[i] == '-';
-        ++i;
-        if (negative && i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-            return false;
-    }
+    const std::string s = text.trimmed().toStdString();
+    if (s.empty())
+        return false;
     unsigned long long number = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-        number = number * 10 + static_cast<unsigned>(s[i] - '0');
+    for (const char c : s) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+        number = number * 10 + static_cast<unsigned>(c - '0');
         if (number > 0xFFFFFFFFull)
             return false;
     }
@@ -48,7 +41,7 @@ bool ParseDwordEntry(const QString& text, DWORD* value)
     return true;
 }
 
-bool TakeDwordEntry(QLineEdit* edit, DWORD minimum, DWORD maximum, std::optional<DWORD>* value)
+bool TakeDwordEntry(QLineEdit* edit, DWORD minimum, DWORD maximum, std::optional<DWORD>* value, const char* field)
 {
     value->reset();
     DWORD entry = 0;
@@ -58,10 +51,17 @@ bool TakeDwordEntry(QLineEdit* edit, DWORD minimum, DWORD maximum, std::optional
     }
     if (!edit->isEnabled())
         return true;
-    char text[128];
-    std::snprintf(text, sizeof text, "Please enter a value between %d and %d, inclusive.", static_cast<int>(minimum),
+    std::string text;
+    if (field) {
+        const QString typed = edit->text().trimmed();
+        text = typed.isEmpty() ? std::string(field) + " is empty. "
+                               : std::string(field) + " cannot be \"" + typed.toStdString() + "\". ";
+    }
+    char range[128];
+    std::snprintf(range, sizeof range, "Please enter a value between %d and %d, inclusive.", static_cast<int>(minimum),
                   static_cast<int>(maximum));
-    MessageBoxA(nullptr, text, SheetText(kStrSheetProductName).c_str(), MB_OK);
+    text += range;
+    MessageBoxA(nullptr, text.c_str(), SheetText(kStrSheetProductName).c_str(), MB_OK);
     edit->setFocus();
     return false;
 }

@@ -8,8 +8,10 @@
 
 #include "console/CConsoleWindow.h"
 #include "console/CStartup.h"
+#include "console/CStatusDialog.h"
 #include "console/CTrayMenu.h"
 #include "console/ConfigurationHooks.h"
+#include "console/ConsoleHost.h"
 #include "console/ConsoleMessages.h"
 #include "console/accounts/CEmailOptionsTab.h"
 #include "console/accounts/CMailSettingsPage.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +104,8 @@ protected:
         if (!TheDesktop().unavailable.empty())
             GTEST_SKIP() << TheDesktop().unavailable;
         ASSERT_TRUE(qv::window::InstallMessageBoxPresenter());
+        // Boxes are shown on the desktop again: the box recorder of an earlier test leaves none.
+        qv::resources::SetMessageBoxPresenter(qv::window::ShowMessageBox);
         ImportRegistry(kSettings);
         // No help pages: Help answers with its box.
         SetHelpFolderForTesting(QString::fromStdString(qv::test::MakeTempDir("help")));
@@ -270,9 +275,9 @@ TEST_F(DesktopKeysTest, EscapeInTheSchedulePanelIsTheFramesCancel)
         ProcessEventsFor(200);
         auto* panel = frame->GetActivePage()->findChild<CScheduleDialog*>();
         ASSERT_NE(panel, nullptr);
-        // The wizard offers intervals.
-        ASSERT_TRUE(ClickAt(CentreOf(panel->IntervalDay(1))));
-        EXPECT_FALSE(panel->IntervalDay(1)->isChecked()) << "the click reached the box";
+        // The wizard shows the stored daily schedule.
+        ASSERT_TRUE(ClickAt(CentreOf(panel->OnceDay(1))));
+        EXPECT_FALSE(panel->OnceDay(1)->isChecked()) << "the click reached the box";
         ASSERT_TRUE(PressKeys("Escape"));
         panelShown = panel->isVisible();
         ASSERT_TRUE(PressKeys("Return"));
@@ -339,6 +344,58 @@ TEST_F(DesktopKeysTest, EnterPressesTheDefaultButton)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(m_schedule.GetDays(), 0x7eu) << "OK stored the panel";
+}
+
+// What has the keyboard focus: a button's text, else the widget's object name.
+std::string Focused()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text().toStdString();
+    return w ? w->objectName().toStdString() + "/" + w->metaObject()->className() : "<none>";
+}
+
+// The Tab key goes through the page's controls first, then through the frame's buttons in the
+// order they stand, Help last (Apply is off), and on the sheet to its tabs: in the wizard's
+// Connection Test step and on the sheet's tab.
+TEST_F(DesktopKeysTest, TabGoesThroughThePageThenTheButtonsInTheirOrder)
+{
+    struct Row {
+        bool wizard;
+        std::vector<std::string> order; // from Start Test on
+    };
+    const Row rows[] = {
+        {true, {"&Start Test", "< &Back", "&Next >", "Cancel", "&Help", "&Start Test"}},
+        {false, {"&Start Test", "&Test all accounts", "Test accounts with &errors", "OK", "Cancel", "&Help", "/QTabBar"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.wizard ? "wizard" : "sheet");
+        SetWizardMode(row.wizard);
+        std::unique_ptr<CBaseSetupSheet> wizard;
+        std::unique_ptr<CSetupDialog> sheet;
+        CBaseSetupSheet* frame = nullptr;
+        if (row.wizard) {
+            wizard = MakeSetupWizard();
+            frame = wizard.get();
+        } else {
+            sheet = std::make_unique<CSetupDialog>(kStrSheetProductName, nullptr, 0);
+            frame = sheet.get();
+        }
+        std::vector<std::string> order;
+        Drive(frame, [&] {
+            ASSERT_TRUE(frame->SetActivePageById(kPageConnectionTest));
+            auto* start = frame->GetActivePage()->findChild<QAbstractButton*>("1048");
+            ASSERT_NE(start, nullptr);
+            start->setFocus();
+            ProcessEventsFor(200);
+            order.push_back(Focused());
+            for (std::size_t i = 1; i < row.order.size(); ++i) {
+                ASSERT_TRUE(PressKeys("Tab"));
+                order.push_back(Focused());
+            }
+        });
+        EXPECT_EQ(order, row.order);
+    }
 }
 
 // Ctrl+Tab and Ctrl+PgDown go to the next tab, Ctrl+Shift+Tab and Ctrl+PgUp to the one before,
@@ -469,6 +526,57 @@ TEST_F(DesktopTrayTest, TheTrayMenuWorksWhileTheSheetIsOpen)
     EXPECT_FALSE(configure);
     EXPECT_FALSE(exit);
     EXPECT_TRUE(checkMail);
+}
+
+// The status window comes up minimised when a check starts and leaves the keyboard to the window
+// the user works in: an Escape meant for that window does not cancel the check. Restored, the
+// status window takes Escape as its Cancel, and the log says who cancelled.
+TEST(DesktopStatusWindowTest, ShowingItLeavesTheKeyboardWhereTheUserWorks)
+{
+    if (!TheDesktop().unavailable.empty())
+        GTEST_SKIP() << TheDesktop().unavailable;
+    FakeUtility utility;
+    utility.transactionRunning = 1;
+    UtilityRegistration registration(&utility);
+    qv::console::SetHost(&utility);
+    X11Windows windows(TheDesktop().display.Name());
+    QDialog work;
+    work.setWindowTitle("Work");
+    work.resize(320, 200);
+    work.show();
+    ProcessEventsFor(300);
+    // The user turns to it: the window manager makes it the window the keys go to.
+    XdoTool({"windowactivate", "--sync", QString::number(work.winId())});
+    ProcessEventsFor(20'000, [&] { return windows.ActiveWindow() == work.winId(); });
+    ASSERT_EQ(windows.ActiveWindow(), work.winId());
+    {
+        CStatusDialog status(nullptr);
+        ASSERT_TRUE(status.Create());
+        status.ShowStatus(true);
+        status.SetStatusText("Retrieving message 3 of 5");
+        ProcessEventsFor(1500);
+        EXPECT_TRUE(status.isVisible());
+        EXPECT_TRUE(status.isMinimized());
+        EXPECT_EQ(windows.ActiveWindow(), work.winId());
+        ASSERT_TRUE(PressKeys("Escape"));
+        ProcessEventsFor(2000, [&] { return !work.isVisible(); });
+        EXPECT_FALSE(work.isVisible()); // the Escape was the work window's
+        EXPECT_EQ(utility.cancels.load(), 0);
+        EXPECT_TRUE(utility.Logs().empty());
+
+        status.showNormal();
+        ProcessEventsFor(300);
+        XdoTool({"windowactivate", "--sync", QString::number(status.winId())});
+        ProcessEventsFor(20'000, [&] { return windows.ActiveWindow() == status.winId(); });
+        ASSERT_EQ(windows.ActiveWindow(), status.winId());
+        ASSERT_TRUE(PressKeys("Escape"));
+        ProcessEventsFor(2000, [&] { return utility.cancels.load() == 1; });
+        EXPECT_EQ(utility.cancels.load(), 1);
+        EXPECT_TRUE(utility.Logged("The user cancelled the mail check in the status window (Escape key), during "
+                                   "\"Retrieving message 3 of 5\"."));
+        EXPECT_TRUE(status.isVisible());
+    }
+    qv::console::SetHost(nullptr);
 }
 
 TEST_F(DesktopTest, TheWizardsBoxesOpenInFrontOfIt)

@@ -45,9 +45,13 @@
 namespace qv::console::test {
 namespace {
 
-// One account, so that the lists have a line.
+// One account, so that the lists have a line: switched off after four failed checks (password
+// "pw", failure status 3), so that the E-mail Accounts tab shows its note too.
 constexpr const char* kSettings = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Servers\\POP3]\n"
-                                  "\"Class\"=\"{00000000-0000-0000-0000-000000000000}\"\n";
+                                  "\"Class\"=\"{00000000-0000-0000-0000-000000000000}\"\n"
+                                  "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Servers\\POP3\\"
+                                  "mail.example.org]\n"
+                                  "\"alice\"=hex:ff,fd,ff,fc,fd,8f,88,fb\n";
 
 // The problems of the shown window, each line prefixed with the page's name.
 std::string Check(QWidget* window, const QString& name)

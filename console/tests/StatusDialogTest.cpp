@@ -3,11 +3,13 @@
 
 #include "console/CStatusDialog.h"
 #include "console/ConsoleDisplay.h"
+#include "console/ConsoleHost.h"
 #include "console/tests/ConsoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include <thread>
 
@@ -102,19 +104,39 @@ TEST_F(StatusDialogTest, NoWindowNoText)
     EXPECT_EQ(dialog->StatusText(), "");
 }
 
-TEST_F(StatusDialogTest, CancelAsksTheHostAndTheWindowStays)
+// Cancel, Escape and the window menu's Close each ask the host to cancel, and the window stays. A
+// cancel of a running check goes into the log: how the user asked, and what the check was doing.
+TEST_F(StatusDialogTest, CancelAsksTheHostLogsWhoAndTheWindowStays)
 {
     FakeUtility utility;
     UtilityRegistration registration(&utility);
+    qv::console::SetHost(&utility);
     ASSERT_TRUE(dialog->Create());
     dialog->ShowStatus(true);
     dialog->setWindowState(Qt::WindowNoState);
     auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("2"));
     ASSERT_NE(cancel, nullptr);
+
+    cancel->click(); // no check runs: nothing to log
+    EXPECT_EQ(utility.cancels.load(), 1);
+    EXPECT_TRUE(utility.Logs().empty());
+
+    utility.transactionRunning = 1;
+    dialog->SetStatusText("Retrieving message 3 of 5");
     cancel->click();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
     dialog->close(); // the window menu's Close
-    EXPECT_EQ(utility.cancels.load(), 2);
+    EXPECT_EQ(utility.cancels.load(), 4);
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(utility.Logs(),
+              (std::vector<std::string>{
+                  "2 SetupConsole: The user cancelled the mail check in the status window (Cancel button), during "
+                  "\"Retrieving message 3 of 5\".",
+                  "2 SetupConsole: The user cancelled the mail check in the status window (Escape key), during "
+                  "\"Retrieving message 3 of 5\".",
+                  "2 SetupConsole: The user cancelled the mail check in the status window (Close button), during "
+                  "\"Retrieving message 3 of 5\"."}));
+    qv::console::SetHost(nullptr);
     dialog.reset(); // lets go of the service object while it exists
 }
 

@@ -452,6 +452,10 @@ TEST_F(DesktopRelayTest, ACloseWhileTheSetupWizardRunsCancelsItAndEndsTheRelay)
     EXPECT_EQ(relay.WaitExit(30s), 0) << "the wizard's loop kept the relay running";
     EXPECT_TRUE(WaitForJournal("Console dialog cancelled"));
     EXPECT_EQ(Shutdowns(), kCloseOrder);
+    // Nobody cancelled the wizard and nothing failed: the log says so, with no Error.
+    EXPECT_TRUE(LogLinesWith(m_install, "User cancelled. Exiting.").empty());
+    EXPECT_EQ(LogLinesWith(m_install, "The set-up wizard ended with the close. It runs again at the next start.").size(),
+              1u);
 }
 
 // The splash stands for the start-up only until the relay shows a window of its own: the set-up

@@ -99,8 +99,13 @@ TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersT
     EXPECT_EQ(m_utility->GetPullFailed(), 1);
     EXPECT_EQ(StoredPullFailed(), 1u);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Quorvex Error: Quorvex could not get the mail from the server. Would you like to run "
-                          "the self test?");
+    // It names the account, why it failed, what switched off means and how to switch it on.
+    EXPECT_EQ(Boxes()[0], "Quorvex Error: Quorvex has switched off an account whose mail it could not get:\n\n"
+                          "\"alice\" on mail.example: 4 failed checks in a row (the mail server refused the log-on)\n\n"
+                          "It is no longer checked, and its mail stays on the server. To switch it on again, run the "
+                          "Connection Test, which switches on an account that passes it, or tick the account on the "
+                          "E-mail Accounts tab of \"Configure Quorvex\".\n\nWould you like to run the Connection "
+                          "Test now?");
     // No (the default, and the answer nobody gives) goes on with the parse step.
     EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 4u);
     EXPECT_TRUE(JournalStartingWith("Console BringUpPopTestUI").empty());

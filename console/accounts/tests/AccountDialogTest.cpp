@@ -92,19 +92,53 @@ TEST_F(AccountDialogTest, PasswordsAreTakenExactlyAsTypedAndNamesAreTrimmed)
     EXPECT_EQ(copy.serviceName, "POP3");
 }
 
-// The server name names a registry key: a "\" would make it a path of keys, under which the
-// account could not be found again.
-TEST_F(AccountDialogTest, AServerNameThatCannotNameAKeyIsRefused)
+// The server name names a registry key: a "\\" would make it a path of keys, under which the
+// account could not be found again. A server the user types is a host: what cannot be one is
+// refused with the reason, and what can is taken.
+TEST_F(AccountDialogTest, AServerNameThatCannotNameAHostIsRefusedWithTheReason)
 {
-    for (const char* server : {"mail\\example.org", "mail.example.org\\", "mail\texample.org"}) {
+    const struct {
+        const char* server;
+        const char* why; // none: taken
+    } cases[] = {
+        {"mail\\example.org", "a server name cannot contain \"\\\" or control characters."},
+        {"mail\texample.org", "a server name cannot contain \"\\\" or control characters."},
+        {"pop example com", "a server name cannot contain blanks."},
+        {"pop.example.com:995", "a server name cannot contain \":\"."},
+        {"mail/example.org", "a server name cannot contain \"/\"."},
+        {"mail.b\u00fccher.example", "a server name cannot contain \"\u00fc\": type an international name in its "
+                                    "ASCII form (the one with \"xn--\")."},
+        {"pop..example.com", "a server name cannot begin with a dot or have two dots in a row."},
+        {".example.com", "a server name cannot begin with a dot or have two dots in a row."},
+        {"a123456789012345678901234567890123456789012345678901234567890123.example",
+         "a part of a server name between two dots has at most 63 characters."},
+        {"pop.example.com", nullptr},
+        {"pop.example.com.", nullptr},
+        {"Mail-1_internal.xn--bcher-kva.example", nullptr},
+        {"192.0.2.10", nullptr},
+        {"localhost", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
         copy = AccountCopy{};
         MessageBoxScript script;
         auto dialog = Open<CAddAccountDlg>();
-        Fill(dialog.get(), server, "erin", "pw", "pw");
+        Edit(dialog.get(), CAccountDlg::kServer)->setText(QString::fromUtf8(c.server));
+        Edit(dialog.get(), CAccountDlg::kAccount)->setText("erin");
+        Edit(dialog.get(), CAccountDlg::kPassword)->setText("pw");
+        Edit(dialog.get(), CAccountDlg::kConfirm)->setText("pw");
         Ok(dialog.get())->click();
-        EXPECT_TRUE(dialog->isVisible()) << server;
-        EXPECT_TRUE(script.ShownContaining("A server name cannot contain")) << server;
-        EXPECT_TRUE(copy.entry.serverName.empty()) << server;
+        if (!c.why) {
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(copy.entry.serverName, c.server);
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0], "Quorvex|\"" + std::string(c.server) + "\" is not a server name: " + c.why +
+                                         " Please type it again.");
+        EXPECT_EQ(dialog->focusWidget(), Edit(dialog.get(), CAccountDlg::kServer));
+        EXPECT_TRUE(copy.entry.serverName.empty());
     }
 }
 
@@ -200,6 +234,57 @@ TEST_F(AccountDialogTest, ChoosingAServiceInTheAddFormTakesItsUrl)
     services->setCurrentRow(1);
     EXPECT_TRUE(Edit(dialog.get(), CAccountDlg::kServer)->text().isEmpty());
     EXPECT_TRUE(Edit(dialog.get(), CAccountDlg::kServer)->isEnabled());
+}
+
+// An account name and a password may be as long as a POP3 command line carries them (248 bytes
+// after "USER " or "PASS ", in UTF-8); a longer one is refused by name, never cut.
+TEST_F(AccountDialogTest, LogOnNamesAndPasswordsAreTakenWholeUpToWhatAPop3CommandCarries)
+{
+    const QString name60 = "firstname.lastname.department@subsidiary.example-company.com";
+    const QString longest = QString(CAccountDlg::kMaxLogOnBytes, 'n');
+    const QString umlauts = QString(CAccountDlg::kMaxLogOnBytes / 2, QChar(0xFC)); // 248 bytes
+    const struct {
+        const char* label;
+        QString name, password;
+        const char* refused; // the entry named in the message, or none
+    } cases[] = {
+        {"60 and 64 characters", name60, QString(64, 'p'), nullptr},
+        {"the longest", longest, longest, nullptr},
+        {"two bytes each", umlauts, umlauts, nullptr},
+        {"a longer name", longest + "n", "pw", "Account Name"},
+        {"a longer password", "erin", longest + "p", "Password"},
+        {"a password of 125 umlauts", "erin", umlauts + QChar(0xFC), "Password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        copy = AccountCopy{};
+        MessageBoxScript script;
+        auto dialog = Open<CAddAccountDlg>();
+        Edit(dialog.get(), CAccountDlg::kServer)->setText("pop.example.net");
+        Edit(dialog.get(), CAccountDlg::kAccount)->setText(c.name);
+        Edit(dialog.get(), CAccountDlg::kPassword)->setText(c.password);
+        Edit(dialog.get(), CAccountDlg::kConfirm)->setText(c.password);
+        for (int id : {CAccountDlg::kAccount, CAccountDlg::kPassword, CAccountDlg::kConfirm})
+            EXPECT_EQ(Edit(dialog.get(), id)->text().size(), (id == CAccountDlg::kAccount ? c.name : c.password).size());
+        Ok(dialog.get())->click();
+        if (!c.refused) {
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_TRUE(script.Shown().empty());
+            EXPECT_EQ(copy.entry.record.GetName(), c.name.toStdString());
+            EXPECT_EQ(copy.entry.record.GetPassword(), c.password.toStdString());
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(script.Shown().size(), 1u);
+        const int id = std::string(c.refused) == "Password" ? CAccountDlg::kPassword : CAccountDlg::kAccount;
+        const QString typed = id == CAccountDlg::kPassword ? c.password : c.name;
+        EXPECT_EQ(script.Shown()[0], "Quorvex|The \"" + std::string(c.refused) +
+                                         "\" entry is too long: a mail server takes at most 248 bytes, and it has " +
+                                         std::to_string(typed.toStdString().size()) +
+                                         " (in UTF-8 a letter such as \"\u00e9\" takes two bytes). Please shorten it.");
+        EXPECT_EQ(dialog->focusWidget(), Edit(dialog.get(), id));
+        EXPECT_TRUE(copy.entry.serverName.empty());
+    }
 }
 
 TEST_F(AccountDialogTest, APloverAccountTellsHowItsServiceKeepsMail)

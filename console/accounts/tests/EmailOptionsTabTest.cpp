@@ -17,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -76,13 +77,54 @@ TEST_F(EmailOptionsTabTest, ListsEveryAccountWithItsEnabledFlag)
 {
     auto tab = OpenTab();
     EXPECT_EQ(Items(tab.get()),
-              (QStringList{"dave on www.kestrelmail.example", "alice on mail.example.org", "bob on mail.example.org"}));
+              (QStringList{"dave on www.kestrelmail.example", "alice on mail.example.org",
+                           "bob on mail.example.org (switched off after 5 failed checks)"}));
     EXPECT_EQ(tab->List()->GetCheck(0), 1);
     EXPECT_EQ(tab->List()->GetCheck(2), 0);
     EXPECT_EQ(tab->List()->currentRow(), 0);
     EXPECT_TRUE(tab->findChild<QPushButton*>("12")->isEnabled());
     EXPECT_TRUE(tab->findChild<QWidget*>("1342")->isVisible()); // the note, outside the wizard
     EXPECT_FALSE(tab->IsApplyEnabled());
+}
+
+// An account the relay switched off after its failures says so, with a note on what that means
+// and how to switch it on; ticking it switches it on at Apply. An account merely unticked by the
+// user is not "switched off".
+TEST_F(EmailOptionsTabTest, ASwitchedOffAccountSaysSoAndTickingSwitchesItOn)
+{
+    AddAccount("POP3", "mail.example.org", "erin", "e", false);
+    auto tab = OpenTab();
+    const auto* note = tab->findChild<QLabel*>("SwitchedOffNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "An account that is \"switched off\" failed that many checks in a row: Quorvex no longer "
+                            "checks it, and its mail stays on the server. To switch it on, tick it and press Apply, or "
+                            "run the Connection Test, which switches on an account that passes.");
+    const QStringList items = Items(tab.get());
+    EXPECT_TRUE(items.contains("erin on mail.example.org")) << items.join('|').toStdString();
+    const int bob = static_cast<int>(items.indexOf("bob on mail.example.org (switched off after 5 failed checks)"));
+    ASSERT_GE(bob, 0) << items.join('|').toStdString();
+
+    const QRect r = tab->List()->visualItemRect(tab->List()->item(bob));
+    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    EXPECT_EQ(tab->List()->GetCheck(bob), 1);
+    EXPECT_EQ(tab->List()->item(bob)->text(), "bob on mail.example.org");
+    EXPECT_FALSE(note->isVisible());
+    ASSERT_TRUE(tab->OnApply());
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", true, 3, 5));
+
+    // Unticked again before Apply it is off as the relay left it, and says so again.
+    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    EXPECT_EQ(tab->List()->item(bob)->text(), "bob on mail.example.org (switched off after 5 failed checks)");
+    EXPECT_TRUE(note->isVisible());
+    // The lines still find their accounts: Edit opens bob's.
+    std::string edited;
+    OnNextDialog([&](QDialog* d) {
+        edited = d->findChild<QLineEdit*>("1097")->text().toStdString();
+        d->reject();
+    });
+    tab->OnEdit();
+    EXPECT_EQ(edited, "bob");
 }
 
 TEST_F(EmailOptionsTabTest, AddWritesTheNewAccountAtOnce)
@@ -171,7 +213,8 @@ TEST_F(EmailOptionsTabTest, DeleteAsksFirst)
     boxes.Answer(IDYES);
     tab->OnDelete();
     EXPECT_TRUE(RawAccount("POP3", "mail.example.org", "alice").empty());
-    EXPECT_EQ(Items(tab.get()), (QStringList{"dave on www.kestrelmail.example", "bob on mail.example.org"}));
+    EXPECT_EQ(Items(tab.get()), (QStringList{"dave on www.kestrelmail.example",
+                                             "bob on mail.example.org (switched off after 5 failed checks)"}));
     EXPECT_EQ(tab->List()->currentRow(), 1);
 
     boxes.Answer(IDYES);

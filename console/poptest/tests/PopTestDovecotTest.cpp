@@ -23,6 +23,15 @@ using qv::test::DovecotPeer;
 namespace {
 
 constexpr const char* kPassword = "Tea-Party.7";
+// The longest account name and password the account dialog takes: with "USER " or "PASS " and CR
+// LF, a command line of 255 bytes, the most RFC 2449 lets a client send.
+const std::string kLongName = [] {
+    std::string name = "firstname.lastname.department@subsidiary.example-company.com";
+    while (name.size() < 248)
+        name.insert(0, "x");
+    return name;
+}();
+const std::string kLongPassword = std::string(124, 'P') + std::string(124, '7');
 
 class PopTestDovecotTest : public testing::Test {
 protected:
@@ -38,6 +47,7 @@ protected:
                   0)
             << output;
         m_dovecot.AddUser("alice", kPassword);
+        m_dovecot.AddUser(kLongName, kLongPassword);
         StartDovecot();
         m_registration = std::make_unique<UtilityRegistration>(&m_utility);
     }
@@ -79,6 +89,13 @@ TEST_F(PopTestDovecotTest, AGoodAccountLogsOnAndOffAndLosesItsFailure)
     EXPECT_EQ(RawAccount("POP3", DovecotPeer::kAddress, "alice"), ExpectedBytes(kPassword, true, 0, 0));
     // The password reached the server, never the log.
     EXPECT_EQ(m_dovecot.LogText().find(kPassword), std::string::npos);
+}
+
+TEST_F(PopTestDovecotTest, TheLongestNameAndPasswordLogOn)
+{
+    AddAccount("POP3", DovecotPeer::kAddress, kLongName, kLongPassword, true);
+    EXPECT_EQ(RunPage(), (std::vector<UINT>{P, P, P, P}));
+    EXPECT_TRUE(boxes.ShownContaining("Connection Test|The connection test has completed successfully."));
 }
 
 TEST_F(PopTestDovecotTest, AWrongPasswordIsALogOnFailure)

@@ -111,47 +111,62 @@ TEST_F(EditRuleDialogTest, OkWithoutAChangeIsACancel)
     EXPECT_FALSE(r.active);
 }
 
+// A field takes 63 characters, whatever their UTF-8 length, as long as the store can hold their
+// bytes; the message names the first length refused.
 TEST_F(EditRuleDialogTest, ATooLongFieldKeepsTheDialogOpenAndTheInstructionUnchanged)
 {
     const QString longest(CEditRuleDialog::kMaxText, 'x');
     const QString tooLong = longest + "x";
+    const QString euros(43, QChar(0x20AC)); // 43 characters, 129 bytes in UTF-8
     struct Case {
         const char* label;
         QString sender, subject, body;
         const char* message;
         const char* focus;
     } cases[] = {
-        {"sender", tooLong, "", "", "Quorvex: Sender must be less than 63 characters long", "1002"},
-        {"subject", "bob", tooLong, "", "Quorvex: Subject search phrase must be less than 63 characters long",
+        {"sender", tooLong, "", "", "Quorvex: Sender must be less than 64 characters long", "1002"},
+        {"subject", "bob", tooLong, "", "Quorvex: Subject search phrase must be less than 64 characters long",
          "1033"},
-        {"body", "bob", "", tooLong, "Quorvex: Body search phrase must be less than 63 characters long", "1035"},
+        {"body", "bob", "", tooLong, "Quorvex: Body search phrase must be less than 64 characters long", "1035"},
+        {"bytes", euros, "", "",
+         "Quorvex: Sender is too long to be stored: it may take up to 127 bytes in UTF-8, and a letter such as "
+         "\"\u00e9\" takes two of them, one such as \"\u20ac\" three.",
+         "1002"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         m_boxes.boxes.clear();
         bool stayedOpen = false;
+        QString focused;
         const Result r = Edit([&](CEditRuleDialog& d) {
             Fill(d, c.sender, c.subject, c.body);
             PressOk(d);
             stayedOpen = d.isVisible();
+            focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
             PressCancel(d);
         });
         EXPECT_TRUE(stayedOpen);
         EXPECT_FALSE(r.ok);
         ASSERT_EQ(m_boxes.boxes.size(), 1u);
         EXPECT_EQ(m_boxes.boxes[0], c.message);
+        EXPECT_EQ(focused, c.focus);
         // Nothing of the refused edit reached the instruction.
         EXPECT_EQ(r.sender, "anna");
         EXPECT_EQ(r.subject, "Report");
         EXPECT_EQ(r.type, 0u);
     }
-    // 63 characters fit.
+    // 63 characters fit, also where each takes two bytes.
+    const QString umlauts(CEditRuleDialog::kMaxText, QChar(0xFC));
     const Result r = Edit([&](CEditRuleDialog& d) {
-        Fill(d, longest, longest, longest);
+        Fill(d, umlauts, longest, QString(38, QChar(0xFC)));
         PressOk(d);
+        if (d.isVisible())
+            PressCancel(d);
     });
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.sender, longest.toStdString());
+    EXPECT_EQ(r.sender, umlauts.toStdString());
+    EXPECT_EQ(r.subject, longest.toStdString());
+    EXPECT_EQ(r.body.size(), 76u);
 }
 
 // The dialog keeps its width while a long sender is typed: the summary wraps inside it.
@@ -172,6 +187,44 @@ TEST_F(EditRuleDialogTest, ALongSenderDoesNotWidenTheDialog)
         }
         EXPECT_GE(dialog.SummaryLabel()->height(),
                   dialog.SummaryLabel()->heightForWidth(dialog.SummaryLabel()->width()));
+    }
+    rule->Destroy();
+}
+
+// Every line of the summary is shown, however many it wraps to: when the dialog opens with a long
+// instruction and while a long sender is typed.
+TEST_F(EditRuleDialogTest, TheSummaryShowsEveryLineItWrapsTo)
+{
+    const auto wholeSummary = [](const CEditRuleDialog& dialog) {
+        const QLabel* summary = dialog.SummaryLabel();
+        const QWidget* box = summary->parentWidget();
+        return summary->height() >= summary->heightForWidth(summary->width()) &&
+               box->contentsRect().contains(summary->geometry()) && dialog.rect().contains(box->geometry());
+    };
+    const QString sender = QStringLiteral("accounts.payable.department@subsidiary.example-company.com");
+    CRegPublication* rule = CRegPublication::MakeNew();
+    rule->SetSender(sender.toStdString().c_str());
+    rule->SetSubjectKeyword("Invoice number overdue reminder");
+    rule->SetBodyKeyword("please pay");
+    {
+        CEditRuleDialog dialog(nullptr, rule, false);
+        dialog.show();
+        ProcessEventsFor(50);
+        EXPECT_GE(dialog.SummaryLabel()->heightForWidth(dialog.SummaryLabel()->width()),
+                  3 * dialog.SummaryLabel()->fontMetrics().lineSpacing());
+        EXPECT_TRUE(wholeSummary(dialog));
+    }
+    rule->Destroy();
+    rule = CRegPublication::MakeNew();
+    {
+        CEditRuleDialog dialog(nullptr, rule, true);
+        dialog.show();
+        ProcessEventsFor(50);
+        for (const QString& typed : {sender.left(20), sender, sender + sender}) {
+            TypeInto(dialog.SenderEdit(), typed);
+            ProcessEventsFor(20);
+            EXPECT_TRUE(wholeSummary(dialog)) << typed.toStdString();
+        }
     }
     rule->Destroy();
 }

@@ -250,6 +250,38 @@ TEST_F(SchedulePanel, WizardStepOpensInIntervalModeAndStoresOnNext)
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
+// A second run of the wizard (RunWizard set again) shows a daily or interval schedule as it is
+// stored, and Next stores it unchanged.
+TEST_F(SchedulePanel, WizardStepShowsAStoredDailyOrIntervalSchedule)
+{
+    test::SetWizardMode(true);
+    struct Case {
+        const char* label;
+        Record record;
+        CScheduleDialog::Mode mode;
+        const char* intro;
+    } cases[] = {
+        {"once a day", {7, 30, 7, 30, 5, 0x7F, 0}, CScheduleDialog::kOnceADay,
+         "Quorvex is set to retrieve messages once each day.  You can change this setting using the selections "
+         "below."},
+        {"intervals", {9, 0, 12, 0, 30, kWeekdays, 0}, CScheduleDialog::kInterval,
+         "Quorvex is set to retrieve messages at selected intervals.  You can change this setting using the "
+         "selections below."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Set(c.record);
+        auto page = MakeSchedulePropertyPage();
+        auto* step = dynamic_cast<CSchedulePropertyPage*>(page.get());
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->Host().Dialog()->CurrentMode(), c.mode);
+        EXPECT_TRUE(step->OnSetActive());
+        EXPECT_EQ(step->Intro()->text(), c.intro);
+        ASSERT_TRUE(step->OnWizardNext());
+        ExpectRecord(Stored(), c.record);
+    }
+}
+
 TEST_F(SchedulePanel, WithoutTheScheduleNothingCanBeStored)
 {
     m_host.schedule = nullptr;

@@ -126,25 +126,47 @@ TEST_F(AdvancedOptionsTest, ALargerLogSizeLimitIsKeptAtTheTopOfTheSlider)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// A port is the number typed, or nothing: an entry that is no number in the range is refused with
+// the field, what was typed and the range, and nothing at all is stored.
 TEST_F(AdvancedOptionsTest, PortsOutOfRangeAreRefusedWithTheRangeAndNothingIsStored)
 {
-    for (const char* entry : {"0", "70000", "abc", "-1", "4294967406"}) {
+    const std::string range = "Please enter a value between 1 and 65535, inclusive.";
+    const struct {
+        const char* entry;
+        std::string message;
+    } cases[] = {
+        {"0", "The SMTP port cannot be \"0\". " + range},
+        {"70000", "The SMTP port cannot be \"70000\". " + range},
+        {"2 670", "The SMTP port cannot be \"2 670\". " + range}, // not the port 2
+        {"25x", "The SMTP port cannot be \"25x\". " + range},
+        {"abc", "The SMTP port cannot be \"abc\". " + range},
+        {"-1", "The SMTP port cannot be \"-1\". " + range},
+        {"4294967406", "The SMTP port cannot be \"4294967406\". " + range}, // not 110 wrapped round
+        {"  ", "The SMTP port is empty. " + range},
+    };
+    for (const auto& c : cases) {
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
         ImportRegistry(kProduct);
         MessageBoxRecorder local;
         CAdvancedOptionsDlg dialog;
         dialog.Initialise();
         Control<QLineEdit>(&dialog, 1233)->setText("2110");
-        Control<QLineEdit>(&dialog, 1234)->setText(entry);
+        Control<QLineEdit>(&dialog, 1234)->setText(c.entry);
         dialog.show();
         dialog.accept();
-        EXPECT_TRUE(dialog.isVisible()) << entry;
-        ASSERT_EQ(local.Shown().size(), 1u) << entry;
-        EXPECT_EQ(local.Shown()[0].text, "Please enter a value between 1 and 65535, inclusive.");
-        EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "<missing>") << entry;
-        EXPECT_EQ(Stored("\\Services\\SocketPorts", "SMTP"), "<missing>") << entry;
-        EXPECT_EQ(Stored("", "VerboseLog"), "<missing>") << entry;
+        EXPECT_TRUE(dialog.isVisible()) << c.entry;
+        ASSERT_EQ(local.Shown().size(), 1u) << c.entry;
+        EXPECT_EQ(local.Shown()[0].text, c.message);
+        EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "<missing>") << c.entry;
+        EXPECT_EQ(Stored("\\Services\\SocketPorts", "SMTP"), "<missing>") << c.entry;
+        EXPECT_EQ(Stored("", "VerboseLog"), "<missing>") << c.entry;
     }
+    // Blanks around the number are no part of it.
+    CAdvancedOptionsDlg dialog;
+    dialog.Initialise();
+    Control<QLineEdit>(&dialog, 1233)->setText(" 2110 ");
+    EXPECT_TRUE(dialog.Store());
+    EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "dword:2110");
 }
 
 TEST_F(AdvancedOptionsTest, DisabledDaysKeepTheirStoredValueAndFlagsAreWritten)
@@ -270,16 +292,16 @@ TEST_F(AdvancedOptionsTest, DefaultsResetTheFieldsWithoutStoring)
     EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), "dword:1111");
 }
 
-TEST(DwordEntryTest, EntriesReadAsDecimalNumbersThatFitADword)
+TEST(DwordEntryTest, EntriesAreWholeDecimalNumbersThatFitADword)
 {
     const struct {
         const char* text;
         bool fits;
         DWORD value;
-    } cases[] = {{"110", true, 110},       {"  25", true, 25},        {"80x", true, 80},
-                 {"abc", true, 0},         {"", true, 0},             {"+7", true, 7},
-                 {"-1", false, 0},         {"4294967295", true, 0xFFFFFFFFu},
-                 {"4294967296", false, 0}, {"99999999999999999999", false, 0}};
+    } cases[] = {{"110", true, 110},         {"  25 ", true, 25},       {"0", true, 0},
+                 {"80x", false, 0},          {"2 670", false, 0},       {"abc", false, 0},
+                 {"", false, 0},             {"+7", false, 0},          {"-1", false, 0},
+                 {"4294967295", true, 0xFFFFFFFFu}, {"4294967296", false, 0}, {"99999999999999999999", false, 0}};
     for (const auto& c : cases) {
         DWORD value = 12345;
         EXPECT_EQ(ParseDwordEntry(c.text, &value), c.fits) << c.text;
