@@ -3,7 +3,10 @@
 #include "host/CPullMailSchedule.h"
 
 #include "host/CWebUpgrade.h"
+#include "host/LastCheck.h"
 #include "platform/sync/Sync.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -63,16 +66,37 @@ bool CPullMailSchedule::TryBeginRun()
     m_running = true;
     m_cancel = 0;
     m_transactionFailed = false;
+    {
+        std::lock_guard failures(m_failureLock);
+        m_failures.clear();
+    }
     ++m_counts.claimed;
     return true;
 }
 
+void CPullMailSchedule::MarkFailed(const std::string& why)
+{
+    m_transactionFailed = true;
+    std::lock_guard lock(m_failureLock);
+    if (std::find(m_failures.begin(), m_failures.end(), why) == m_failures.end())
+        m_failures.push_back(why);
+}
+
 void CPullMailSchedule::EndRun()
 {
+    // What the check did not get done is there to be read before it counts as ended.
+    std::string failures;
+    {
+        std::lock_guard lock(m_failureLock);
+        for (const std::string& why : m_failures)
+            failures += (failures.empty() ? "" : "; ") + why;
+    }
+    (void)qv::host::WriteLastCheckFailure(failures);
     std::lock_guard lock(m_lock);
     m_cancel = 0;
     m_running = false;
     m_counts.lastFailed = m_transactionFailed;
+    m_counts.lastStopped = m_transactionFailed && IsStopRequested();
     ++m_counts.ended;
 }
 
@@ -103,7 +127,7 @@ bool CPullMailSchedule::StartOnDemand()
         return false;
     std::lock_guard threads(m_threadLock);
     if (IsStopRequested()) {
-        MarkFailed(); // claimed, but no check is made
+        MarkFailed("Quorvex is closing"); // claimed, but no check is made
         EndRun();
         return false;
     }
@@ -116,7 +140,7 @@ bool CPullMailSchedule::StartOnDemand()
         m_onDemand = std::thread([this] { OnDemandThread(); });
     } catch (const std::system_error&) {
         SetEvent(m_onDemandEnded);
-        MarkFailed();
+        MarkFailed("the check could not be started");
         EndRun();
         return false;
     }

@@ -18,7 +18,9 @@
 // Whoever waits for a check (qvctl checkmail --wait) reads the run counts: how many transactions
 // were claimed and how many have ended, and whether the last one to end failed. Both counts move
 // under the schedule's lock together with the running flag, so a transaction that a request has
-// claimed is counted the moment the request returns.
+// claimed is counted the moment the request returns. What the last one to end did not get done
+// (each account that failed, and why) is written, before it counts as ended, to the REG_SZ
+// "LastCheckFailure" of the Services key ("" when it got all mail), where qvctl reads it.
 
 #include "host/CSchedule.h"
 #include "interfaces/IComponent.h"
@@ -28,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CAccountRecord;
 class CComponentManager;
@@ -53,16 +56,20 @@ public:
         std::uint32_t claimed = 0; // transactions claimed (started) so far
         std::uint32_t ended = 0;   // transactions ended so far
         // The last one to end did not check every enabled account without an error, found an
-        // account switched off for its failures, or ended in an error or a cancel.
+        // account switched off for its failures, left mail on a server for want of disk space,
+        // or ended in an error or a cancel.
         bool lastFailed = false;
+        // The last one to end was stopped because the relay is closing.
+        bool lastStopped = false;
     };
     RunCounts GetRunCounts();
 
     // One transaction on the calling thread.
     void RunMailTransaction();
     // Pulls one account through the running fetch plug-in: 0, or the Win32 error of the failure
-    // (1223 when cancelled). *newMail becomes 1 when the account stored mail.
-    long PullAccount(const char* server, CAccountRecord* record, int* newMail);
+    // (1223 when cancelled). *newMail becomes 1 when the account stored mail; *megabytesShort,
+    // how much more disk space a message left on the server lacks (0: none was left so).
+    long PullAccount(const char* server, CAccountRecord* record, int* newMail, unsigned* megabytesShort = nullptr);
 
     int GetPullFailed() const { return m_pullFailed; }
     void ClearPullFailed() { m_pullFailed = 0; }
@@ -94,6 +101,7 @@ private:
     // Logs every account that is switched off for its failures, at every check.
     void ReportSwitchedOffAccounts(Transaction& tx);
     void OfferSelfTest(Transaction& tx);
+    void TellShortOfSpace(Transaction& tx);
     void ProcessMessages(Transaction& tx);
     void RunPrintStep(Transaction& tx);
     void HandleWin32Error(Transaction& tx, long code);
@@ -101,8 +109,9 @@ private:
     // Ends the transaction (to its last step) when the schedule is being stopped.
     void Checkpoint();
     bool ShouldStop() const { return IsCancelRequested() || IsStopRequested(); }
-    // The transaction under way did not do all its work (see RunCounts::lastFailed).
-    void MarkFailed() { m_transactionFailed = true; }
+    // The transaction under way did not do all its work (see RunCounts::lastFailed): why, naming
+    // the account where one failed.
+    void MarkFailed(const std::string& why);
 
     CComponentManager* m_manager;
     const long m_userID = 1;
@@ -111,6 +120,11 @@ private:
     bool m_running = false;
     RunCounts m_counts;
     std::atomic<bool> m_transactionFailed{false};
+    std::mutex m_failureLock; // guards m_failures
+    std::vector<std::string> m_failures; // of the transaction under way (MarkFailed)
+    // The user was shown that mail stays on a server for want of disk space, and no check has
+    // fetched everything since: the box is not shown again at every check.
+    bool m_toldShortOfSpace = false;
     std::atomic<int> m_cancel{0};
     std::atomic<int> m_pullFailed{0};
 

@@ -152,6 +152,7 @@ LRESULT CheckStateAnswer(WPARAM wParam)
     state.claimed = counts.claimed;
     state.ended = counts.ended;
     state.lastFailed = counts.lastFailed;
+    state.lastStopped = counts.lastStopped;
     return PackCheckState(state);
 }
 

@@ -4,6 +4,7 @@
 #include "host/CPullMailSchedule.h"
 #include "host/PullTransaction_private.h"
 
+#include "host/AccountFailure.h"
 #include "host/CComponentManager.h"
 #include "host/CDialGuard.h"
 #include "host/CPrintStepMessages.h"
@@ -17,6 +18,7 @@
 #include "mailstore/CDBConnection.h"
 #include "platform/resources/Resources.h"
 
+#include <cstdio>
 #include <ctime>
 
 using qv::host::HostLog;
@@ -84,32 +86,34 @@ void CPullMailSchedule::RunMailTransaction()
 {
     Transaction tx;
     if (!m_manager || !BeginTransaction(tx)) {
-        MarkFailed();
+        MarkFailed("the check could not be started");
         return;
     }
     try {
         RunSteps(tx);
     } catch (const qv::host::TransactionStopped&) {
         // The host closes: straight to the end.
-        MarkFailed();
+        MarkFailed("Quorvex was closed during the check");
     } catch (const qv::host::Win32Error& error) {
         HandleWin32Error(tx, error.code);
     } catch (short code) {
-        MarkFailed();
+        MarkFailed("a database error ended the check");
         Status(tx, qv::host::kStrDatabaseErrorStatus);
         HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrDatabaseErrorLog));
         (void)code;
     } catch (const char* text) {
-        MarkFailed();
+        MarkFailed(std::string("an internal error ended the check: ") + (text ? text : ""));
         Status(tx, qv::host::kStrInternalErrorStatus);
         HostLogText(tx.utility, 3, text ? text : "");
     } catch (...) {
-        MarkFailed();
+        MarkFailed("an unexpected internal error ended the check");
         Status(tx, qv::host::kStrUnexpectedErrorStatus);
         HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrUnknownExceptionLog));
     }
-    if (IsCancelRequested())
-        MarkFailed();
+    if (IsStopRequested())
+        MarkFailed("Quorvex was closed during the check");
+    else if (IsCancelRequested())
+        MarkFailed("the check was cancelled");
     EndTransaction(tx);
 }
 
@@ -131,9 +135,29 @@ void CPullMailSchedule::RunSteps(Transaction& tx)
     OfferSelfTest(tx);
     ProcessMessages(tx);
     tx.utility->CountUnread();
-    if (tx.newMail == 0 && !IsCancelRequested())
+    // Only a check that got everything found no new mail; one that failed has said why.
+    if (tx.newMail == 0 && !IsCancelRequested() && !m_transactionFailed)
         HostLogText(tx.utility, 2, LoadHostString(qv::host::kStrNoNewMessagesLog));
     dial.End();
+    TellShortOfSpace(tx);
+}
+
+// Mail left on a server for want of disk space: the user is shown how much room is lacking once,
+// when it begins, and not again at every check while it lasts (each check's log says it).
+void CPullMailSchedule::TellShortOfSpace(Transaction& tx)
+{
+    if (tx.megabytesShort == 0) {
+        if (tx.allPulled)
+            m_toldShortOfSpace = false;
+        return;
+    }
+    if (m_toldShortOfSpace || ShouldStop())
+        return;
+    m_toldShortOfSpace = true;
+    char text[512];
+    std::snprintf(text, sizeof text, LoadHostString(qv::host::kStrDiskShort).c_str(), tx.megabytesShort);
+    MessageBoxTimeoutA(nullptr, text, LoadHostString(qv::host::kStrErrorCaption).c_str(), MB_OK | MB_ICONWARNING,
+                       m_manager->GetBoxTimeout());
 }
 
 void CPullMailSchedule::CheckForUpgrade()
@@ -242,14 +266,17 @@ void CPullMailSchedule::RunPrintStep(Transaction& tx)
 
 void CPullMailSchedule::HandleWin32Error(Transaction& tx, long code)
 {
-    if (code != 0)
-        MarkFailed();
-    if (code == 0 || code == ERROR_CANCELLED)
+    if (code == 0 || code == ERROR_CANCELLED) {
+        if (code != 0)
+            MarkFailed("the check was cancelled");
         return; // a quiet end, or cancelled
+    }
     if (code >= kFirstDialError && code <= kLastDialError) {
+        MarkFailed("dialling failed: " + qv::host::AccountFailureText(code));
         m_pullFailed = 1; // shown by the console, no box
         return;
     }
+    MarkFailed(code == kErrorDiskFull ? std::string("the disk is full") : qv::host::AccountFailureText(code));
     if (code == kErrorDiskFull) {
         if (!ShouldStop())
             MessageBoxTimeoutA(nullptr, LoadHostString(qv::host::kStrDiskFull).c_str(),

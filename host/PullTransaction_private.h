@@ -15,4 +15,8 @@ struct CPullMailSchedule::Transaction {
     int newMail = 0;     // set when any account stored mail
     long lastResult = 0; // of the last account pulled
     bool accountDisabled = false; // an account was switched off for its failures by this check
+    // The most disk space that a message left on a server for want of it lacked, in megabytes
+    // (0: none was left so).
+    unsigned megabytesShort = 0;
+    bool allPulled = false; // every enabled account was pulled (the walk was not cut short)
 };

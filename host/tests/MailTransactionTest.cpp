@@ -234,6 +234,85 @@ TEST_F(MailTransactionTest, DiskFullShowsItsOwnBoxInsteadOfTheSelfTest)
     EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 3u) << "the disk-full end skips the steps";
 }
 
+// Each failed check of an account says in one Error which account, which server and why; only a
+// check that got all mail ends with "No new messages", and what a failed one did not get is
+// there for qvctl to say.
+TEST_F(MailTransactionTest, AFailedCheckNamesTheAccountTheServerAndTheCause)
+{
+    AddAccount("mail.example", "alice", "secret");
+    const struct {
+        DWORD result;
+        const char* cause;
+    } rows[] = {
+        {0x80070056u, "the server refused the password"}, // 86
+        {0x8007274Du, "the connection was refused"},      // 10061
+        {0x80072F0Du, "its certificate comes from no authority this machine trusts (the password was not sent)"},
+        {0x80071234u, "error 4660"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cause);
+        const std::size_t errorsBefore = LogLinesWith(m_install, " Error ").size();
+        const std::size_t quietBefore = LogLinesWith(m_install, "No new messages").size();
+        SetControl("Fetch", "GetMessages", row.result);
+        Transaction();
+        const std::string line = std::string("The check of account \"alice\" on mail.example failed: ") + row.cause + ".";
+        const std::vector<std::string> said = LogLinesWith(m_install, line);
+        ASSERT_EQ(said.size(), 1u) << line;
+        EXPECT_NE(said[0].find(" Error      Quorvex Main\t"), std::string::npos) << said[0];
+        EXPECT_EQ(LogLinesWith(m_install, " Error ").size(), errorsBefore + 1) << "one Error for the account";
+        EXPECT_EQ(LogLinesWith(m_install, "No new messages").size(), quietBefore);
+        EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"),
+                  std::string("account \"alice\" on mail.example: ") + row.cause);
+
+        // The next check gets everything (and keeps the account from being switched off).
+        SetControl("Fetch", "GetMessages", 0);
+        Transaction();
+        EXPECT_EQ(LogLinesWith(m_install, "No new messages").size(), quietBefore + 1);
+        EXPECT_EQ(LogLinesWith(m_install, " Error ").size(), errorsBefore + 1);
+        EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"), "");
+    }
+}
+
+// A message too large for the free disk stays on the server, but the account's check did not
+// fail: its failures are not counted, it is never switched off, and every check goes on fetching
+// its other mail. The check did not get all mail (qvctl says so), and the user is shown once how
+// many megabytes are lacking, not at every check.
+TEST_F(MailTransactionTest, MailLeftForWantOfDiskSpaceNeverSwitchesTheAccountOff)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "Status", 0);
+    const DWORD shortOf27Mb = static_cast<DWORD>(PullShortOfSpace(27));
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        SetControl("Fetch", "GetMessages", shortOf27Mb);
+        Transaction();
+        const CAccountRecord record = ReadAccount("mail.example", "alice");
+        EXPECT_TRUE(record.IsEnabled());
+        EXPECT_EQ(record.GetFailureCount(), 0);
+        EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
+        EXPECT_EQ(Pull()->GetPullFailed(), 0);
+    }
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 5u);
+    EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 5u) << "the stored mail is processed at every check";
+    EXPECT_TRUE(JournalStartingWith("Console SetStatus Unable to communicate").empty());
+    EXPECT_TRUE(LogLinesWith(m_install, "The check of account").empty()) << "no failed check";
+    EXPECT_TRUE(LogLinesWith(m_install, "No new messages").empty());
+    EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"),
+              "account \"alice\" on mail.example: mail stays on the server until at least 27 MB more disk space is free");
+    const std::vector<std::string> box = {
+        "Quorvex Error: There is not enough space on your hard drive to store your mail. Please make some room by "
+        "moving or deleting some files (at least 27 more megabytes are needed) and then try again."};
+    EXPECT_EQ(Boxes(), box) << "shown once while it lasts";
+
+    // A check that gets everything ends it; the next shortage is shown again.
+    SetControl("Fetch", "GetMessages", 0);
+    Transaction();
+    EXPECT_FALSE(Pull()->GetRunCounts().lastFailed);
+    SetControl("Fetch", "GetMessages", shortOf27Mb);
+    Transaction();
+    EXPECT_EQ(Boxes().size(), 2u);
+}
+
 TEST_F(MailTransactionTest, StateMovesByTypeAndState)
 {
     struct Row {
