@@ -7,6 +7,7 @@
 #include "platform/sync/Sync.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -123,6 +124,18 @@ void CPullMailSchedule::OnDemandThread()
 
 bool CPullMailSchedule::StartOnDemand()
 {
+    {
+        // Asked for while the start-up finishes what the last run left: the check follows on
+        // the same thread (it counts as claimed now).
+        std::lock_guard lock(m_lock);
+        if (m_finishing) {
+            if (m_checkQueued)
+                return false;
+            m_checkQueued = true;
+            ++m_counts.claimed;
+            return true;
+        }
+    }
     if (!TryBeginRun())
         return false;
     std::lock_guard threads(m_threadLock);
@@ -131,20 +144,77 @@ bool CPullMailSchedule::StartOnDemand()
         EndRun();
         return false;
     }
-    // The previous on-demand thread has finished its transaction (the running flag was clear);
-    // it only has to leave.
-    if (m_onDemand.joinable())
-        m_onDemand.join();
-    ResetEvent(m_onDemandEnded);
-    try {
-        m_onDemand = std::thread([this] { OnDemandThread(); });
-    } catch (const std::system_error&) {
-        SetEvent(m_onDemandEnded);
+    if (!LaunchThread([this] { OnDemandThread(); })) {
         MarkFailed("the check could not be started");
         EndRun();
         return false;
     }
     return true;
+}
+
+// Under m_threadLock. The previous on-demand thread has finished its work (the running flag was
+// clear); it only has to leave.
+bool CPullMailSchedule::LaunchThread(std::function<void()> body)
+{
+    if (m_onDemand.joinable())
+        m_onDemand.join();
+    ResetEvent(m_onDemandEnded);
+    try {
+        m_onDemand = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        SetEvent(m_onDemandEnded);
+        return false;
+    }
+    return true;
+}
+
+bool CPullMailSchedule::StartLeftoverWork()
+{
+    if (!HasLeftoverWork())
+        return false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_running)
+            return false; // a check (the set-up wizard's) does that work
+        m_running = true;
+        m_finishing = true;
+        m_cancel = 0;
+    }
+    std::lock_guard threads(m_threadLock);
+    if (IsStopRequested() || !LaunchThread([this] { LeftoverThread(); })) {
+        EndLeftoverWork();
+        return false;
+    }
+    return true;
+}
+
+void CPullMailSchedule::LeftoverThread()
+{
+    FinishLeftoverWork();
+    EndLeftoverWork();
+    SetEvent(m_onDemandEnded);
+}
+
+// Gives up the running flag, or hands it to the check asked for meanwhile and runs that.
+void CPullMailSchedule::EndLeftoverWork()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_finishing = false;
+        m_cancel = 0;
+        if (!std::exchange(m_checkQueued, false)) {
+            m_running = false;
+            return;
+        }
+        m_transactionFailed = false;
+        std::lock_guard failures(m_failureLock);
+        m_failures.clear();
+    }
+    if (IsStopRequested())
+        MarkFailed("Quorvex is closing");
+    else
+        RunMailTransaction();
+    EndRun();
 }
 
 bool CPullMailSchedule::Stop(DWORD timeoutMs)

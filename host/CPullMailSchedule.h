@@ -24,9 +24,13 @@
 
 #include "host/CSchedule.h"
 #include "interfaces/IComponent.h"
+#include "mailstore/CMsg.h"
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +55,11 @@ public:
     // Cancel from then on stops it).
     bool StartOnDemand();
     bool IsRunning();
+    // At start-up: finishes, on the on-demand thread, the parse, rule and print steps that the
+    // last run of the relay left undone (a crash, a kill, a close in the middle of a check),
+    // instead of leaving that mail to the next check. A check asked for meanwhile follows it.
+    // True when there was such work and it started.
+    bool StartLeftoverWork();
 
     struct RunCounts {
         std::uint32_t claimed = 0; // transactions claimed (started) so far
@@ -88,6 +97,15 @@ private:
     bool TryBeginRun();
     void EndRun();
     void OnDemandThread();
+    // Starts body on the on-demand thread (under m_threadLock); false when it cannot start.
+    bool LaunchThread(std::function<void()> body);
+    void LeftoverThread();
+    void EndLeftoverWork();
+
+    // MailTransaction.cpp: the work the last run left.
+    // Whether messages of the user wait in states 1 to 3 (parse, rules or print not done).
+    bool HasLeftoverWork();
+    void FinishLeftoverWork();
 
     // MailTransaction.cpp: the steps.
     bool BeginTransaction(Transaction& tx);
@@ -102,7 +120,12 @@ private:
     void ReportSwitchedOffAccounts(Transaction& tx);
     void OfferSelfTest(Transaction& tx);
     void TellShortOfSpace(Transaction& tx);
-    void ProcessMessages(Transaction& tx);
+    // The parse, rule and print steps; onlyWhereWorkWaits: each only when messages wait for it.
+    void ProcessMessages(Transaction& tx, bool onlyWhereWorkWaits = false);
+    // How many messages of the user are in the states (0 when the store cannot tell).
+    long CountWaiting(std::initializer_list<eMessageState> states);
+    // The end of a transaction by an exception: logged, and the transaction marked failed.
+    void HandleException(Transaction& tx, std::exception_ptr failure);
     void RunPrintStep(Transaction& tx);
     void HandleWin32Error(Transaction& tx, long code);
     void Status(Transaction& tx, UINT id);
@@ -116,8 +139,10 @@ private:
     CComponentManager* m_manager;
     const long m_userID = 1;
 
-    std::mutex m_lock; // guards m_running and the run counts
+    std::mutex m_lock; // guards m_running, m_finishing, m_checkQueued and the run counts
     bool m_running = false;
+    bool m_finishing = false;   // the running work is the start-up's (StartLeftoverWork)
+    bool m_checkQueued = false; // a check was asked for meanwhile: it follows on the same thread
     RunCounts m_counts;
     std::atomic<bool> m_transactionFailed{false};
     std::mutex m_failureLock; // guards m_failures

@@ -16,10 +16,13 @@
 #include "host/SystemMessageText.h"
 #include "host/TransactionErrors.h"
 #include "mailstore/CDBConnection.h"
+#include "mailstore/CMsg.h"
 #include "platform/resources/Resources.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 
 using qv::host::HostLog;
 using qv::host::HostLogText;
@@ -91,6 +94,20 @@ void CPullMailSchedule::RunMailTransaction()
     }
     try {
         RunSteps(tx);
+    } catch (...) {
+        HandleException(tx, std::current_exception());
+    }
+    if (IsStopRequested())
+        MarkFailed("Quorvex was closed during the check");
+    else if (IsCancelRequested())
+        MarkFailed("the check was cancelled");
+    EndTransaction(tx);
+}
+
+void CPullMailSchedule::HandleException(Transaction& tx, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
     } catch (const qv::host::TransactionStopped&) {
         // The host closes: straight to the end.
         MarkFailed("Quorvex was closed during the check");
@@ -110,11 +127,46 @@ void CPullMailSchedule::RunMailTransaction()
         Status(tx, qv::host::kStrUnexpectedErrorStatus);
         HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrUnknownExceptionLog));
     }
-    if (IsStopRequested())
-        MarkFailed("Quorvex was closed during the check");
-    else if (IsCancelRequested())
-        MarkFailed("the check was cancelled");
-    EndTransaction(tx);
+}
+
+long CPullMailSchedule::CountWaiting(std::initializer_list<eMessageState> states)
+{
+    try {
+        CDBConnection connection;
+        CMsg messages;
+        long count = 0;
+        for (eMessageState state : states)
+            count += std::max(messages.DBGetMsgCount(m_userID, state, &connection), 0L);
+        return count;
+    } catch (...) {
+        return 0; // the steps of the next check find them
+    }
+}
+
+bool CPullMailSchedule::HasLeftoverWork()
+{
+    return CountWaiting({eStateNew, eStateParsed, eStateToPrint}) > 0;
+}
+
+// A run of the relay that ended in the middle of a check (a crash, a kill, a close) leaves
+// messages stored but not parsed, parsed but not matched, or chosen but not printed: none of
+// them reaches the mail program until their steps are done. They are done now, at the start,
+// not at the next check, which may be an hour away.
+void CPullMailSchedule::FinishLeftoverWork()
+{
+    Transaction tx;
+    if (!m_manager || !BeginTransaction(tx))
+        return;
+    try {
+        HostLog(tx.utility, 2, "Finishing the processing of %ld message(s) that the last run of Quorvex left undone.",
+                CountWaiting({eStateNew, eStateParsed, eStateToPrint}));
+        tx.utility->ResumeAll();
+        ProcessMessages(tx, true);
+        tx.utility->CountUnread();
+    } catch (...) {
+        HandleException(tx, std::current_exception());
+    }
+    m_manager->TransactionEnded();
 }
 
 void CPullMailSchedule::RunSteps(Transaction& tx)
@@ -206,22 +258,27 @@ void CPullMailSchedule::OfferSelfTest(Transaction& tx)
     }
 }
 
-void CPullMailSchedule::ProcessMessages(Transaction& tx)
+void CPullMailSchedule::ProcessMessages(Transaction& tx, bool onlyWhereWorkWaits)
 {
+    // Left-over work runs only the steps that have messages to work on: a step with nothing to
+    // do would say so ("No messages to print") while the next one works.
+    const auto waiting = [this, onlyWhereWorkWaits](std::initializer_list<eMessageState> states) {
+        return !onlyWhereWorkWaits || CountWaiting(states) > 0;
+    };
     Checkpoint();
-    if (!IsCancelRequested()) {
+    if (!IsCancelRequested() && waiting({eStateNew})) {
         Status(tx, qv::host::kStrParsingStatus);
         HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrParsingLog));
         tx.messageDriver->Run();
     }
     Checkpoint();
-    if (!IsCancelRequested()) {
+    if (!IsCancelRequested() && waiting({eStateParsed})) {
         Status(tx, qv::host::kStrRulesStatus);
         HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrRulesLog));
         tx.ruleEngine->Run();
     }
     Checkpoint();
-    if (!IsCancelRequested())
+    if (!IsCancelRequested() && waiting({eStateParsed, eStateToPrint}))
         RunPrintStep(tx);
 }
 

@@ -373,6 +373,79 @@ TEST_F(MailTransactionTest, CancelWhilePrintingMovesOnOnlyWhatWasPrinted)
     EXPECT_EQ(StateOf(r2), 5);
 }
 
+// What a relay that ended in the middle of a check (a kill, a crash) left is finished when the
+// host starts, not at the next check: only the steps that have messages to work on run (the
+// Rule Engine is not asked when nothing waits for it), and the mail is then ready for the mail
+// program, each chosen message printed once more.
+TEST_F(MailTransactionTest, WorkTheLastRunLeftIsFinishedAtTheStart)
+{
+    const struct {
+        const char* label;
+        std::vector<std::pair<long, const char*>> left; // state, name
+        std::vector<const char*> steps;
+    } rows[] = {
+        {"killed while printing", {{3, "a.print"}, {3, "b.print"}}, {"PrintWorker Run"}},
+        {"killed while applying the instructions", {{2, "c.print"}, {2, "d"}}, {"RuleEngine Run", "PrintWorker Run"}},
+        {"killed while parsing", {{1, "e.print"}, {3, "f.print"}},
+         {"MessageDriver Run", "RuleEngine Run", "PrintWorker Run"}},
+        {"nothing left", {{4, "g"}, {5, "h"}}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearJournal();
+        std::vector<long> ids;
+        std::vector<long> toPrint;
+        for (const auto& [state, name] : row.left) {
+            ids.push_back(AddMessage(1, state, name));
+            if (state < 4 && std::string(name).find("print") != std::string::npos)
+                toPrint.push_back(ids.back());
+        }
+        EXPECT_EQ(Pull()->StartLeftoverWork(), !row.steps.empty());
+        for (int i = 0; i < 500 && Pull()->IsRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(Pull()->IsRunning());
+        std::vector<std::string> steps;
+        for (const std::string& line : Journal())
+            if (line.ends_with(" Run"))
+                steps.push_back(line);
+        EXPECT_EQ(steps, std::vector<std::string>(row.steps.begin(), row.steps.end()));
+        EXPECT_EQ(Printed(), toPrint);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(StateOf(ids[i]), row.left[i].first == 5 ? 5 : 4) << row.left[i].second;
+        EXPECT_TRUE(JournalStartingWith("Fetch").empty()) << "no check";
+        EXPECT_EQ(Pull()->GetRunCounts().claimed, 0u);
+    }
+    EXPECT_EQ(LogLinesWith(m_install, "Finishing the processing of 2 message(s) that the last run of Quorvex left "
+                                      "undone.")
+                  .size(),
+              3u);
+    EXPECT_TRUE(LogLinesWith(m_install, "---- Pop transaction and mail processing complete").empty());
+}
+
+// A check asked for while the start-up finishes the last run's work is not lost: it follows.
+TEST_F(MailTransactionTest, ACheckAskedForWhileTheStartFinishesTheLastRunsWorkFollowsIt)
+{
+    AddAccount("mail.example", "alice", "secret");
+    const long left = AddMessage(1, 3, "a.print");
+    SetControl("PrintWorker", "Block", 1);
+    ASSERT_TRUE(Pull()->StartLeftoverWork());
+    ASSERT_TRUE(WaitForJournal("PrintWorker blocking"));
+    EXPECT_TRUE(Pull()->StartOnDemand()) << "taken";
+    EXPECT_FALSE(Pull()->StartOnDemand()) << "once";
+    EXPECT_EQ(Pull()->GetRunCounts().claimed, 1u);
+    SetControl("PrintWorker", "Block", 0);
+    SetControl("PrintWorker", "Release", 1);
+    for (int i = 0; i < 500 && Pull()->GetRunCounts().ended == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const CPullMailSchedule::RunCounts counts = Pull()->GetRunCounts();
+    EXPECT_EQ(counts.ended, 1u);
+    EXPECT_FALSE(counts.lastFailed);
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 2u);
+    EXPECT_EQ(Printed(), std::vector<long>{left});
+    EXPECT_EQ(StateOf(left), 4);
+}
+
 TEST_F(MailTransactionTest, CancelBeforeThePrintStepMovesNothing)
 {
     const long id = AddMessage(1, 1, "x.print");
