@@ -26,7 +26,7 @@ constexpr Cause kCauses[] = {
     {ERROR_INVALID_PASSWORD, "the server refused the password"},
     {ERROR_NO_SUCH_USER, "the server refused the user name"},
     {WSAECONNREFUSED, "the connection was refused"},
-    {WSAETIMEDOUT, "the server did not answer in time"},
+    {WSAETIMEDOUT, "the server was silent or too slow (time-out)"},
     {WSAECONNRESET, "the server closed the connection"},
     {WSAECONNABORTED, "the connection was broken off"},
     {WSAEHOSTUNREACH, "the server cannot be reached"},

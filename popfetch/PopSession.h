@@ -158,8 +158,8 @@ public:
     void Cancel() { m_channel.Cancel(); }
     DWORD Error() const { return m_error; }
     // After a pull: the most disk space that a message left on the server for want of it lacked
-    // (0: none was).
-    std::uint64_t BytesShort() const { return m_bytesShort; }
+    // (0: none was; 1 when only messages whose size is not known were).
+    std::uint64_t BytesShort() const { return m_bytesShort != 0 ? m_bytesShort : (m_shortOfUnknown ? 1 : 0); }
     // Why the connection could not be made secure, as the log says it ("" when it was not that).
     const std::string& SecurityFailure() const { return m_channel.SecurityFailure(); }
 
@@ -298,5 +298,6 @@ private:
     int m_reconnects = 0;            // log-ons after a message that was too large
     DWORD m_flushError = 0;          // of a flush while the server kept the fetcher waiting
     std::uint64_t m_bytesShort = 0;  // the most disk space a message left on the server lacked
+    bool m_shortOfUnknown = false;   // a message of unknown size was left for want of disk space
     std::set<std::string> m_toldTooLarge; // messages (by ID, or "#n") logged as too large
 };

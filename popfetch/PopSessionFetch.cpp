@@ -92,13 +92,13 @@ void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::str
 {
     // What the disk lacks for it: room for the message and its parse beside the reserve and the
     // parse of the messages fetched before it. A message that turned out too large as it arrived
-    // has an unknown size: it lacks at least a byte.
-    std::uint64_t lacking = 0;
-    if (byDisk) {
+    // has a size nobody knows: it lacks more room, how much cannot be told.
+    if (byDisk && atLeast) {
+        m_shortOfUnknown = true;
+    } else if (byDisk) {
         const std::uint64_t free = qv::msg::FreeDiskBytes(CMessageFolders().GetIncomingFolder());
-        const std::uint64_t needed = kDiskReserve + m_fetchedBytes + 2 * (atLeast ? size + 1 : size);
-        lacking = std::max<std::uint64_t>(needed > free ? needed - free : 0, 1);
-        m_bytesShort = std::max(m_bytesShort, lacking);
+        const std::uint64_t needed = kDiskReserve + m_fetchedBytes + 2 * size;
+        m_bytesShort = std::max(m_bytesShort, std::max<std::uint64_t>(needed > free ? needed - free : 0, 1));
     }
     std::string key = m_tracker->IdOf(n);
     if (key.empty())
@@ -112,8 +112,13 @@ void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::str
 // Once per pull that left mail on the server for want of disk space: what to do about it.
 void PopSession::LogSpaceLacking()
 {
-    if (m_bytesShort == 0)
+    if (m_bytesShort == 0) {
+        if (m_shortOfUnknown)
+            m_log.Warning(("To have the mail that stays on the server fetched, make more room free on the disk of " +
+                           CMessageFolders().GetMessagesFolder() + ".")
+                              .c_str());
         return;
+    }
     m_log.Warning(("To have the mail that stays on the server fetched, make at least " +
                    std::to_string((m_bytesShort + (1u << 20) - 1) >> 20) + " MB (" + std::to_string(m_bytesShort) +
                    " bytes) more free on the disk of " + CMessageFolders().GetMessagesFolder() + ".")
