@@ -316,20 +316,25 @@ TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
     }
     EXPECT_NE(Log().find("too large to store (the free disk space leaves room to store and parse"), std::string::npos)
         << Log();
-    // What the messages left lack: the size of one twice, beside 16 MB and what was fetched, less
-    // what is free.
-    std::smatch size;
+    // What the messages left lack, said once: the size of one twice, beside 16 MB and what was
+    // fetched, less what is free (the log on the same disk has grown a little since).
+    std::smatch size, lack;
     const std::string log = Log();
     ASSERT_TRUE(std::regex_search(log, size, std::regex("Message \\d+ has (\\d+) bytes, too large to store"))) << log;
+    const std::string said = "To have the mail that stays on the server fetched, make at least ";
+    EXPECT_EQ(Occurrences(log, said), 1u) << log;
+    ASSERT_TRUE(std::regex_search(log, lack,
+                                  std::regex(said + "(\\d+) MB \\((\\d+) bytes\\) more free on the disk of " + install +
+                                             "/Messages\\.")))
+        << log;
+    const std::uint64_t lacking = std::stoull(lack[2]);
+    EXPECT_EQ(std::stoul(lack[1]), megabytes);
+    EXPECT_EQ(megabytes, (lacking + (1u << 20) - 1) >> 20);
     const std::uint64_t needed = (std::uint64_t{16} << 20) + bytes + 2 * std::stoull(size[1]);
     const std::uint64_t free = qv::msg::FreeDiskBytes(install);
     ASSERT_GT(needed, free);
-    EXPECT_EQ(megabytes, (needed - free + (1u << 20) - 1) >> 20);
-    EXPECT_EQ(Occurrences(Log(), "To have the mail that stays on the server fetched, make at least " +
-                                     std::to_string(megabytes) + " MB (" + std::to_string(needed - free) +
-                                     " bytes) more free on the disk of " + install + "/Messages."),
-              1u)
-        << Log();
+    EXPECT_LE(lacking, needed - free);
+    EXPECT_GE(lacking + (64u << 10), needed - free);
 }
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)
