@@ -67,6 +67,12 @@ void CComponentManager::Arm()
         deletion->Arm();
 }
 
+void CComponentManager::FinishLeftoverWork()
+{
+    if (CPullMailSchedule* pull = m_pullSchedule)
+        pull->StartLeftoverWork();
+}
+
 void CComponentManager::RequestPopTest()
 {
     PostMessageA(m_window, kMsgPopTest, 0, 0);

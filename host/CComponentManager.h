@@ -81,6 +81,9 @@ public:
 
     // Arms both schedules (the start-up delay has passed).
     void Arm();
+    // Once the components have started: the parse, rule and print steps that the last run left
+    // undone are finished now (CPullMailSchedule::StartLeftoverWork), not at the next check.
+    void FinishLeftoverWork();
     // Posts message 5685 to the background window; ShowPopTest opens the console's connection
     // test there.
     void RequestPopTest();

@@ -3,7 +3,11 @@
 #include "host/CPullMailSchedule.h"
 
 #include "host/CWebUpgrade.h"
+#include "host/LastCheck.h"
 #include "platform/sync/Sync.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,16 +67,37 @@ bool CPullMailSchedule::TryBeginRun()
     m_running = true;
     m_cancel = 0;
     m_transactionFailed = false;
+    {
+        std::lock_guard failures(m_failureLock);
+        m_failures.clear();
+    }
     ++m_counts.claimed;
     return true;
 }
 
+void CPullMailSchedule::MarkFailed(const std::string& why)
+{
+    m_transactionFailed = true;
+    std::lock_guard lock(m_failureLock);
+    if (std::find(m_failures.begin(), m_failures.end(), why) == m_failures.end())
+        m_failures.push_back(why);
+}
+
 void CPullMailSchedule::EndRun()
 {
+    // What the check did not get done is there to be read before it counts as ended.
+    std::string failures;
+    {
+        std::lock_guard lock(m_failureLock);
+        for (const std::string& why : m_failures)
+            failures += (failures.empty() ? "" : "; ") + why;
+    }
+    (void)qv::host::WriteLastCheckFailure(failures);
     std::lock_guard lock(m_lock);
     m_cancel = 0;
     m_running = false;
     m_counts.lastFailed = m_transactionFailed;
+    m_counts.lastStopped = m_transactionFailed && IsStopRequested();
     ++m_counts.ended;
 }
 
@@ -99,28 +124,97 @@ void CPullMailSchedule::OnDemandThread()
 
 bool CPullMailSchedule::StartOnDemand()
 {
+    {
+        // Asked for while the start-up finishes what the last run left: the check follows on
+        // the same thread (it counts as claimed now).
+        std::lock_guard lock(m_lock);
+        if (m_finishing) {
+            if (m_checkQueued)
+                return false;
+            m_checkQueued = true;
+            ++m_counts.claimed;
+            return true;
+        }
+    }
     if (!TryBeginRun())
         return false;
     std::lock_guard threads(m_threadLock);
     if (IsStopRequested()) {
-        MarkFailed(); // claimed, but no check is made
+        MarkFailed("Quorvex is closing"); // claimed, but no check is made
         EndRun();
         return false;
     }
-    // The previous on-demand thread has finished its transaction (the running flag was clear);
-    // it only has to leave.
-    if (m_onDemand.joinable())
-        m_onDemand.join();
-    ResetEvent(m_onDemandEnded);
-    try {
-        m_onDemand = std::thread([this] { OnDemandThread(); });
-    } catch (const std::system_error&) {
-        SetEvent(m_onDemandEnded);
-        MarkFailed();
+    if (!LaunchThread([this] { OnDemandThread(); })) {
+        MarkFailed("the check could not be started");
         EndRun();
         return false;
     }
     return true;
+}
+
+// Under m_threadLock. The previous on-demand thread has finished its work (the running flag was
+// clear); it only has to leave.
+bool CPullMailSchedule::LaunchThread(std::function<void()> body)
+{
+    if (m_onDemand.joinable())
+        m_onDemand.join();
+    ResetEvent(m_onDemandEnded);
+    try {
+        m_onDemand = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        SetEvent(m_onDemandEnded);
+        return false;
+    }
+    return true;
+}
+
+bool CPullMailSchedule::StartLeftoverWork()
+{
+    if (!HasLeftoverWork())
+        return false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_running)
+            return false; // a check (the set-up wizard's) does that work
+        m_running = true;
+        m_finishing = true;
+        m_cancel = 0;
+    }
+    std::lock_guard threads(m_threadLock);
+    if (IsStopRequested() || !LaunchThread([this] { LeftoverThread(); })) {
+        EndLeftoverWork();
+        return false;
+    }
+    return true;
+}
+
+void CPullMailSchedule::LeftoverThread()
+{
+    FinishLeftoverWork();
+    EndLeftoverWork();
+    SetEvent(m_onDemandEnded);
+}
+
+// Gives up the running flag, or hands it to the check asked for meanwhile and runs that.
+void CPullMailSchedule::EndLeftoverWork()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_finishing = false;
+        m_cancel = 0;
+        if (!std::exchange(m_checkQueued, false)) {
+            m_running = false;
+            return;
+        }
+        m_transactionFailed = false;
+        std::lock_guard failures(m_failureLock);
+        m_failures.clear();
+    }
+    if (IsStopRequested())
+        MarkFailed("Quorvex is closing");
+    else
+        RunMailTransaction();
+    EndRun();
 }
 
 bool CPullMailSchedule::Stop(DWORD timeoutMs)

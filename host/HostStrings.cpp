@@ -41,6 +41,9 @@ const StringTableEntry kStrings[] = {
     {kStrDiskFull,
      "There is not enough space on your hard drive to store your mail. Please make some room by moving or "
      "deleting some files (at least 2 megabytes recommended) and then try again."},
+    {kStrDiskShort,
+     "There is not enough space on your hard drive to store your mail. Please make some room by moving or "
+     "deleting some files (at least %u more megabytes are needed) and then try again."},
 };
 
 } // namespace

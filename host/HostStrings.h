@@ -39,6 +39,7 @@ enum HostString : UINT {
     kStrErrorCaption = 67,       // "Quorvex Error"
     kStrSelfTestQuestion = 69,
     kStrDiskFull = 70,
+    kStrDiskShort = 80,          // the disk-full box with how many megabytes are lacking (%u)
 };
 
 // The text of one of the strings above ("" for an unknown id).

@@ -75,6 +75,7 @@ void StartUp(HWND window)
     if (loaded) {
         qv::resources::SetLogEchoToStderr(false); // it runs: the log alone from here on
         RemoveUpgradeLeftovers(utility);
+        g_manager->FinishLeftoverWork();
         g_manager->HideSplash();
         ShowWindow(window, SW_HIDE);
         const DWORD seconds = std::min(ReadStartupDelaySeconds(), kLongestStartupDelay);
@@ -156,6 +157,7 @@ LRESULT CheckStateAnswer(WPARAM wParam)
     state.claimed = counts.claimed;
     state.ended = counts.ended;
     state.lastFailed = counts.lastFailed;
+    state.lastStopped = counts.lastStopped;
     return PackCheckState(state);
 }
 

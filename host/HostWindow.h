@@ -36,6 +36,7 @@ struct CheckState {
     std::uint32_t ended = 0;   // transactions ended so far (28 bits kept)
     bool lastFailed = false;   // the last one to end failed
     bool startedNow = false;   // this request started one (it is transaction number claimed)
+    bool lastStopped = false;  // the last one to end was stopped because the relay is closing
 };
 
 inline constexpr std::uint32_t kCheckCountMask = 0x0FFFFFFF;
@@ -45,7 +46,7 @@ inline constexpr LRESULT PackCheckState(const CheckState& s)
 {
     std::uint64_t v = kCheckStateValid | (s.claimed & kCheckCountMask) |
                       (std::uint64_t{s.ended & kCheckCountMask} << 28) | (std::uint64_t{s.lastFailed} << 56) |
-                      (std::uint64_t{s.startedNow} << 57);
+                      (std::uint64_t{s.startedNow} << 57) | (std::uint64_t{s.lastStopped} << 58);
     return static_cast<LRESULT>(v);
 }
 
@@ -59,6 +60,7 @@ inline constexpr bool UnpackCheckState(LRESULT answer, CheckState* s)
     s->ended = static_cast<std::uint32_t>((v >> 28) & kCheckCountMask);
     s->lastFailed = ((v >> 56) & 1) != 0;
     s->startedNow = ((v >> 57) & 1) != 0;
+    s->lastStopped = ((v >> 58) & 1) != 0;
     return true;
 }
 

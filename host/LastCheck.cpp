@@ -26,21 +26,34 @@ std::string FormatLastCheck(const std::tm& local)
     return text;
 }
 
-bool WriteLastCheck()
+namespace {
+
+bool WriteServicesString(const char* name, const std::string& text)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string text = FormatLastCheck(local);
     const std::string keyPath = std::string(qv::kProductKeyPath) + "\\Services";
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return false;
-    LONG rc = RegSetValueExA(key, "LastCheck", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    LONG rc = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                              static_cast<DWORD>(text.size() + 1));
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool WriteLastCheck()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return WriteServicesString("LastCheck", FormatLastCheck(local));
+}
+
+bool WriteLastCheckFailure(const std::string& text)
+{
+    return WriteServicesString("LastCheckFailure", text);
 }
 
 } // namespace qv::host

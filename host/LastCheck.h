@@ -1,6 +1,8 @@
 #pragma once
 // "LastCheck" (REG_SZ) under HKEY_LOCAL_MACHINE "Software\Zantor\Quorvex\Services": when mail was
-// last checked, as the console shows it.
+// last checked, as the console shows it. Beside it "LastCheckFailure" (REG_SZ): what the last
+// mail check to end did not get done, each account that failed and why ("" when it got all
+// mail), as "qvctl checkmail --wait" says it.
 
 #include <ctime>
 #include <string>
@@ -12,5 +14,7 @@ namespace qv::host {
 std::string FormatLastCheck(const std::tm& local);
 // Writes the current local time; false when the registry refuses.
 bool WriteLastCheck();
+// Writes "LastCheckFailure"; false when the registry refuses.
+bool WriteLastCheckFailure(const std::string& text);
 
 } // namespace qv::host

@@ -4,6 +4,7 @@
 #include "host/CPullMailSchedule.h"
 #include "host/PullTransaction_private.h"
 
+#include "host/AccountFailure.h"
 #include "host/CComponentManager.h"
 #include "host/CDialGuard.h"
 #include "host/CPrintStepMessages.h"
@@ -15,9 +16,13 @@
 #include "host/SystemMessageText.h"
 #include "host/TransactionErrors.h"
 #include "mailstore/CDBConnection.h"
+#include "mailstore/CMsg.h"
 #include "platform/resources/Resources.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <exception>
 
 using qv::host::HostLog;
 using qv::host::HostLogText;
@@ -84,33 +89,84 @@ void CPullMailSchedule::RunMailTransaction()
 {
     Transaction tx;
     if (!m_manager || !BeginTransaction(tx)) {
-        MarkFailed();
+        MarkFailed("the check could not be started");
         return;
     }
     try {
         RunSteps(tx);
+    } catch (...) {
+        HandleException(tx, std::current_exception());
+    }
+    if (IsStopRequested())
+        MarkFailed("Quorvex was closed during the check");
+    else if (IsCancelRequested())
+        MarkFailed("the check was cancelled");
+    EndTransaction(tx);
+}
+
+void CPullMailSchedule::HandleException(Transaction& tx, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
     } catch (const qv::host::TransactionStopped&) {
         // The host closes: straight to the end.
-        MarkFailed();
+        MarkFailed("Quorvex was closed during the check");
     } catch (const qv::host::Win32Error& error) {
         HandleWin32Error(tx, error.code);
     } catch (short code) {
-        MarkFailed();
+        MarkFailed("a database error ended the check");
         Status(tx, qv::host::kStrDatabaseErrorStatus);
         HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrDatabaseErrorLog));
         (void)code;
     } catch (const char* text) {
-        MarkFailed();
+        MarkFailed(std::string("an internal error ended the check: ") + (text ? text : ""));
         Status(tx, qv::host::kStrInternalErrorStatus);
         HostLogText(tx.utility, 3, text ? text : "");
     } catch (...) {
-        MarkFailed();
+        MarkFailed("an unexpected internal error ended the check");
         Status(tx, qv::host::kStrUnexpectedErrorStatus);
         HostLogText(tx.utility, 3, LoadHostString(qv::host::kStrUnknownExceptionLog));
     }
-    if (IsCancelRequested())
-        MarkFailed();
-    EndTransaction(tx);
+}
+
+long CPullMailSchedule::CountWaiting(std::initializer_list<eMessageState> states)
+{
+    try {
+        CDBConnection connection;
+        CMsg messages;
+        long count = 0;
+        for (eMessageState state : states)
+            count += std::max(messages.DBGetMsgCount(m_userID, state, &connection), 0L);
+        return count;
+    } catch (...) {
+        return 0; // the steps of the next check find them
+    }
+}
+
+bool CPullMailSchedule::HasLeftoverWork()
+{
+    return CountWaiting({eStateNew, eStateParsed, eStateToPrint}) > 0;
+}
+
+// A run of the relay that ended in the middle of a check (a crash, a kill, a close) leaves
+// messages stored but not parsed, parsed but not matched, or chosen but not printed: none of
+// them reaches the mail program until their steps are done. They are done now, at the start,
+// not at the next check, which may be an hour away.
+void CPullMailSchedule::FinishLeftoverWork()
+{
+    Transaction tx;
+    if (!m_manager || !BeginTransaction(tx))
+        return;
+    try {
+        HostLog(tx.utility, 2, "Finishing the processing of %ld message(s) that the last run of Quorvex left undone.",
+                CountWaiting({eStateNew, eStateParsed, eStateToPrint}));
+        tx.utility->ResumeAll();
+        ProcessMessages(tx, true);
+        tx.utility->CountUnread();
+    } catch (...) {
+        HandleException(tx, std::current_exception());
+    }
+    m_manager->TransactionEnded();
 }
 
 void CPullMailSchedule::RunSteps(Transaction& tx)
@@ -131,9 +187,29 @@ void CPullMailSchedule::RunSteps(Transaction& tx)
     OfferSelfTest(tx);
     ProcessMessages(tx);
     tx.utility->CountUnread();
-    if (tx.newMail == 0 && !IsCancelRequested())
+    // Only a check that got everything found no new mail; one that failed has said why.
+    if (tx.newMail == 0 && !IsCancelRequested() && !m_transactionFailed)
         HostLogText(tx.utility, 2, LoadHostString(qv::host::kStrNoNewMessagesLog));
     dial.End();
+    TellShortOfSpace(tx);
+}
+
+// Mail left on a server for want of disk space: the user is shown how much room is lacking once,
+// when it begins, and not again at every check while it lasts (each check's log says it).
+void CPullMailSchedule::TellShortOfSpace(Transaction& tx)
+{
+    if (tx.megabytesShort == 0) {
+        if (tx.allPulled)
+            m_toldShortOfSpace = false;
+        return;
+    }
+    if (m_toldShortOfSpace || ShouldStop())
+        return;
+    m_toldShortOfSpace = true;
+    char text[512];
+    std::snprintf(text, sizeof text, LoadHostString(qv::host::kStrDiskShort).c_str(), tx.megabytesShort);
+    MessageBoxTimeoutA(nullptr, text, LoadHostString(qv::host::kStrErrorCaption).c_str(), MB_OK | MB_ICONWARNING,
+                       m_manager->GetBoxTimeout());
 }
 
 void CPullMailSchedule::CheckForUpgrade()
@@ -204,22 +280,27 @@ void CPullMailSchedule::OfferSelfTest(Transaction& tx)
     }
 }
 
-void CPullMailSchedule::ProcessMessages(Transaction& tx)
+void CPullMailSchedule::ProcessMessages(Transaction& tx, bool onlyWhereWorkWaits)
 {
+    // Left-over work runs only the steps that have messages to work on: a step with nothing to
+    // do would say so ("No messages to print") while the next one works.
+    const auto waiting = [this, onlyWhereWorkWaits](std::initializer_list<eMessageState> states) {
+        return !onlyWhereWorkWaits || CountWaiting(states) > 0;
+    };
     Checkpoint();
-    if (!IsCancelRequested()) {
+    if (!IsCancelRequested() && waiting({eStateNew})) {
         Status(tx, qv::host::kStrParsingStatus);
         HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrParsingLog));
         tx.messageDriver->Run();
     }
     Checkpoint();
-    if (!IsCancelRequested()) {
+    if (!IsCancelRequested() && waiting({eStateParsed})) {
         Status(tx, qv::host::kStrRulesStatus);
         HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrRulesLog));
         tx.ruleEngine->Run();
     }
     Checkpoint();
-    if (!IsCancelRequested())
+    if (!IsCancelRequested() && waiting({eStateParsed, eStateToPrint}))
         RunPrintStep(tx);
 }
 
@@ -264,14 +345,17 @@ void CPullMailSchedule::RunPrintStep(Transaction& tx)
 
 void CPullMailSchedule::HandleWin32Error(Transaction& tx, long code)
 {
-    if (code != 0)
-        MarkFailed();
-    if (code == 0 || code == ERROR_CANCELLED)
+    if (code == 0 || code == ERROR_CANCELLED) {
+        if (code != 0)
+            MarkFailed("the check was cancelled");
         return; // a quiet end, or cancelled
+    }
     if (code >= kFirstDialError && code <= kLastDialError) {
+        MarkFailed("dialling failed: " + qv::host::AccountFailureText(code));
         m_pullFailed = 1; // shown by the console, no box
         return;
     }
+    MarkFailed(code == kErrorDiskFull ? std::string("the disk is full") : qv::host::AccountFailureText(code));
     if (code == kErrorDiskFull) {
         if (!ShouldStop())
             MessageBoxTimeoutA(nullptr, LoadHostString(qv::host::kStrDiskFull).c_str(),

@@ -4,6 +4,7 @@
 #include "host/CPullMailSchedule.h"
 #include "host/PullTransaction_private.h"
 
+#include "host/AccountFailure.h"
 #include "host/CComponentManager.h"
 #include "mailstore/CServerEnumerator.h"
 #include "host/CUtility.h"
@@ -13,6 +14,7 @@
 #include "interfaces/IPullEngine.h"
 #include "platform/com/Com.h"
 
+#include <algorithm>
 #include <string>
 
 using qv::host::HostLog;
@@ -67,9 +69,16 @@ void CPullMailSchedule::PullAllAccounts(Transaction& tx)
     ComScope com;
     while (!ShouldStop() && walker.Next(true))
         PullOneAccount(tx, walker);
+    tx.allPulled = !ShouldStop();
 }
 
 namespace {
+
+// How the log and qvctl name an account: account "alice" on pop.example.com.
+std::string AccountName(const char* account, const char* server)
+{
+    return std::string("account \"") + (account ? account : "") + "\" on " + (server ? server : "");
+}
 
 // Why an account failed, from the status its last failed pull left in its record.
 const char* FailureReason(int status)
@@ -105,23 +114,25 @@ void CPullMailSchedule::ReportSwitchedOffAccounts(Transaction& tx)
                     "To switch it on: run the Connection Test of \"Configure Quorvex\", tick it on the E-mail Accounts tab, "
                     "or import it again with pop3-account.sh.");
         m_pullFailed = 1;
-        MarkFailed();
+        MarkFailed(AccountName(record->GetName(), walker.GetServerName()) + " is switched off after " +
+                   std::to_string(record->GetFailureCount()) + " failed checks in a row (" +
+                   FailureReason(record->GetFailureStatus()) + ")");
     }
 }
 
 void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walker)
 {
+    const CAccountRecord* account = walker.GetAccountRecord();
+    const std::string name = AccountName(account ? account->GetName() : "", walker.GetServerName());
     GUID clsid{};
     GUID iid{};
-    if (!walker.GetClassID(&clsid) || !walker.GetInterfaceID(&iid)) {
-        MarkFailed();
-        return;
-    }
     IPullEngine* plugin = nullptr;
-    if (!m_manager->LoadComponent(clsid, iid, &plugin)) {
+    if (!walker.GetClassID(&clsid) || !walker.GetInterfaceID(&iid) || !m_manager->LoadComponent(clsid, iid, &plugin)) {
         if (plugin)
             m_manager->CloseComponent(&plugin); // created, but its Startup failed
-        MarkFailed();
+        const std::string why = "its mail service could not be started";
+        HostLogText(tx.utility, 4, "The check of " + name + " failed: " + why + ".");
+        MarkFailed(name + ": " + why);
         return;
     }
     RunningPluginScope scope(m_manager, plugin);
@@ -129,12 +140,25 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
     qv::host::WriteLastCheck();
 
     int accountNewMail = 0;
-    const long result = PullAccount(walker.GetServerName(), walker.GetAccountRecord(), &accountNewMail);
+    unsigned megabytesShort = 0;
+    const long result = PullAccount(walker.GetServerName(), walker.GetAccountRecord(), &accountNewMail, &megabytesShort);
     if (accountNewMail)
         tx.newMail = 1;
     tx.lastResult = result;
-    if (result != 0)
-        MarkFailed();
+    if (result != 0 && !ShouldStop()) {
+        // One Error for each failed check of an account, whatever its plug-in logged: which
+        // account, which server, and why.
+        const std::string why = qv::host::AccountFailureText(result);
+        HostLogText(tx.utility, 4, "The check of " + name + " failed: " + why + ".");
+        MarkFailed(name + ": " + why);
+    }
+    if (megabytesShort != 0) {
+        // Not a failure of the account: its other mail was fetched. The plug-in's log says which
+        // message stays on the server; the check did not get all mail.
+        tx.megabytesShort = std::max(tx.megabytesShort, megabytesShort);
+        MarkFailed(name + ": mail stays on the server until at least " + std::to_string(megabytesShort) +
+                   " MB more disk space is free");
+    }
     // The password was kept from a server that may not be the account's: the user must hear of
     // it now, not after four checks.
     if (result == static_cast<long>(kErrorSecureLogOnWithdrawn))
@@ -175,7 +199,7 @@ bool CPullMailSchedule::RecordPullResult(CServerEnumerator& walker, long result)
     return true;
 }
 
-long CPullMailSchedule::PullAccount(const char* server, CAccountRecord* record, int* newMail)
+long CPullMailSchedule::PullAccount(const char* server, CAccountRecord* record, int* newMail, unsigned* megabytesShort)
 {
     if (ShouldStop())
         return ERROR_CANCELLED;
@@ -194,8 +218,11 @@ long CPullMailSchedule::PullAccount(const char* server, CAccountRecord* record, 
     }
     if (ShouldStop())
         return ERROR_CANCELLED;
-    if (r >= 0)
+    if (r >= 0) {
+        if (megabytesShort)
+            *megabytesShort = PullMegabytesShort(r);
         return 0;
+    }
     const long code = HRESULT_CODE(r) != 0 ? HRESULT_CODE(r) : kUnknownFailure;
     if (code != ERROR_DISK_FULL) {
         m_manager->SetStatus(LoadHostString(qv::host::kStrPullFailedStatus).c_str());

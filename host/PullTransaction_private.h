@@ -20,4 +20,8 @@ struct CPullMailSchedule::Transaction {
     bool accountDisabled = false; // an account was switched off for its failures by this check
     // Each account this check switched off, as the self-test question names it.
     std::vector<std::string> switchedOff;
+    // The most disk space that a message left on a server for want of it lacked, in megabytes
+    // (0: none was left so).
+    unsigned megabytesShort = 0;
+    bool allPulled = false; // every enabled account was pulled (the walk was not cut short)
 };

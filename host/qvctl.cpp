@@ -2,6 +2,8 @@
 // runs. "qvctl --help" says what each command does; the exit statuses are below.
 
 #include "host/HostWindow.h"
+#include "mailstore/CLogFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 
 #include <chrono>
@@ -14,9 +16,10 @@ namespace {
 
 // Exit statuses.
 constexpr int kDone = 0;
-constexpr int kNotRunning = 1;  // no relay runs (or it ended before the check did)
+constexpr int kNotRunning = 1;  // no relay runs
 constexpr int kUsage = 2;
 constexpr int kCheckFailed = 3; // checkmail --wait: the check did not get all mail
+constexpr int kRelayEnded = 4;  // checkmail --wait: the relay ended (closed, or stopped) before the check did
 
 // How often a waiting qvctl asks the relay how the check goes.
 constexpr std::chrono::milliseconds kPollInterval{200};
@@ -31,16 +34,19 @@ constexpr const char* kHelp =
     "                           returns at once (0: the relay got the request).\n"
     "  qvctl checkmail --wait   makes the relay check mail and waits until the check has ended:\n"
     "                           0 when every enabled account was checked without an error, 3 when\n"
-    "                           an account failed or is switched off for its failures, or the\n"
-    "                           check itself failed or was cancelled (\"Quorvex log.txt\" in the\n"
-    "                           installation folder says why). A check under way is waited for\n"
-    "                           first, then a new one is made.\n"
+    "                           an account failed or is switched off for its failures, a message\n"
+    "                           stays on its server for want of disk space, or the check itself\n"
+    "                           failed or was cancelled (qvctl names the accounts; \"Quorvex\n"
+    "                           log.txt\" in the installation folder says more), 4 when the relay\n"
+    "                           ended before the check did (qvctl close, a termination signal, a\n"
+    "                           crash). A check under way is waited for first, then a new one is\n"
+    "                           made.\n"
     "  qvctl close              shuts the relay down without asking (as a termination signal).\n"
     "  qvctl running            says whether the relay runs: 0 when it does, 1 when not.\n"
     "  qvctl --help             this text.\n"
     "\n"
-    "Exit status: 0 done, 1 no relay runs (or it ended before the check did), 2 usage error,\n"
-    "3 the check of checkmail --wait did not get all mail.\n";
+    "Exit status: 0 done, 1 no relay runs, 2 usage error, 3 the check of checkmail --wait did not\n"
+    "get all mail, 4 the relay ended before the check of checkmail --wait did.\n";
 
 int Usage()
 {
@@ -60,6 +66,30 @@ bool AtOrPast(std::uint32_t a, std::uint32_t b)
     return ((a - b) & qv::host::kCheckCountMask) < (qv::host::kCheckCountMask / 2);
 }
 
+// Where the relay's log is.
+std::string LogPath()
+{
+    return CLogFile().GetPath();
+}
+
+// What the last check to end did not get done, as the relay wrote it ("" when it cannot be read).
+std::string LastCheckFailure()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex\\Services", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return {};
+    std::string text(4096, '\0');
+    DWORD size = static_cast<DWORD>(text.size() - 1);
+    DWORD type = REG_NONE;
+    const LONG rc = RegQueryValueExA(key, "LastCheckFailure", nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_SZ)
+        return {};
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
 // Asks for a check and waits for the end of a check that this request started.
 int CheckMailAndWait(HWND relay)
 {
@@ -71,8 +101,8 @@ int CheckMailAndWait(HWND relay)
         const WPARAM ask = started ? qv::host::kCheckStateQuery : qv::host::kCheckStateRequest;
         const LRESULT answer = SendMessageA(relay, qv::host::kMsgCheckState, ask, 0);
         if (!IsWindow(relay)) {
-            std::fprintf(stderr, "qvctl: Quorvex ended before the check did\n");
-            return kNotRunning;
+            std::fprintf(stderr, "qvctl: Quorvex ended before the check did (see \"%s\")\n", LogPath().c_str());
+            return kRelayEnded;
         }
         if (qv::host::UnpackCheckState(answer, &state)) {
             if (!started && state.startedNow) {
@@ -80,8 +110,15 @@ int CheckMailAndWait(HWND relay)
                 ours = state.claimed;
             }
             if (started && AtOrPast(state.ended, ours)) {
+                if (state.lastFailed && state.lastStopped) {
+                    std::fprintf(stderr, "qvctl: Quorvex was closed before the check ended (see \"%s\")\n",
+                                 LogPath().c_str());
+                    return kRelayEnded;
+                }
                 if (state.lastFailed) {
-                    std::fprintf(stderr, "qvctl: the mail check failed (see \"Quorvex log.txt\")\n");
+                    const std::string failure = LastCheckFailure();
+                    std::fprintf(stderr, "qvctl: the mail check did not get all mail%s%s\nqvctl: the log says more: %s\n",
+                                 failure.empty() ? "" : ": ", failure.c_str(), LogPath().c_str());
                     return kCheckFailed;
                 }
                 return kDone;

@@ -41,12 +41,29 @@ enum ServerStatus : int {
 // failed at once, not only once the account is switched off.
 inline constexpr DWORD kErrorSecureLogOnWithdrawn = 12040;
 
+// The answer of a pull that stored what it could and left a message on the server because the
+// free disk space could not hold it (and its parse): a success, since the account's check did not
+// fail and the other messages were fetched, whose low word is how many megabytes more must be
+// free to fetch that message (1 to 65535). Interface-specific (FACILITY_ITF) success values are
+// not results of any other call.
+inline constexpr HRESULT kPullShortOfSpace = 0x00040000;
+inline constexpr HRESULT PullShortOfSpace(unsigned long long megabytes)
+{
+    return kPullShortOfSpace | static_cast<HRESULT>(megabytes < 1 ? 1 : (megabytes > 0xFFFF ? 0xFFFF : megabytes));
+}
+// The megabytes a pull's answer says are lacking; 0 for any other answer.
+inline constexpr unsigned PullMegabytesShort(HRESULT result)
+{
+    return (result & static_cast<HRESULT>(0xFFFF0000u)) == kPullShortOfSpace ? static_cast<unsigned>(result & 0xFFFF) : 0;
+}
+
 // Maps a Win32 error number to the status every fetch plug-in reports.
 ServerStatus ServerStatusFromWin32(DWORD error);
 
 struct IPullEngine : IComponent {
     // Fetches and stores the account's new messages. *newMail is set to 0 first and to 1 when
-    // anything was stored. 0 on success; failure 0x80070000 | Win32 error (1223: cancelled).
+    // anything was stored. 0 on success (or PullShortOfSpace); failure 0x80070000 | Win32 error
+    // (1223: cancelled).
     virtual HRESULT GetMessages(const char* server, const char* user, const char* password,
                                 int* newMail, long userId) = 0;
     // Connects and logs on only, recording progress and outcome in test.

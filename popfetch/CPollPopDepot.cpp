@@ -155,7 +155,8 @@ bool CPollPopDepot::PinServer(const char* server)
 // Nothing thrown in a pull leaves it: what the pull stored stays stored (its IDs come from the
 // journal), nothing more is deleted on the server (no QUIT is sent), and the account's pull fails
 // with ERROR_NOT_ENOUGH_MEMORY, so that the host goes on with the other accounts.
-DWORD CPollPopDepot::RunPull(const char* server, const char* user, const char* password, long userId, long* stored)
+DWORD CPollPopDepot::RunPull(const char* server, const char* user, const char* password, long userId, long* stored,
+                             std::uint64_t* bytesShort)
 {
     std::unique_ptr<PopSession> session;
     DWORD error = ERROR_SUCCESS;
@@ -166,6 +167,7 @@ DWORD CPollPopDepot::RunPull(const char* server, const char* user, const char* p
             m_session = session.get();
         }
         error = session->Pull(server, user, password, userId, stored);
+        *bytesShort = session->BytesShort();
     } catch (const std::exception& failure) {
         Log().Error((std::string("The pull ended unexpectedly (") + failure.what() +
                      "); the mail left on the server waits for the next check.")
@@ -199,11 +201,12 @@ HRESULT CPollPopDepot::GetMessages(const char* server, const char* user, const c
     SetLastError(0);
     qv::pop::CancelFlag().store(false);
     long stored = 0;
+    std::uint64_t bytesShort = 0;
     DWORD error = CheckArguments(server, user, password);
     if (error == 0 && !PinServer(server))
         error = GetLastError();
     else if (error == 0)
-        error = RunPull(server, user, password, userId, &stored);
+        error = RunPull(server, user, password, userId, &stored, &bytesShort);
     {
         std::lock_guard lock(m_lock);
         m_pullRunning = false;
@@ -217,7 +220,7 @@ HRESULT CPollPopDepot::GetMessages(const char* server, const char* user, const c
         return HRESULT_FROM_WIN32(static_cast<LONG>(error));
     }
     Log().Verbose(stored > 0 ? "Retrieved msgs" : "No msgs to retrieve");
-    return S_OK;
+    return bytesShort == 0 ? S_OK : PullShortOfSpace((bytesShort + (1u << 20) - 1) >> 20);
 }
 
 HRESULT CPollPopDepot::TestConnection(ConnectionTest* info)

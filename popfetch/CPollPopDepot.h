@@ -16,6 +16,7 @@
 #include "popfetch/PopSession.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 class PopConnectionTest;
@@ -51,7 +52,9 @@ private:
     // Writes the server's address into the hosts-file section (a dotted address is left out).
     // Sets the status; false with the last error when the name cannot be pinned.
     bool PinServer(const char* server);
-    DWORD RunPull(const char* server, const char* user, const char* password, long userId, long* stored);
+    // One session's pull; *bytesShort: how much disk space a message left on the server lacked.
+    DWORD RunPull(const char* server, const char* user, const char* password, long userId, long* stored,
+                  std::uint64_t* bytesShort);
 
     std::atomic<ULONG> m_refs{1};
     std::atomic<int> m_status{ServerStatusNoError};

@@ -85,6 +85,7 @@ DWORD PopSession::Pull(const char* server, const char* user, const char* passwor
     while (state != PopState::Done)
         state = Step(state);
     m_socket.Close();
+    LogSpaceLacking();
     if (storedCount)
         *storedCount = m_stored;
     return m_error;
@@ -383,7 +384,5 @@ PopState PopSession::DoQuit()
             m_log.Warning("Cannot remove the journal of unique IDs (UidList.jnl).");
         }
     }
-    if (m_diskFull)
-        Fail(ERROR_DISK_FULL, PopState::Done);
     return PopState::Done;
 }

@@ -40,8 +40,10 @@
 //   allows: room for the message and its parse, beside 16 MB and the parse of the messages
 //   fetched before it) is not stored and stays on the server: known from LIST, it is not
 //   retrieved; found out while it arrives, its connection is given up and the pull logs on again
-//   and goes on with the next message. It is logged once per pull. A pull that left a message
-//   for want of disk space ends with ERROR_DISK_FULL, so that the user hears of it.
+//   and goes on with the next message. It is logged once per pull, and for want of disk space
+//   the pull's end says how much more must be free. Such a message is no failure of the pull (the other messages are
+//   fetched, now and at every check): BytesShort() tells how much the disk lacked, so that the
+//   user hears of it.
 // - A listing that names a message number twice, or one unique ID for two messages, gets each
 //   message fetched at most once; the server's fault is logged.
 // - A server that offers PIPELINING (RFC 2449, asked with CAPA) is sent the RETR of the next
@@ -155,6 +157,9 @@ public:
     // From any thread: ends a waiting socket call at once; the session then ends.
     void Cancel() { m_channel.Cancel(); }
     DWORD Error() const { return m_error; }
+    // After a pull: the most disk space that a message left on the server for want of it lacked
+    // (0: none was; 1 when only messages whose size is not known were).
+    std::uint64_t BytesShort() const { return m_bytesShort != 0 ? m_bytesShort : (m_shortOfUnknown ? 1 : 0); }
     // Why the connection could not be made secure, as the log says it ("" when it was not that).
     const std::string& SecurityFailure() const { return m_channel.SecurityFailure(); }
 
@@ -206,8 +211,11 @@ private:
     // The most a message may have now: the setting, and what the free disk space allows
     // (*byDisk: the disk space is the tighter limit).
     std::size_t SizeLimit(std::string* why, bool* byDisk) const;
-    // Logs (once per pull) that message n stays on the server; size 0 when not known.
-    void LogTooLarge(UidSet::Value n, std::uint64_t size, const std::string& why, bool atLeast);
+    // Logs (once per pull) that message n stays on the server; size 0 when not known. byDisk:
+    // for want of disk space (the log says how much more must be free; BytesShort()).
+    void LogTooLarge(UidSet::Value n, std::uint64_t size, const std::string& why, bool atLeast, bool byDisk);
+    // Once the pull has ended: how much more disk space the mail it left on the server lacks.
+    void LogSpaceLacking();
     // Makes the batch durable (PopStoreBatch::Flush); the stored messages are marked and, with
     // LeaveOnServer off, queued for DELE. False with m_stepError set (nothing of it is stored).
     bool FlushBatch();
@@ -289,6 +297,7 @@ private:
     long m_stored = 0;
     int m_reconnects = 0;            // log-ons after a message that was too large
     DWORD m_flushError = 0;          // of a flush while the server kept the fetcher waiting
-    bool m_diskFull = false;         // a message was left on the server for want of disk space
+    std::uint64_t m_bytesShort = 0;  // the most disk space a message left on the server lacked
+    bool m_shortOfUnknown = false;   // a message of unknown size was left for want of disk space
     std::set<std::string> m_toldTooLarge; // messages (by ID, or "#n") logged as too large
 };

@@ -9,6 +9,7 @@
 #include "popfetch/NewMessageFile.h"
 #include "popfetch/PopFetcherStrings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -87,8 +88,18 @@ std::size_t PopSession::SizeLimit(std::string* why, bool* byDisk) const
     return m_sizeLimit;
 }
 
-void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::string& why, bool atLeast)
+void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::string& why, bool atLeast, bool byDisk)
 {
+    // What the disk lacks for it: room for the message and its parse beside the reserve and the
+    // parse of the messages fetched before it. A message that turned out too large as it arrived
+    // has a size nobody knows: it lacks more room, how much cannot be told.
+    if (byDisk && atLeast) {
+        m_shortOfUnknown = true;
+    } else if (byDisk) {
+        const std::uint64_t free = qv::msg::FreeDiskBytes(CMessageFolders().GetIncomingFolder());
+        const std::uint64_t needed = kDiskReserve + m_fetchedBytes + 2 * size;
+        m_bytesShort = std::max(m_bytesShort, std::max<std::uint64_t>(needed > free ? needed - free : 0, 1));
+    }
     std::string key = m_tracker->IdOf(n);
     if (key.empty())
         key.append(1, '#').append(Number(n));
@@ -96,6 +107,22 @@ void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::str
         return;
     const std::string what = size == 0 ? std::string() : (atLeast ? " has more than " : " has ") + std::to_string(size) + " bytes";
     m_log.Warning(("Message " + Number(n) + what + ", too large to store (" + why + "): it stays on the server.").c_str());
+}
+
+// Once per pull that left mail on the server for want of disk space: what to do about it.
+void PopSession::LogSpaceLacking()
+{
+    if (m_bytesShort == 0) {
+        if (m_shortOfUnknown)
+            m_log.Warning(("To have the mail that stays on the server fetched, make more room free on the disk of " +
+                           CMessageFolders().GetMessagesFolder() + ".")
+                              .c_str());
+        return;
+    }
+    m_log.Warning(("To have the mail that stays on the server fetched, make at least " +
+                   std::to_string((m_bytesShort + (1u << 20) - 1) >> 20) + " MB (" + std::to_string(m_bytesShort) +
+                   " bytes) more free on the disk of " + CMessageFolders().GetMessagesFolder() + ".")
+                      .c_str());
 }
 
 PopState PopSession::DoRetrieve()
@@ -107,9 +134,8 @@ PopState PopSession::DoRetrieve()
     m_sentAhead = 0;
     auto listed = m_sizes.find(m_current);
     if (!sent && listed != m_sizes.end() && listed->second > limit) {
-        LogTooLarge(m_current, listed->second, why, false);
+        LogTooLarge(m_current, listed->second, why, false, byDisk);
         m_tracker->MarkSkipped(m_current);
-        m_diskFull = m_diskFull || byDisk;
         return PopState::NextMessage;
     }
     if (!sent && !m_channel.Send("RETR " + Number(m_current)))
@@ -133,9 +159,8 @@ PopState PopSession::DoRetrieve()
     if (received == Received::Failed)
         return FailStep();
     if (received == Received::TooLarge) {
-        LogTooLarge(m_current, limit, why, true);
+        LogTooLarge(m_current, limit, why, true, byDisk);
         m_tracker->MarkSkipped(m_current);
-        m_diskFull = m_diskFull || byDisk;
         return PopState::Reconnect;
     }
     if (m_batch->Count() >= m_options.batchMessages || m_batch->Bytes() >= m_options.batchBytes ||

@@ -8,11 +8,38 @@ PopSocket::~PopSocket() = default;
 
 bool PopSocket::InTime()
 {
-    if (m_deadlinePassed || (m_deadline && std::chrono::steady_clock::now() >= *m_deadline)) {
-        m_deadlinePassed = true;
-        return Fail(WSAETIMEDOUT);
+    m_waitBounded = false;
+    if (!m_deadlinePassed && m_deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            m_deadlinePassed = true;
+        } else if ((Timeout() == 0 || left.count() < Timeout()) && Handle() != INVALID_SOCKET) {
+            // A server that stays silent must not hold the pull past its limit: the next wait
+            // for it ends when the time is up. (Once set, it stays set: the time left only shrinks.)
+            const DWORD ms = static_cast<DWORD>(left.count());
+            const char* value = reinterpret_cast<const char*>(&ms);
+            m_waitBounded = setsockopt(Handle(), SOL_SOCKET, SO_RCVTIMEO, value, sizeof ms) == 0 &&
+                            setsockopt(Handle(), SOL_SOCKET, SO_SNDTIMEO, value, sizeof ms) == 0;
+        }
     }
-    return true;
+    return !m_deadlinePassed || Fail(WSAETIMEDOUT);
+}
+
+int PopSocket::Timed(int result)
+{
+    if (result < 0 && m_waitBounded && LastError() == WSAETIMEDOUT)
+        m_deadlinePassed = true;
+    return result;
+}
+
+int PopSocket::WaitPending(int kind)
+{
+    // A connect waits in slices: the deadline is looked at before each.
+    if (m_deadline && (m_deadlinePassed || std::chrono::steady_clock::now() >= *m_deadline)) {
+        m_deadlinePassed = true;
+        return FailWith(WSAETIMEDOUT, 0);
+    }
+    return WinsockSocket::WaitPending(kind);
 }
 
 bool PopSocket::Readable()
@@ -42,11 +69,14 @@ int PopSocket::Receive(char* buffer, int size, int flags)
         FD_ZERO(&readable);
         FD_SET(Handle(), &readable);
         timeval limit{static_cast<long>(m_idleMs / 1000), static_cast<long>((m_idleMs % 1000) * 1000)};
-        if (select(0, &readable, nullptr, nullptr, &limit) == 0)
+        if (select(0, &readable, nullptr, nullptr, &limit) == 0) {
             m_idleHook();
+            if (!InTime()) // the time the hook took is gone from the wait
+                return -1;
+        }
     }
     if (!m_tls)
-        return WinsockSocket::Receive(buffer, size, flags);
+        return Timed(WinsockSocket::Receive(buffer, size, flags));
     if (m_tlsBroken)
         return FailWith(kTlsFailed, -1);
     int total = m_tls->Read(buffer, size);
@@ -68,7 +98,7 @@ int PopSocket::SendAll(const char* buffer, int length, int flags)
     if (!InTime())
         return -1;
     if (!m_tls)
-        return WinsockSocket::SendAll(buffer, length, flags);
+        return Timed(WinsockSocket::SendAll(buffer, length, flags));
     if (m_tlsBroken)
         return FailWith(kTlsFailed, -1);
     const int n = m_tls->Write(buffer, length);
@@ -77,14 +107,14 @@ int PopSocket::SendAll(const char* buffer, int length, int flags)
 
 int PopSocket::SendRaw(const char* data, int length)
 {
-    return InTime() ? WinsockSocket::SendAll(data, length) : -1;
+    return InTime() ? Timed(WinsockSocket::SendAll(data, length)) : -1;
 }
 
 int PopSocket::ReceiveRaw(char* buffer, int size)
 {
     if (!InTime())
         return -1;
-    const int n = WinsockSocket::Receive(buffer, size);
+    const int n = Timed(WinsockSocket::Receive(buffer, size));
     // The server's close, as the fetcher names it when the session ends with it.
     return n == 0 ? FailWith(WSAECONNRESET, 0) : n;
 }

@@ -7,8 +7,10 @@
 // session with the connection. After a failed StartTls, or a TLS failure later, every Receive
 // and SendAll fails: nothing more goes over the connection, and certainly nothing in the clear.
 //
-// A deadline (SetDeadline) bounds the whole of a pull, however its server spreads its bytes: no
-// connect, receive or send (the TLS handshake's included) starts after it; such a call fails with
+// A deadline (SetDeadline) bounds the whole of a pull, however its server spreads its bytes or
+// however long it stays silent: no connect, receive or send (the TLS handshake's included) starts
+// after it, and one that waits when it comes ends then (each wait lasts at most what is left of
+// the time, when that is less than the socket's own time-out). Such a call fails with
 // WSAETIMEDOUT and DeadlinePassed() turns true.
 //
 // A receive that finds nothing to read within idleMs (no data on the socket and none inside the
@@ -68,18 +70,24 @@ public:
     int Receive(char* buffer, int size, int flags = 0) override;
     int SendAll(const char* buffer, int length, int flags = 0) override;
     int Close() override;
+    int WaitPending(int kind) override;
 
 private:
     int ReceiveRaw(char* buffer, int size) override;
     int SendRaw(const char* data, int length) override;
-    // False (WSAETIMEDOUT) once the deadline has passed.
+    // Before a call that may wait: false (WSAETIMEDOUT) once the deadline has passed; else the
+    // call's wait is bounded by the time left when that is shorter than the socket's time-out.
     bool InTime();
+    // After such a call: result, and the deadline noted as passed when the call's wait was the
+    // time left and ran out.
+    int Timed(int result);
     // Notes a failure of the session; -1.
     int TlsFailed();
 
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     DWORD m_limitSeconds = 0;
     bool m_deadlinePassed = false;
+    bool m_waitBounded = false; // the socket's wait is the time left before the deadline
     std::function<void()> m_idleHook;
     DWORD m_idleMs = 0;
     std::unique_ptr<qv::tls::TlsClient> m_tls;

@@ -143,7 +143,11 @@ TEST_F(HostProgramTest, CheckmailWaitEndsWithTheCheckAndTellsWhetherItFailed)
     SetControl("Fetch", "GetMessages", 0x80070525u); // the log-on is refused
     std::string said;
     EXPECT_EQ(qv::test::RunProgram({qvctl, "checkmail", "--wait"}, {}, &said), 3);
-    EXPECT_NE(said.find("the mail check failed"), std::string::npos) << said;
+    EXPECT_NE(said.find("qvctl: the mail check did not get all mail: account \"alice\" on mail.example: the server "
+                        "refused the user name\nqvctl: the log says more: " +
+                        m_install + "/Quorvex log.txt\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 2u);
 
     // A check under way is waited for, and then a check of the request's own is made.
@@ -161,6 +165,27 @@ TEST_F(HostProgramTest, CheckmailWaitEndsWithTheCheckAndTellsWhetherItFailed)
     EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 4u);
 
     EXPECT_EQ(Qvctl("close"), 0);
+    EXPECT_EQ(relay.WaitExit(30s), 0);
+}
+
+// A relay closed while "checkmail --wait" waits for its check: qvctl says so with a status of its
+// own, not the one of a relay that does not run (1) nor the one of a failed account (3).
+TEST_F(HostProgramTest, ACloseDuringCheckmailWaitEndsItWithTheStatusOfARelayThatEnded)
+{
+    ChildProcess relay(Quorvex());
+    ASSERT_TRUE(WaitUntilRunning());
+    SetControl("Fetch", "Block", 1); // until the close cancels the pull
+    int status = -1;
+    std::string said;
+    std::thread waiting([&status, &said] {
+        status = qv::test::RunProgram({qv::test::BinDir() + "/qvctl", "checkmail", "--wait"}, {}, &said);
+    });
+    EXPECT_TRUE(WaitForJournal("Fetch blocking"));
+    EXPECT_EQ(Qvctl("close"), 0);
+    waiting.join();
+    EXPECT_EQ(status, 4) << said;
+    EXPECT_NE(said.find("before the check"), std::string::npos) << said;
+    EXPECT_NE(said.find(m_install + "/Quorvex log.txt"), std::string::npos) << said;
     EXPECT_EQ(relay.WaitExit(30s), 0);
 }
 

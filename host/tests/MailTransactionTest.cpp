@@ -239,6 +239,85 @@ TEST_F(MailTransactionTest, DiskFullShowsItsOwnBoxInsteadOfTheSelfTest)
     EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 3u) << "the disk-full end skips the steps";
 }
 
+// Each failed check of an account says in one Error which account, which server and why; only a
+// check that got all mail ends with "No new messages", and what a failed one did not get is
+// there for qvctl to say.
+TEST_F(MailTransactionTest, AFailedCheckNamesTheAccountTheServerAndTheCause)
+{
+    AddAccount("mail.example", "alice", "secret");
+    const struct {
+        DWORD result;
+        const char* cause;
+    } rows[] = {
+        {0x80070056u, "the server refused the password"}, // 86
+        {0x8007274Du, "the connection was refused"},      // 10061
+        {0x80072F0Du, "its certificate comes from no authority this machine trusts (the password was not sent)"},
+        {0x80071234u, "error 4660"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cause);
+        const std::size_t errorsBefore = LogLinesWith(m_install, " Error ").size();
+        const std::size_t quietBefore = LogLinesWith(m_install, "No new messages").size();
+        SetControl("Fetch", "GetMessages", row.result);
+        Transaction();
+        const std::string line = std::string("The check of account \"alice\" on mail.example failed: ") + row.cause + ".";
+        const std::vector<std::string> said = LogLinesWith(m_install, line);
+        ASSERT_EQ(said.size(), 1u) << line;
+        EXPECT_NE(said[0].find(" Error      Quorvex Main\t"), std::string::npos) << said[0];
+        EXPECT_EQ(LogLinesWith(m_install, " Error ").size(), errorsBefore + 1) << "one Error for the account";
+        EXPECT_EQ(LogLinesWith(m_install, "No new messages").size(), quietBefore);
+        EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"),
+                  std::string("account \"alice\" on mail.example: ") + row.cause);
+
+        // The next check gets everything (and keeps the account from being switched off).
+        SetControl("Fetch", "GetMessages", 0);
+        Transaction();
+        EXPECT_EQ(LogLinesWith(m_install, "No new messages").size(), quietBefore + 1);
+        EXPECT_EQ(LogLinesWith(m_install, " Error ").size(), errorsBefore + 1);
+        EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"), "");
+    }
+}
+
+// A message too large for the free disk stays on the server, but the account's check did not
+// fail: its failures are not counted, it is never switched off, and every check goes on fetching
+// its other mail. The check did not get all mail (qvctl says so), and the user is shown once how
+// many megabytes are lacking, not at every check.
+TEST_F(MailTransactionTest, MailLeftForWantOfDiskSpaceNeverSwitchesTheAccountOff)
+{
+    AddAccount("mail.example", "alice", "secret");
+    SetControl("Fetch", "Status", 0);
+    const DWORD shortOf27Mb = static_cast<DWORD>(PullShortOfSpace(27));
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        SetControl("Fetch", "GetMessages", shortOf27Mb);
+        Transaction();
+        const CAccountRecord record = ReadAccount("mail.example", "alice");
+        EXPECT_TRUE(record.IsEnabled());
+        EXPECT_EQ(record.GetFailureCount(), 0);
+        EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
+        EXPECT_EQ(Pull()->GetPullFailed(), 0);
+    }
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 5u);
+    EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 5u) << "the stored mail is processed at every check";
+    EXPECT_TRUE(JournalStartingWith("Console SetStatus Unable to communicate").empty());
+    EXPECT_TRUE(LogLinesWith(m_install, "The check of account").empty()) << "no failed check";
+    EXPECT_TRUE(LogLinesWith(m_install, "No new messages").empty());
+    EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"),
+              "account \"alice\" on mail.example: mail stays on the server until at least 27 MB more disk space is free");
+    const std::vector<std::string> box = {
+        "Quorvex Error: There is not enough space on your hard drive to store your mail. Please make some room by "
+        "moving or deleting some files (at least 27 more megabytes are needed) and then try again."};
+    EXPECT_EQ(Boxes(), box) << "shown once while it lasts";
+
+    // A check that gets everything ends it; the next shortage is shown again.
+    SetControl("Fetch", "GetMessages", 0);
+    Transaction();
+    EXPECT_FALSE(Pull()->GetRunCounts().lastFailed);
+    SetControl("Fetch", "GetMessages", shortOf27Mb);
+    Transaction();
+    EXPECT_EQ(Boxes().size(), 2u);
+}
+
 TEST_F(MailTransactionTest, StateMovesByTypeAndState)
 {
     struct Row {
@@ -297,6 +376,79 @@ TEST_F(MailTransactionTest, CancelWhilePrintingMovesOnOnlyWhatWasPrinted)
     EXPECT_EQ(Printed(), (std::vector<long>{p2, r2})) << "the printed ones do not print again";
     EXPECT_EQ(StateOf(p2), 4);
     EXPECT_EQ(StateOf(r2), 5);
+}
+
+// What a relay that ended in the middle of a check (a kill, a crash) left is finished when the
+// host starts, not at the next check: only the steps that have messages to work on run (the
+// Rule Engine is not asked when nothing waits for it), and the mail is then ready for the mail
+// program, each chosen message printed once more.
+TEST_F(MailTransactionTest, WorkTheLastRunLeftIsFinishedAtTheStart)
+{
+    const struct {
+        const char* label;
+        std::vector<std::pair<long, const char*>> left; // state, name
+        std::vector<const char*> steps;
+    } rows[] = {
+        {"killed while printing", {{3, "a.print"}, {3, "b.print"}}, {"PrintWorker Run"}},
+        {"killed while applying the instructions", {{2, "c.print"}, {2, "d"}}, {"RuleEngine Run", "PrintWorker Run"}},
+        {"killed while parsing", {{1, "e.print"}, {3, "f.print"}},
+         {"MessageDriver Run", "RuleEngine Run", "PrintWorker Run"}},
+        {"nothing left", {{4, "g"}, {5, "h"}}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearJournal();
+        std::vector<long> ids;
+        std::vector<long> toPrint;
+        for (const auto& [state, name] : row.left) {
+            ids.push_back(AddMessage(1, state, name));
+            if (state < 4 && std::string(name).find("print") != std::string::npos)
+                toPrint.push_back(ids.back());
+        }
+        EXPECT_EQ(Pull()->StartLeftoverWork(), !row.steps.empty());
+        for (int i = 0; i < 500 && Pull()->IsRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(Pull()->IsRunning());
+        std::vector<std::string> steps;
+        for (const std::string& line : Journal())
+            if (line.ends_with(" Run"))
+                steps.push_back(line);
+        EXPECT_EQ(steps, std::vector<std::string>(row.steps.begin(), row.steps.end()));
+        EXPECT_EQ(Printed(), toPrint);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(StateOf(ids[i]), row.left[i].first == 5 ? 5 : 4) << row.left[i].second;
+        EXPECT_TRUE(JournalStartingWith("Fetch").empty()) << "no check";
+        EXPECT_EQ(Pull()->GetRunCounts().claimed, 0u);
+    }
+    EXPECT_EQ(LogLinesWith(m_install, "Finishing the processing of 2 message(s) that the last run of Quorvex left "
+                                      "undone.")
+                  .size(),
+              3u);
+    EXPECT_TRUE(LogLinesWith(m_install, "---- Pop transaction and mail processing complete").empty());
+}
+
+// A check asked for while the start-up finishes the last run's work is not lost: it follows.
+TEST_F(MailTransactionTest, ACheckAskedForWhileTheStartFinishesTheLastRunsWorkFollowsIt)
+{
+    AddAccount("mail.example", "alice", "secret");
+    const long left = AddMessage(1, 3, "a.print");
+    SetControl("PrintWorker", "Block", 1);
+    ASSERT_TRUE(Pull()->StartLeftoverWork());
+    ASSERT_TRUE(WaitForJournal("PrintWorker blocking"));
+    EXPECT_TRUE(Pull()->StartOnDemand()) << "taken";
+    EXPECT_FALSE(Pull()->StartOnDemand()) << "once";
+    EXPECT_EQ(Pull()->GetRunCounts().claimed, 1u);
+    SetControl("PrintWorker", "Block", 0);
+    SetControl("PrintWorker", "Release", 1);
+    for (int i = 0; i < 500 && Pull()->GetRunCounts().ended == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const CPullMailSchedule::RunCounts counts = Pull()->GetRunCounts();
+    EXPECT_EQ(counts.ended, 1u);
+    EXPECT_FALSE(counts.lastFailed);
+    EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), 1u);
+    EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 2u);
+    EXPECT_EQ(Printed(), std::vector<long>{left});
+    EXPECT_EQ(StateOf(left), 4);
 }
 
 TEST_F(MailTransactionTest, CancelBeforeThePrintStepMovesNothing)

@@ -405,6 +405,8 @@ void RelayChaosTest::RunRound(const Round& round)
     }
     ASSERT_TRUE(done) << "no transaction came to its end";
     if (round.fullDisk) {
+        // Mail held back for want of room fails no check of the account.
+        EXPECT_TRUE(m_install.LogLinesWith("failed: the disk is full").empty()) << m_install.LogText();
         ASSERT_NO_FATAL_FAILURE(Resize(256, true));
     }
 

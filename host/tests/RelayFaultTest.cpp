@@ -16,13 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <deque>
 #include <map>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace mainroad {
 namespace {
@@ -110,13 +114,18 @@ std::set<std::string> UnnamedPartFiles(const std::string& body)
     return files;
 }
 
-// Waits until the Body folder holds a file that no row names: a part of a parse that has not
-// been committed.
-bool WaitForUncommittedPartFile(const std::string& body, std::chrono::seconds timeout)
+// Waits until the Body folder holds a file that no row names and that is not one of left (what
+// an earlier run left, which the start-up removes): a part of a parse that has not been
+// committed.
+bool WaitForUncommittedPartFile(const std::string& body, const std::set<std::string>& left,
+                                std::chrono::seconds timeout)
 {
     for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
-        if (!qv::test::FilesIn(body).empty() && !UnnamedPartFiles(body).empty())
-            return true;
+        if (!qv::test::FilesIn(body).empty()) {
+            for (const std::string& name : UnnamedPartFiles(body))
+                if (left.count(name) == 0)
+                    return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -161,18 +170,23 @@ protected:
     }
 
     // Starts the relay, has it check mail and kills it (SIGKILL) in the middle of a parse: once a
-    // part file of the Body folder shows a parse that has not been committed.
+    // part file of the Body folder shows a parse that has not been committed. After a kill the
+    // relay finishes the parse as it starts, before any check: the folder is watched from the
+    // relay's start on, and a part file the last kill left is no sign of this run's parse.
     void KillWhileParsing(const std::string& body)
     {
-        const std::size_t starts = m_install.LogLinesWith("All components loaded and initialized.").size();
-        StartRelay();
-        ASSERT_FALSE(HasFatalFailure());
-        // Once the start-up has swept the folders: a part file the last kill left is no sign of
-        // this run's parse.
-        ASSERT_TRUE(m_install.WaitForLog("All components loaded and initialized.", starts + 1, 60s))
-            << m_install.LogText();
-        ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
-        ASSERT_TRUE(WaitForUncommittedPartFile(body, 120s)) << m_install.LogText();
+        const std::vector<std::string> files = qv::test::FilesIn(body);
+        const std::set<std::string> left(files.begin(), files.end());
+        const std::vector<MessageRow> rows = MessageRows();
+        const bool leftToParse =
+            std::any_of(rows.begin(), rows.end(), [](const MessageRow& row) { return row.state == 1; });
+        m_relay = std::make_unique<hosttest::ChildProcess>(m_install.Path("Quorvex"));
+        ASSERT_TRUE(m_relay->Started());
+        if (!leftToParse) {
+            ASSERT_TRUE(m_install.WaitRunning(30s)) << m_install.LogText();
+            ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+        }
+        ASSERT_TRUE(WaitForUncommittedPartFile(body, left, 120s)) << m_install.LogText();
         m_relay->Signal(SIGKILL);
         EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
     }
@@ -316,6 +330,73 @@ TEST_F(RelayFaultTest, AMessageWhoseParseTheRelayNeverOutlivesGoesToTheMailProgr
     EXPECT_EQ(CloseRelay(), 0);
 }
 
+// A relay killed while it prints, with one message printed and the next one's attachment in its
+// print command: at its next start it finishes the print step at once, without waiting for a
+// check, and the mail program gets every message. What the killed print step had chosen prints
+// again (the step moves its messages on only when it ends): the attachment's print command runs
+// a second time.
+TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextStart)
+{
+    const std::string folder = qv::test::MakeTempDir("slowprint");
+    const std::string marker = folder + "/printed";
+    const std::string hold = folder + "/hold";
+    const std::string script = folder + "/slowprint.sh";
+    qv::test::WriteFile(script, "#!/bin/sh\necho \"$1\" >> " + marker + "\nwhile [ -e " + hold +
+                                    " ]; do sleep 0.1; done\n");
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    qv::test::WriteFile(hold, "");
+    qv::test::WriteFile(folder + "/mailcap", "application/x-quorvex-slow; cat %s; print=" + script + " %s\n");
+    setenv("MAILCAPS", (folder + "/mailcap").c_str(), 1);
+    struct Unset {
+        ~Unset() { unsetenv("MAILCAPS"); }
+    } unset;
+    std::string why;
+    ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine]\n"
+                                 "\"PrintFlag\"=hex:01\n",
+                                 &why))
+        << why;
+
+    std::vector<TestMail> mail = {ShortMail(m_tag, 1), ShortMail(m_tag, 2), ShortMail(m_tag, 3)};
+    pw_test::MailHeader header;
+    header.subject = "Slow to print";
+    mail[1].text = pw_test::MailWithAttachment(header, "See the attachment.\n" + mail[1].marker,
+                                               "application/x-quorvex-slow", "slow.bin", "slow\n");
+    for (TestMail& message : mail)
+        message.printedJobs = {{message.marker}}; // every message prints ("PRN: " in its subject)
+    Deliver(mail);
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+    for (int i = 0; i < 1200 && qv::test::ReadFile(marker).empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(qv::test::ReadFile(marker).empty()) << m_install.LogText();
+    m_relay->Signal(SIGKILL);
+    EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    std::remove(hold.c_str()); // the print command the killed relay left ends; the next returns at once
+    for (const MessageRow& row : MessageRows())
+        EXPECT_EQ(row.state, 3) << "chosen, not yet moved on: " << row.path;
+
+    // No check is asked for: the start finishes the print step.
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 60)) << m_install.LogText();
+    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
+    for (const MessageRow& row : MessageRows())
+        EXPECT_EQ(row.state, 4) << row.path;
+    std::istringstream printed(qv::test::ReadFile(marker));
+    std::size_t runs = 0;
+    for (std::string line; std::getline(printed, line);)
+        ++runs;
+    EXPECT_EQ(runs, 2u) << "the attachment whose print the kill interrupted prints again";
+    EXPECT_EQ(m_install.LogLinesWith("Finishing the processing of 3 message(s) that the last run of Quorvex left "
+                                     "undone.")
+                  .size(),
+              1u)
+        << m_install.LogText();
+    EXPECT_TRUE(m_install.LogLinesWith("No messages to print").empty()) << m_install.LogText();
+    EXPECT_EQ(m_install.LogLinesWith("Checking for new messages").size(), 1u) << "no check since the start";
+    EXPECT_EQ(CloseRelay(), 0);
+}
 
 // The mail server at the proxy's address, with STLS and a certificate for that address.
 class RelayStlsStrippedTest : public RelayFixture {

@@ -201,6 +201,11 @@ public:
     HRESULT Run() override
     {
         Journal("PrintWorker Run");
+        if (Control("PrintWorker", "Block", 0)) {
+            Journal("PrintWorker blocking");
+            while (Control("PrintWorker", "Release", 0) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         CDBConnection connection;
         std::vector<long> ids = MessagesIn(&connection, eStateToPrint);
         const DWORD cancelAfter = Control("PrintWorker", "CancelAfter", 0);

@@ -26,6 +26,7 @@
 //                  does, waits for the transaction's end and journals "Console Startup ends"
 // PrintWorker only:
 //   "CancelAfter"  n: calls IUtility::CancelAll while printing its n-th message
+//   "Block"        1: Run waits, before it prints, until "Release" is 1
 //
 // The step stand-ins move messages as the real steps would, by the message file's path: the
 // Message Driver parses (1 -> 2) every message whose path does not contain "unparsable"; the Rule

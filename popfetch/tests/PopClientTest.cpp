@@ -638,6 +638,46 @@ TEST_F(PopClientTest, ADrippingServerFailsThePullAtItsTimeLimit)
     EXPECT_EQ(StoredContents(1), std::vector<std::string>{kPlain});
 }
 
+// A server that goes silent holds the pull no longer than its time limit, however long the
+// socket's own time-out (60 seconds) is: one that never greets, one that stops in the middle of a
+// message, one that accepts STLS and never begins the handshake.
+TEST_F(PopClientTest, ASilentServerFailsThePullAtItsTimeLimit)
+{
+    qv::test::SetProductDword("PullTimeLimit", 2);
+    struct Row {
+        const char* label;
+        ScriptedPopPeer::Options options;
+        const char* logged; // the Error line, up to its reason
+    };
+    ScriptedPopPeer::Options silent, stalled, tls;
+    silent.silent = true;
+    stalled.stallInRetr = 1;
+    tls.certificate = "unused.pem"; // offers STLS; the handshake never begins
+    tls.stallTls = true;
+    const Row rows[] = {
+        {"never greets", silent, "The connection to the mail server 127.0.0.1 failed waiting for its greeting"},
+        {"stops in a message", stalled,
+         "The connection to the mail server 127.0.0.1 failed while it sent a message (\"RETR 1\")"},
+        {"stalls the TLS handshake", tls, "The secure connection to the mail server 127.0.0.1 failed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto peer = Peer({{kPlain, "uid-1"}}, row.options);
+        const std::size_t logStart = qv::test::ModuleLogSize();
+        const auto start = std::chrono::steady_clock::now();
+        PullResult result = PullFrom(*peer);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_TRUE(peer->Stalled());
+        EXPECT_EQ(result.hr, Win32(WSAETIMEDOUT));
+        const std::string log = qv::test::ModuleLogSince(logStart);
+        EXPECT_NE(log.find("Error      PopFetcher\t" + std::string(row.logged) +
+                           ": the check of the account took longer than its limit of 2 seconds."),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(StoredPaths(1).empty());
+    }
+}
+
 // A server that marks the mail it sent ("Status: RO") and never got QUIT: the next pull finds
 // each message it stored, by its header or, without TOP, by its text, and deletes it.
 TEST_F(PopClientTest, MailThatTheServerMarkedAsReadIsTheMailStored)

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include <sys/mount.h>
@@ -281,7 +282,8 @@ TEST_F(PopHostileServerTest, ARelayKilledAgainAndAgainStillGetsEveryMessageOnce)
 
 // A disk that fills: a message is fetched only while there is room to parse it too (its size
 // again, beside 16 MB and the parse of the messages fetched before it); the rest stay on the
-// server and the pull says the disk is full.
+// server. That is no failure of the account's pull: it answers how many megabytes more must be
+// free, and the log says it for each message left.
 TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
 {
     const std::string install = qv::test::MakeTempDir("small-disk");
@@ -297,7 +299,10 @@ TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
     constexpr int kMessages = 6;
     ASSERT_TRUE(Start("count=6,size=6000000"));
 
-    EXPECT_EQ(PullAs("mallory", kMallory).hr, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    const qv::test::PullResult result = PullAs("mallory", kMallory);
+    EXPECT_TRUE(SUCCEEDED(result.hr));
+    EXPECT_EQ(result.status, ServerStatusNoError);
+    const unsigned megabytes = PullMegabytesShort(result.hr);
     const std::vector<std::string> paths = StoredPaths(kMallory);
     ASSERT_FALSE(paths.empty());
     ASSERT_LT(paths.size(), static_cast<std::size_t>(kMessages));
@@ -311,6 +316,25 @@ TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
     }
     EXPECT_NE(Log().find("too large to store (the free disk space leaves room to store and parse"), std::string::npos)
         << Log();
+    // What the messages left lack, said once: the size of one twice, beside 16 MB and what was
+    // fetched, less what is free (the log on the same disk has grown a little since).
+    std::smatch size, lack;
+    const std::string log = Log();
+    ASSERT_TRUE(std::regex_search(log, size, std::regex("Message \\d+ has (\\d+) bytes, too large to store"))) << log;
+    const std::string said = "To have the mail that stays on the server fetched, make at least ";
+    EXPECT_EQ(Occurrences(log, said), 1u) << log;
+    ASSERT_TRUE(std::regex_search(log, lack,
+                                  std::regex(said + "(\\d+) MB \\((\\d+) bytes\\) more free on the disk of " + install +
+                                             "/Messages\\.")))
+        << log;
+    const std::uint64_t lacking = std::stoull(lack[2]);
+    EXPECT_EQ(std::stoul(lack[1]), megabytes);
+    EXPECT_EQ(megabytes, (lacking + (1u << 20) - 1) >> 20);
+    const std::uint64_t needed = (std::uint64_t{16} << 20) + bytes + 2 * std::stoull(size[1]);
+    const std::uint64_t free = qv::msg::FreeDiskBytes(install);
+    ASSERT_GT(needed, free);
+    EXPECT_LE(lacking, needed - free);
+    EXPECT_GE(lacking + (64u << 10), needed - free);
 }
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)

@@ -228,7 +228,9 @@ void ScriptedPopPeer::Converse(Link& link)
     bool loggedOn = false;
     std::string line;
     bool topWaited = false;
-    if (SendReply(link, m_options.greeting + "\r\n")) {
+    if (m_options.silent) {
+        WaitForClientToGo(link);
+    } else if (SendReply(link, m_options.greeting + "\r\n")) {
         while (!m_stopping && link.ReadLine(&line)) {
             {
                 std::lock_guard lock(m_mutex);
@@ -269,6 +271,10 @@ bool ScriptedPopPeer::StartTls(Link& link)
         return false;
     if (!m_options.stlsReply.starts_with("+"))
         return true;
+    if (m_options.stallTls) {
+        WaitForClientToGo(link);
+        return false;
+    }
     if (!link.Accept(m_options.certificate, m_options.key))
         return false;
     ++m_tlsSessions;
@@ -374,12 +380,17 @@ bool ScriptedPopPeer::SendMessage(Link& link, std::size_t index, std::size_t num
         return false;
     if (drop)
         return false; // the caller closes the connection
-    // Stalled: nothing more comes; wait for the client (or the test's end) to close.
+    // Stalled: nothing more comes.
+    WaitForClientToGo(link);
+    return false;
+}
+
+void ScriptedPopPeer::WaitForClientToGo(Link& link)
+{
     m_stalled = true;
     char buffer[64];
     while (!m_stopping && link.Receive(buffer, sizeof buffer) > 0) {
     }
-    return false;
 }
 
 } // namespace qv::test

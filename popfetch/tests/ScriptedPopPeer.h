@@ -51,6 +51,8 @@ public:
         bool waitInTop = false;
         // The greeting line (CR LF is added).
         std::string greeting = "+OK scripted POP3 peer ready";
+        // No greeting: the server sends nothing and waits for the client to go.
+        bool silent = false;
         // A command word ("RETR", "DELE", "QUIT", ...) answered with "-ERR".
         std::string refuse;
         // The first RETR of message n (1-based) stops half-way: the connection closes (drop), or
@@ -63,6 +65,9 @@ public:
         std::string key;
         std::string stlsReply = "+OK Begin TLS negotiation";
         std::string afterStls;
+        // After its reply to STLS the server never begins the handshake: it waits for the client
+        // to go.
+        bool stallTls = false;
         // The RETR of message n (1-based) sends its status line, then waits (at most 10 s) for
         // the client's next command before the message.
         int waitInRetr = 0;
@@ -87,7 +92,7 @@ public:
     bool Received(const std::string& word) const;
     // The messages still in the mailbox (not deleted by a committed QUIT), as given.
     std::vector<std::string> Remaining() const;
-    // True once a stalled RETR is waiting for the client to go.
+    // True once the peer stalls (in a RETR, silent, or in STLS) and waits for the client to go.
     bool Stalled() const { return m_stalled.load(); }
     // Whether the client's next command came while the message of waitInRetr waited.
     bool CommandCameDuringRetr() const { return m_commandDuringRetr.load(); }
@@ -130,6 +135,8 @@ private:
     bool SendMessage(Link& link, std::size_t index, std::size_t number);
     // STLS: the reply, and the handshake when it was "+OK"; false when the connection ends.
     bool StartTls(Link& link);
+    // Reads and passes over what the client sends until it goes (or the peer stops).
+    void WaitForClientToGo(Link& link);
 
     Options m_options;
     int m_listener = -1;
