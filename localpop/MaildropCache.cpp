@@ -150,7 +150,7 @@ bool MaildropCache::RecoverLocked()
             m_deleted.push_back(std::move(node)); // never offered; retired at a later commit
     }
     RewriteJournalLocked();
-    PopProxyLog().Event(("Retired " + std::to_string(retired) + " messages deleted before the last stop").c_str());
+    PopProxyLog().Verbose(("Retired " + std::to_string(retired) + " messages deleted before the last stop").c_str());
     if (retired > 0)
         m_host->CountUnread();
     return true;

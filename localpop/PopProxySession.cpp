@@ -131,7 +131,7 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
     if (protocol.LogonAbandoned()) {
         if (client.Expired())
             return Answered::TimedOut; // while the password check waited its turn
-        PopProxyLog().Event("The client left before its log-on was answered");
+        PopProxyLog().Verbose("The client left before its log-on was answered");
         return Answered::ClientGone;
     }
     if (protocol.LogonRefused()) {

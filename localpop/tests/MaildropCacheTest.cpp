@@ -6,10 +6,12 @@
 #include "localpop/DeletedJournal.h"
 #include "localpop/MaildropCache.h"
 #include "localpop/MaildropSnapshot.h"
+#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "localpop/tests/TestHost.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/CNamedLogFile.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -239,6 +241,8 @@ TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresTh
     EXPECT_EQ(restarted.DeletedCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(JournalPath()));
     EXPECT_EQ(host.GetUnreadCount(), 2);
+    // How many a restart retired is said only in a verbose log.
+    EXPECT_EQ(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()).find("Retired "), std::string::npos);
 }
 
 TEST_F(MaildropCacheTest, DestructionRetiresTheDeletedList)

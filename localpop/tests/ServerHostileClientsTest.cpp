@@ -186,8 +186,10 @@ TEST_F(ServerTest, AGuesserThatGivesUpEarlyLearnsNothingAndFreesItsPlaceAtOnce)
         ASSERT_TRUE(guesser->Send("PASS " + std::string(i == 4 ? qv::test::kPassword : "guess")));
         EXPECT_EQ(guesser->ReplyWithin(300), "") << "right and wrong wait alike";
     }
-    // Nothing was checked, and no thread of theirs is left waiting for its turn.
+    // Nothing was checked, and no thread of theirs is left waiting for its turn. That they left
+    // is said only in a verbose log.
     EXPECT_EQ(RefusalsLogged() - refusedBefore, static_cast<std::size_t>(qv::popdepot::LogonThrottle::kFreeRefusals));
+    EXPECT_EQ(Count(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()), "The client left"), 0u);
     for (int i = 0; i < 100 && Threads() > threads; ++i)
         Sleep(50);
     EXPECT_LE(Threads(), threads);
