@@ -5,7 +5,6 @@
 #include "localpop/PopProxyLog.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
 #include <algorithm>

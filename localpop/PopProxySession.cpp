@@ -5,7 +5,6 @@
 #include "localpop/PopDepotStrings.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/Pop3Protocol.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
 #include <optional>
@@ -31,12 +30,11 @@ void LogReply(const Pop3Protocol& protocol, const std::string& status)
 {
     const Pop3CommandLine& command = protocol.Command();
     if (!IsRetrieval(command.Code())) {
-        PopProxyLog().Event(("Server: " + CleanForLog(status)).c_str());
+        PopProxyLog().Event("Server: " + CleanForLog(status));
     } else if (strncasecmp(status.c_str(), "+OK", 3) == 0) {
-        PopProxyLog().Event(
-            ("Server: " + PopString(kStrRetrieving) + CleanForLog(command.Arg(0)) + ".").c_str());
+        PopProxyLog().Event("Server: " + PopString(kStrRetrieving) + CleanForLog(command.Arg(0)) + ".");
     } else {
-        PopProxyLog().Error(("Server:" + CleanForLog(status)).c_str());
+        PopProxyLog().Error("Server:" + CleanForLog(status));
     }
 }
 
@@ -126,7 +124,7 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
 {
     Pop3CommandLine forLog;
     forLog.Parse(line);
-    PopProxyLog().Event(("Client: " + ClientLineForLog(forLog)).c_str());
+    PopProxyLog().Event("Client: " + ClientLineForLog(forLog));
     std::string reply = protocol.Handle(line);
     if (protocol.LogonAbandoned()) {
         if (client.Expired())

@@ -11,7 +11,6 @@
 #include "localpop/tests/TestHost.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
-#include "mailstore/CNamedLogFile.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/testsupport/TestSupport.h"
 

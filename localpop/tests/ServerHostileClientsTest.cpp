@@ -4,11 +4,9 @@
 // and leaving them idle, numbers that are no numbers, a settings store cut short. And sizes that
 // a client checks.
 
-#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LoopbackPair.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/sock/PeerUser.h"
 #include "platform/sync/Sync.h"
@@ -80,7 +78,7 @@ double SecondsSince(Clock::time_point from)
 // The refused log-ons that the log of this test program holds.
 std::size_t RefusalsLogged()
 {
-    return Count(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()), "Log-on refused for the user");
+    return Count(qv::test::ServerLog(), "Log-on refused for the user");
 }
 
 // Three wrong passwords for alice (the free refusals): from here on her checks are spaced out.
@@ -107,7 +105,7 @@ TEST_F(ServerTest, PasswordGuessingIsLoggedAndCutOffAfterThreeRefusals)
     EXPECT_TRUE(guesser.ServerCloses()); // no fourth guess
 
     // The log of this test program (the module's writer keeps the path it was made with).
-    std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+    std::string log = qv::test::ServerLog();
     EXPECT_EQ(Count(log, "Warning    Pop Proxy\tLog-on refused for the user \"mallory\""), 3u) << log;
     EXPECT_EQ(Count(log, "Warning    Pop Proxy\tClosing the connection after 3 refused log-ons"), 1u) << log;
     EXPECT_EQ(log.find("guess-"), std::string::npos);
@@ -189,7 +187,7 @@ TEST_F(ServerTest, AGuesserThatGivesUpEarlyLearnsNothingAndFreesItsPlaceAtOnce)
     // Nothing was checked, and no thread of theirs is left waiting for its turn. That they left
     // is said only in a verbose log.
     EXPECT_EQ(RefusalsLogged() - refusedBefore, static_cast<std::size_t>(qv::popdepot::LogonThrottle::kFreeRefusals));
-    EXPECT_EQ(Count(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()), "The client left"), 0u);
+    EXPECT_EQ(Count(qv::test::ServerLog(), "The client left"), 0u);
     for (int i = 0; i < 100 && Threads() > threads; ++i)
         Sleep(50);
     EXPECT_LE(Threads(), threads);
@@ -298,7 +296,7 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
     RecordProperty("GuesserConnectionsGreeted", greeted);
     RecordProperty("GuesserConnectionsRefused", refused);
     RecordProperty("GuessesChecked", checked);
-    const std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+    const std::string log = qv::test::ServerLog();
     EXPECT_LE(Count(log, "Connections refused since the last count: "), 2u) << guessed;
     EXPECT_EQ(Count(log, "Connection refused"), 0u);
 }
