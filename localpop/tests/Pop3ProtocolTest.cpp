@@ -3,6 +3,7 @@
 // the server's string table and RFC 1939's reply forms, written out here.
 
 #include "localpop/Pop3Protocol.h"
+#include "localpop/UniqueIdText.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -69,7 +70,10 @@ protected:
         Run(protocol, {{"USER alice", "+OK Please send PASS command.\r\n"}, {"PASS secret word", "+OK\r\n"}});
     }
 
-    std::string Uid(std::size_t i) const { return maildrop.entries[i].uniqueId; }
+    std::string Uid(std::size_t i) const
+    {
+        return qv::popdepot::MakeUniqueId(maildrop.entries[i].path, maildrop.entries[i].messageId);
+    }
 
     qv::test::FileMaildrop maildrop;
     std::vector<std::string> m_paths;

@@ -7,6 +7,7 @@
 #include "localpop/tests/LoopbackPair.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
+#include "mailstore/CDBConnection.h"
 #include "platform/registry/Registry.h"
 #include "platform/sock/PeerUser.h"
 #include "platform/sync/Sync.h"
@@ -369,6 +370,55 @@ TEST_F(ServerTest, SlowReadersOfALargeMessageDoNotGrowTheServer)
     // And every reader gets the whole message.
     for (auto& reader : readers)
         EXPECT_EQ(reader->ReadMultiLineOctets(), static_cast<long long>(octets));
+}
+
+TEST_F(ServerTest, ALargeMaildropIsHeldOnceHoweverManyConnectionsLogOn)
+{
+    // 20,000 ready messages, each in a file of its own.
+    constexpr int kMessages = 20000;
+    const std::string folder = qv::test::TestDir() + "/a folder of many messages/";
+    std::filesystem::create_directories(folder);
+    const std::string text = "Subject: one of many\r\n\r\nbody\r\n.\r\n";
+    for (int i = 1; i <= kMessages; ++i)
+        qv::test::WriteFile(folder + "message " + std::to_string(i), text);
+    CDBConnection connection;
+    ASSERT_EQ(connection.DBExecute(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                    std::to_string(kMessages) +
+                                    ") INSERT INTO Message (userID, type, data, MessageDateTime, state) SELECT 1, 1, '" +
+                                    folder + "message ' || i, 0, 4 FROM n")
+                                       .c_str()),
+              1);
+    host.CountUnread();
+    StartServer();
+    const std::string stat = "+OK " + std::to_string(kMessages) + " " + std::to_string(kMessages * (text.size() - 3)) + "\r\n";
+    auto listEverything = [&](PopTestClient& client) {
+        EXPECT_EQ(client.Command("STAT"), stat);
+        EXPECT_EQ(client.Command("LIST"), "+OK " + std::to_string(kMessages) + " messages.\r\n");
+        EXPECT_GT(client.ReadMultiLineOctets(), kMessages * 8);
+        EXPECT_EQ(client.Command("UIDL"), "+OK UIDL command accepted.\r\n");
+        EXPECT_GT(client.ReadMultiLineOctets(), kMessages * 20);
+    };
+    {
+        PopTestClient first(port);
+        ASSERT_TRUE(first.LogOn(qv::test::kUser, qv::test::kPassword));
+        listEverything(first);
+    }
+    Sleep(200);
+    const long before = ResidentKb();
+
+    // Eight connections logged on at once, each having listed every message: what the server
+    // holds per message does not grow with them.
+    std::vector<std::unique_ptr<PopTestClient>> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(std::make_unique<PopTestClient>(port));
+        ASSERT_TRUE(clients.back()->LogOn(qv::test::kUser, qv::test::kPassword));
+        listEverything(*clients.back());
+    }
+    const long during = ResidentKb();
+    EXPECT_LT(during - before, 6 * 1024) << "before " << before << " kB, with eight connections " << during << " kB";
+    RecordProperty("ResidentKbPerConnectionOver20000Messages", static_cast<int>((during - before) / 8));
+    for (auto& client : clients)
+        EXPECT_EQ(client->Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
 }
 
 TEST_F(ServerTest, ConnectionsBeyondTheLimitAreRefused)

@@ -1,0 +1,62 @@
+#include "localpop/MaildropList.h"
+
+#include "localpop/UniqueIdText.h"
+
+#include <algorithm>
+
+namespace qv::popdepot {
+
+std::string MaildropList::Path(std::size_t i) const
+{
+    std::string path = m_folders[m_nodes[i].folder];
+    path.append(Name(i));
+    return path;
+}
+
+std::string MaildropList::UniqueId(std::size_t i) const
+{
+    return MakeUniqueId(Name(i), m_nodes[i].messageId);
+}
+
+MaildropEntry MaildropList::Entry(std::size_t i) const
+{
+    return {m_nodes[i].messageId, m_userId, Path(i), m_nodes[i].size};
+}
+
+std::size_t MaildropList::Find(long messageId) const
+{
+    auto at = std::lower_bound(m_nodes.begin(), m_nodes.end(), messageId,
+                               [](const Node& node, long id) { return node.messageId < id; });
+    return at != m_nodes.end() && at->messageId == messageId ? static_cast<std::size_t>(at - m_nodes.begin()) : npos;
+}
+
+void MaildropListBuilder::Add(long messageId, std::string_view path, long long size)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t folder = slash == std::string_view::npos ? 0 : slash + 1;
+    Add(messageId, path.substr(0, folder), path.substr(folder), size);
+}
+
+void MaildropListBuilder::Add(const MaildropList& list, std::size_t i)
+{
+    Add(list.MessageId(i), list.m_folders[list.m_nodes[i].folder], list.Name(i), list.Size(i));
+}
+
+void MaildropListBuilder::Add(long messageId, std::string_view folder, std::string_view name, long long size)
+{
+    std::vector<std::string>& folders = m_list.m_folders;
+    // The files of a maildrop lie in one folder or a few: the last one found is the likely one.
+    if (m_lastFolder >= folders.size() || folders[m_lastFolder] != folder) {
+        auto known = std::find(folders.begin(), folders.end(), folder);
+        if (known == folders.end())
+            known = folders.insert(known, std::string(folder));
+        m_lastFolder = static_cast<std::size_t>(known - folders.begin());
+    }
+    const std::size_t offset = m_list.m_names.size();
+    m_list.m_names.append(name).push_back('\0');
+    m_list.m_nodes.push_back(
+        {messageId, size, static_cast<std::uint32_t>(m_lastFolder), static_cast<std::uint32_t>(offset)});
+    m_list.m_sizeSum += size;
+}
+
+} // namespace qv::popdepot
