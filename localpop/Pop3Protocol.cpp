@@ -44,8 +44,12 @@ std::string Pop3Protocol::Handle(std::string_view line)
     m_line.assign(line);
     m_command.Parse(m_line);
     const CommandRule* rule = RuleFor(m_command.Code());
-    if (!rule)
-        return Line(FormatPopString(kStrUnknownCommand, std::string(m_command.Word()).c_str()));
+    if (!rule) {
+        std::string_view word = m_command.Word();
+        if (m_state != kTransaction)
+            word = word.substr(0, kMaxEchoBeforeLogon);
+        return Line(FormatPopString(kStrUnknownCommand, std::string(word).c_str()));
+    }
     if ((rule->states & (1u << m_state)) == 0)
         return WrongStateReply();
     int args = ArgCount(*rule);

@@ -43,6 +43,9 @@ public:
 class Pop3Protocol {
 public:
     enum State { kAuthorization = 0, kUserGiven = 1, kTransaction = 2 };
+    // The most of an unknown command word that the reply echoes before the log-on: a client that
+    // has not logged on gets short replies, however long the words it sends.
+    static constexpr std::size_t kMaxEchoBeforeLogon = 40;
 
     explicit Pop3Protocol(MaildropSource& source);
     Pop3Protocol(const Pop3Protocol&) = delete;

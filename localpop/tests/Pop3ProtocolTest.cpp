@@ -184,6 +184,21 @@ TEST_F(Pop3ProtocolTest, ReadsTheMailbox)
     EXPECT_EQ(maildrop.takes, 1);
 }
 
+TEST_F(Pop3ProtocolTest, BeforeTheLogOnAnUnknownCommandIsEchoedOnlyInPart)
+{
+    const std::string word(500, 'X');
+    const std::string echoed = "-ERR Unknown command: \"" + std::string(Pop3Protocol::kMaxEchoBeforeLogon, 'X') + "\".\r\n";
+    Pop3Protocol protocol(maildrop);
+    Run(protocol, {
+        {word, echoed},
+        {word + " and more", echoed},
+        {"USER alice", "+OK Please send PASS command.\r\n"},
+        {word, echoed},
+        {"PASS secret word", "+OK\r\n"},
+        {word, "-ERR Unknown command: \"" + word + "\".\r\n"}, // the user's own mail program
+    });
+}
+
 TEST_F(Pop3ProtocolTest, DeleteMarksResetClearsQuitCommits)
 {
     Pop3Protocol protocol(maildrop);

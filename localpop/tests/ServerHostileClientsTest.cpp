@@ -302,6 +302,59 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
     EXPECT_EQ(Count(log, "Connection refused"), 0u);
 }
 
+// Clients of another user that never log on and never read a reply, more of them than there
+// are places for connections not logged on: each shrinks its receive buffer and sends unknown
+// commands whose replies echo them, so the server's sends to it come to a stop. A connection
+// whose send waits for its client makes no progress: the mail program's peer holds fewer places,
+// so one of them makes room, and the mail program logs on at once all the same.
+TEST_F(ServerTest, ClientsOfAnotherUserThatNeverReadNeverKeepTheMailProgramOut)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the stalling clients run as the user nobody, which takes root to arrange";
+    {
+        qv::test::LoopbackPair probe;
+        std::uint32_t uid = 0;
+        const bool told = qv::sock::LoopbackPeerUser(probe.serverHandle, &uid);
+        closesocket(probe.serverHandle);
+        if (!told)
+            GTEST_SKIP() << "this kernel does not tell who owns the other end of a loopback connection";
+    }
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    StartServer(); // the real limits
+    constexpr int kStallers = 32;
+    constexpr int kStallSeconds = 16;
+    std::string stalled;
+    std::thread stallers([&] {
+        // The system's own interpreter (a python3 found first on root's PATH may live in root's
+        // home, which the user nobody cannot enter).
+        qv::test::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
+                              qv::test::SourceDir() + "/localpop/tests/pop3_clients.py", "stall", std::to_string(port),
+                              "-", "-", std::to_string(kStallers), std::to_string(kStallSeconds)},
+                             {}, &stalled);
+    });
+    Sleep(5000); // every place taken, every send to them at a stop
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("log-on " + std::to_string(i + 1));
+        const Clock::time_point start = Clock::now();
+        PopTestClient mailProgram(port);
+        EXPECT_EQ(mailProgram.Greeting(), kGreeting);
+        EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
+        EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
+        const double seconds = SecondsSince(start);
+        EXPECT_LT(seconds, 4.0); // at once, with room for a loaded machine
+        RecordProperty("LogOnMillisecondsAmongStallers" + std::to_string(i + 1), static_cast<int>(seconds * 1000));
+        EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+        Sleep(1000);
+    }
+    stallers.join();
+    int greeted = 0, refused = 0;
+    ASSERT_EQ(std::sscanf(stalled.c_str(), "greeted %d refused %d", &greeted, &refused), 2) << stalled;
+    EXPECT_GE(greeted, 16) << stalled; // they did take the places
+    RecordProperty("StallerConnectionsGreeted", greeted);
+    RecordProperty("StallerConnectionsRefused", refused);
+}
+
 TEST_F(ServerTest, NumbersAreDecimalAndNothingElse)
 {
     StoreMessage("Subject: hello\r\n\r\nbody\r\n");
