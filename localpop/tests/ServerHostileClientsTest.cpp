@@ -82,6 +82,45 @@ std::size_t RefusalsLogged()
     return Count(qv::test::ServerLog(), "Log-on refused for the user");
 }
 
+// Why clients of another user cannot be run against the server here; empty when they can.
+std::string WhyNoClientsOfAnotherUser()
+{
+    if (geteuid() != 0)
+        return "the clients of another user run as the user nobody, which takes root to arrange";
+    qv::test::LoopbackPair probe;
+    std::uint32_t uid = 0;
+    const bool told = qv::sock::LoopbackPeerUser(probe.serverHandle, &uid);
+    closesocket(probe.serverHandle);
+    return told ? std::string() : "this kernel does not tell who owns the other end of a loopback connection";
+}
+
+// tests/pop3_clients.py with args, run as the user nobody; what it printed.
+std::string ClientsOfNobody(const std::vector<std::string>& args)
+{
+    // The system's own interpreter: a python3 found first on root's PATH may live in root's home,
+    // which the user nobody cannot enter.
+    std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
+                                     qv::test::SourceDir() + "/localpop/tests/pop3_clients.py"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    qv::test::RunProgram(argv, {}, &output);
+    return output;
+}
+
+// The mail program connects, logs on, looks at the one message (of this text) and quits; the
+// seconds from its connect to the answer of its STAT.
+double MailProgramSession(unsigned port, const std::string& text)
+{
+    const Clock::time_point start = Clock::now();
+    PopTestClient mailProgram(port);
+    EXPECT_EQ(mailProgram.Greeting(), kGreeting);
+    EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
+    EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(text.size()) + "\r\n");
+    const double seconds = SecondsSince(start);
+    EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+    return seconds;
+}
+
 // Three wrong passwords for alice (the free refusals): from here on her checks are spaced out.
 void UseTheFreeRefusals(unsigned port)
 {
@@ -247,43 +286,25 @@ TEST_F(ServerTest, IdleConnectionsNeverKeepTheMailProgramOut)
 // in a line or two instead of a line each.
 TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the guessers run as the user nobody, which takes root to arrange";
-    {
-        qv::test::LoopbackPair probe;
-        std::uint32_t uid = 0;
-        const bool told = qv::sock::LoopbackPeerUser(probe.serverHandle, &uid);
-        closesocket(probe.serverHandle);
-        if (!told)
-            GTEST_SKIP() << "this kernel does not tell who owns the other end of a loopback connection";
-    }
+    if (const std::string why = WhyNoClientsOfAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
     StoreMessage("Subject: hello\r\n\r\nbody\r\n");
     StartServer(); // the real limits and spacing
     constexpr int kGuessers = 24;
     constexpr int kGuessSeconds = 14;
     std::string guessed;
     std::thread guessers([&] {
-        // The system's own interpreter: a python3 found first on root's PATH may live in root's home,
-        // which the user nobody cannot enter.
-        qv::test::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
-                              qv::test::SourceDir() + "/localpop/tests/pop3_clients.py", "guess", std::to_string(port),
-                              "alice", "-", std::to_string(kGuessers), std::to_string(kGuessSeconds)},
-                             {}, &guessed);
+        guessed = ClientsOfNobody({"guess", std::to_string(port), "alice", "-", std::to_string(kGuessers),
+                                   std::to_string(kGuessSeconds)});
     });
     Sleep(5000); // every place taken, the spacing at its longest
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("log-on " + std::to_string(i + 1));
-        const Clock::time_point start = Clock::now();
-        PopTestClient mailProgram(port);
-        EXPECT_EQ(mailProgram.Greeting(), kGreeting);
-        EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
-        EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
-        const double seconds = SecondsSince(start);
+        const double seconds = MailProgramSession(port, texts[0]);
         // The spacing (4 s at most), with room for a loaded machine.
         EXPECT_LT(seconds, 8.0);
         RecordProperty("LogOnMillisecondsAmongGuessers" + std::to_string(i + 1), static_cast<int>(seconds * 1000));
-        EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
     }
     guessers.join();
 
@@ -309,42 +330,24 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
 // so one of them makes room, and the mail program logs on at once all the same.
 TEST_F(ServerTest, ClientsOfAnotherUserThatNeverReadNeverKeepTheMailProgramOut)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the stalling clients run as the user nobody, which takes root to arrange";
-    {
-        qv::test::LoopbackPair probe;
-        std::uint32_t uid = 0;
-        const bool told = qv::sock::LoopbackPeerUser(probe.serverHandle, &uid);
-        closesocket(probe.serverHandle);
-        if (!told)
-            GTEST_SKIP() << "this kernel does not tell who owns the other end of a loopback connection";
-    }
+    if (const std::string why = WhyNoClientsOfAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
     StoreMessage("Subject: hello\r\n\r\nbody\r\n");
     StartServer(); // the real limits
     constexpr int kStallers = 32;
     constexpr int kStallSeconds = 16;
     std::string stalled;
     std::thread stallers([&] {
-        // The system's own interpreter (a python3 found first on root's PATH may live in root's
-        // home, which the user nobody cannot enter).
-        qv::test::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
-                              qv::test::SourceDir() + "/localpop/tests/pop3_clients.py", "stall", std::to_string(port),
-                              "-", "-", std::to_string(kStallers), std::to_string(kStallSeconds)},
-                             {}, &stalled);
+        stalled = ClientsOfNobody({"stall", std::to_string(port), "-", "-", std::to_string(kStallers),
+                                   std::to_string(kStallSeconds)});
     });
     Sleep(5000); // every place taken, every send to them at a stop
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("log-on " + std::to_string(i + 1));
-        const Clock::time_point start = Clock::now();
-        PopTestClient mailProgram(port);
-        EXPECT_EQ(mailProgram.Greeting(), kGreeting);
-        EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
-        EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
-        const double seconds = SecondsSince(start);
+        const double seconds = MailProgramSession(port, texts[0]);
         EXPECT_LT(seconds, 4.0); // at once, with room for a loaded machine
         RecordProperty("LogOnMillisecondsAmongStallers" + std::to_string(i + 1), static_cast<int>(seconds * 1000));
-        EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
         Sleep(1000);
     }
     stallers.join();
