@@ -13,7 +13,10 @@ void PopLog::Log(int level, std::string text)
         if (m_running) {
             m_queue.push_back({std::time(nullptr), level, std::move(text)});
             ++m_queued;
-            if (m_asleep || m_queue.size() == kMaxQueued / 2)
+            const bool wake = m_asleep || m_queue.size() == kMaxQueued / 2;
+            m_asleep = false; // woken once
+            lock.unlock();
+            if (wake)
                 m_arrived.notify_one();
             return;
         }
