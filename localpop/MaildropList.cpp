@@ -20,7 +20,7 @@ std::string MaildropList::UniqueId(std::size_t i) const
 
 MaildropEntry MaildropList::Entry(std::size_t i) const
 {
-    return {m_nodes[i].messageId, m_userId, Path(i), m_nodes[i].size};
+    return {m_nodes[i].messageId, m_userId, Path(i), m_nodes[i].size, m_nodes[i].wholeFile};
 }
 
 std::size_t MaildropList::Find(long messageId) const
@@ -30,19 +30,20 @@ std::size_t MaildropList::Find(long messageId) const
     return at != m_nodes.end() && at->messageId == messageId ? static_cast<std::size_t>(at - m_nodes.begin()) : npos;
 }
 
-void MaildropListBuilder::Add(long messageId, std::string_view path, long long size)
+void MaildropListBuilder::Add(const MaildropEntry& message)
 {
+    const std::string_view path = message.path;
     const std::size_t slash = path.rfind('/');
     const std::size_t folder = slash == std::string_view::npos ? 0 : slash + 1;
-    Add(messageId, path.substr(0, folder), path.substr(folder), size);
+    Add({message.messageId, message.size, message.wholeFile, 0, 0}, path.substr(0, folder), path.substr(folder));
 }
 
 void MaildropListBuilder::Add(const MaildropList& list, std::size_t i)
 {
-    Add(list.MessageId(i), list.m_folders[list.m_nodes[i].folder], list.Name(i), list.Size(i));
+    Add(list.m_nodes[i], list.m_folders[list.m_nodes[i].folder], list.Name(i));
 }
 
-void MaildropListBuilder::Add(long messageId, std::string_view folder, std::string_view name, long long size)
+void MaildropListBuilder::Add(MaildropList::Node node, std::string_view folder, std::string_view name)
 {
     std::vector<std::string>& folders = m_list.m_folders;
     // The files of a maildrop lie in one folder or a few: the last one found is the likely one.
@@ -52,11 +53,11 @@ void MaildropListBuilder::Add(long messageId, std::string_view folder, std::stri
             known = folders.insert(known, std::string(folder));
         m_lastFolder = static_cast<std::size_t>(known - folders.begin());
     }
-    const std::size_t offset = m_list.m_names.size();
+    node.folder = static_cast<std::uint32_t>(m_lastFolder);
+    node.name = static_cast<std::uint32_t>(m_list.m_names.size());
     m_list.m_names.append(name).push_back('\0');
-    m_list.m_nodes.push_back(
-        {messageId, size, static_cast<std::uint32_t>(m_lastFolder), static_cast<std::uint32_t>(offset)});
-    m_list.m_sizeSum += size;
+    m_list.m_nodes.push_back(node);
+    m_list.m_sizeSum += node.size;
 }
 
 } // namespace qv::popdepot

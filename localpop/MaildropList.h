@@ -7,9 +7,9 @@
 // logs on shares the list of that moment instead of copying it: the messages are held once,
 // however many connections are logged on, and a list lives as long as a connection uses it.
 //
-// What it keeps of a message: its row ID, its size and where the name of its file begins
-// (24 bytes), and the name itself; each folder of the files once. The unique ID is made from
-// the name when it is asked for.
+// What it keeps of a message: its row ID, its size, the size of its file when RETR sends all
+// of it, and where the name of its file begins (32 bytes), and the name itself; each folder of
+// the files once. The unique ID is made from the name when it is asked for.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,7 @@ struct MaildropEntry {
     long userId = 0;
     std::string path;       // the message file
     long long size = 0;     // what RETR sends of it, as LIST gives it (MessageOctets)
+    long long wholeFile = 0; // the file's size when RETR sends all of it (MessageOctets), else 0
 };
 
 class MaildropList {
@@ -42,6 +43,7 @@ public:
     // Of message i (from 0, below Count()).
     long MessageId(std::size_t i) const { return m_nodes[i].messageId; }
     long long Size(std::size_t i) const { return m_nodes[i].size; }
+    long long WholeFile(std::size_t i) const { return m_nodes[i].wholeFile; }
     std::string Path(std::size_t i) const;
     std::string UniqueId(std::size_t i) const;
     MaildropEntry Entry(std::size_t i) const;
@@ -56,6 +58,7 @@ private:
     struct Node {
         long messageId;
         long long size;
+        long long wholeFile;
         std::uint32_t folder; // in m_folders
         std::uint32_t name;   // offset of the file's name in m_names (which ends it with a NUL)
     };
@@ -73,14 +76,15 @@ class MaildropListBuilder {
 public:
     explicit MaildropListBuilder(long userId) { m_list.m_userId = userId; }
     void Reserve(std::size_t messages) { m_list.m_nodes.reserve(messages); }
-    void Add(long messageId, std::string_view path, long long size);
+    void Add(const MaildropEntry& message);
     // Message i of another list.
     void Add(const MaildropList& list, std::size_t i);
     MaildropList Take() { return std::move(m_list); }
 
 private:
-    // folder: up to and with the last "/" of the path; name: the rest.
-    void Add(long messageId, std::string_view folder, std::string_view name, long long size);
+    // Of node: all but the folder and the name. folder: up to and with the last "/" of the path;
+    // name: the rest.
+    void Add(MaildropList::Node node, std::string_view folder, std::string_view name);
 
     MaildropList m_list;
     std::size_t m_lastFolder = 0;

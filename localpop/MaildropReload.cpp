@@ -89,14 +89,14 @@ void MaildropCache::ReadReady()
     for (std::size_t i = 0; i < now.Count(); ++i) {
         const long id = now.MessageId(i);
         for (; add != made.end() && add->messageId < id; ++add)
-            next.Add(add->messageId, add->path, add->size);
+            next.Add(*add);
         if (std::binary_search(ready.begin(), ready.end(), id))
             next.Add(now, i);
         else
             changed = true; // no longer ready
     }
     for (; add != made.end(); ++add)
-        next.Add(add->messageId, add->path, add->size);
+        next.Add(*add);
     if (changed) {
         m_list = std::make_shared<const MaildropList>(next.Take());
         m_lastUse = Clock::now();
@@ -125,13 +125,14 @@ MaildropCache::NodeResult MaildropCache::MakeNode(long messageId, long userId, M
         return NodeResult::Retired;
     }
     // The size LIST and STAT give is what RETR will send of the file, not the file's size.
-    long long octets = 0;
-    if (!MessageOctets(path, &octets))
+    long long octets = 0, wholeFile = 0;
+    if (!MessageOctets(path, &octets, &wholeFile))
         return NodeResult::Unavailable;
     node->messageId = messageId;
     node->userId = userId;
     node->path = std::move(path);
     node->size = octets;
+    node->wholeFile = wholeFile;
     return NodeResult::Made;
 }
 

@@ -50,7 +50,8 @@ bool MaildropSnapshot::IsMarked(int n) const
 
 bool MaildropSnapshot::OpenMessage(int n, MessageWireStream* stream) const
 {
-    return Holds(n) && !IsMarked(n) && stream->Open(m_list->Path(static_cast<std::size_t>(n - 1)));
+    const std::size_t i = static_cast<std::size_t>(n - 1);
+    return Holds(n) && !IsMarked(n) && stream->Open(m_list->Path(i), m_list->WholeFile(i));
 }
 
 int MaildropSnapshot::Mark(int n)

@@ -85,7 +85,7 @@ std::string FileMaildrop::Add(long id, const std::string& bytes)
     entry.messageId = id;
     entry.userId = 1;
     entry.path = path;
-    EXPECT_TRUE(qv::popdepot::MessageOctets(path, &entry.size) || bytes.empty()); // as the cache takes it
+    EXPECT_TRUE(qv::popdepot::MessageOctets(path, &entry.size, &entry.wholeFile) || bytes.empty()); // as the cache takes it
     entries.push_back(entry);
     return path;
 }
@@ -108,7 +108,7 @@ std::shared_ptr<const qv::popdepot::MaildropList> FileMaildrop::TakeList()
     ++takes;
     qv::popdepot::MaildropList::Builder list(1);
     for (const qv::popdepot::MaildropEntry& entry : entries)
-        list.Add(entry.messageId, entry.path, entry.size);
+        list.Add(entry);
     return std::make_shared<const qv::popdepot::MaildropList>(list.Take());
 }
 

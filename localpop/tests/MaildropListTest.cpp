@@ -18,12 +18,13 @@ struct Message {
     long id;
     std::string path;
     long long size;
+    long long wholeFile = 0;
 };
 
 TEST(MaildropListTest, KeepsEveryMessageAsItCame)
 {
     const std::vector<Message> messages = {
-        {3, "/var/mail/Messages/Incoming/1000001", 10},
+        {3, "/var/mail/Messages/Incoming/1000001", 10, 13},
         {5, "/var/mail/Messages/Incoming/1000002", 20},
         {8, "/elsewhere/~DB17.txt", 30},
         {9, "/var/mail/Messages/Incoming/1000003", 40}, // back in the first folder
@@ -34,7 +35,7 @@ TEST(MaildropListTest, KeepsEveryMessageAsItCame)
     };
     MaildropListBuilder builder(7);
     for (const Message& m : messages)
-        builder.Add(m.id, m.path, m.size);
+        builder.Add({m.id, 7, m.path, m.size, m.wholeFile});
     const MaildropList list = builder.Take();
 
     // And a list made from it, message by message (as a reload or a QUIT makes the next one).
@@ -52,6 +53,7 @@ TEST(MaildropListTest, KeepsEveryMessageAsItCame)
             EXPECT_EQ(made->MessageId(i), messages[i].id);
             EXPECT_EQ(made->Path(i), messages[i].path);
             EXPECT_EQ(made->Size(i), messages[i].size);
+            EXPECT_EQ(made->WholeFile(i), messages[i].wholeFile);
             EXPECT_EQ(made->UniqueId(i), qv::popdepot::MakeUniqueId(messages[i].path, messages[i].id));
             EXPECT_EQ(made->Find(messages[i].id), i);
             const qv::popdepot::MaildropEntry entry = made->Entry(i);
@@ -59,6 +61,7 @@ TEST(MaildropListTest, KeepsEveryMessageAsItCame)
             EXPECT_EQ(entry.userId, 7);
             EXPECT_EQ(entry.path, messages[i].path);
             EXPECT_EQ(entry.size, messages[i].size);
+            EXPECT_EQ(entry.wholeFile, messages[i].wholeFile);
         }
         for (long absent : {0L, 4L, 35L})
             EXPECT_EQ(made->Find(absent), MaildropList::npos) << absent;
