@@ -46,8 +46,9 @@ public:
     };
     Census TakeCensus() const;
     // Closes a connection that has not logged on, to make room for a new one of newcomer: the
-    // one idle longest (its client silent, or its password check waiting its turn) of a peer that
-    // holds the most places of connections not logged on. When the newcomer's peer holds fewer
+    // one idle longest (its client silent, its password check waiting its turn, or its reply
+    // waiting for a client that does not take it) of a peer that holds the most places of
+    // connections not logged on. When the newcomer's peer holds fewer
     // places than that peer, any idle one will do; otherwise only one idle for at least minIdle.
     // A peer's many connections so never cost a peer with fewer its place, and a peer's own new
     // connections take the place only of one that has been silent a real while. A connection

@@ -5,7 +5,6 @@
 #include "localpop/PopProxyLog.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 namespace qv::popdepot {
 
 MaildropCache::MaildropCache(IUtility* host)
-    : m_host(host), m_lastUse(Clock::now())
+    : m_host(host), m_list(std::make_shared<MaildropList>()), m_lastUse(Clock::now())
 {
     m_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (m_stopEvent)
@@ -28,9 +27,12 @@ MaildropCache::~MaildropCache()
         m_thread.join();
     }
     {
-        std::lock_guard lock(m_lock);
-        m_nodes.clear();
-        CommitLocked();
+        std::lock_guard work(m_work);
+        {
+            std::lock_guard lock(m_lock);
+            m_list = std::make_shared<MaildropList>();
+        }
+        RetireDeleted();
         m_connection.reset();
     }
     if (m_stopEvent)
@@ -46,8 +48,7 @@ void MaildropCache::ThreadMain()
         } catch (const std::exception&) {
             // Out of memory in the middle of a reload: start again empty at the next pass.
             std::lock_guard lock(m_lock);
-            m_nodes.clear();
-            m_sizeSum = 0;
+            m_list = std::make_shared<MaildropList>();
         }
         {
             std::lock_guard lock(m_lock);
@@ -59,38 +60,51 @@ void MaildropCache::ThreadMain()
 
 void MaildropCache::Pass()
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard work(m_work);
+    bool read = false;
+    {
+        std::lock_guard lock(m_lock);
+        read = m_read;
+    }
     // First of all (once): what an earlier run's QUITs deleted is never offered again.
-    if (RecoverLocked() && (!m_read || IsStaleLocked()))
-        ReloadLocked();
+    if (Recover() && (!read || IsStale()))
+        ReadReady();
     // Not only when the cache was fresh: a file that stays unreadable keeps the cache stale,
     // and the messages deleted meanwhile must still be retired.
-    if (Clock::now() - m_lastUse > kIdleCommitDelay) {
-        CommitLocked();
+    bool idle = false;
+    {
+        std::lock_guard lock(m_lock);
+        idle = Clock::now() - m_lastUse > kIdleCommitDelay;
+    }
+    if (idle) {
+        RetireDeleted();
+        std::lock_guard lock(m_lock);
         m_lastUse = Clock::now();
     }
 }
 
-bool MaildropCache::IsStaleLocked() const
+bool MaildropCache::IsStale() const
 {
     if (!m_host)
         return false;
-    return m_host->GetUnreadCount() != static_cast<long>(m_nodes.size() + m_deleted.size());
+    const long unread = m_host->GetUnreadCount();
+    std::lock_guard lock(m_lock);
+    return unread != static_cast<long>(m_list->Count() + m_deleted.size());
 }
 
 void MaildropCache::Reload()
 {
-    std::lock_guard lock(m_lock);
-    ReloadLocked();
+    std::lock_guard work(m_work);
+    ReadReady();
 }
 
 void MaildropCache::Commit()
 {
-    std::lock_guard lock(m_lock);
-    CommitLocked();
+    std::lock_guard work(m_work);
+    RetireDeleted();
 }
 
-bool MaildropCache::ConnectLocked()
+bool MaildropCache::Connect()
 {
     if (!m_connection)
         m_connection = std::make_unique<CDBConnection>();
@@ -101,16 +115,28 @@ bool MaildropCache::ConnectLocked()
     return true;
 }
 
-void MaildropCache::CommitLocked()
+void MaildropCache::RetireDeleted()
 {
-    if (!m_deleted.empty() && ConnectLocked()) {
-        const std::size_t before = m_deleted.size();
-        std::erase_if(m_deleted, [this](const MaildropEntry& node) {
+    std::vector<MaildropEntry> deleted;
+    {
+        std::lock_guard lock(m_lock);
+        deleted = m_deleted;
+    }
+    if (!deleted.empty() && Connect()) {
+        std::vector<long> retired;
+        for (const MaildropEntry& node : deleted) {
             CMsg message(node.messageId, node.userId);
-            return message.DBUpdateState(eStateRetired, m_connection.get()) != 0;
-        });
-        if (m_deleted.size() != before)
+            if (message.DBUpdateState(eStateRetired, m_connection.get()) != 0)
+                retired.push_back(node.messageId);
+        }
+        if (!retired.empty()) {
+            std::sort(retired.begin(), retired.end());
+            std::lock_guard lock(m_lock);
+            std::erase_if(m_deleted, [&retired](const MaildropEntry& node) {
+                return std::binary_search(retired.begin(), retired.end(), node.messageId);
+            });
             RewriteJournalLocked();
+        }
     }
     if (m_host)
         m_host->CountUnread();
@@ -121,24 +147,28 @@ void MaildropCache::RewriteJournalLocked()
     // A journal left too long only retires its messages again at the next start, which finds
     // them retired already.
     if (DWORD rc = m_journal.Replace(m_deleted); rc != ERROR_SUCCESS)
-        PopProxyLog().Warning(("Cannot rewrite " + m_journal.Path() + ". Error " + std::to_string(rc)).c_str());
+        PopProxyLog().Warning("Cannot rewrite " + m_journal.Path() + ". Error " + std::to_string(rc));
 }
 
-bool MaildropCache::RecoverLocked()
+bool MaildropCache::Recover()
 {
     if (m_recovered)
         return true;
-    if (!m_host || !ConnectLocked())
+    if (!m_host || !Connect())
         return false; // without a host the cache never reads the database
     m_recovered = true;
     std::vector<MaildropEntry> journal;
-    if (DWORD rc = m_journal.Read(&journal); rc != ERROR_SUCCESS) {
-        PopProxyLog().Error(("Cannot read " + m_journal.Path() + ". Error " + std::to_string(rc)).c_str());
-        return true;
+    {
+        std::lock_guard lock(m_lock);
+        if (DWORD rc = m_journal.Read(&journal); rc != ERROR_SUCCESS) {
+            PopProxyLog().Error("Cannot read " + m_journal.Path() + ". Error " + std::to_string(rc));
+            return true;
+        }
     }
     if (journal.empty())
         return true;
     std::size_t retired = 0;
+    std::vector<MaildropEntry> kept;
     for (MaildropEntry& node : journal) {
         CMsg message(node.messageId, node.userId);
         // Retired already (its commit came before the crash) or no longer there: done.
@@ -147,10 +177,14 @@ bool MaildropCache::RecoverLocked()
         if (message.DBUpdateState(eStateRetired, m_connection.get()) != 0)
             ++retired;
         else
-            m_deleted.push_back(std::move(node)); // never offered; retired at a later commit
+            kept.push_back(std::move(node)); // never offered; retired at a later commit
     }
-    RewriteJournalLocked();
-    PopProxyLog().Event(("Retired " + std::to_string(retired) + " messages deleted before the last stop").c_str());
+    {
+        std::lock_guard lock(m_lock);
+        m_deleted.insert(m_deleted.end(), kept.begin(), kept.end());
+        RewriteJournalLocked();
+    }
+    PopProxyLog().Verbose("Retired " + std::to_string(retired) + " messages deleted before the last stop");
     if (retired > 0)
         m_host->CountUnread();
     return true;
@@ -161,38 +195,37 @@ bool MaildropCache::CheckLogon(const std::string& user, const std::string& passw
     return CheckAccountLogon(user, password);
 }
 
-std::vector<MaildropEntry> MaildropCache::TakeEntries()
+std::shared_ptr<const MaildropList> MaildropCache::TakeList()
 {
     std::lock_guard lock(m_lock);
     m_lastUse = Clock::now();
-    return m_nodes;
+    return m_list;
 }
 
 void MaildropCache::CommitDeleted(std::span<const long> messageIds)
 {
     std::lock_guard lock(m_lock);
+    std::vector<long> ids(messageIds.begin(), messageIds.end());
+    std::sort(ids.begin(), ids.end());
+    const MaildropList& list = *m_list;
     const std::size_t before = m_deleted.size();
-    for (long id : messageIds)
-        RemoveById(id, true);
+    MaildropList::Builder kept(list.UserId());
+    kept.Reserve(list.Count());
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (std::binary_search(ids.begin(), ids.end(), list.MessageId(i)))
+            m_deleted.push_back(list.Entry(i));
+        else
+            kept.Add(list, i);
+    }
+    if (m_deleted.size() == before)
+        return; // none of them is offered any more
+    m_list = std::make_shared<const MaildropList>(kept.Take());
     // Before QUIT is answered. Without the journal they are still retired, unless a crash
     // comes first: then they are offered again, fetched twice rather than lost.
     const std::span<const MaildropEntry> added(m_deleted.begin() + static_cast<std::ptrdiff_t>(before), m_deleted.end());
     if (DWORD rc = m_journal.Append(added); rc != ERROR_SUCCESS)
-        PopProxyLog().Error(("Cannot record the deleted messages in " + m_journal.Path() + ". Error " +
-                             std::to_string(rc))
-                                .c_str());
-}
-
-void MaildropCache::RemoveById(long messageId, bool toDeleted)
-{
-    auto node = std::find_if(m_nodes.begin(), m_nodes.end(),
-                             [messageId](const MaildropEntry& entry) { return entry.messageId == messageId; });
-    if (node == m_nodes.end())
-        return;
-    m_sizeSum -= node->size;
-    if (toDeleted)
-        m_deleted.push_back(std::move(*node));
-    m_nodes.erase(node);
+        PopProxyLog().Error("Cannot record the deleted messages in " + m_journal.Path() + ". Error " +
+                            std::to_string(rc));
 }
 
 bool MaildropCache::WaitRead(std::chrono::milliseconds limit)
@@ -212,7 +245,7 @@ bool MaildropCache::WaitFirstPass(std::chrono::milliseconds limit)
 std::size_t MaildropCache::NodeCount() const
 {
     std::lock_guard lock(m_lock);
-    return m_nodes.size();
+    return m_list->Count();
 }
 
 std::size_t MaildropCache::DeletedCount() const

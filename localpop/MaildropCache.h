@@ -22,8 +22,16 @@
 // again at the next reload. A message whose state change fails stays on the deleted list and is
 // retired at a later commit; it is never offered again meanwhile.
 //
-// Locking: everything below is guarded by one lock; the database connection is used only by
-// the cache thread and the destructor. Snapshots hold copies, so they never look into the cache.
+// The ready messages are one MaildropList, which a change replaces and never alters: a log-on
+// takes the list of that moment (no copy), and the messages are held once however many
+// connections are logged on.
+//
+// Locking: the list, the deleted list, the journal and the times are guarded by one lock, which
+// connections take only to take the list or to hand over their deletions, and the cache holds
+// only for as long as it takes to put a new list in place. The work with the database and the
+// files (reading the ready messages, probing and sizing new message files, retiring) runs under
+// a second lock of its own, outside the first: a reload that reads many new files never keeps a
+// mail program from logging on or from its QUIT.
 
 #include "localpop/DeletedJournal.h"
 #include "localpop/MaildropSource.h"
@@ -62,7 +70,7 @@ public:
     // True once the ready messages have been read (and always when they never will be: no host,
     // no cache thread).
     bool WaitRead(std::chrono::milliseconds limit) override;
-    std::vector<MaildropEntry> TakeEntries() override;
+    std::shared_ptr<const MaildropList> TakeList() override;
     void CommitDeleted(std::span<const long> messageIds) override;
 
     // One pass of the cache thread: a reload when the cache is stale, then a commit when it has
@@ -86,30 +94,29 @@ private:
     enum class NodeResult { Made, Retired, Unavailable };
 
     void ThreadMain();
-    bool IsStaleLocked() const;
+    // Under m_work: the steps of Pass, Reload and Commit.
+    bool IsStale() const;
     // Retires the messages that the journal of an earlier run holds; those that cannot be
     // retired now join the deleted list. False (tried again later) without the host or the
     // database.
-    bool RecoverLocked();
-    // Makes the journal hold the deleted list again.
-    void RewriteJournalLocked();
-    void ReloadLocked();
-    void CommitLocked();
-    bool ConnectLocked();
+    bool Recover();
+    void ReadReady();
+    void RetireDeleted();
+    bool Connect();
     NodeResult MakeNode(long messageId, long userId, MaildropEntry* node);
-    void InsertNode(MaildropEntry node);
-    void RemoveById(long messageId, bool toDeleted);
+    // Under m_lock: makes the journal hold the deleted list again.
+    void RewriteJournalLocked();
 
     IUtility* m_host;
+    std::mutex m_work;                   // the database and file work, and everything it alone uses:
     std::unique_ptr<CDBConnection> m_connection;
-    std::vector<MaildropEntry> m_nodes; // in ascending order of message ID
-    long long m_sizeSum = 0;
+    bool m_recovered = false;            // the journal of an earlier run has been carried out
+    mutable std::mutex m_lock;           // everything below
+    std::shared_ptr<const MaildropList> m_list;
     std::vector<MaildropEntry> m_deleted;
     DeletedJournal m_journal;            // m_deleted, as it stands after a crash
-    bool m_recovered = false;            // the journal of an earlier run has been carried out
     bool m_read = false;                 // the ready messages have been read at least once
     Clock::time_point m_lastUse;
-    mutable std::mutex m_lock;
     bool m_firstPassDone = false;
     std::condition_variable m_firstPass; // also told when the messages have first been read
     HANDLE m_stopEvent = nullptr;

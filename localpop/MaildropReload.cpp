@@ -4,14 +4,12 @@
 
 #include "interfaces/IUtility.h"
 #include "localpop/MessageWireForm.h"
-#include "localpop/UniqueIdText.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEMailMsgIDIterator.h"
 #include "mailstore/CMsg.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,41 +52,60 @@ std::vector<long> ReadyMessageIds(CDBConnection* connection, long userId)
 
 } // namespace
 
-void MaildropCache::ReloadLocked()
+void MaildropCache::ReadReady()
 {
-    if (!RecoverLocked())
+    if (!Recover())
         return;
-    long userId = m_host->GetUserID();
-    std::vector<long> ready = ReadyMessageIds(m_connection.get(), userId);
-    std::set<long> seen(ready.begin(), ready.end());
-    auto onDeletedList = [this](long id) {
-        return std::any_of(m_deleted.begin(), m_deleted.end(),
-                           [id](const MaildropEntry& node) { return node.messageId == id; });
-    };
+    const long userId = m_host->GetUserID();
+    const std::vector<long> ready = ReadyMessageIds(m_connection.get(), userId);
+    std::shared_ptr<const MaildropList> before;
+    std::vector<long> deleted;
+    {
+        std::lock_guard lock(m_lock);
+        before = m_list;
+        for (const MaildropEntry& node : m_deleted)
+            deleted.push_back(node.messageId);
+    }
+    std::sort(deleted.begin(), deleted.end());
+    // The new messages' files are probed and sized without the lock: connections log on and
+    // quit meanwhile.
+    std::vector<MaildropEntry> made;
     for (long id : ready) {
-        bool cached = std::any_of(m_nodes.begin(), m_nodes.end(),
-                                  [id](const MaildropEntry& node) { return node.messageId == id; });
-        if (cached || onDeletedList(id))
+        if (before->Find(id) != MaildropList::npos || std::binary_search(deleted.begin(), deleted.end(), id))
             continue;
         MaildropEntry node;
-        if (MakeNode(id, userId, &node) == NodeResult::Made) {
-            InsertNode(std::move(node));
-            m_lastUse = Clock::now();
-        }
+        if (MakeNode(id, userId, &node) == NodeResult::Made)
+            made.push_back(std::move(node));
     }
-    std::size_t before = m_nodes.size();
-    std::erase_if(m_nodes, [&](const MaildropEntry& node) {
-        bool gone = seen.count(node.messageId) == 0;
-        if (gone)
-            m_sizeSum -= node.size;
-        return gone;
-    });
-    if (m_nodes.size() != before)
+
+    std::unique_lock lock(m_lock);
+    // The list as it is now: QUITs may have taken messages from it meanwhile (never one of those
+    // made, which no connection had). Kept: what is still ready; added: what was made.
+    const MaildropList& now = *m_list;
+    bool changed = !made.empty() || now.UserId() != userId;
+    MaildropList::Builder next(userId);
+    next.Reserve(now.Count() + made.size());
+    auto add = made.begin();
+    for (std::size_t i = 0; i < now.Count(); ++i) {
+        const long id = now.MessageId(i);
+        for (; add != made.end() && add->messageId < id; ++add)
+            next.Add(*add);
+        if (std::binary_search(ready.begin(), ready.end(), id))
+            next.Add(now, i);
+        else
+            changed = true; // no longer ready
+    }
+    for (; add != made.end(); ++add)
+        next.Add(*add);
+    if (changed) {
+        m_list = std::make_shared<const MaildropList>(next.Take());
         m_lastUse = Clock::now();
+    }
     if (!m_read) {
         m_read = true;
+        lock.unlock();
         m_firstPass.notify_all();
-        m_host->CountUnread();
+        m_host->CountUnread(); // so that the next passes compare with a count that is known
     }
 }
 
@@ -108,23 +125,15 @@ MaildropCache::NodeResult MaildropCache::MakeNode(long messageId, long userId, M
         return NodeResult::Retired;
     }
     // The size LIST and STAT give is what RETR will send of the file, not the file's size.
-    long long octets = 0;
-    if (!MessageOctets(path, &octets))
+    long long octets = 0, wholeFile = 0;
+    if (!MessageOctets(path, &octets, &wholeFile))
         return NodeResult::Unavailable;
     node->messageId = messageId;
     node->userId = userId;
     node->path = std::move(path);
     node->size = octets;
-    node->uniqueId = MakeUniqueId(node->path, messageId);
+    node->wholeFile = wholeFile;
     return NodeResult::Made;
-}
-
-void MaildropCache::InsertNode(MaildropEntry node)
-{
-    auto at = std::lower_bound(m_nodes.begin(), m_nodes.end(), node.messageId,
-                               [](const MaildropEntry& entry, long id) { return entry.messageId < id; });
-    m_sizeSum += node.size;
-    m_nodes.insert(at, std::move(node));
 }
 
 } // namespace qv::popdepot

@@ -19,16 +19,25 @@ constexpr std::string_view kDotLine = ".\r\n";
 std::size_t WireFormer::Put(std::string_view piece)
 {
     std::size_t used = m_decoder.Put(piece, nullptr);
-    piece = piece.substr(0, used);
-    m_taken += used;
-    if (piece.size() >= 4) {
-        m_tail.assign(piece.substr(piece.size() - 4));
+    Keep(piece.substr(0, used));
+    return used;
+}
+
+void WireFormer::Skip(std::string_view piece)
+{
+    Keep(piece);
+}
+
+void WireFormer::Keep(std::string_view taken)
+{
+    m_taken += taken.size();
+    if (taken.size() >= 4) {
+        m_tail.assign(taken.substr(taken.size() - 4));
     } else {
-        m_tail.append(piece);
+        m_tail.append(taken);
         if (m_tail.size() > 4)
             m_tail.erase(0, m_tail.size() - 4);
     }
-    return used;
 }
 
 std::string WireFormer::Finish()
@@ -78,12 +87,13 @@ void MessageWireStream::Close()
     m_fd = -1;
 }
 
-bool MessageWireStream::Open(const std::string& path)
+bool MessageWireStream::Open(const std::string& path, long long wholeFile)
 {
     Close();
     m_former = WireFormer();
     m_done = true;
     m_readFailed = false;
+    m_whole = false;
     m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         return false;
@@ -93,7 +103,10 @@ bool MessageWireStream::Open(const std::string& path)
         Close();
         return false;
     }
+    m_size = st.st_size;
     m_unread = static_cast<unsigned long long>(st.st_size);
+    m_trusted = wholeFile > 0 && st.st_size == wholeFile;
+    m_whole = true;
     m_done = false;
     return true;
 }
@@ -113,8 +126,20 @@ bool MessageWireStream::Next(std::string* out)
     } while (got < 0 && errno == EINTR);
     if (got > 0) {
         m_unread -= std::min<unsigned long long>(m_unread, static_cast<unsigned long long>(got));
-        out->resize(start + m_former.Put(std::string_view(out->data() + start, static_cast<std::size_t>(got))));
+        const std::string_view piece(out->data() + start, static_cast<std::size_t>(got));
+        if (m_trusted) {
+            m_former.Skip(piece);
+            out->resize(start + piece.size());
+            if (m_unread == 0) {
+                m_done = true;
+                Close();
+            }
+            return true;
+        }
+        const std::size_t used = m_former.Put(piece);
+        out->resize(start + used);
         if (m_former.Ended()) {
+            m_whole = m_whole && used == piece.size() && m_unread == 0;
             m_done = true;
             Close();
         }
@@ -123,15 +148,18 @@ bool MessageWireStream::Next(std::string* out)
     // The end of the file, or a failed read, before the end line.
     out->resize(start);
     m_readFailed = got < 0;
+    m_whole = false;
     out->append(m_former.Finish());
     m_done = true;
     Close();
     return true;
 }
 
-bool MessageOctets(const std::string& path, long long* octets)
+bool MessageOctets(const std::string& path, long long* octets, long long* wholeFile)
 {
     *octets = 0;
+    if (wholeFile)
+        *wholeFile = 0;
     MessageWireStream stream;
     if (!stream.Open(path))
         return false;
@@ -143,6 +171,8 @@ bool MessageOctets(const std::string& path, long long* octets)
         piece.clear();
         text.clear();
     }
+    if (wholeFile)
+        *wholeFile = stream.WholeFile();
     return !stream.ReadFailed();
 }
 

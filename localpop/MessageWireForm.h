@@ -26,11 +26,16 @@ public:
     // How many bytes of piece belong to the wire form: all of them until the end line has
     // passed, then none.
     std::size_t Put(std::string_view piece);
+    // Takes a piece that is known to hold no end line (but perhaps the start of one at its very
+    // end) without looking into it: only what Finish needs is kept.
+    void Skip(std::string_view piece);
     bool Ended() const { return m_decoder.Ended(); }
     // After the last piece: what completes a text without its end line ("" for one that has it).
     std::string Finish();
 
 private:
+    void Keep(std::string_view taken);
+
     qv::msg::DotDecoder m_decoder;
     std::string m_tail;            // the last (up to 4) bytes taken
     unsigned long long m_taken = 0; // bytes taken
@@ -50,12 +55,19 @@ public:
     MessageWireStream& operator=(const MessageWireStream&) = delete;
 
     // Opens the message file. False when it cannot be opened or is empty (the message is gone).
-    [[nodiscard]] bool Open(const std::string& path);
+    // wholeFile: the size the file had when its wire form was found to be all of it (it ends
+    // with its one end line, as the relay stores every message; MessageOctets); 0 when unknown.
+    // A file of that size is sent as it is, without looking for its end line again: it is never
+    // written again once stored. Should it end early all the same, it is ended as any other.
+    [[nodiscard]] bool Open(const std::string& path, long long wholeFile = 0);
     // Appends the next piece of the wire form to *out. False, with nothing appended, once the
     // whole wire form (its end line included) has been handed out.
     bool Next(std::string* out);
     // True when the file could not be read to its end line or its end.
     bool ReadFailed() const { return m_readFailed; }
+    // Once everything has been handed out: the file's size when its wire form was all of it,
+    // else 0.
+    long long WholeFile() const { return m_whole ? m_size : 0; }
 
 private:
     void Close();
@@ -63,14 +75,18 @@ private:
     std::size_t m_pieceSize;
     int m_fd = -1;
     WireFormer m_former;
+    long long m_size = 0;            // the file's, at Open
     unsigned long long m_unread = 0; // bytes of the file not read yet, as its size said at Open
+    bool m_trusted = false;          // sent as it is (Open's wholeFile)
+    bool m_whole = false;            // so far, every byte read belongs to the wire form
     bool m_done = true;
     bool m_readFailed = false;
 };
 
 // The size of a stored message as LIST and STAT give it: the octets of its wire form without
 // the stuffing and without the end line. False when the file cannot be opened or read.
-[[nodiscard]] bool MessageOctets(const std::string& path, long long* octets);
+// *wholeFile, when asked: the file's size when its wire form is all of it (else 0), for Open.
+[[nodiscard]] bool MessageOctets(const std::string& path, long long* octets, long long* wholeFile = nullptr);
 
 // What TOP sends of a message in wire form: the header with the empty line that ends it, the
 // first `lines` lines of the body, and the end line. A message without an empty line is all

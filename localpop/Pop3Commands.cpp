@@ -111,11 +111,9 @@ std::string Pop3Protocol::OnList()
         reply = Line(PopString(kStrOneMessage));
     else
         reply = Line(FormatPopString(kStrMessages, count));
-    for (n = 1; n <= m_snapshot.EntryCount(); ++n) {
-        if (!m_snapshot.IsMarked(n))
-            reply += Line(std::to_string(n) + " " + std::to_string(m_snapshot.Size(n)));
-    }
-    return reply + Line(".");
+    m_listing = Listing::Sizes; // the lines follow through ReadBody
+    m_listNext = 1;
+    return reply;
 }
 
 std::string Pop3Protocol::OnRetr()
@@ -193,12 +191,9 @@ std::string Pop3Protocol::OnUidl()
             return reply;
         return Line(PopString(kStrOk) + " " + std::string(m_command.Arg(0)) + " " + m_snapshot.UniqueId(n));
     }
-    reply = Line(PopString(kStrUidlAccepted));
-    for (n = 1; n <= m_snapshot.EntryCount(); ++n) {
-        if (!m_snapshot.IsMarked(n))
-            reply += Line(std::to_string(n) + " " + m_snapshot.UniqueId(n));
-    }
-    return reply + Line(".");
+    m_listing = Listing::UniqueIds; // the lines follow through ReadBody
+    m_listNext = 1;
+    return Line(PopString(kStrUidlAccepted));
 }
 
 } // namespace qv::popdepot

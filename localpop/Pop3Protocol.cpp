@@ -36,15 +36,20 @@ int Pop3Protocol::ArgCount(const CommandRule& rule) const
 
 std::string Pop3Protocol::Handle(std::string_view line)
 {
-    m_body.reset(); // the reply to another command never carries a message
+    m_body.reset(); // the reply to another command never carries a message or a listing
     m_top.reset();
+    m_listing = Listing::None;
     m_logonRefused = false;
     m_logonAbandoned = false;
     m_line.assign(line);
     m_command.Parse(m_line);
     const CommandRule* rule = RuleFor(m_command.Code());
-    if (!rule)
-        return Line(FormatPopString(kStrUnknownCommand, std::string(m_command.Word()).c_str()));
+    if (!rule) {
+        std::string_view word = m_command.Word();
+        if (m_state != kTransaction)
+            word = word.substr(0, kMaxEchoBeforeLogon);
+        return Line(FormatPopString(kStrUnknownCommand, std::string(word).c_str()));
+    }
     if ((rule->states & (1u << m_state)) == 0)
         return WrongStateReply();
     int args = ArgCount(*rule);
@@ -53,8 +58,30 @@ std::string Pop3Protocol::Handle(std::string_view line)
     return (this->*rule->handler)();
 }
 
+bool Pop3Protocol::ReadListing(std::string* out)
+{
+    if (m_listing == Listing::None)
+        return false;
+    const std::size_t limit = out->size() + MessageWireStream::kPieceSize;
+    for (; m_listNext <= m_snapshot.EntryCount() && out->size() < limit; ++m_listNext) {
+        if (m_snapshot.IsMarked(m_listNext))
+            continue;
+        out->append(std::to_string(m_listNext)).push_back(' ');
+        out->append(m_listing == Listing::Sizes ? std::to_string(m_snapshot.Size(m_listNext))
+                                                : m_snapshot.UniqueId(m_listNext));
+        out->append("\r\n");
+    }
+    if (m_listNext > m_snapshot.EntryCount()) {
+        out->append(".\r\n");
+        m_listing = Listing::None;
+    }
+    return true;
+}
+
 bool Pop3Protocol::ReadBody(std::string* out)
 {
+    if (m_listing != Listing::None)
+        return ReadListing(out);
     if (!m_body)
         return false;
     if (!m_top) {

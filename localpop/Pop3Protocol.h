@@ -43,6 +43,9 @@ public:
 class Pop3Protocol {
 public:
     enum State { kAuthorization = 0, kUserGiven = 1, kTransaction = 2 };
+    // The most of an unknown command word that the reply echoes before the log-on: a client that
+    // has not logged on gets short replies, however long the words it sends.
+    static constexpr std::size_t kMaxEchoBeforeLogon = 40;
 
     explicit Pop3Protocol(MaildropSource& source);
     Pop3Protocol(const Pop3Protocol&) = delete;
@@ -50,11 +53,13 @@ public:
 
     // Handles one command line (without its line break) and answers the reply, each of its
     // lines ending with CR LF. A multi-line reply ends with the line ".". For a RETR or TOP that
-    // was accepted the reply is the status line: the message follows through ReadBody.
+    // was accepted, and for the listings of LIST and UIDL, the reply is the status line: the
+    // rest follows through ReadBody.
     std::string Handle(std::string_view line);
-    // Appends the next piece of the message that RETR or TOP sends (at most
-    // MessageWireStream::kPieceSize bytes) to *out. False, with nothing appended, when there is
-    // no more: the last piece ends with the end line.
+    // Appends the next piece of the message that RETR or TOP sends, or of the listing of LIST or
+    // UIDL (about MessageWireStream::kPieceSize bytes at most), to *out. False, with nothing
+    // appended, when there is no more: the last piece ends with the end line. What a connection
+    // holds of a reply so never grows with the message or the maildrop.
     bool ReadBody(std::string* out);
 
     // Every password check goes through the gate first (none: checked at once). The gate
@@ -98,6 +103,8 @@ private:
 
     // Opens message n for RETR and TOP: "+OK", or the refusal when its file cannot be read.
     std::string OpenBody(int n);
+    // Appends the next lines of the listing to *out, and its end line after the last.
+    bool ReadListing(std::string* out);
 
     std::string OnUser();
     std::string OnPass();
@@ -124,6 +131,10 @@ private:
     // The message being sent for RETR or TOP (TOP passes it through m_top).
     std::unique_ptr<MessageWireStream> m_body;
     std::unique_ptr<TopFilter> m_top;
+    // The listing being sent for LIST or UIDL, and the number of its next message.
+    enum class Listing { None, Sizes, UniqueIds };
+    Listing m_listing = Listing::None;
+    int m_listNext = 0;
 };
 
 } // namespace qv::popdepot

@@ -53,7 +53,32 @@ bool PopClientSocket::Attach(SOCKET handle, std::int64_t peer)
 {
     m_peer = peer;
     m_socket.SetTimeout(static_cast<DWORD>(m_idleTimeout.count()));
-    return m_socket.Attach(handle);
+    if (!m_socket.Attach(handle))
+        return false;
+    SetBlocking(LoggedOn());
+    return true;
+}
+
+void PopClientSocket::MarkLoggedOn()
+{
+    m_loggedOn.store(true);
+    SetBlocking(true);
+}
+
+void PopClientSocket::SetBlocking(bool blocking)
+{
+    u_long nonBlocking = blocking ? 0 : 1;
+    ioctlsocket(m_socket.Handle(), FIONBIO, &nonBlocking);
+}
+
+int PopClientSocket::Socket::WaitPending(int kind)
+{
+    // A send that waits for a client that has not logged on: nothing is being done for it.
+    if (kind == 2 && !m_owner.LoggedOn() && !m_owner.IsIdle()) {
+        m_owner.SetBusy(false);
+        m_owner.m_sendWaits = true;
+    }
+    return WinsockSocket::WaitPending(kind);
 }
 
 PopClientSocket::Input PopClientSocket::ReadLine(std::string* line, DWORD waitMs)
@@ -130,7 +155,12 @@ int PopClientSocket::WaitReadable(DWORD waitMs)
 
 bool PopClientSocket::SendText(std::string_view text)
 {
-    return m_socket.SendAll(text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+    const bool sent = m_socket.SendAll(text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+    if (m_sendWaits) {
+        m_sendWaits = false;
+        SetBusy(true);
+    }
+    return sent;
 }
 
 bool PopClientSocket::SendLine(std::string_view text)

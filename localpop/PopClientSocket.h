@@ -11,6 +11,13 @@
 // connection to close when too many have not logged on: who its peer is, whether it has logged
 // on, and whether it is idle and since when. Idle is waiting for the client, and also waiting for
 // the turn of its password check: either way the connection does nothing but hold its place.
+// Before the log-on, waiting for the client includes a reply that the client does not take
+// (its send waits for room): a connection never holds its place by not reading.
+//
+// A reply to a client that has not logged on goes out whole within the idle time-out (the
+// log-on's), however the client takes it in; one that has not, fails the connection. Once the
+// client has logged on, the time-out bounds each wait of a send instead: a mail program that
+// reads a large message slowly takes as long as it needs.
 //
 // Threads: the connection's thread makes every call; Cancel, LoggedOn, IsIdle and IdleSince may
 // come from any thread.
@@ -76,11 +83,12 @@ public:
     // Another idle time-out (also the bound of every send) from the next ResetDeadline on.
     void SetIdleTimeout(std::chrono::milliseconds idleTimeout);
 
-    // The client has logged on.
-    void MarkLoggedOn() { m_loggedOn.store(true); }
+    // The client has logged on (from here on, sends block).
+    void MarkLoggedOn();
     bool LoggedOn() const { return m_loggedOn.load(); }
     // Busy from a command line's arrival until its answer has been sent (but for the wait of a
-    // password check for its turn); idle otherwise.
+    // password check for its turn, and before the log-on for the wait of a send for room); idle
+    // otherwise.
     void SetBusy(bool busy);
     bool IsIdle() const { return !m_busy.load(); }
     // When the connection last became idle (or was made).
@@ -92,12 +100,26 @@ public:
     int LastError() const { return m_socket.LastError(); }
 
 private:
+    // The connection's socket, which tells it when a send has to wait for the client.
+    class Socket final : public WinsockSocket {
+    public:
+        explicit Socket(PopClientSocket& owner) : m_owner(owner) {}
+        int WaitPending(int kind) override;
+
+    private:
+        PopClientSocket& m_owner;
+    };
+
+    // While the client has not logged on, the socket does not block: a send waits for room in
+    // slices (WinsockSocket::WaitPending), all of them within the time-out.
+    void SetBlocking(bool blocking);
     bool TakeLine(std::string* line, Input* got);
     void Append(std::string_view data);
     // 1 readable, 0 not within waitMs, -1 failed.
     int WaitReadable(DWORD waitMs);
 
-    WinsockSocket m_socket;
+    Socket m_socket{*this};
+    bool m_sendWaits = false; // a busy connection's send waits for the client (idle meanwhile)
     std::int64_t m_peer = kUnknownPeer;
     std::chrono::milliseconds m_idleTimeout;
     std::atomic<bool> m_loggedOn{false};

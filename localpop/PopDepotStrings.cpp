@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace qv::popdepot {
 
@@ -51,6 +52,8 @@ const StringTableEntry kStrings[] = {
 };
 
 constexpr const char* kMissingText = "Cannot load string resource!";
+constexpr UINT kFirstString = kStrSocketsFailed;
+constexpr UINT kLastString = kStrMailboxNotRead;
 
 } // namespace
 
@@ -62,11 +65,20 @@ void RegisterPopDepotStrings()
 
 std::string PopString(UINT id)
 {
-    RegisterPopDepotStrings();
-    ResourceString text;
-    if (!text.LoadString(id))
+    // Read from the table once: every reply needs a text, and a look into the table takes the
+    // lock of all the string tables, which every connection would otherwise take in turn.
+    static const std::vector<std::string> texts = [] {
+        RegisterPopDepotStrings();
+        std::vector<std::string> loaded;
+        for (UINT n = kFirstString; n <= kLastString; ++n) {
+            ResourceString text;
+            loaded.emplace_back(text.LoadString(n) ? text.GetSafeBufferPtr() : kMissingText);
+        }
+        return loaded;
+    }();
+    if (id < kFirstString || id > kLastString)
         return kMissingText;
-    return std::string(text.GetSafeBufferPtr());
+    return texts[id - kFirstString];
 }
 
 std::string FormatPopString(UINT id, ...)

@@ -3,7 +3,6 @@
 #include "interfaces/IUtility.h"
 #include "localpop/LocalPop3Event.h"
 #include "localpop/PopProxyLog.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
 #include <cstdio>

@@ -1,13 +1,98 @@
 #include "localpop/PopProxyLog.h"
 
-#include "mailstore/CNamedLogFile.h"
+#include <ctime>
+#include <system_error>
 
 namespace qv::popdepot {
 
-CNamedLogFile& PopProxyLog()
+void PopLog::Log(int level, std::string text)
+{
+    std::unique_lock lock(m_lock);
+    if (m_running) {
+        m_taken.wait(lock, [this] { return m_queue.size() < kMaxQueued || !m_running; });
+        if (m_running) {
+            m_queue.push_back({std::time(nullptr), level, std::move(text)});
+            ++m_queued;
+            const bool wake = m_asleep || m_queue.size() == kMaxQueued / 2;
+            m_asleep = false; // woken once
+            lock.unlock();
+            if (wake)
+                m_arrived.notify_one();
+            return;
+        }
+    }
+    lock.unlock();
+    m_file.Log(text.c_str(), level);
+}
+
+void PopLog::StartWriter()
+{
+    std::lock_guard life(m_life);
+    if (m_users++ > 0)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        m_running = true;
+        m_stopping = false;
+    }
+    try {
+        m_thread = std::thread([this] { WriterMain(); });
+    } catch (const std::system_error&) {
+        std::lock_guard lock(m_lock);
+        m_running = false; // written at once, then
+    }
+}
+
+void PopLog::StopWriter()
+{
+    std::lock_guard life(m_life);
+    if (m_users == 0 || --m_users > 0)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    m_arrived.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void PopLog::Flush()
+{
+    std::unique_lock lock(m_lock);
+    const std::uint64_t target = m_queued;
+    m_taken.wait(lock, [&] { return m_written >= target || !m_running; });
+}
+
+void PopLog::WriterMain()
+{
+    std::vector<CLogFile::TimedLine> batch;
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_asleep = m_queue.empty() && !m_stopping;
+        m_arrived.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+        m_asleep = false;
+        if (m_queue.empty())
+            break; // stopping, and everything is written
+        batch.swap(m_queue);
+        m_taken.notify_all();
+        lock.unlock();
+        m_file.LogLines(batch);
+        lock.lock();
+        m_written += batch.size();
+        batch.clear();
+        m_taken.notify_all();
+        m_arrived.wait_for(lock, kGather, [this] { return m_queue.size() >= kMaxQueued / 2 || m_stopping; });
+    }
+    // Under the same lock as the last look at the queue: no line comes between.
+    m_running = false;
+    m_taken.notify_all();
+}
+
+PopLog& PopProxyLog()
 {
     // Never destroyed: a connection thread that outlives a failed shutdown may still log.
-    static CNamedLogFile* log = new CNamedLogFile(kLogSource);
+    static PopLog* log = new PopLog(kLogSource);
     return *log;
 }
 

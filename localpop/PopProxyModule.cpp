@@ -3,7 +3,6 @@
 #include "interfaces/IUtility.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/PopServer.h"
-#include "mailstore/CNamedLogFile.h"
 
 #include <exception>
 #include <mutex>

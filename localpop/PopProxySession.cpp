@@ -5,7 +5,6 @@
 #include "localpop/PopDepotStrings.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/Pop3Protocol.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
 #include <optional>
@@ -31,17 +30,16 @@ void LogReply(const Pop3Protocol& protocol, const std::string& status)
 {
     const Pop3CommandLine& command = protocol.Command();
     if (!IsRetrieval(command.Code())) {
-        PopProxyLog().Event(("Server: " + CleanForLog(status)).c_str());
+        PopProxyLog().Event("Server: " + CleanForLog(status));
     } else if (strncasecmp(status.c_str(), "+OK", 3) == 0) {
-        PopProxyLog().Event(
-            ("Server: " + PopString(kStrRetrieving) + CleanForLog(command.Arg(0)) + ".").c_str());
+        PopProxyLog().Event("Server: " + PopString(kStrRetrieving) + CleanForLog(command.Arg(0)) + ".");
     } else {
-        PopProxyLog().Error(("Server:" + CleanForLog(status)).c_str());
+        PopProxyLog().Error("Server:" + CleanForLog(status));
     }
 }
 
-// The reply and, for RETR and TOP, the message after it, piece by piece: the status line goes
-// out with the first piece. A client that reads a large message slowly is busy, not idle: the
+// The reply and, for RETR and TOP, the message after it (for LIST and UIDL, the listing), piece
+// by piece: the status line goes out with the first piece. A client that reads a large message slowly is busy, not idle: the
 // deadline moves with every piece. False when something could not be sent.
 bool SendReply(PopClientSocket& client, Pop3Protocol& protocol, std::string out)
 {
@@ -126,12 +124,12 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
 {
     Pop3CommandLine forLog;
     forLog.Parse(line);
-    PopProxyLog().Event(("Client: " + ClientLineForLog(forLog)).c_str());
+    PopProxyLog().Event("Client: " + ClientLineForLog(forLog));
     std::string reply = protocol.Handle(line);
     if (protocol.LogonAbandoned()) {
         if (client.Expired())
             return Answered::TimedOut; // while the password check waited its turn
-        PopProxyLog().Event("The client left before its log-on was answered");
+        PopProxyLog().Verbose("The client left before its log-on was answered");
         return Answered::ClientGone;
     }
     if (protocol.LogonRefused()) {

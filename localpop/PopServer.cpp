@@ -5,7 +5,6 @@
 #include "localpop/PopListener.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/PopProxySession.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 
 #include <memory>
@@ -66,6 +65,7 @@ WORD PopServer::ListeningPort() const
 
 void PopServer::PopDepotMain()
 {
+    PopProxyLog().StartWriter();
     PopProxyLog().Event("Start of PopDepotMain");
     int rc = 0;
     try {
@@ -105,6 +105,7 @@ void PopServer::PopDepotMain()
         rc = ERROR_NOT_ENOUGH_MEMORY;
     }
     m_exitCode.store(rc);
+    PopProxyLog().StopWriter(); // what the run logged is in the file before it says it has ended
     std::lock_guard lock(m_lock);
     m_ended.store(true);
     m_endSignal.notify_all();

@@ -110,14 +110,13 @@ bool ReadAll(int fd, char* data, std::size_t size, off_t offset)
     return true;
 }
 
-// The line: date, time, level word, source and text, ending in exactly one LF, as the lines of a
-// Linux text file do, so that grep, sed and awk see no CR in them (a text that ends in CR LF or
-// LF gets no second line end).
-std::string FormatLine(const char* levelWord, const char* source, const char* text)
+// The line made at `when`: date, time, level word, source and text, ending in exactly one LF, as
+// the lines of a Linux text file do, so that grep, sed and awk see no CR in them (a text that ends
+// in CR LF or LF gets no second line end).
+std::string FormatLine(std::time_t when, const char* levelWord, const char* source, const char* text)
 {
-    std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     char date[16], time[16];
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
@@ -406,8 +405,9 @@ bool CLogFile::TrimToLimit(int file)
     return true;
 }
 
-CLogFile::Append CLogFile::AppendOnce(const std::string& line)
+CLogFile::Append CLogFile::AppendOnce(const LineBlock& block, std::size_t first, std::size_t* next)
 {
+    *next = first;
     ThreadLogFiles& files = ThisThreadsFiles();
     int fd = files.Get(m_path);
     if (fd < 0)
@@ -418,16 +418,44 @@ CLogFile::Append CLogFile::AppendOnce(const std::string& line)
         return Append::Busy;
     }
     // Only a file that has reached the limit needs the exclusive lock; one that reaches it while
-    // this line is appended is trimmed before the next line.
-    DWORD limit = GetSizeLimit();
-    bool trim = limit != 0 && st.st_size >= static_cast<off_t>(limit);
+    // these lines are appended is trimmed before the next line.
+    const off_t limit = static_cast<off_t>(GetSizeLimit());
+    bool trim = limit != 0 && st.st_size >= limit;
     if (!LockWithin(fd, trim ? LOCK_EX : LOCK_SH))
         return Append::Busy; // the wait for the lock was this attempt's pause
-    if (trim)
+    off_t size = st.st_size;
+    if (trim) {
         TrimToLimit(fd);
-    (void)WriteAll(fd, line.data(), line.size(), -1);
+        size = fstat(fd, &st) == 0 ? st.st_size : limit;
+    }
+    // The first line goes whatever the size; each next one only onto a file below the limit.
+    const std::size_t from = first == 0 ? 0 : block.ends[first - 1];
+    std::size_t last = first;
+    size += static_cast<off_t>(block.ends[last] - from);
+    while (last + 1 < block.ends.size() && (limit == 0 || size < limit)) {
+        ++last;
+        size += static_cast<off_t>(block.ends[last] - block.ends[last - 1]);
+    }
+    (void)WriteAll(fd, block.text.data() + from, block.ends[last] - from, -1);
     flock(fd, LOCK_UN);
+    *next = last + 1;
     return Append::Done;
+}
+
+void CLogFile::AppendLines(const LineBlock& block)
+{
+    int attempt = 1;
+    for (std::size_t line = 0; line < block.ends.size();) {
+        Append result = AppendOnce(block, line, &line);
+        if (result == Append::Done) {
+            attempt = 1;
+            continue;
+        }
+        if (++attempt > kOpenAttempts)
+            return; // dropped: logging never stops the caller
+        if (result == Append::NotOpened)
+            std::this_thread::sleep_for(kAttemptWait);
+    }
 }
 
 void CLogFile::Write(int level, const char* source, const char* text)
@@ -437,13 +465,24 @@ void CLogFile::Write(int level, const char* source, const char* text)
         return;
     if (level >= 3)
         qv::resources::EchoLogLine(source && *source ? source : "<Unknown>", text);
-    std::string line = FormatLine(LevelName(level), source, text);
-    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-        Append result = AppendOnce(line);
-        if (result == Append::Done)
-            return;
-        if (result == Append::NotOpened && attempt < kOpenAttempts)
-            std::this_thread::sleep_for(kAttemptWait);
+    LineBlock block;
+    block.text = FormatLine(std::time(nullptr), LevelName(level), source, text);
+    block.ends.push_back(block.text.size());
+    AppendLines(block);
+}
+
+void CLogFile::WriteLines(const char* source, std::span<const TimedLine> lines)
+{
+    RefreshSettings();
+    LineBlock block;
+    block.ends.reserve(lines.size());
+    for (const TimedLine& line : lines) {
+        if (!IsLevelEnabled(line.level))
+            continue;
+        if (line.level >= 3)
+            qv::resources::EchoLogLine(source && *source ? source : "<Unknown>", line.text.c_str());
+        block.text += FormatLine(line.when, LevelName(line.level), source, line.text.c_str());
+        block.ends.push_back(block.text.size());
     }
-    // dropped: logging never stops the caller
+    AppendLines(block);
 }

@@ -25,8 +25,11 @@
 #include "platform/wintypes.h"
 
 #include <atomic>
+#include <ctime>
 #include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 class CLogFile {
 public:
@@ -37,6 +40,18 @@ public:
 
     // Writes one line when the level is enabled. Nothing is returned or thrown.
     void Write(int level, const char* source, const char* text);
+
+    // A line made earlier, for WriteLines: the time it was made, its level and its text.
+    struct TimedLine {
+        std::time_t when = 0;
+        int level = 0;
+        std::string text;
+    };
+    // Writes the lines in their order as Write writes each (its level, the echo, the size limit,
+    // the drop when the file cannot be had), each dated with its own time, in as few appends as
+    // the limit allows: a file that has reached the limit is still trimmed before the next line.
+    // For a writer that gathers the lines of many threads and writes them together.
+    void WriteLines(const char* source, std::span<const TimedLine> lines);
 
     // "Install Directory" of the product key into buffer; "" when it cannot be read, is not a
     // REG_SZ or does not fit (the result is then the registry's, e.g. ERROR_MORE_DATA).
@@ -75,9 +90,19 @@ private:
     // Reads VerboseLog and LogSizeLimit again when the last reading is a minute old.
     void RefreshSettings();
     enum class Append { Done, NotOpened, Busy };
-    // Appends the line under the shared lock (or, when the file has reached the limit, under
-    // the exclusive lock after trimming).
-    Append AppendOnce(const std::string& line);
+    // Formatted lines one after the other, and where each of them ends.
+    struct LineBlock {
+        std::string text;
+        std::vector<std::size_t> ends;
+    };
+    // Appends the lines in as few appends as the size limit allows; what cannot be appended
+    // within kOpenAttempts tries in a row is dropped.
+    void AppendLines(const LineBlock& block);
+    // Appends the line that begins at text[ends[first - 1]] (text[0] for the first), and the
+    // lines after it as long as the file stays below the limit, in one write under the shared
+    // lock (or, when the file has reached the limit, under the exclusive lock after trimming).
+    // *next: the first line not appended.
+    Append AppendOnce(const LineBlock& block, std::size_t first, std::size_t* next);
 
     HKEY m_key = nullptr;
     bool m_keyUnreadable = false; // the product key could not be opened for another reason than its absence

@@ -23,3 +23,8 @@ void CNamedLogFile::Warning(const char* text) { Log(text, 3); }
 void CNamedLogFile::Event(const char* text) { Log(text, 2); }
 void CNamedLogFile::Verbose(const char* text) { Log(text, 1); }
 void CNamedLogFile::Trace(const char* text) { Log(text, 0); }
+
+void CNamedLogFile::LogLines(std::span<const TimedLine> lines)
+{
+    WriteLines(m_source, lines);
+}

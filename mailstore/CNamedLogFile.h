@@ -21,6 +21,8 @@ public:
     void Event(const char* text);
     void Verbose(const char* text);
     void Trace(const char* text);
+    // Lines made earlier, written together under this source (CLogFile::WriteLines).
+    void LogLines(std::span<const TimedLine> lines);
 
 private:
     CharString m_source;

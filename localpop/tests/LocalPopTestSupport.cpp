@@ -85,8 +85,7 @@ std::string FileMaildrop::Add(long id, const std::string& bytes)
     entry.messageId = id;
     entry.userId = 1;
     entry.path = path;
-    EXPECT_TRUE(qv::popdepot::MessageOctets(path, &entry.size) || bytes.empty()); // as the cache takes it
-    entry.uniqueId = qv::popdepot::MakeUniqueId(path, id);
+    EXPECT_TRUE(qv::popdepot::MessageOctets(path, &entry.size, &entry.wholeFile) || bytes.empty()); // as the cache takes it
     entries.push_back(entry);
     return path;
 }
@@ -104,10 +103,13 @@ bool FileMaildrop::WaitRead(std::chrono::milliseconds limit)
     return read.load();
 }
 
-std::vector<qv::popdepot::MaildropEntry> FileMaildrop::TakeEntries()
+std::shared_ptr<const qv::popdepot::MaildropList> FileMaildrop::TakeList()
 {
     ++takes;
-    return entries;
+    qv::popdepot::MaildropList::Builder list(1);
+    for (const qv::popdepot::MaildropEntry& entry : entries)
+        list.Add(entry);
+    return std::make_shared<const qv::popdepot::MaildropList>(list.Take());
 }
 
 void FileMaildrop::CommitDeleted(std::span<const long> messageIds)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
 
     bool CheckLogon(const std::string& user, const std::string& password) override;
     bool WaitRead(std::chrono::milliseconds limit) override;
-    std::vector<qv::popdepot::MaildropEntry> TakeEntries() override;
+    std::shared_ptr<const qv::popdepot::MaildropList> TakeList() override;
     void CommitDeleted(std::span<const long> messageIds) override;
 };
 

@@ -6,6 +6,7 @@
 #include "localpop/DeletedJournal.h"
 #include "localpop/MaildropCache.h"
 #include "localpop/MaildropSnapshot.h"
+#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "localpop/tests/TestHost.h"
 #include "mailstore/CDBConnection.h"
@@ -26,7 +27,7 @@
 namespace {
 
 using qv::popdepot::MaildropCache;
-using qv::popdepot::MaildropEntry;
+using qv::popdepot::MaildropList;
 using qv::popdepot::MaildropSnapshot;
 
 long AddMessage(const std::string& path, eMessageState state = eStateProcessed, long user = 1)
@@ -42,11 +43,11 @@ eMessageState StateOf(long id)
     return row.DBGetState(nullptr);
 }
 
-std::vector<long> IdsOf(const std::vector<MaildropEntry>& entries)
+std::vector<long> IdsOf(const std::shared_ptr<const MaildropList>& list)
 {
     std::vector<long> ids;
-    for (const MaildropEntry& entry : entries)
-        ids.push_back(entry.messageId);
+    for (std::size_t i = 0; i < list->Count(); ++i)
+        ids.push_back(list->MessageId(i));
     return ids;
 }
 
@@ -86,11 +87,11 @@ TEST_F(MaildropCacheTest, OffersTheUsersReadyMessagesInRowOrder)
     MaildropCache cache(&host);
     cache.Reload();
 
-    std::vector<MaildropEntry> entries = cache.TakeEntries();
-    ASSERT_EQ(IdsOf(entries), (std::vector<long>{a, b}));
-    EXPECT_EQ(entries[0].size, 14); // what RETR sends, without the end line
-    EXPECT_EQ(entries[0].uniqueId, "a-" + std::to_string(a));
-    EXPECT_EQ(entries[1].path, pathB);
+    std::shared_ptr<const MaildropList> list = cache.TakeList();
+    ASSERT_EQ(IdsOf(list), (std::vector<long>{a, b}));
+    EXPECT_EQ(list->Size(0), 14); // what RETR sends, without the end line
+    EXPECT_EQ(list->UniqueId(0), "a-" + std::to_string(a));
+    EXPECT_EQ(list->Path(1), pathB);
 }
 
 TEST_F(MaildropCacheTest, RetiresOnlyMissingOrEmptyFiles)
@@ -107,7 +108,7 @@ TEST_F(MaildropCacheTest, RetiresOnlyMissingOrEmptyFiles)
     MaildropCache cache(&host);
     cache.Reload();
 
-    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{good}));
+    EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{good}));
     EXPECT_EQ(StateOf(missing), eStateRetired);
     EXPECT_EQ(StateOf(empty), eStateRetired);
     EXPECT_EQ(StateOf(noPath), eStateRetired);
@@ -117,7 +118,7 @@ TEST_F(MaildropCacheTest, RetiresOnlyMissingOrEmptyFiles)
     std::remove(held.c_str());
     qv::test::WriteFile(held, "Subject: back\r\n\r\n.\r\n");
     cache.Reload();
-    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{unreadable, good}));
+    EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{unreadable, good}));
 }
 
 TEST_F(MaildropCacheTest, DeletedMessagesLeaveAtOnceAndAreRetiredAtTheCommit)
@@ -137,12 +138,12 @@ TEST_F(MaildropCacheTest, DeletedMessagesLeaveAtOnceAndAreRetiredAtTheCommit)
 
     // Gone for the next log-on at once, still in the other connection's snapshot, and still
     // ready in the database until the commit.
-    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
+    EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{b}));
     qv::popdepot::MessageWireStream message;
     EXPECT_TRUE(second.OpenMessage(1, &message));
     EXPECT_EQ(StateOf(a), eStateProcessed);
     cache.Reload();
-    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
+    EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{b}));
 
     int counts = host.CountUnreadCalls();
     cache.Commit();
@@ -165,7 +166,7 @@ TEST_F(MaildropCacheTest, SnapshotDroppedWithoutCommitChangesNothing)
         ASSERT_EQ(snapshot.Mark(1), 0);
     }
     cache.Commit();
-    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{a}));
+    EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{a}));
     EXPECT_EQ(StateOf(a), eStateProcessed);
 }
 
@@ -187,7 +188,7 @@ TEST_F(MaildropCacheTest, FailedCommitKeepsTheMessageDeletedAndRetries)
     EXPECT_EQ(cache.DeletedCount(), 1u);
     // Still ready in the database, yet never offered again.
     cache.Reload();
-    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{b}));
+    EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{b}));
 
     // Also kept for a restart.
     EXPECT_EQ(qv::test::ReadFile(JournalPath()), std::to_string(a) + " 1\r\n");
@@ -231,7 +232,7 @@ TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresTh
     host.CountUnread();
     MaildropCache restarted(&host);
     ASSERT_TRUE(restarted.WaitFirstPass(std::chrono::seconds(30)));
-    EXPECT_EQ(IdsOf(restarted.TakeEntries()), (std::vector<long>{d, e}));
+    EXPECT_EQ(IdsOf(restarted.TakeList()), (std::vector<long>{d, e}));
     EXPECT_EQ(StateOf(a), eStateRetired);
     EXPECT_EQ(StateOf(b), eStateRetired);
     EXPECT_EQ(StateOf(c), eStateRetired);
@@ -239,6 +240,8 @@ TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresTh
     EXPECT_EQ(restarted.DeletedCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(JournalPath()));
     EXPECT_EQ(host.GetUnreadCount(), 2);
+    // How many a restart retired is said only in a verbose log.
+    EXPECT_EQ(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()).find("Retired "), std::string::npos);
 }
 
 TEST_F(MaildropCacheTest, DestructionRetiresTheDeletedList)
@@ -262,7 +265,7 @@ TEST_F(MaildropCacheTest, TheCacheThreadFollowsTheHostsCount)
     // The thread looks every 5 seconds; a new message is offered after its next look.
     for (int i = 0; i < 80 && cache.NodeCount() == 0; ++i)
         usleep(100 * 1000);
-    EXPECT_EQ(IdsOf(cache.TakeEntries()), (std::vector<long>{a}));
+    EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{a}));
 
     // A message that is no longer ready leaves the cache.
     CMsg row(a);

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using qv::popdepot::MessageWireStream;
@@ -17,12 +19,12 @@ using qv::popdepot::TopFilter;
 
 const std::size_t kPieceSizes[] = {1, 3, MessageWireStream::kPieceSize};
 
-// The whole wire form of the file, read in pieces of pieceSize bytes; "<cannot open>" when the
-// stream refuses the file.
-std::string WireOf(const std::string& path, std::size_t pieceSize)
+// The whole wire form of the file, read in pieces of pieceSize bytes (opened with wholeFile);
+// "<cannot open>" when the stream refuses the file.
+std::string WireOf(const std::string& path, std::size_t pieceSize, long long wholeFile = 0)
 {
     MessageWireStream stream(pieceSize);
-    if (!stream.Open(path))
+    if (!stream.Open(path, wholeFile))
         return "<cannot open>";
     std::string wire, piece;
     while (stream.Next(&piece)) {
@@ -40,18 +42,19 @@ TEST(MessageWireFormTest, SendsWellFormedFilesUnchangedAndEndsEveryOther)
         std::string stored;
         std::string wire;
         long long octets; // RFC 1939's size: without stuffing and end line
+        bool whole;       // the wire form is the whole file
     } cases[] = {
-        {"well formed", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n", 26},
-        {"empty body", "Subject: a\r\n\r\n.\r\n", "Subject: a\r\n\r\n.\r\n", 14},
-        {"no end line", "Subject: a\r\n\r\nbody\r\n", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
-        {"cut in a line", "Subject: a\r\n\r\nbo", "Subject: a\r\n\r\nbo\r\n.\r\n", 18},
-        {"cut after CR", "Subject: a\r\n\r\nbody\r", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
-        {"cut in the end line", "Subject: a\r\n\r\nbody\r\n.", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
-        {"cut before the last LF", "Subject: a\r\n\r\nbody\r\n.\r", "Subject: a\r\n\r\nbody\r\n.\r\n", 20},
-        {"cut in a stuffed line", "Subject: a\r\n\r\n..", "Subject: a\r\n\r\n..\r\n.\r\n", 17},
-        {"bytes after the end line", "Subject: a\r\n\r\nx\r\n.\r\n+OK junk\r\n", "Subject: a\r\n\r\nx\r\n.\r\n", 17},
-        {"only a dot", ".", ".\r\n", 0},
-        {"a stuffed line at the start", "..\r\n.\r\n", "..\r\n.\r\n", 3},
+        {"well formed", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n", "Subject: a\r\n\r\nbody\r\n..dot\r\n.\r\n", 26, true},
+        {"empty body", "Subject: a\r\n\r\n.\r\n", "Subject: a\r\n\r\n.\r\n", 14, true},
+        {"no end line", "Subject: a\r\n\r\nbody\r\n", "Subject: a\r\n\r\nbody\r\n.\r\n", 20, false},
+        {"cut in a line", "Subject: a\r\n\r\nbo", "Subject: a\r\n\r\nbo\r\n.\r\n", 18, false},
+        {"cut after CR", "Subject: a\r\n\r\nbody\r", "Subject: a\r\n\r\nbody\r\n.\r\n", 20, false},
+        {"cut in the end line", "Subject: a\r\n\r\nbody\r\n.", "Subject: a\r\n\r\nbody\r\n.\r\n", 20, false},
+        {"cut before the last LF", "Subject: a\r\n\r\nbody\r\n.\r", "Subject: a\r\n\r\nbody\r\n.\r\n", 20, false},
+        {"cut in a stuffed line", "Subject: a\r\n\r\n..", "Subject: a\r\n\r\n..\r\n.\r\n", 17, false},
+        {"bytes after the end line", "Subject: a\r\n\r\nx\r\n.\r\n+OK junk\r\n", "Subject: a\r\n\r\nx\r\n.\r\n", 17, false},
+        {"only a dot", ".", ".\r\n", 0, false},
+        {"a stuffed line at the start", "..\r\n.\r\n", "..\r\n.\r\n", 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -61,10 +64,49 @@ TEST(MessageWireFormTest, SendsWellFormedFilesUnchangedAndEndsEveryOther)
             SCOPED_TRACE(pieceSize);
             EXPECT_EQ(WireOf(path, pieceSize), c.wire);
         }
-        long long octets = -1;
-        EXPECT_TRUE(qv::popdepot::MessageOctets(path, &octets));
+        long long octets = -1, wholeFile = -1;
+        EXPECT_TRUE(qv::popdepot::MessageOctets(path, &octets, &wholeFile));
         EXPECT_EQ(octets, c.octets);
+        EXPECT_EQ(wholeFile, c.whole ? static_cast<long long>(c.stored.size()) : 0);
+        // Opened as MessageOctets found it: the same bytes, looked into or not.
+        for (std::size_t pieceSize : kPieceSizes)
+            EXPECT_EQ(WireOf(path, pieceSize, wholeFile), c.wire) << pieceSize;
     }
+}
+
+TEST(MessageWireFormTest, AWholeFileThatEndsEarlyAfterAllIsEndedAsAnyOther)
+{
+    // A file found whole, then cut short before RETR reads it: where it now ends decides its end.
+    const std::string stored = "Subject: a\r\n\r\nbody line\r\n.\r\n";
+    const struct {
+        std::size_t keep;
+        std::string wire;
+    } cases[] = {
+        {20, "Subject: a\r\n\r\nbody l\r\n.\r\n"},       // inside a line
+        {24, "Subject: a\r\n\r\nbody line\r\n.\r\n"},    // after a CR
+        {25, "Subject: a\r\n\r\nbody line\r\n.\r\n"},    // after a whole line
+        {26, "Subject: a\r\n\r\nbody line\r\n.\r\n"},    // inside the end line
+        {27, "Subject: a\r\n\r\nbody line\r\n.\r\n"},    // before its last LF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keep);
+        for (std::size_t pieceSize : kPieceSizes) {
+            const std::string path = qv::test::WriteMessageFile("cut later", stored);
+            MessageWireStream stream(pieceSize);
+            ASSERT_TRUE(stream.Open(path, static_cast<long long>(stored.size())));
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.keep)), 0);
+            std::string wire, piece;
+            while (stream.Next(&piece)) {
+                wire += piece;
+                piece.clear();
+            }
+            EXPECT_EQ(wire, c.wire) << pieceSize;
+        }
+    }
+    // A file of another size than the one found whole is looked into again.
+    const std::string other = qv::test::WriteMessageFile("other", "Subject: b\r\n\r\nx\r\n.\r\njunk\r\n");
+    EXPECT_EQ(WireOf(other, MessageWireStream::kPieceSize, static_cast<long long>(stored.size())),
+              "Subject: b\r\n\r\nx\r\n.\r\n");
 }
 
 TEST(MessageWireFormTest, LargeMessageComesInBoundedPieces)

@@ -3,6 +3,7 @@
 // the server's string table and RFC 1939's reply forms, written out here.
 
 #include "localpop/Pop3Protocol.h"
+#include "localpop/UniqueIdText.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -69,7 +70,10 @@ protected:
         Run(protocol, {{"USER alice", "+OK Please send PASS command.\r\n"}, {"PASS secret word", "+OK\r\n"}});
     }
 
-    std::string Uid(std::size_t i) const { return maildrop.entries[i].uniqueId; }
+    std::string Uid(std::size_t i) const
+    {
+        return qv::popdepot::MakeUniqueId(maildrop.entries[i].path, maildrop.entries[i].messageId);
+    }
 
     qv::test::FileMaildrop maildrop;
     std::vector<std::string> m_paths;
@@ -178,6 +182,21 @@ TEST_F(Pop3ProtocolTest, ReadsTheMailbox)
         {"XTND XMIT", "-ERR Unknown command: \"XTND\".\r\n"},
     });
     EXPECT_EQ(maildrop.takes, 1);
+}
+
+TEST_F(Pop3ProtocolTest, BeforeTheLogOnAnUnknownCommandIsEchoedOnlyInPart)
+{
+    const std::string word(500, 'X');
+    const std::string echoed = "-ERR Unknown command: \"" + std::string(Pop3Protocol::kMaxEchoBeforeLogon, 'X') + "\".\r\n";
+    Pop3Protocol protocol(maildrop);
+    Run(protocol, {
+        {word, echoed},
+        {word + " and more", echoed},
+        {"USER alice", "+OK Please send PASS command.\r\n"},
+        {word, echoed},
+        {"PASS secret word", "+OK\r\n"},
+        {word, "-ERR Unknown command: \"" + word + "\".\r\n"}, // the user's own mail program
+    });
 }
 
 TEST_F(Pop3ProtocolTest, DeleteMarksResetClearsQuitCommits)

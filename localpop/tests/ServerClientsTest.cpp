@@ -2,16 +2,17 @@
 // poplib, curl and fetchmail; and a bare client where exact bytes or two conversations at once
 // matter.
 
-#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -198,12 +199,68 @@ TEST_F(ServerClientsTest, NoCredentialReachesTheLog)
     ASSERT_TRUE(client.LogOn(qv::test::kUser, qv::test::kPassword));
     EXPECT_EQ(client.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
     client.ReadToEnd();
-    std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+    std::string log = qv::test::ServerLog();
     EXPECT_NE(log.find("Client: PASS ********"), std::string::npos);
     EXPECT_NE(log.find("Client: AUTH\n"), std::string::npos);
     EXPECT_NE(log.find("Client: APOP\n"), std::string::npos);
     for (const char* secret : {"secret", "AGFsaWNl", "c4c9334b"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(ServerClientsTest, EveryCommandAndItsReplyAreLoggedInOrder)
+{
+    // Four conversations at once, each one command after another: every line of each, in its
+    // order, at its level (all of them within the log's default size limit).
+    constexpr int kClients = 4;
+    constexpr int kRounds = 10;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([this, c] {
+            PopTestClient client(port);
+            ASSERT_TRUE(client.LogOn(qv::test::kUser, qv::test::kPassword));
+            for (int r = 0; r < kRounds; ++r) {
+                EXPECT_EQ(client.Command("NOOP"), "+OK\r\n");
+                EXPECT_EQ(client.Command("RETR " + std::to_string(1 + (c + r) % 3), true).substr(0, 5), "+OK\r\n");
+            }
+            EXPECT_EQ(client.Command("RETR 9"), "-ERR Invalid message ID. Number 9 out of range.\r\n");
+            EXPECT_EQ(client.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+            EXPECT_TRUE(client.ServerCloses()); // after its last line was logged
+        });
+    }
+    for (std::thread& client : clients)
+        client.join();
+
+    std::vector<std::string> lines;
+    std::istringstream log(qv::test::ServerLog());
+    for (std::string line; std::getline(log, line);) {
+        ASSERT_GT(line.size(), 18u) << line;
+        lines.push_back(line.substr(18, line.size() - 19)); // without the date, the time and CR LF
+    }
+    auto count = [&lines](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(count("Event      Pop Proxy\tWe have a connection."), kClients);
+    EXPECT_EQ(count("Event      Pop Proxy\tStarting the POP session"), kClients);
+    EXPECT_EQ(count("Event      Pop Proxy\tClient: USER alice"), kClients);
+    EXPECT_EQ(count("Event      Pop Proxy\tClient: PASS ********"), kClients);
+    EXPECT_EQ(count("Event      Pop Proxy\tServer: +OK"), kClients * (1 + kRounds));
+    EXPECT_EQ(count("Event      Pop Proxy\tClient: NOOP"), kClients * kRounds);
+    EXPECT_EQ(count("Error      Pop Proxy\tServer:-ERR Invalid message ID. Number 9 out of range."), kClients);
+    EXPECT_EQ(count("Event      Pop Proxy\tServer: +OK POP3 server breaking connection."), kClients);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string retr = "Event      Pop Proxy\tClient: RETR " + std::to_string(n);
+        EXPECT_EQ(count(retr), count("Event      Pop Proxy\tServer: Retrieving message " + std::to_string(n) + "."));
+        EXPECT_GE(count(retr), kClients * kRounds / 3);
+    }
+    // A reply's line follows its command's (other connections' lines may come between).
+    std::size_t pending = 0;
+    for (const std::string& line : lines) {
+        if (line.find("\tClient: ") != std::string::npos) {
+            ++pending;
+        } else if (line.find("\tServer:") != std::string::npos) {
+            ASSERT_GT(pending, 0u) << "a reply before its command";
+            --pending;
+        }
+    }
+    EXPECT_EQ(pending, 0u);
 }
 
 TEST_F(ServerClientsTest, ListensOnTheLoopbackAddressOnly)

@@ -4,11 +4,10 @@
 // and leaving them idle, numbers that are no numbers, a settings store cut short. And sizes that
 // a client checks.
 
-#include "localpop/PopProxyLog.h"
 #include "localpop/tests/LoopbackPair.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
-#include "mailstore/CNamedLogFile.h"
+#include "mailstore/CDBConnection.h"
 #include "platform/registry/Registry.h"
 #include "platform/sock/PeerUser.h"
 #include "platform/sync/Sync.h"
@@ -80,7 +79,46 @@ double SecondsSince(Clock::time_point from)
 // The refused log-ons that the log of this test program holds.
 std::size_t RefusalsLogged()
 {
-    return Count(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()), "Log-on refused for the user");
+    return Count(qv::test::ServerLog(), "Log-on refused for the user");
+}
+
+// Why clients of another user cannot be run against the server here; empty when they can.
+std::string WhyNoClientsOfAnotherUser()
+{
+    if (geteuid() != 0)
+        return "the clients of another user run as the user nobody, which takes root to arrange";
+    qv::test::LoopbackPair probe;
+    std::uint32_t uid = 0;
+    const bool told = qv::sock::LoopbackPeerUser(probe.serverHandle, &uid);
+    closesocket(probe.serverHandle);
+    return told ? std::string() : "this kernel does not tell who owns the other end of a loopback connection";
+}
+
+// tests/pop3_clients.py with args, run as the user nobody; what it printed.
+std::string ClientsOfNobody(const std::vector<std::string>& args)
+{
+    // The system's own interpreter: a python3 found first on root's PATH may live in root's home,
+    // which the user nobody cannot enter.
+    std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
+                                     qv::test::SourceDir() + "/localpop/tests/pop3_clients.py"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    qv::test::RunProgram(argv, {}, &output);
+    return output;
+}
+
+// The mail program connects, logs on, looks at the one message (of this text) and quits; the
+// seconds from its connect to the answer of its STAT.
+double MailProgramSession(unsigned port, const std::string& text)
+{
+    const Clock::time_point start = Clock::now();
+    PopTestClient mailProgram(port);
+    EXPECT_EQ(mailProgram.Greeting(), kGreeting);
+    EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
+    EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(text.size()) + "\r\n");
+    const double seconds = SecondsSince(start);
+    EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
+    return seconds;
 }
 
 // Three wrong passwords for alice (the free refusals): from here on her checks are spaced out.
@@ -107,7 +145,7 @@ TEST_F(ServerTest, PasswordGuessingIsLoggedAndCutOffAfterThreeRefusals)
     EXPECT_TRUE(guesser.ServerCloses()); // no fourth guess
 
     // The log of this test program (the module's writer keeps the path it was made with).
-    std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+    std::string log = qv::test::ServerLog();
     EXPECT_EQ(Count(log, "Warning    Pop Proxy\tLog-on refused for the user \"mallory\""), 3u) << log;
     EXPECT_EQ(Count(log, "Warning    Pop Proxy\tClosing the connection after 3 refused log-ons"), 1u) << log;
     EXPECT_EQ(log.find("guess-"), std::string::npos);
@@ -186,8 +224,10 @@ TEST_F(ServerTest, AGuesserThatGivesUpEarlyLearnsNothingAndFreesItsPlaceAtOnce)
         ASSERT_TRUE(guesser->Send("PASS " + std::string(i == 4 ? qv::test::kPassword : "guess")));
         EXPECT_EQ(guesser->ReplyWithin(300), "") << "right and wrong wait alike";
     }
-    // Nothing was checked, and no thread of theirs is left waiting for its turn.
+    // Nothing was checked, and no thread of theirs is left waiting for its turn. That they left
+    // is said only in a verbose log.
     EXPECT_EQ(RefusalsLogged() - refusedBefore, static_cast<std::size_t>(qv::popdepot::LogonThrottle::kFreeRefusals));
+    EXPECT_EQ(Count(qv::test::ServerLog(), "The client left"), 0u);
     for (int i = 0; i < 100 && Threads() > threads; ++i)
         Sleep(50);
     EXPECT_LE(Threads(), threads);
@@ -246,43 +286,25 @@ TEST_F(ServerTest, IdleConnectionsNeverKeepTheMailProgramOut)
 // in a line or two instead of a line each.
 TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the guessers run as the user nobody, which takes root to arrange";
-    {
-        qv::test::LoopbackPair probe;
-        std::uint32_t uid = 0;
-        const bool told = qv::sock::LoopbackPeerUser(probe.serverHandle, &uid);
-        closesocket(probe.serverHandle);
-        if (!told)
-            GTEST_SKIP() << "this kernel does not tell who owns the other end of a loopback connection";
-    }
+    if (const std::string why = WhyNoClientsOfAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
     StoreMessage("Subject: hello\r\n\r\nbody\r\n");
     StartServer(); // the real limits and spacing
     constexpr int kGuessers = 24;
     constexpr int kGuessSeconds = 14;
     std::string guessed;
     std::thread guessers([&] {
-        // The system's own interpreter: a python3 found first on root's PATH may live in root's home,
-        // which the user nobody cannot enter.
-        qv::test::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
-                              qv::test::SourceDir() + "/localpop/tests/pop3_clients.py", "guess", std::to_string(port),
-                              "alice", "-", std::to_string(kGuessers), std::to_string(kGuessSeconds)},
-                             {}, &guessed);
+        guessed = ClientsOfNobody({"guess", std::to_string(port), "alice", "-", std::to_string(kGuessers),
+                                   std::to_string(kGuessSeconds)});
     });
     Sleep(5000); // every place taken, the spacing at its longest
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("log-on " + std::to_string(i + 1));
-        const Clock::time_point start = Clock::now();
-        PopTestClient mailProgram(port);
-        EXPECT_EQ(mailProgram.Greeting(), kGreeting);
-        EXPECT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
-        EXPECT_EQ(mailProgram.Command("STAT"), "+OK 1 " + std::to_string(texts[0].size()) + "\r\n");
-        const double seconds = SecondsSince(start);
+        const double seconds = MailProgramSession(port, texts[0]);
         // The spacing (4 s at most), with room for a loaded machine.
         EXPECT_LT(seconds, 8.0);
         RecordProperty("LogOnMillisecondsAmongGuessers" + std::to_string(i + 1), static_cast<int>(seconds * 1000));
-        EXPECT_EQ(mailProgram.Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
     }
     guessers.join();
 
@@ -296,9 +318,44 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
     RecordProperty("GuesserConnectionsGreeted", greeted);
     RecordProperty("GuesserConnectionsRefused", refused);
     RecordProperty("GuessesChecked", checked);
-    const std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+    const std::string log = qv::test::ServerLog();
     EXPECT_LE(Count(log, "Connections refused since the last count: "), 2u) << guessed;
     EXPECT_EQ(Count(log, "Connection refused"), 0u);
+}
+
+// Clients of another user that never log on and never read a reply, more of them than there
+// are places for connections not logged on: each shrinks its receive buffer and sends unknown
+// commands whose replies echo them, so the server's sends to it come to a stop. A connection
+// whose send waits for its client makes no progress: the mail program's peer holds fewer places,
+// so one of them makes room, and the mail program logs on at once all the same.
+TEST_F(ServerTest, ClientsOfAnotherUserThatNeverReadNeverKeepTheMailProgramOut)
+{
+    if (const std::string why = WhyNoClientsOfAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    StartServer(); // the real limits
+    constexpr int kStallers = 32;
+    constexpr int kStallSeconds = 16;
+    std::string stalled;
+    std::thread stallers([&] {
+        stalled = ClientsOfNobody({"stall", std::to_string(port), "-", "-", std::to_string(kStallers),
+                                   std::to_string(kStallSeconds)});
+    });
+    Sleep(5000); // every place taken, every send to them at a stop
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("log-on " + std::to_string(i + 1));
+        const double seconds = MailProgramSession(port, texts[0]);
+        EXPECT_LT(seconds, 4.0); // at once, with room for a loaded machine
+        RecordProperty("LogOnMillisecondsAmongStallers" + std::to_string(i + 1), static_cast<int>(seconds * 1000));
+        Sleep(1000);
+    }
+    stallers.join();
+    int greeted = 0, refused = 0;
+    ASSERT_EQ(std::sscanf(stalled.c_str(), "greeted %d refused %d", &greeted, &refused), 2) << stalled;
+    EXPECT_GE(greeted, 16) << stalled; // they did take the places
+    RecordProperty("StallerConnectionsGreeted", greeted);
+    RecordProperty("StallerConnectionsRefused", refused);
 }
 
 TEST_F(ServerTest, NumbersAreDecimalAndNothingElse)
@@ -369,6 +426,55 @@ TEST_F(ServerTest, SlowReadersOfALargeMessageDoNotGrowTheServer)
     // And every reader gets the whole message.
     for (auto& reader : readers)
         EXPECT_EQ(reader->ReadMultiLineOctets(), static_cast<long long>(octets));
+}
+
+TEST_F(ServerTest, ALargeMaildropIsHeldOnceHoweverManyConnectionsLogOn)
+{
+    // 20,000 ready messages, each in a file of its own.
+    constexpr int kMessages = 20000;
+    const std::string folder = qv::test::TestDir() + "/a folder of many messages/";
+    std::filesystem::create_directories(folder);
+    const std::string text = "Subject: one of many\r\n\r\nbody\r\n.\r\n";
+    for (int i = 1; i <= kMessages; ++i)
+        qv::test::WriteFile(folder + "message " + std::to_string(i), text);
+    CDBConnection connection;
+    ASSERT_EQ(connection.DBExecute(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                    std::to_string(kMessages) +
+                                    ") INSERT INTO Message (userID, type, data, MessageDateTime, state) SELECT 1, 1, '" +
+                                    folder + "message ' || i, 0, 4 FROM n")
+                                       .c_str()),
+              1);
+    host.CountUnread();
+    StartServer();
+    const std::string stat = "+OK " + std::to_string(kMessages) + " " + std::to_string(kMessages * (text.size() - 3)) + "\r\n";
+    auto listEverything = [&](PopTestClient& client) {
+        EXPECT_EQ(client.Command("STAT"), stat);
+        EXPECT_EQ(client.Command("LIST"), "+OK " + std::to_string(kMessages) + " messages.\r\n");
+        EXPECT_GT(client.ReadMultiLineOctets(), kMessages * 8);
+        EXPECT_EQ(client.Command("UIDL"), "+OK UIDL command accepted.\r\n");
+        EXPECT_GT(client.ReadMultiLineOctets(), kMessages * 20);
+    };
+    {
+        PopTestClient first(port);
+        ASSERT_TRUE(first.LogOn(qv::test::kUser, qv::test::kPassword));
+        listEverything(first);
+    }
+    Sleep(200);
+    const long before = ResidentKb();
+
+    // Eight connections logged on at once, each having listed every message: what the server
+    // holds per message does not grow with them.
+    std::vector<std::unique_ptr<PopTestClient>> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(std::make_unique<PopTestClient>(port));
+        ASSERT_TRUE(clients.back()->LogOn(qv::test::kUser, qv::test::kPassword));
+        listEverything(*clients.back());
+    }
+    const long during = ResidentKb();
+    EXPECT_LT(during - before, 6 * 1024) << "before " << before << " kB, with eight connections " << during << " kB";
+    RecordProperty("ResidentKbPerConnectionOver20000Messages", static_cast<int>((during - before) / 8));
+    for (auto& client : clients)
+        EXPECT_EQ(client->Command("QUIT"), "+OK POP3 server breaking connection.\r\n");
 }
 
 TEST_F(ServerTest, ConnectionsBeyondTheLimitAreRefused)

@@ -3,7 +3,6 @@
 #include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
 #include "mailstore/CMsg.h"
-#include "mailstore/CNamedLogFile.h"
 #include "platform/sync/Sync.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/MessageCodec.h"
@@ -43,6 +42,12 @@ void ServerTest::TearDown()
         EXPECT_TRUE(server->Stop());
     }
     server.reset();
+}
+
+std::string ServerLog()
+{
+    qv::popdepot::PopProxyLog().Flush();
+    return ReadFile(qv::popdepot::PopProxyLog().GetPath());
 }
 
 long ServerTest::StoreMessage(const std::string& text)

@@ -48,6 +48,10 @@ protected:
     std::vector<std::string> texts; // the messages' texts, in row order (what RETR sends unstuffed)
 };
 
+// The server's log as it stands, with every line logged so far (the server writes its lines a
+// batch at a time).
+std::string ServerLog();
+
 // The server in a process of its own (localpop_server_process), serving the test's
 // installation (the child takes the test's environment: its registry store and data source).
 class ServerProcess {

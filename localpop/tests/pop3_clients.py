@@ -19,6 +19,12 @@ guess PORT USER PASSWORD CONNECTIONS SECONDS
     the connection or refuses it, it opens the next one at once. Prints
     "greeted G refused R checked C": connections greeted and refused, and wrong passwords
     answered (each one a password check the server made).
+stall PORT - - CONNECTIONS SECONDS
+    CONNECTIONS clients that never log on and never read a reply, for SECONDS: each shrinks its
+    receive buffer, reads the greeting and then sends a 500-byte unknown command again and
+    again; when the server closes the connection or refuses it, it opens the next one at once.
+    The server's replies echo the command, so its sends come to a stop. Prints
+    "greeted G refused R": connections greeted and refused.
 """
 
 import poplib
@@ -171,12 +177,58 @@ def guess(port, user, password, connections, seconds):
     print("greeted %(greeted)d refused %(refused)d checked %(checked)d" % counts)
 
 
+def stall(port, connections, seconds):
+    counts = {"greeted": 0, "refused": 0}
+    lock = threading.Lock()
+    end = time.monotonic() + seconds
+    command = b"X" * 500 + b"\r\n"
+
+    def count(what):
+        with lock:
+            counts[what] += 1
+
+    def staller():
+        while time.monotonic() < end:
+            s = socket.socket()
+            try:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1024)
+                s.settimeout(max(0.1, end - time.monotonic()))
+                s.connect(("127.0.0.1", port))
+                greeting = b""
+                while not greeting.endswith(b"\n"):
+                    byte = s.recv(1)  # the greeting and not a byte more
+                    if not byte:
+                        break
+                    greeting += byte
+                if not greeting.startswith(b"+OK"):
+                    count("refused")
+                    time.sleep(0.02)  # pressing, not flooding the machine the tests share
+                    continue
+                count("greeted")
+                while time.monotonic() < end:
+                    s.settimeout(max(0.1, end - time.monotonic()))
+                    s.sendall(command)
+            except OSError:  # the server closed the connection, or the time is up
+                pass
+            finally:
+                s.close()
+
+    threads = [threading.Thread(target=staller) for _ in range(connections)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    print("greeted %(greeted)d refused %(refused)d" % counts)
+
+
 def main():
     mode, port, user, password, *rest = sys.argv[1:]
     if mode == "session":
         session(int(port), user, password, rest)
     elif mode == "guess":
         guess(int(port), user, password, int(rest[0]), float(rest[1]))
+    elif mode == "stall":
+        stall(int(port), int(rest[0]), float(rest[1]))
     else:
         load(int(port), user, password, int(rest[0]), rest[1:])
 

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
+#include <span>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -235,6 +238,32 @@ TEST_F(LogTrim, GrowingLogStaysNearItsLimit)
     ASSERT_FALSE(lines.empty());
     for (const auto& line : lines)
         EXPECT_EQ(line.substr(17), " Event      Grow\t" + text);
+}
+
+TEST_F(LogTrim, LinesWrittenTogetherAreTrimmedAsLinesWrittenOneByOne)
+{
+    SetDword("LogSizeLimit", 5);
+    std::vector<CLogFile::TimedLine> lines;
+    for (int i = 0; i < 200; ++i)
+        lines.push_back({std::time(nullptr), i % 7 == 3 ? 1 : 2 + i % 3, "line " + std::to_string(i) + std::string(140, 'g')});
+    CNamedLogFile log("Both");
+    for (const CLogFile::TimedLine& line : lines)
+        log.Log(line.text.c_str(), line.level);
+    std::vector<std::string> oneByOne = ReadLines(m_path);
+    std::remove(m_path.c_str());
+    // Together, in blocks of 50: the limit is reached inside a block, and at its start.
+    for (std::size_t from = 0; from < lines.size(); from += 50)
+        log.LogLines(std::span(lines).subspan(from, 50));
+    std::vector<std::string> together = ReadLines(m_path);
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (std::size_t i = 0; i < together.size(); ++i)
+        EXPECT_EQ(together[i].substr(17), oneByOne[i].substr(17)) << i;
+    EXPECT_LE(qv::test::ReadFile(m_path).size(), 5120u + 217u);
+
+    // Each line is dated with its own time.
+    const std::time_t then = 1700000000;
+    log.LogLines(std::vector<CLogFile::TimedLine>{{then, 2, "then"}});
+    EXPECT_EQ(ReadLines(m_path).back(), Stamp(then) + " Event      Both\tthen");
 }
 
 } // namespace

@@ -22,8 +22,15 @@ void SocketTable::Add(int fd, bool nonBlocking)
 {
     auto entry = std::make_shared<Entry>();
     entry->flags.nonBlocking = nonBlocking;
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_entries[fd] = std::move(entry);
+}
+
+std::shared_ptr<SocketTable::Entry> SocketTable::Find(int fd)
+{
+    std::shared_lock lock(m_mutex);
+    auto it = m_entries.find(fd);
+    return it == m_entries.end() ? nullptr : it->second;
 }
 
 bool SocketTable::Contains(int fd)
@@ -34,56 +41,64 @@ bool SocketTable::Contains(int fd)
 
 bool SocketTable::Read(int fd, SocketFlags* flags)
 {
-    std::lock_guard lock(m_mutex);
-    auto it = m_entries.find(fd);
-    if (it == m_entries.end() || it->second->flags.closing)
+    std::shared_ptr<Entry> entry = Find(fd);
+    if (!entry)
         return false;
-    *flags = it->second->flags;
+    std::lock_guard lock(entry->lock);
+    if (entry->flags.closing)
+        return false;
+    *flags = entry->flags;
     return true;
 }
 
 bool SocketTable::Remove(int fd)
 {
-    std::unique_lock lock(m_mutex);
-    auto it = m_entries.find(fd);
-    if (it == m_entries.end() || it->second->flags.closing)
+    std::shared_ptr<Entry> entry = Find(fd);
+    if (!entry)
         return false;
-    std::shared_ptr<Entry> entry = it->second;
-    entry->flags.closing = true;
-    if (entry->calls > 0) {
-        lock.unlock();
-        posix::Shutdown(fd, 2);
-        lock.lock();
-        m_callsDone.wait_for(lock, kWakeLimit, [&] { return entry->calls == 0; });
+    {
+        std::unique_lock lock(entry->lock);
+        if (entry->flags.closing)
+            return false;
+        entry->flags.closing = true;
+        if (entry->calls > 0) {
+            lock.unlock();
+            posix::Shutdown(fd, 2);
+            lock.lock();
+            entry->callsDone.wait_for(lock, kWakeLimit, [&] { return entry->calls == 0; });
+        }
     }
     // Forget the socket before its descriptor is released: a socket made right after the
     // close may get the same number.
+    std::unique_lock lock(m_mutex);
     m_entries.erase(fd);
     return true;
 }
 
-SocketTable::Call::Call(SocketTable& table, int fd) : m_table(table)
+SocketTable::Call::Call(SocketTable& table, int fd)
 {
-    std::lock_guard lock(table.m_mutex);
-    auto it = table.m_entries.find(fd);
-    if (it == table.m_entries.end() || it->second->flags.closing)
+    std::shared_ptr<Entry> entry = table.Find(fd);
+    if (!entry)
         return;
-    m_entry = it->second;
-    ++m_entry->calls;
+    std::lock_guard lock(entry->lock);
+    if (entry->flags.closing)
+        return;
+    ++entry->calls;
+    m_entry = std::move(entry);
 }
 
 SocketTable::Call::~Call()
 {
     if (!m_entry)
         return;
-    std::lock_guard lock(m_table.m_mutex);
-    --m_entry->calls;
-    m_table.m_callsDone.notify_all();
+    std::lock_guard lock(m_entry->lock);
+    if (--m_entry->calls == 0 && m_entry->flags.closing)
+        m_entry->callsDone.notify_all();
 }
 
 SocketFlags SocketTable::Call::Flags() const
 {
-    std::lock_guard lock(m_table.m_mutex);
+    std::lock_guard lock(m_entry->lock);
     return m_entry->flags;
 }
 

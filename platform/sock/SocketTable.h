@@ -7,10 +7,16 @@
 //
 // Ownership: the table owns one entry per open socket; a Call shares its entry, so a call
 // that is still on its way out after the socket was closed never touches freed memory.
+//
+// Locking: the table's lock guards only which sockets it knows, and is taken for writing only
+// when a socket is made or closed; what it knows of each socket has a lock of its own. Calls
+// on different sockets (every connection of a server sending, receiving and waiting on its own)
+// so never wait for each other.
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace qv::sock {
@@ -26,6 +32,8 @@ struct SocketFlags {
 
 class SocketTable {
     struct Entry {
+        std::mutex lock; // flags and calls
+        std::condition_variable callsDone;
         SocketFlags flags;
         int calls = 0;
     };
@@ -50,19 +58,20 @@ public:
         bool Cancelled() const;
 
     private:
-        SocketTable& m_table;
         std::shared_ptr<Entry> m_entry;
     };
 
-    // Changes under the table's lock; false when the socket is unknown or being closed.
+    // Changes under the socket's lock; false when the socket is unknown or being closed.
     template <typename Change>
     bool Update(int fd, Change change)
     {
-        std::lock_guard lock(m_mutex);
-        auto it = m_entries.find(fd);
-        if (it == m_entries.end() || it->second->flags.closing)
+        std::shared_ptr<Entry> entry = Find(fd);
+        if (!entry)
             return false;
-        change(it->second->flags);
+        std::lock_guard lock(entry->lock);
+        if (entry->flags.closing)
+            return false;
+        change(entry->flags);
         return true;
     }
     bool Read(int fd, SocketFlags* flags);
@@ -73,8 +82,10 @@ public:
     bool Remove(int fd);
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_callsDone;
+    // The entry of fd; null when the socket is unknown.
+    std::shared_ptr<Entry> Find(int fd);
+
+    std::shared_mutex m_mutex; // m_entries
     std::unordered_map<int, std::shared_ptr<Entry>> m_entries;
 };
 
