@@ -234,7 +234,7 @@ TEST_F(ServerClientsTest, EveryCommandAndItsReplyAreLoggedInOrder)
     std::istringstream log(qv::test::ServerLog());
     for (std::string line; std::getline(log, line);) {
         ASSERT_GT(line.size(), 18u) << line;
-        lines.push_back(line.substr(18, line.size() - 19)); // without the date, the time and CR LF
+        lines.push_back(line.substr(18)); // without the date and the time
     }
     auto count = [&lines](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
     EXPECT_EQ(count("Event      Pop Proxy\tWe have a connection."), kClients);
