@@ -6,6 +6,7 @@
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
 #include "mailstore/CNamedLogFile.h"
+#include "mailstore/StoreIdentity.h"
 #include "platform/sync/Sync.h"
 
 #include <algorithm>
@@ -119,8 +120,10 @@ void MaildropCache::CommitLocked()
 void MaildropCache::RewriteJournalLocked()
 {
     // A journal left too long only retires its messages again at the next start, which finds
-    // them retired already.
-    if (DWORD rc = m_journal.Replace(m_deleted); rc != ERROR_SUCCESS)
+    // them retired already. The messages of other stores stay in it.
+    std::vector<DeletedJournal::StoreMessages> stores{{m_store, m_deleted}};
+    stores.insert(stores.end(), m_otherStores.begin(), m_otherStores.end());
+    if (DWORD rc = m_journal.Replace(stores); rc != ERROR_SUCCESS)
         PopProxyLog().Warning(("Cannot rewrite " + m_journal.Path() + ". Error " + std::to_string(rc)).c_str());
 }
 
@@ -131,13 +134,32 @@ bool MaildropCache::RecoverLocked()
     if (!m_host || !ConnectLocked())
         return false; // without a host the cache never reads the database
     m_recovered = true;
-    std::vector<MaildropEntry> journal;
-    if (DWORD rc = m_journal.Read(&journal); rc != ERROR_SUCCESS) {
+    m_store = StoreIdentity(*m_connection);
+    std::vector<DeletedJournal::StoreMessages> stores;
+    if (DWORD rc = m_journal.Read(&stores); rc != ERROR_SUCCESS) {
         PopProxyLog().Error(("Cannot read " + m_journal.Path() + ". Error " + std::to_string(rc)).c_str());
         return true;
     }
-    if (journal.empty())
+    if (stores.empty())
         return true;
+    // Only the store that wrote them holds these messages under these row IDs; in another one
+    // they name other messages, which must not be retired.
+    std::vector<MaildropEntry> journal;
+    for (DeletedJournal::StoreMessages& store : stores) {
+        if (!m_store.empty() && store.store == m_store)
+            journal = std::move(store.messages);
+        else
+            m_otherStores.push_back(std::move(store));
+    }
+    for (const DeletedJournal::StoreMessages& store : m_otherStores)
+        PopProxyLog().Warning(
+            (store.store.empty()
+                 ? "Kept " + std::to_string(store.messages.size()) + " messages deleted at QUIT in " + m_journal.Path() +
+                       " that name no mail store: nothing shows which store holds them, so no start retires them "
+                       "(the mail program may get them again)"
+                 : "Kept " + std::to_string(store.messages.size()) + " messages deleted at QUIT in " + m_journal.Path() +
+                       " until a start on the mail store that holds them: " + store.store)
+                .c_str());
     std::size_t retired = 0;
     for (MaildropEntry& node : journal) {
         CMsg message(node.messageId, node.userId);
@@ -150,7 +172,8 @@ bool MaildropCache::RecoverLocked()
             m_deleted.push_back(std::move(node)); // never offered; retired at a later commit
     }
     RewriteJournalLocked();
-    PopProxyLog().Event(("Retired " + std::to_string(retired) + " messages deleted before the last stop").c_str());
+    if (!journal.empty())
+        PopProxyLog().Event(("Retired " + std::to_string(retired) + " messages deleted before the last stop").c_str());
     if (retired > 0)
         m_host->CountUnread();
     return true;
@@ -177,7 +200,7 @@ void MaildropCache::CommitDeleted(std::span<const long> messageIds)
     // Before QUIT is answered. Without the journal they are still retired, unless a crash
     // comes first: then they are offered again, fetched twice rather than lost.
     const std::span<const MaildropEntry> added(m_deleted.begin() + static_cast<std::ptrdiff_t>(before), m_deleted.end());
-    if (DWORD rc = m_journal.Append(added); rc != ERROR_SUCCESS)
+    if (DWORD rc = m_journal.Append(m_store, added); rc != ERROR_SUCCESS)
         PopProxyLog().Error(("Cannot record the deleted messages in " + m_journal.Path() + ". Error " +
                              std::to_string(rc))
                                 .c_str());
