@@ -9,7 +9,9 @@
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
 #include "mailstore/CMessageFolders.h"
+#include "localpop/DeletedJournal.h"
 #include "popfetch/IncomingSweep.h"
+#include "popfetch/StoreJournal.h"
 
 namespace {
 
@@ -70,8 +72,9 @@ BOOL CComponentManager::LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, 
 
 // What a run on this store that ended abruptly left in "Incoming" (files without rows) goes before
 // any mail transaction can run (IncomingSweep.h says what stays); the fetcher's journal of unique
-// IDs is resolved against the rows at the same moment. Needs the database environment that the
-// Database component started.
+// IDs is resolved against the rows at the same moment, and the lines of the journals that name no
+// mail store are named after the store the relay started on last. Needs the database environment
+// that the Database component started.
 void CComponentManager::SweepIncoming()
 {
     if (!CDBEnvironment::GetEnv())
@@ -81,12 +84,21 @@ void CComponentManager::SweepIncoming()
     CMessageFolders folders;
     const qv::pop::IncomingSweep sweep =
         qv::pop::SweepIncoming(connection, folders.GetIncomingFolder(), folders.GetMessagesFolder());
-    if (!sweep.rowsRead) {
-        Log(3, "The message rows cannot be read: Messages/Incoming is not cleaned up.\n");
+    // The local POP3 server's journal, before the server starts.
+    const std::string deleted = folders.GetMessagesFolder() + "/" + qv::popdepot::DeletedJournal::kFileName;
+    if (const DWORD rc = qv::files::NameUnnamedLines(deleted, sweep.earlierStore); rc != ERROR_SUCCESS)
+        Log(3, "The journal of deleted messages (%s) cannot be rewritten: error %lu.\n", deleted.c_str(),
+            static_cast<unsigned long>(rc));
+    if (!sweep.rowsRead || !sweep.listError.empty()) {
+        if (!sweep.rowsRead)
+            Log(3, "The message rows cannot be read: Messages/Incoming is not cleaned up.\n");
+        else
+            Log(3, "Messages/Incoming is not cleaned up: %s.\n", sweep.listError.c_str());
         if (!sweep.recordError.empty())
             Log(3, "The record of the files in Messages/Incoming cannot be removed (%s).\n", sweep.recordError.c_str());
-        return;
     }
+    if (!sweep.rowsRead)
+        return;
     // A crash leaves at most a batch of files; the first of them by name, the rest counted.
     constexpr std::size_t kNamed = 20;
     for (std::size_t i = 0; i < sweep.removed.size() && i < kNamed; ++i)
@@ -104,15 +116,26 @@ void CComponentManager::SweepIncoming()
     if (sweep.kept.size() > kNamed)
         Log(3, "Kept %zu more files in Messages/Incoming that no message row of this mail store names.\n",
             sweep.kept.size() - kNamed);
-    if (!sweep.recordError.empty())
+    if (!sweep.recordError.empty() && sweep.listError.empty())
         Log(3, "The record of the files in Messages/Incoming cannot be written (%s): files that this run leaves "
                "behind are kept at the next start.\n",
             sweep.recordError.c_str());
     if (sweep.journalError != ERROR_SUCCESS)
         Log(4, "The journal of unique IDs (UidList.jnl) cannot be resolved: error %lu.\n",
             static_cast<unsigned long>(sweep.journalError));
-    else if (sweep.idsKept != 0)
-        Log(1, "%zu unique IDs of stored messages recorded from the journal (UidList.jnl).\n", sweep.idsKept);
+    else if (sweep.journal.added != 0)
+        Log(1, "%zu unique IDs of stored messages recorded from the journal (UidList.jnl).\n", sweep.journal.added);
+    // The lines of other mail stores wait for a start on their store: said at every start.
+    for (const UidJournal::Resolution::Kept& kept : sweep.journal.kept) {
+        if (kept.store.empty())
+            Log(3, "Kept %zu unique IDs in the journal UidList.jnl that name no mail store: nothing shows which "
+                   "store holds their messages, so no start records them (those messages may be fetched again).\n",
+                kept.ids);
+        else
+            Log(3, "Kept %zu unique IDs in the journal UidList.jnl until a start on the mail store that holds their "
+                   "messages: %s.\n",
+                kept.ids, kept.store.c_str());
+    }
 }
 
 BOOL CComponentManager::LoadComponents()

@@ -6,10 +6,14 @@
 // seconds; until then they are on its deleted list, in memory. So that a crash in that time
 // does not offer them again, the list is also kept here: a QUIT's messages are appended and
 // the file is synced before QUIT is answered, and the file is rewritten (or removed) when
-// messages leave the list. At the next start the cache retires what the file still holds.
+// messages leave the list. At the next start the cache retires what the file still holds for
+// the mail store it uses; the messages of another store wait for a start on that store, since
+// their row IDs name other messages here (StoreJournal.h).
 //
-// The form, CR LF lines: the message's row ID, a blank, its user ID. A line that a crash cut
-// short (no line break, no number) counts for nothing: its QUIT was not answered yet.
+// The form, CR LF lines: "@" and the mail store (StoreIdentity) of the lines that follow; the
+// message's row ID, a blank, its user ID. A line that a crash cut short (no line break, no
+// number) counts for nothing: its QUIT was not answered yet. Lines before the first "@" line come
+// from a relay that named no store.
 //
 // Not thread-safe by itself: the maildrop cache calls it under its lock.
 
@@ -26,20 +30,26 @@ class DeletedJournal {
 public:
     static constexpr const char* kFileName = "PopDeleted.jnl";
 
+    // The messages of one mail store ("" : lines that name none), row and user IDs only.
+    struct StoreMessages {
+        std::string store;
+        std::vector<MaildropEntry> messages;
+    };
+
     // The journal in the installation's "Messages" folder.
     DeletedJournal();
     // The journal in messagesFolder.
     explicit DeletedJournal(const std::string& messagesFolder);
 
-    // Appends the messages (their row and user IDs) and syncs the file, and the folder when the
-    // file is new. ERROR_SUCCESS or the file error.
-    [[nodiscard]] DWORD Append(std::span<const MaildropEntry> messages);
+    // Appends the messages (their row and user IDs) of store and syncs the file, and the folder
+    // when the file is new. ERROR_SUCCESS or the file error.
+    [[nodiscard]] DWORD Append(const std::string& store, std::span<const MaildropEntry> messages);
     // Makes the file hold exactly these messages; none: removes it. ERROR_SUCCESS or the file
     // error.
-    [[nodiscard]] DWORD Replace(std::span<const MaildropEntry> messages);
-    // The messages the file holds (row and user IDs only) into *messages; a missing file holds
-    // none. ERROR_SUCCESS or the file error.
-    [[nodiscard]] DWORD Read(std::vector<MaildropEntry>* messages) const;
+    [[nodiscard]] DWORD Replace(const std::vector<StoreMessages>& stores);
+    // The messages the file holds, by store, into *stores; a missing file holds none.
+    // ERROR_SUCCESS or the file error.
+    [[nodiscard]] DWORD Read(std::vector<StoreMessages>* stores) const;
 
     const std::string& Path() const { return m_path; }
 

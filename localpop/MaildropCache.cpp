@@ -5,6 +5,7 @@
 #include "localpop/PopProxyLog.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/StoreIdentity.h"
 #include "platform/sync/Sync.h"
 
 #include <algorithm>
@@ -145,8 +146,10 @@ void MaildropCache::RetireDeleted()
 void MaildropCache::RewriteJournalLocked()
 {
     // A journal left too long only retires its messages again at the next start, which finds
-    // them retired already.
-    if (DWORD rc = m_journal.Replace(m_deleted); rc != ERROR_SUCCESS)
+    // them retired already. The messages of other stores stay in it.
+    std::vector<DeletedJournal::StoreMessages> stores{{m_store, m_deleted}};
+    stores.insert(stores.end(), m_otherStores.begin(), m_otherStores.end());
+    if (DWORD rc = m_journal.Replace(stores); rc != ERROR_SUCCESS)
         PopProxyLog().Warning("Cannot rewrite " + m_journal.Path() + ". Error " + std::to_string(rc));
 }
 
@@ -157,13 +160,33 @@ bool MaildropCache::Recover()
     if (!m_host || !Connect())
         return false; // without a host the cache never reads the database
     m_recovered = true;
+    const std::string store = StoreIdentity(*m_connection);
     std::vector<MaildropEntry> journal;
     {
         std::lock_guard lock(m_lock);
-        if (DWORD rc = m_journal.Read(&journal); rc != ERROR_SUCCESS) {
+        m_store = store;
+        std::vector<DeletedJournal::StoreMessages> stores;
+        if (DWORD rc = m_journal.Read(&stores); rc != ERROR_SUCCESS) {
             PopProxyLog().Error("Cannot read " + m_journal.Path() + ". Error " + std::to_string(rc));
             return true;
         }
+        // Only the store that wrote them holds these messages under these row IDs; in another
+        // one they name other messages, which must not be retired.
+        for (DeletedJournal::StoreMessages& written : stores) {
+            if (!m_store.empty() && written.store == m_store)
+                journal = std::move(written.messages);
+            else
+                m_otherStores.push_back(std::move(written));
+        }
+        for (const DeletedJournal::StoreMessages& other : m_otherStores)
+            PopProxyLog().Warning(
+                other.store.empty()
+                    ? "Kept " + std::to_string(other.messages.size()) + " messages deleted at QUIT in " +
+                          m_journal.Path() +
+                          " that name no mail store: nothing shows which store holds them, so no start retires "
+                          "them (the mail program may get them again)"
+                    : "Kept " + std::to_string(other.messages.size()) + " messages deleted at QUIT in " +
+                          m_journal.Path() + " until a start on the mail store that holds them: " + other.store);
     }
     if (journal.empty())
         return true;
@@ -223,7 +246,7 @@ void MaildropCache::CommitDeleted(std::span<const long> messageIds)
     // Before QUIT is answered. Without the journal they are still retired, unless a crash
     // comes first: then they are offered again, fetched twice rather than lost.
     const std::span<const MaildropEntry> added(m_deleted.begin() + static_cast<std::ptrdiff_t>(before), m_deleted.end());
-    if (DWORD rc = m_journal.Append(added); rc != ERROR_SUCCESS)
+    if (DWORD rc = m_journal.Append(m_store, added); rc != ERROR_SUCCESS)
         PopProxyLog().Error("Cannot record the deleted messages in " + m_journal.Path() + ". Error " +
                             std::to_string(rc));
 }

@@ -14,8 +14,9 @@
 //
 // The deleted list is also kept in a file (DeletedJournal), written and synced before QUIT is
 // answered: the first pass, before anything is offered, retires the messages that the file of
-// an earlier run still holds (a crash came before their commit), so a restart carries out what
-// a QUIT was answered for.
+// an earlier run still holds for this mail store (a crash came before their commit), so a
+// restart carries out what a QUIT was answered for. The messages of other stores stay in the
+// file, with a Warning, until a start on their store.
 //
 // A message whose file is missing or empty is retired when it is read. A file that cannot be
 // opened for another reason (it may be held or unreachable for a moment) is left out and tried
@@ -96,9 +97,9 @@ private:
     void ThreadMain();
     // Under m_work: the steps of Pass, Reload and Commit.
     bool IsStale() const;
-    // Retires the messages that the journal of an earlier run holds; those that cannot be
-    // retired now join the deleted list. False (tried again later) without the host or the
-    // database.
+    // Retires the messages that the journal of an earlier run holds for this store; those that
+    // cannot be retired now join the deleted list, those of other stores stay in the journal.
+    // False (tried again later) without the host or the database.
     bool Recover();
     void ReadReady();
     void RetireDeleted();
@@ -115,6 +116,8 @@ private:
     std::shared_ptr<const MaildropList> m_list;
     std::vector<MaildropEntry> m_deleted;
     DeletedJournal m_journal;            // m_deleted, as it stands after a crash
+    std::string m_store;                 // the store m_deleted is of (StoreIdentity), once recovered
+    std::vector<DeletedJournal::StoreMessages> m_otherStores; // the journal's messages of other stores
     bool m_read = false;                 // the ready messages have been read at least once
     Clock::time_point m_lastUse;
     bool m_firstPassDone = false;

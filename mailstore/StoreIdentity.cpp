@@ -8,16 +8,29 @@
 
 namespace {
 
-// The port of the PostgreSQL server the connection reached; "" over a local socket or when it
-// cannot be read. Two clusters of one machine may each hold a database of the same name.
-std::string PostgresPort(CDBConnection& db)
+// The one text a query answers; "" when it answers none.
+std::string QueryText(CDBConnection& db, const char* sql)
 {
     CDBStatement query(&db);
-    std::string port;
-    if (!query.Execute("SELECT CAST(inet_server_port() AS VARCHAR(8))") || !query.Fetch() ||
-        !query.GetText(1, &port))
+    std::string text;
+    if (!query.Execute(sql) || !query.Fetch() || !query.GetText(1, &text))
         return {};
-    return port;
+    return text;
+}
+
+// Which cluster of PostgreSQL servers the connection reached, as the server itself says: its
+// port setting (also over the Unix socket, where the connection has no port) and the system
+// identifier the cluster was made with (PostgreSQL 9.6 and later; a copy of the cluster's files
+// keeps it). "" when not even the port can be read.
+std::string PostgresCluster(CDBConnection& db)
+{
+    std::string cluster = QueryText(db, "SELECT current_setting('port')");
+    if (cluster.empty())
+        return {};
+    const std::string system = QueryText(db, "SELECT CAST(system_identifier AS VARCHAR(24)) FROM pg_control_system()");
+    if (!system.empty())
+        cluster.append(1, ' ').append(system);
+    return cluster;
 }
 
 } // namespace
@@ -34,8 +47,13 @@ std::string StoreIdentity(CDBConnection& db)
     for (const std::string& item : {qv::odbc::InfoText(db.GetDBC(), InfoItem::ServerName), database,
                                     qv::odbc::InfoText(db.GetDBC(), InfoItem::UserName)})
         identity.append(1, ' ').append(item);
-    if (db.GetDbmsName() == "PostgreSQL")
-        identity.append(1, ' ').append(PostgresPort(db));
+    if (db.GetDbmsName() == "PostgreSQL") {
+        // Two clusters of one machine may each hold a database of the same name for the same user.
+        const std::string cluster = PostgresCluster(db);
+        if (cluster.empty())
+            return {};
+        identity.append(1, ' ').append(cluster);
+    }
     std::replace_if(identity.begin(), identity.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return identity;
 }

@@ -17,22 +17,38 @@ bool Recordable(std::string_view name)
     return !name.empty() && name.find_first_of("\r\n") == std::string_view::npos;
 }
 
-// The regular files of folder that the rules own (none when it cannot be read).
-std::set<std::string> OwnedFiles(const std::string& folder, const FolderSweepRules& rules)
+// The regular files of folder that the rules own into *names; a folder that is not there holds
+// none. "" or why the folder cannot be listed whole (then *names proves nothing).
+std::string OwnedFiles(const std::string& folder, const FolderSweepRules& rules, std::set<std::string>* names)
 {
-    std::set<std::string> names;
+    names->clear();
     DIR* listing = opendir(folder.c_str());
     if (!listing)
-        return names;
-    while (const dirent* entry = readdir(listing)) {
+        return errno == ENOENT ? std::string() : "cannot list " + folder + ": " + std::strerror(errno);
+    std::string error;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(listing);
+        if (!entry) {
+            if (errno != 0)
+                error = "cannot list " + folder + ": " + std::strerror(errno);
+            break;
+        }
         const std::string name = entry->d_name;
+        if (name == "." || name == ".." || (rules.owned && !rules.owned(name)))
+            continue;
         struct stat st {};
-        if (name != "." && name != ".." && (!rules.owned || rules.owned(name)) &&
-            lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.insert(name);
+        if (lstat((folder + "/" + name).c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue; // gone meanwhile
+            error = "cannot look at " + folder + "/" + name + ": " + std::strerror(errno);
+            break;
+        }
+        if (S_ISREG(st.st_mode))
+            names->insert(name);
     }
     closedir(listing);
-    return names;
+    return error;
 }
 
 } // namespace
@@ -87,6 +103,11 @@ bool SweepRecord::LeftBy(const std::string& store, const std::string& name) cons
     return named;
 }
 
+std::string SweepRecord::LastStore() const
+{
+    return m_starts.empty() ? std::string() : m_starts.front().store;
+}
+
 std::string SweepRecord::Save(const std::string& store, const std::set<std::string>& present,
                               const std::set<std::string>& named)
 {
@@ -135,7 +156,14 @@ FolderSweep SweepFolder(const std::string& folder, const std::string& recordPath
     FolderSweep sweep;
     SweepRecord record(recordPath);
     const bool recordRead = record.Load();
-    std::set<std::string> present = OwnedFiles(folder, rules);
+    std::set<std::string> present;
+    sweep.listError = OwnedFiles(folder, rules, &present);
+    if (!sweep.listError.empty()) {
+        // A folder whose files are not all known must not be recorded as holding none: the next
+        // start would take every file no row names for one this run wrote.
+        sweep.recordError = record.Forget();
+        return sweep;
+    }
     for (auto it = present.begin(); it != present.end();) {
         const std::string& name = *it;
         if (named.count(name)) {

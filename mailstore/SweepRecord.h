@@ -21,7 +21,7 @@
 //   "-" file-name     (first store only) a file in the folder at that start that its rows did not name
 // An installation from before the record has none, and nothing is proven by it then. A record
 // that cannot be written is removed, and so is the record of a start whose sweep could not read
-// the rows, so that no later sweep trusts an older start.
+// the rows or list the folder, so that no later sweep trusts an older start.
 
 #include <functional>
 #include <set>
@@ -37,6 +37,8 @@ public:
     // Reads the record. A missing record is an empty one; false when it cannot be read (then it
     // proves nothing).
     [[nodiscard]] bool Load();
+    // The store the relay started on last, as the record read says ("" without a record).
+    std::string LastStore() const;
     // Whether a run on store provably left the file of that name (which no row of store names).
     bool LeftBy(const std::string& store, const std::string& name) const;
     // Records the start on store: present holds the folder's files, named those of them that
@@ -70,10 +72,13 @@ struct FolderSweepRules {
 struct FolderSweep {
     std::vector<std::string> removed; // names of the files removed
     std::vector<std::string> kept;    // names of the files that no row names, kept
-    std::string recordError;          // "" when the record of this start was written
+    std::string listError;            // why the folder could not be listed ("" : it was); nothing was removed
+    std::string recordError;          // "" when the record of this start was written (or, after a
+                                      // failed listing, the record removed)
 };
 
 // Sweeps folder as described above for store, whose rows name the files in named, with the
-// record at recordPath. Sub-folders and links are left alone.
+// record at recordPath. Sub-folders and links are left alone. A folder that is not there holds
+// no files; one that cannot be listed whole is not swept, and the record is removed.
 FolderSweep SweepFolder(const std::string& folder, const std::string& recordPath, const std::string& store,
                         const std::set<std::string>& named, const FolderSweepRules& rules);

@@ -88,6 +88,12 @@ void SweepBodyFolder(CDBConnection* connection)
         names.insert(NameOf(path));
     const FolderSweepRules rules{[](std::string_view name) { return name.starts_with(kBodyFilePrefix); }, {}};
     const FolderSweep sweep = SweepFolder(body, record, StoreIdentity(*connection), names, rules);
+    if (!sweep.listError.empty()) {
+        DriverLog(kLogWarning, "The part files are not cleaned up: " + sweep.listError + ".");
+        if (!sweep.recordError.empty())
+            DriverLog(kLogWarning, "The record of the part files cannot be removed (" + sweep.recordError + ").");
+        return;
+    }
     for (const std::string& name : sweep.removed)
         DriverLog(kLogWarning, "Removed " + body + "/" + name +
                                    ": a part file that no stored message names (left by an interrupted parse).");

@@ -4,6 +4,7 @@
 #include "mailstore/CDBStatement.h"
 #include "mailstore/StoreIdentity.h"
 #include "mailstore/SweepRecord.h"
+#include "popfetch/StoreJournal.h"
 #include "popfetch/TextFile.h"
 
 namespace qv::pop {
@@ -28,20 +29,30 @@ bool ReadRowFileNames(CDBConnection& db, std::set<std::string>* names)
 IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder, const std::string& messagesFolder)
 {
     IncomingSweep sweep;
-    std::set<std::string> names;
     const std::string record = messagesFolder + "/" + kIncomingRecord;
+    // Before this start is recorded: the store of the last one, where the run began that wrote
+    // the journal's lines that name no store.
+    SweepRecord earlier(record);
+    if (earlier.Load())
+        sweep.earlierStore = earlier.LastStore();
+    UidJournal journal(messagesFolder);
+    sweep.journalError = qv::files::NameUnnamedLines(journal.Path(), sweep.earlierStore);
+    std::set<std::string> names;
     if (!ReadRowFileNames(db, &names)) {
         sweep.recordError = SweepRecord(record).Forget();
         return sweep;
     }
     sweep.rowsRead = true;
-    sweep.journalError = UidJournal(messagesFolder).Resolve(
-        [&names](std::string_view name) { return names.count(std::string(name)) != 0; }, &sweep.idsKept);
+    const std::string store = StoreIdentity(db);
+    if (sweep.journalError == ERROR_SUCCESS)
+        sweep.journalError = journal.Resolve(
+            store, [&names](std::string_view name) { return names.count(std::string(name)) != 0; }, &sweep.journal);
     // The fetcher's temporary names (PopSessionFetch): a message still arriving.
     const FolderSweepRules rules{{}, [](std::string_view name) { return name.ends_with(".part"); }};
-    FolderSweep folder = SweepFolder(incomingFolder, record, StoreIdentity(db), names, rules);
+    FolderSweep folder = SweepFolder(incomingFolder, record, store, names, rules);
     sweep.removed = std::move(folder.removed);
     sweep.kept = std::move(folder.kept);
+    sweep.listError = std::move(folder.listError);
     sweep.recordError = std::move(folder.recordError);
     return sweep;
 }

@@ -11,7 +11,7 @@
 // at start-up, before any mail transaction runs, only what a run on the store at hand provably
 // left (SweepRecord, with the record "IncomingFiles.dat" in "Messages"), and messages still
 // arriving (".part"), which no store holds; the rest stays. It resolves the fetcher's journal of
-// unique IDs (UidJournal) against the rows at the same moment.
+// unique IDs (UidJournal) against the rows at the same moment, the lines of this store only.
 
 #include "popfetch/UidJournal.h"
 
@@ -36,14 +36,19 @@ struct IncomingSweep {
     bool rowsRead = false;            // false: nothing was removed (the rows could not be read)
     std::vector<std::string> removed; // names of the files removed from "Incoming"
     std::vector<std::string> kept;    // names of the files no row names that stay
+    std::string listError;            // why "Incoming" could not be listed (then nothing was removed); ""
     std::string recordError;          // why the record of this start could not be written; ""
-    std::size_t idsKept = 0;          // unique IDs of the journal kept as stored
+    // The store the relay started on last, as the record showed before this start ("" : not
+    // known). The journals' lines that named no store are named after it (StoreJournal.h).
+    std::string earlierStore;
+    UidJournal::Resolution journal;   // what resolving the journal did
     DWORD journalError = ERROR_SUCCESS;
 };
 
 // Removes the files of incomingFolder that no Message row names and that a run on this store
-// left, and resolves the journal of messagesFolder. Sub-folders are left alone. When the rows
-// cannot be read, nothing is removed and the record is (SweepRecord::Forget).
+// left, and resolves this store's lines of the journal of messagesFolder, after naming its lines
+// that name no store after earlierStore. Sub-folders are left alone. When the rows cannot be
+// read, nothing is removed and the record is (SweepRecord::Forget).
 IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder, const std::string& messagesFolder);
 
 } // namespace qv::pop

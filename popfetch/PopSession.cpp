@@ -9,6 +9,7 @@
 #include "interfaces/IUtility.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CNamedLogFile.h"
+#include "mailstore/StoreIdentity.h"
 #include "popfetch/IncomingSweep.h"
 #include "popfetch/PopFetcherStrings.h"
 #include "popfetch/PopUniqueIds.h"
@@ -331,12 +332,16 @@ PopState PopSession::DoOpenIds()
         m_log.Error("Cannot write to database");
         return Fail(ERROR_CANTWRITE);
     }
-    // A journal left by a pull that did not end (a crash): its IDs count where their rows exist.
-    if (m_journal.Exists()) {
+    m_store = StoreIdentity(*m_db);
+    // The lines of this store in a journal left by a pull that did not end (a crash): its IDs
+    // count where their rows exist. Those of other stores wait for a start on their store.
+    if (!m_store.empty() && m_journal.Holds(m_store)) {
         std::set<std::string> names;
         DWORD rc = qv::pop::ReadRowFileNames(*m_db, &names) ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_CANTREAD);
+        UidJournal::Resolution resolution;
         if (rc == ERROR_SUCCESS)
-            rc = m_journal.Resolve([&names](std::string_view name) { return names.count(std::string(name)) != 0; });
+            rc = m_journal.Resolve(
+                m_store, [&names](std::string_view name) { return names.count(std::string(name)) != 0; }, &resolution);
         if (rc != ERROR_SUCCESS) {
             m_log.Error("Cannot read the unique IDs of the stored messages (UidList.jnl).");
             return Fail(rc);
@@ -379,7 +384,7 @@ PopState PopSession::DoQuit()
             DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_CANTWRITE);
             m_log.Error("Cannot save the unique IDs of the stored messages (UidList.dat).");
             Fail(error, PopState::Done);
-        } else if (m_journal.Remove() != ERROR_SUCCESS) {
+        } else if (m_journal.Remove(m_store) != ERROR_SUCCESS) {
             // Its IDs are in "UidList.dat" already; resolving it again later adds nothing new.
             m_log.Warning("Cannot remove the journal of unique IDs (UidList.jnl).");
         }

@@ -260,6 +260,7 @@ private:
     bool m_cancelled = false;
 
     std::unique_ptr<CDBConnection> m_db; // the pull's one database connection
+    std::string m_store;                 // which store it reached (StoreIdentity)
     std::unique_ptr<PopUidTracker> m_tracker;
     UidJournal m_journal;
     std::unique_ptr<PopStoreBatch> m_batch;

@@ -212,7 +212,7 @@ PopSession::Received PopSession::ReceiveMessage(UidSet::Value n, std::size_t max
 bool PopSession::FlushBatch()
 {
     std::vector<PopStoreBatch::Pending> stored;
-    const DWORD rc = m_batch->Flush(*m_db, m_journal, m_server, m_user, m_userId, m_log, &stored);
+    const DWORD rc = m_batch->Flush(*m_db, m_journal, m_store, m_server, m_user, m_userId, m_log, &stored);
     for (const PopStoreBatch::Pending& message : stored) {
         ++m_stored;
         m_tracker->MarkStored(message.number, message.identity);

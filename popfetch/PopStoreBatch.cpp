@@ -50,8 +50,8 @@ DWORD PopStoreBatch::Fail(DWORD error, const std::vector<std::string>& finalPath
     return error;
 }
 
-DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::string& server, const std::string& user,
-                           long userId, CNamedLogFile& log, std::vector<Pending>* stored)
+DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::string& store, const std::string& server,
+                           const std::string& user, long userId, CNamedLogFile& log, std::vector<Pending>* stored)
 {
     stored->clear();
     if (m_pending.empty())
@@ -75,7 +75,7 @@ DWORD PopStoreBatch::Flush(CDBConnection& db, UidJournal& journal, const std::st
     for (const Pending& message : m_pending)
         if (!message.id.empty())
             entries.push_back({qv::files::NameOf(message.path), message.id, message.identity});
-    if (DWORD rc = journal.Append(server, user, entries); rc != ERROR_SUCCESS) {
+    if (DWORD rc = journal.Append(store, server, user, entries); rc != ERROR_SUCCESS) {
         log.Error("Cannot record the unique IDs of the stored messages (UidList.jnl).");
         return Fail(rc, finalPaths);
     }

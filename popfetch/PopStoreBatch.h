@@ -58,13 +58,13 @@ public:
     std::chrono::milliseconds Age() const;
 
     // Stores every pending message as described above, for userId, with its ID and identity
-    // under the account (server, user) in journal. *stored: the messages stored, in order, each
+    // under the account (server, user) and the store that db reached (StoreIdentity) in journal. *stored: the messages stored, in order, each
     // with its file's final path.
     // ERROR_SUCCESS, or the error of the step that failed (the file error, ERROR_CANTWRITE for
     // the rows); then nothing of the batch is stored and its files are gone. Either way the
     // batch is empty afterwards.
-    [[nodiscard]] DWORD Flush(CDBConnection& db, UidJournal& journal, const std::string& server,
-                              const std::string& user, long userId, CNamedLogFile& log,
+    [[nodiscard]] DWORD Flush(CDBConnection& db, UidJournal& journal, const std::string& store,
+                              const std::string& server, const std::string& user, long userId, CNamedLogFile& log,
                               std::vector<Pending>* stored);
 
     // Deletes the pending messages' files.

@@ -2,28 +2,27 @@
 
 #include "mailstore/CMessageFolders.h"
 #include "popfetch/FileErrors.h"
-#include "popfetch/NewMessageFile.h"
+#include "popfetch/StoreJournal.h"
 #include "popfetch/TextFile.h"
 #include "popfetch/UidStateFile.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <map>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using Account = std::pair<std::string, std::string>;
 
-DWORD WriteAllAndSync(int fd, std::string_view data)
+// The "p" lines (stored messages) of a journal's lines.
+std::size_t StoredLines(std::string_view lines)
 {
-    DWORD rc = qv::files::WriteAll(fd, data);
-    if (rc == ERROR_SUCCESS && fsync(fd) != 0)
-        rc = qv::files::Win32FromErrno(errno);
-    return rc;
+    std::size_t count = 0;
+    for (std::size_t pos = 0, next = 0; pos < lines.size(); pos = next)
+        count += qv::files::LineAt(lines, pos, &next).starts_with("p ") ? 1 : 0;
+    return count;
 }
 
 // A stored message of the journal whose file has a row: its ID and identity.
@@ -97,12 +96,23 @@ bool UidJournal::Exists() const
     return stat(m_path.c_str(), &st) == 0;
 }
 
-DWORD UidJournal::Append(std::string_view server, std::string_view user, const std::vector<Entry>& entries)
+bool UidJournal::Holds(const std::string& store) const
+{
+    std::string text;
+    if (qv::files::ReadWholeFile(m_path, &text) != ERROR_SUCCESS)
+        return false;
+    const std::vector<qv::files::StoreLines> stores = qv::files::SplitByStore(text);
+    return std::any_of(stores.begin(), stores.end(),
+                       [&store](const qv::files::StoreLines& s) { return s.named && s.store == store; });
+}
+
+DWORD UidJournal::Append(const std::string& store, std::string_view server, std::string_view user,
+                         const std::vector<Entry>& entries)
 {
     if (entries.empty())
         return ERROR_SUCCESS;
-    std::string text(1, '*');
-    text.append(server).append(1, ' ').append(user).append("\r\n");
+    std::string text = qv::files::StoreLine(store);
+    text.append(1, '*').append(server).append(1, ' ').append(user).append("\r\n");
     for (const Entry& entry : entries) {
         text.append("p ").append(entry.fileName).append(1, ' ').append(entry.id).append("\r\n");
         if (entry.identity != qv::msg::MessageIdentity())
@@ -112,57 +122,62 @@ DWORD UidJournal::Append(std::string_view server, std::string_view user, const s
     qv::files::FolderLock lock;
     if (rc == ERROR_SUCCESS)
         rc = lock.Acquire(m_folder);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    struct stat st {};
-    const bool created = stat(m_path.c_str(), &st) != 0;
-    int fd = open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return qv::files::Win32FromErrno(errno);
-    rc = WriteAllAndSync(fd, text);
-    if (close(fd) != 0 && rc == ERROR_SUCCESS)
-        rc = qv::files::Win32FromErrno(errno);
-    // A new journal is there after a crash of the machine only once its folder is synced: the
-    // rows committed next rely on it.
-    if (rc == ERROR_SUCCESS && created && !qv::msg::SyncFolder(m_folder))
-        rc = GetLastError();
-    return rc;
+    // The rows committed next rely on the journal: synced, and its folder when it is new.
+    return rc == ERROR_SUCCESS ? qv::files::AppendLines(m_path, text) : rc;
 }
 
-DWORD UidJournal::Remove()
+DWORD UidJournal::Remove(const std::string& store)
 {
     qv::files::FolderLock lock;
     DWORD rc = lock.Acquire(m_folder);
     if (rc == ERROR_PATH_NOT_FOUND || rc == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS; // no folder, no journal
-    return rc == ERROR_SUCCESS ? qv::files::RemoveFile(m_path) : rc;
+    std::string text;
+    if (rc == ERROR_SUCCESS)
+        rc = qv::files::ReadWholeFile(m_path, &text);
+    if (rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    std::vector<qv::files::StoreLines> stores = qv::files::SplitByStore(text);
+    if (std::erase_if(stores, [&store](const qv::files::StoreLines& s) { return s.named && s.store == store; }) == 0)
+        return ERROR_SUCCESS;
+    return qv::files::WriteByStore(m_path, stores);
 }
 
-DWORD UidJournal::Resolve(const RowCheck& hasRow, std::size_t* kept)
+DWORD UidJournal::Resolve(const std::string& store, const RowCheck& hasRow, Resolution* resolution)
 {
-    if (kept)
-        *kept = 0;
+    *resolution = {};
     std::string text;
     DWORD rc = qv::files::ReadWholeFile(m_path, &text);
     if (rc == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
     if (rc != ERROR_SUCCESS)
         return rc;
-    for (const auto& [account, ids] : KeptIds(text, hasRow)) {
-        if (ids.empty())
+    for (const qv::files::StoreLines& lines : qv::files::SplitByStore(text)) {
+        // Only the store that wrote them has the rows that tell which IDs were stored; another
+        // store would drop them all, and the messages would be stored again.
+        if (store.empty() || !lines.named || lines.store != store) {
+            resolution->kept.push_back({lines.store, StoredLines(lines.lines)});
             continue;
-        UidStateFile state(m_folder);
-        if (!state.Load(account.first, account.second))
-            return GetLastError();
-        for (const KeptId& entry : ids) {
-            if (state.Set().Insert(entry.id, 0) && kept)
-                ++*kept;
-            if (entry.identity != qv::msg::MessageIdentity())
-                state.AddIdentity(entry.id, entry.identity);
         }
-        if (!state.Save())
-            return GetLastError();
+        for (const auto& [account, ids] : KeptIds(lines.lines, hasRow)) {
+            if (ids.empty())
+                continue;
+            UidStateFile state(m_folder);
+            if (!state.Load(account.first, account.second))
+                return GetLastError();
+            for (const KeptId& entry : ids) {
+                if (state.Set().Insert(entry.id, 0))
+                    ++resolution->added;
+                if (entry.identity != qv::msg::MessageIdentity())
+                    state.AddIdentity(entry.id, entry.identity);
+            }
+            if (!state.Save())
+                return GetLastError();
+        }
     }
-    // Every kept ID is in "UidList.dat" now; a crash before this line only resolves it again.
-    return Remove();
+    if (store.empty())
+        return ERROR_SUCCESS;
+    // Every kept ID is in "UidList.dat" now; a crash before this line only resolves them again.
+    // The lines of other stores stay.
+    return Remove(store);
 }

@@ -53,6 +53,15 @@ int PoplibCount(const LocalAccount& account)
     return std::atoi(answers[0][0].c_str());
 }
 
+bool PoplibDelete(const LocalAccount& account, const std::vector<int>& numbers)
+{
+    std::vector<std::string> commands;
+    for (int n : numbers)
+        commands.push_back("dele:" + std::to_string(n));
+    commands.push_back("quit");
+    return Answers(Session(account, commands)).size() == commands.size();
+}
+
 bool WaitForCount(const LocalAccount& account, int count, int timeoutSeconds)
 {
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);

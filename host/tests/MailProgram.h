@@ -19,6 +19,9 @@ int PoplibCount(const LocalAccount& account);
 // gives, joined with LF and ending with one) and, when deleteAll, deletes every message, then
 // quits. Empty with *why set when a command is refused or the session fails.
 std::vector<std::string> PoplibRetrieveAll(const LocalAccount& account, bool deleteAll, std::string* why);
+// poplib: one session that deletes the messages of these numbers and quits; false when a command
+// is refused or the session fails.
+bool PoplibDelete(const LocalAccount& account, const std::vector<int>& numbers);
 // Waits until STAT reports count messages (the server reads new messages every few seconds).
 bool WaitForCount(const LocalAccount& account, int count, int timeoutSeconds);
 

@@ -5,8 +5,11 @@
 // mail program that takes a message or empties the mailbox between sessions, a message too large
 // to store in the middle of a batch (the relay logs on again), messages the server marks once
 // they were sent (Status: RO), a server that drips its bytes (against a short time limit), lines
-// after the greeting, LeaveOnServer on, a database another connection holds locked, and a disk
-// that fills. After each round the mail is checked from both ends: every message the server ever
+// after the greeting, LeaveOnServer on, a database another connection holds locked, a disk that
+// fills, and the data source pointed at the other mail store for one start with kills around it
+// (after a pull killed once its journal holds stored messages; after the mail program's deletions
+// at QUIT, the relay killed before it committed them, while the other store holds mail waiting
+// under the same row IDs). After each round the mail is checked from both ends: every message the server ever
 // held is still on it, was taken by the other program, or was stored exactly once, the mail
 // program (poplib) gets it exactly once and as it was sent, and the server got no DELE for a
 // message that was not stored (none at all with LeaveOnServer). A last check without faults then
@@ -22,13 +25,18 @@
 // refused, or every message with the same header) new mail under an ID of an earlier round (the
 // rounds' servers reuse IDs) stays on the server unfetched.
 //
-// The relay is installed once per store (SQLite, and PostgreSQL as the README sets it up); each
-// round has a server of its own (its messages carry the round's seed), whose IDs are those of the
-// rounds before.
+// The relay is installed once per store (SQLite, and PostgreSQL as the README sets it up), with the
+// other store at hand as the README's other data source; each round has a server of its own (its
+// messages carry the round's seed), whose IDs are those of the rounds before. A start on the other
+// store must offer all of the mail waiting there and carry out nothing of what the killed run left
+// for its own store, which the next start on that store carries out.
 //
 //   QV_CHAOS_SEED=N      runs the rounds from seed N (a failing round prints its seed, and the
 //                        first seed and round count that replay the run up to it)
 //   QV_CHAOS_ROUNDS=N    runs N rounds on each store (default 6 on SQLite, 3 on PostgreSQL)
+//
+// The mail waiting in the other store is made there by hand, under the row IDs of the messages the
+// mail program deleted here (its IDs would run alike); its files are the test's own.
 
 #include "HostTestSupport.h"
 #include "RelayFixture.h"
@@ -112,11 +120,17 @@ struct Round {
     int lockMs = 0;            // a second connection holds the database locked this long
     int killAfterMs = -1;      // the test kills the relay this long after asking for mail
     // ... or, from then on, at the first sight of a flush between its renames and its commit (a
-    // message file under its final name that no row names) or of a parse not yet committed (a
-    // part file that no row names); the database locked makes both last.
-    enum class KillAt { Moment, Flush, Parse } killAt = KillAt::Moment;
+    // message file under its final name that no row names), of a parse not yet committed (a
+    // part file that no row names), or of the journal of a pull naming a stored message (a row
+    // names its file); the database locked makes the first two last, a slow server the third.
+    enum class KillAt { Moment, Flush, Parse, Journal } killAt = KillAt::Moment;
+    // One start on the other store: after the first transaction (killed in the middle of its
+    // pull), or after the mail program's deletions at QUIT (the relay killed before it committed
+    // them). That start ends with a kill or a close.
+    enum class Change { None, AfterPull, AfterQuit } change = Change::None;
+    bool killOnTheOtherStore = false;
 
-    Round(unsigned long s, bool smallDiskPossible, bool onPostgres)
+    Round(unsigned long s, bool smallDiskPossible, bool onPostgres, bool otherStore)
         : seed(s), postgres(onPostgres)
     {
         std::mt19937 random(static_cast<std::mt19937::result_type>(s));
@@ -171,6 +185,19 @@ struct Round {
                     mode += ",size=" + std::to_string(between(1000, 3000) * 1000);
             }
         }
+        // Drawn last, so that a seed draws the faults above as before.
+        if (otherStore) {
+            const int draw = between(0, 99);
+            change = draw < 20 ? Change::AfterPull : draw < 40 ? Change::AfterQuit : Change::None;
+            killOnTheOtherStore = chance(50);
+        }
+        if (change == Change::AfterPull) {
+            // Each message flushed while the server keeps the next one back.
+            killAfterMs = 0;
+            killAt = KillAt::Journal;
+            if (mode.find(",pace=") == std::string::npos)
+                mode += ",pace=0.3";
+        }
     }
 };
 
@@ -179,12 +206,21 @@ std::ostream& operator<<(std::ostream& out, const Round& round)
     std::string kill = "killed after " + std::to_string(round.killAfterMs) + " ms";
     if (round.killAfterMs < 0)
         kill = "not killed by the test";
-    else if (round.killAt != Round::KillAt::Moment)
-        kill = round.killAt == Round::KillAt::Flush ? "killed in a flush" : "killed in a parse";
+    else if (round.killAt == Round::KillAt::Flush)
+        kill = "killed in a flush";
+    else if (round.killAt == Round::KillAt::Parse)
+        kill = "killed in a parse";
+    else if (round.killAt == Round::KillAt::Journal)
+        kill = "killed with stored messages in the journal";
+    std::string change;
+    if (round.change != Round::Change::None)
+        change = std::string(", then a start on the other store ") +
+                 (round.change == Round::Change::AfterPull ? "after that kill" : "after deletions at QUIT and a kill") +
+                 (round.killOnTheOtherStore ? ", killed there" : ", closed there");
     return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): "
                << (round.postgres ? "PostgreSQL" : "SQLite") << ", mode " << round.mode
                << (round.leaveOnServer ? ", LeaveOnServer" : "") << (round.fullDisk ? ", small disk" : "")
-               << ", database locked " << round.lockMs << " ms, " << kill;
+               << ", database locked " << round.lockMs << " ms, " << kill << change;
 }
 
 // A program's output.
@@ -200,8 +236,31 @@ protected:
     void SetUp() override
     {
         PrepareEnvironment();
+        if (GetParam() == qv::test::Backend::Sqlite) {
+            // The other store: a PostgreSQL database of its own, reached through the relay's data
+            // source only (the test's connections go to the SQLite store).
+            m_otherPostgres = std::make_unique<qv::test::TestDatabase>(qv::test::Backend::Postgres);
+            if (m_otherPostgres->Start()) {
+                m_otherSource = DataSourceSection(m_otherPostgres->OdbcIniPath(), "Quorvex");
+                m_otherPostgres->ReleaseEnvironment();
+            } else {
+                std::printf("No store switches (%s)\n", m_otherPostgres->Error().c_str());
+                m_otherPostgres.reset();
+            }
+        }
         InstallRelay(GetParam(), kServerAddress, "mallory", "secret");
         ASSERT_FALSE(HasFatalFailure());
+        const std::string odbcIni = std::getenv("ODBCINI");
+        if (GetParam() == qv::test::Backend::Postgres) {
+            // The other store: the SQLite one the install step makes for a data source that names
+            // that driver (the README's way back).
+            const std::string postgres = DataSourceSection(odbcIni, "Quorvex");
+            ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", "[Quorvex]\nDriver=SQLite3\n"));
+            std::string why;
+            ASSERT_TRUE(m_install.Install(&why)) << why;
+            m_otherSource = DataSourceSection(odbcIni, "Quorvex");
+            ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", postgres));
+        }
         // A message of 4.5 MB (mode "big") is too large to store; the others are not.
         std::string why;
         ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"
@@ -219,6 +278,8 @@ protected:
             m_database = m_install.Path("quorvex.db");
             ASSERT_TRUE(std::ifstream(m_database).good()) << m_database;
         }
+        m_homeSource = DataSourceSection(odbcIni, "Quorvex");
+        m_otherFiles = qv::test::MakeTempDir("other-store");
         // The Messages folder on a file system of its own, made small in the rounds of a full
         // disk (when one can be mounted here: as root).
         const std::string messages = m_install.Path("Messages");
@@ -236,6 +297,12 @@ protected:
         RelayFixture::TearDown();
         if (!m_mounted.empty())
             umount2(m_mounted.c_str(), MNT_DETACH);
+        if (m_otherPostgres) {
+            // Dropped through the data sources of its own odbc.ini.
+            setenv("ODBCINI", m_otherPostgres->OdbcIniPath().c_str(), 1);
+            qv::test::ForgetOdbcSettings();
+            m_otherPostgres.reset();
+        }
     }
 
     // Makes the Messages file system megabytes large, or room (free) for megabytes beside what it
@@ -282,11 +349,42 @@ protected:
     }
 
     void RunRound(const Round& round);
+    // Runs a statement on the other store with its own client (psql, or Python's sqlite3).
+    void OnOtherStore(const std::string& sql);
+    // Makes the other store hold a message waiting for the mail program under each of these row
+    // IDs that it does not hold yet.
+    void AddWaitingInOtherStore(const std::vector<long>& ids);
+    // One start on the other store, ended as the round says, and the data source back on this one.
+    void VisitOtherStore(const Round& round, const std::string& pidFile);
+    // After the mail program's deletions at QUIT: the kill, the start on the other store, and the
+    // start back on this one, which must not offer the deleted messages again.
+    void ChangeStoreAfterQuit(const Round& round, const std::string& pidFile);
 
     std::string m_database;
     std::string m_mounted;
     int m_starts = 0; // in this round
+    // The other store, and this one (the sections of the data source "Quorvex").
+    std::unique_ptr<qv::test::TestDatabase> m_otherPostgres;
+    std::string m_otherSource;
+    std::string m_homeSource;
+    std::string m_otherFiles;        // the files of the mail waiting there
+    std::set<long> m_otherWaiting;   // its row IDs
 };
+
+// The names of the files that the rows of a query name; false when it fails.
+bool NamedByRows(const char* query, std::set<std::string>* names)
+{
+    CDBConnection connection;
+    CDBStatement rows(&connection);
+    if (!rows.Execute(query))
+        return false;
+    while (rows.Fetch()) {
+        std::string path;
+        rows.GetText(1, &path);
+        names->insert(path.substr(path.find_last_of('/') + 1));
+    }
+    return true;
+}
 
 // The names of a folder's files that no row names: in Incoming (where a message has its final name
 // once its batch is renamed, its ".part" name before), or in Body (the part files of parses).
@@ -298,16 +396,37 @@ std::set<std::string> Unnamed(const std::string& folder, const char* query, cons
             files.insert(name);
     if (files.empty())
         return files;
-    CDBConnection connection;
-    CDBStatement rows(&connection);
-    if (!rows.Execute(query))
+    std::set<std::string> named;
+    if (!NamedByRows(query, &named))
         return {};
-    while (rows.Fetch()) {
-        std::string path;
-        rows.GetText(1, &path);
-        files.erase(path.substr(path.find_last_of('/') + 1));
-    }
+    for (const std::string& name : named)
+        files.erase(name);
     return files;
+}
+
+// Whether the fetcher's journal names a message file that a row names: a pull that has stored
+// messages whose IDs only the journal holds.
+bool JournalHoldsStored(const std::string& journal)
+{
+    std::ifstream in(journal);
+    std::set<std::string> files;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("p ") && line.find(' ', 2) != std::string::npos)
+            files.insert(line.substr(2, line.find(' ', 2) - 2));
+    std::set<std::string> named;
+    if (files.empty() || !NamedByRows("select data from Message", &named))
+        return false;
+    return std::any_of(files.begin(), files.end(), [&named](const std::string& name) { return named.count(name) != 0; });
+}
+
+// The value of a data source's key ("" without it).
+std::string SectionValue(const std::string& section, const std::string& key)
+{
+    const std::size_t at = section.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + key.size() + 2;
+    return section.substr(start, section.find('\n', start) - start);
 }
 
 // Holds the database locked (a write transaction of its own) for milliseconds.
@@ -323,6 +442,81 @@ void LockDatabase(const std::string& database, int milliseconds)
                                    &output),
               0)
         << output;
+}
+
+void RelayChaosTest::OnOtherStore(const std::string& sql)
+{
+    std::string output;
+    const std::string database = SectionValue(m_otherSource, "Database");
+    if (m_otherPostgres) {
+        EXPECT_EQ(qv::test::RunProgram({"psql", "-h", SectionValue(m_otherSource, "Servername"), "-p",
+                                        SectionValue(m_otherSource, "Port"), "-U", "quorvex", "-d", database, "-v",
+                                        "ON_ERROR_STOP=1", "-c", sql},
+                                       {}, &output),
+                  0)
+            << sql << "\n" << output;
+        return;
+    }
+    const std::string script = "import sqlite3, sys\n"
+                               "c = sqlite3.connect(sys.argv[1], timeout=30)\n"
+                               "c.execute(sys.argv[2])\n"
+                               "c.commit()\n";
+    EXPECT_EQ(qv::test::RunProgram({"python3", "-c", script, database, sql}, {}, &output), 0) << sql << "\n" << output;
+}
+
+void RelayChaosTest::AddWaitingInOtherStore(const std::vector<long>& ids)
+{
+    for (long id : ids) {
+        if (!m_otherWaiting.insert(id).second)
+            continue;
+        const std::string path = m_otherFiles + "/" + std::to_string(id);
+        qv::test::WriteFile(path, "Subject: waiting in the other store under ID " + std::to_string(id) +
+                                      "\r\n\r\nIt waits there.\r\n.\r\n");
+        // The user and the state of a message ready for the mail program (CUtility::kUserID, 4).
+        OnOtherStore(std::string("INSERT INTO Message (ID, userID, type, data, MessageDateTime, state) ") +
+                     (m_otherPostgres ? "OVERRIDING SYSTEM VALUE " : "") + "VALUES (" + std::to_string(id) +
+                     ", 1, 1, '" + path + "', 0, 4)");
+    }
+}
+
+void RelayChaosTest::VisitOtherStore(const Round& round, const std::string& pidFile)
+{
+    const std::string odbcIni = std::getenv("ODBCINI");
+    ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", m_otherSource));
+    const std::size_t loaded = m_install.LogLinesWith("SetupConsole Loaded").size();
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    EXPECT_TRUE(m_install.WaitForLog("SetupConsole Loaded", loaded + 1, 60s)) << m_install.LogText();
+    // Everything waiting there, whatever this store's run left in the journals.
+    const int waiting = static_cast<int>(m_otherWaiting.size());
+    EXPECT_TRUE(WaitForCount(m_local, waiting, 30))
+        << "the other store offers " << PoplibCount(m_local) << " of the " << waiting << " messages waiting there";
+    std::printf("  on the other store: %zu lines of kept journal entries logged\n",
+                m_install.LogLinesWith("deleted at QUIT in").size() + m_install.LogLinesWith("in the journal UidList.jnl").size());
+    if (round.killOnTheOtherStore) {
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    } else {
+        EXPECT_EQ(CloseRelay(), 0);
+    }
+    ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", m_homeSource));
+}
+
+void RelayChaosTest::ChangeStoreAfterQuit(const Round& round, const std::string& pidFile)
+{
+    // Retired only once the mail program has been gone for 30 seconds: the kill comes first.
+    std::vector<long> deleted;
+    for (const MessageRow& row : MessageRows())
+        if (row.state == 4)
+            deleted.push_back(row.id);
+    std::printf("  killed after the mail program deleted %zu messages\n", deleted.size());
+    m_relay->Signal(SIGKILL);
+    EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(AddWaitingInOtherStore(deleted));
+    ASSERT_NO_FATAL_FAILURE(VisitOtherStore(round, pidFile));
+    // Back here the deletions are carried out: none of those messages is offered again.
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    EXPECT_TRUE(WaitForCount(m_local, 0, 30)) << PoplibCount(m_local) << " messages deleted at QUIT offered again";
+    EXPECT_EQ(CloseRelay(), 0);
 }
 
 void RelayChaosTest::RunRound(const Round& round)
@@ -379,7 +573,9 @@ void RelayChaosTest::RunRound(const Round& round)
                         (round.killAt == Round::KillAt::Flush &&
                          !Unnamed(incoming, "select data from Message", ".part").empty()) ||
                         (round.killAt == Round::KillAt::Parse &&
-                         !Unnamed(body, "select data from EMailContent", "").empty())) {
+                         !Unnamed(body, "select data from EMailContent", "").empty()) ||
+                        (round.killAt == Round::KillAt::Journal &&
+                         JournalHoldsStored(m_install.Path("Messages/UidList.jnl")))) {
                         std::printf("  killed\n");
                         m_relay->Signal(SIGKILL);
                         break;
@@ -394,6 +590,12 @@ void RelayChaosTest::RunRound(const Round& round)
             kill.join();
         if (lock.joinable())
             lock.join();
+    }
+    if (round.change == Round::Change::AfterPull) {
+        if (m_relay->WaitExit(0ms) == -1) {
+            EXPECT_EQ(CloseRelay(), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(VisitOtherStore(round, commands + ".pid"));
     }
     // Then transactions until one ends with the relay alive (the server's faults are few).
     bool done = false;
@@ -493,7 +695,11 @@ void RelayChaosTest::RunRound(const Round& round)
         }
     }
 
-    EXPECT_EQ(CloseRelay(), 0);
+    if (round.change == Round::Change::AfterQuit) {
+        ASSERT_NO_FATAL_FAILURE(ChangeStoreAfterQuit(round, commands + ".pid"));
+    } else {
+        EXPECT_EQ(CloseRelay(), 0);
+    }
 
     // The server's end: no DELE of a message that was not stored.
     std::istringstream log(qv::test::ReadFile(commands));
@@ -524,7 +730,7 @@ TEST_P(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoe
     const unsigned long first = EnvironmentNumber("QV_CHAOS_SEED", std::random_device()());
     const unsigned long rounds = EnvironmentNumber("QV_CHAOS_ROUNDS", postgres ? 3 : 6);
     for (unsigned long r = 0; r < rounds; ++r) {
-        const Round round(first + r, !m_mounted.empty(), postgres);
+        const Round round(first + r, !m_mounted.empty(), postgres, !m_otherSource.empty());
         SCOPED_TRACE(testing::PrintToString(round));
         std::printf("Round %lu: %s\n", r + 1, testing::PrintToString(round).c_str());
         std::fflush(stdout);

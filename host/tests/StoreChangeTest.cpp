@@ -1,13 +1,21 @@
 // The installed relay pointed at another mail store and back, as the README tells a user to
 // move to PostgreSQL: the mail waiting in the first store is still there, and served, when the
-// relay comes back to it.
+// relay comes back to it; and what a relay killed on one store leaves in its journals (deletions
+// at QUIT not yet committed, the IDs of a pull that did not end) is carried out on that store
+// only, not on the store the next start uses.
 
+#include "HoldingPopProxy.h"
 #include "HostTestSupport.h"
 #include "RelayFixture.h"
 
+#include "platform/testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 
 namespace mainroad {
 namespace {
@@ -19,35 +27,50 @@ protected:
     // Installed on SQLite, with the PostgreSQL data source at hand (the fixture's).
     void SetUp() override { Prepare(qv::test::Backend::Postgres, qv::test::DovecotPeer::kAddress, false); }
 
-    // Starts the relay on the data source of section, the n-th start of the installation, and
-    // waits until it has swept the message folders and loaded every component.
-    void StartOn(const std::string& section, std::size_t n)
+    // The README's two data sources: the install step writes its SQLite one over a section that
+    // names that driver.
+    void InstallBothStores()
+    {
+        const std::string odbcIni = std::getenv("ODBCINI");
+        m_postgresSource = DataSourceSection(odbcIni, "Quorvex");
+        ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", "[Quorvex]\nDriver=SQLite3\n"));
+        std::string why;
+        ASSERT_TRUE(m_install.Install(&why)) << why;
+        m_sqliteSource = DataSourceSection(odbcIni, "Quorvex");
+        ASSERT_NE(m_sqliteSource.find("NoCreat=1"), std::string::npos) << m_sqliteSource;
+    }
+
+    // Starts the relay on the data source of section and waits until it has swept the message
+    // folders and loaded every component (the last one is loaded once per start).
+    void StartOn(const std::string& section)
     {
         ASSERT_TRUE(UseDataSource(std::getenv("ODBCINI"), "Quorvex", section));
         StartRelay();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(m_install.WaitForLog("All components loaded and initialized.", n, 60s)) << m_install.LogText();
+        ASSERT_TRUE(m_install.WaitForLog("SetupConsole Loaded", ++m_starts, 60s)) << m_install.LogText();
+    }
+
+    void Kill()
+    {
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
     }
 
     std::vector<std::string> Files(const char* folder) const { return qv::test::FilesIn(m_install.Path(folder)); }
+
+    std::string m_sqliteSource;
+    std::string m_postgresSource;
+    std::size_t m_starts = 0;
 };
 
 TEST_F(StoreChangeTest, MailWaitingInTheSqliteStoreOutlivesAStartOnPostgres)
 {
-    // The README's two data sources: the install step writes its SQLite one over a section that
-    // names that driver.
-    const std::string odbcIni = std::getenv("ODBCINI");
-    const std::string postgres = DataSourceSection(odbcIni, "Quorvex");
-    ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", "[Quorvex]\nDriver=SQLite3\n"));
-    std::string why;
-    ASSERT_TRUE(m_install.Install(&why)) << why;
-    const std::string sqlite = DataSourceSection(odbcIni, "Quorvex");
-    ASSERT_NE(sqlite.find("NoCreat=1"), std::string::npos) << sqlite;
+    ASSERT_NO_FATAL_FAILURE(InstallBothStores());
     const std::vector<TestMail> mail = {ShortMail(m_tag, 1), ShortMail(m_tag, 2), ShortMail(m_tag, 3)};
     Deliver(mail);
 
     // Three messages fetched into the SQLite store, not yet collected by the mail program.
-    ASSERT_NO_FATAL_FAILURE(StartOn(sqlite, 1));
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_sqliteSource));
     ASSERT_NO_FATAL_FAILURE(CheckMailNow(1));
     ASSERT_TRUE(WaitForCount(m_local, 3, 30)) << PoplibCount(m_local);
     const std::vector<std::string> incoming = Files("Messages/Incoming");
@@ -56,7 +79,7 @@ TEST_F(StoreChangeTest, MailWaitingInTheSqliteStoreOutlivesAStartOnPostgres)
     EXPECT_EQ(CloseRelay(), 0);
 
     // One start on PostgreSQL: its store names none of those files, and none of them goes.
-    ASSERT_NO_FATAL_FAILURE(StartOn(postgres, 2));
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_postgresSource));
     EXPECT_EQ(CloseRelay(), 0);
     EXPECT_EQ(Files("Messages/Incoming"), incoming);
     EXPECT_EQ(Files("Messages/Body"), body);
@@ -64,11 +87,107 @@ TEST_F(StoreChangeTest, MailWaitingInTheSqliteStoreOutlivesAStartOnPostgres)
     EXPECT_EQ(m_install.LogLinesWith("in Messages/Incoming: no message row of this mail store names it").size(), 3u);
 
     // Back on SQLite the mail program gets the three messages, as they were sent.
-    ASSERT_NO_FATAL_FAILURE(StartOn(sqlite, 3));
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_sqliteSource));
     ASSERT_TRUE(WaitForCount(m_local, 3, 30)) << PoplibCount(m_local);
+    std::string why;
     EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
     EXPECT_EQ(CloseRelay(), 0);
     EXPECT_TRUE(m_install.LogLinesWith("a part file that no stored message names").empty());
+}
+
+// Five messages waiting in each store under the same row IDs; on SQLite the mail program deletes
+// two, and the relay is killed before it commits that: PostgreSQL's rows of those IDs are other
+// messages. Also for a journal as a relay wrote it before journals named their store.
+TEST_F(StoreChangeTest, DeletionsAtQuitInOneStoreRetireNothingInTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallBothStores());
+    std::vector<TestMail> first, second;
+    for (int n = 1; n <= 5; ++n) {
+        first.push_back(ShortMail(m_tag, n));
+        second.push_back(ShortMail(m_tag, 5 + n));
+    }
+    Deliver(first);
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_sqliteSource));
+    ASSERT_NO_FATAL_FAILURE(CheckMailNow(1));
+    ASSERT_TRUE(WaitForCount(m_local, 5, 30)) << PoplibCount(m_local);
+    EXPECT_EQ(CloseRelay(), 0);
+    Deliver(second);
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_postgresSource));
+    ASSERT_NO_FATAL_FAILURE(CheckMailNow(2));
+    ASSERT_TRUE(WaitForCount(m_local, 5, 30)) << PoplibCount(m_local);
+    EXPECT_EQ(CloseRelay(), 0);
+
+    const std::string journal = m_install.Path("Messages/PopDeleted.jnl");
+    int waiting = 5;
+    for (const bool storeNamed : {true, false}) {
+        SCOPED_TRACE(storeNamed ? "the journal names its store" : "a journal that names no store");
+        ASSERT_NO_FATAL_FAILURE(StartOn(m_sqliteSource));
+        ASSERT_TRUE(WaitForCount(m_local, waiting, 30)) << PoplibCount(m_local);
+        ASSERT_TRUE(PoplibDelete(m_local, {1, 3}));
+        Kill();
+        waiting -= 2;
+        if (!storeNamed)
+            qv::test::WriteFile(journal, std::regex_replace(qv::test::ReadFile(journal), std::regex("@[^\r]*\r\n"), ""));
+
+        // All five of PostgreSQL wait.
+        const std::size_t kept = m_install.LogLinesWith("Kept 2 messages deleted at QUIT").size();
+        ASSERT_NO_FATAL_FAILURE(StartOn(m_postgresSource));
+        EXPECT_TRUE(WaitForCount(m_local, 5, 30)) << PoplibCount(m_local);
+        EXPECT_EQ(m_install.LogLinesWith("Kept 2 messages deleted at QUIT").size(), kept + 1);
+        EXPECT_EQ(CloseRelay(), 0);
+
+        // Back on SQLite the deletions are carried out: the two are not offered again.
+        ASSERT_NO_FATAL_FAILURE(StartOn(m_sqliteSource));
+        EXPECT_TRUE(WaitForCount(m_local, waiting, 30)) << PoplibCount(m_local) << m_install.LogText();
+        EXPECT_EQ(CloseRelay(), 0);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
+}
+
+// The relay killed in the middle of a pull into the SQLite store, once it has stored messages
+// whose IDs only its journal holds, then one start on PostgreSQL: back on SQLite no message is
+// stored twice.
+class StoreChangeKillTest : public StoreChangeTest {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!m_slowServer.Start(&why))
+            GTEST_SKIP() << why;
+        // The proxy holds a RETR's reply back only when it can read the commands: no TLS.
+        Prepare(qv::test::Backend::Postgres, HoldingPopProxy::kAddress, false);
+    }
+
+    HoldingPopProxy m_slowServer{qv::test::DovecotPeer::kAddress};
+};
+
+TEST_F(StoreChangeKillTest, APullKilledInOneStoreIsResolvedOnlyThere)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallBothStores());
+    const std::vector<TestMail> mail = {ShortMail(m_tag, 1), ShortMail(m_tag, 2), LargeMail(m_tag, 256),
+                                        ShortMail(m_tag, 3)};
+    Deliver(mail);
+    m_slowServer.HoldRetrAfter(16 * 1024);
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_sqliteSource));
+    ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+    ASSERT_TRUE(m_slowServer.WaitHeld(60s)) << m_install.LogText();
+    ASSERT_TRUE(m_install.WaitForLog("\tFilename: ", 2, 30s)) << "the messages before the large one were stored";
+    Kill();
+    EXPECT_TRUE(std::filesystem::exists(m_install.Path("Messages/UidList.jnl")));
+    m_slowServer.Release();
+
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_postgresSource));
+    EXPECT_EQ(CloseRelay(), 0);
+    EXPECT_EQ(m_install.LogLinesWith("Kept 2 unique IDs in the journal UidList.jnl until a start on the mail store").size(),
+              1u);
+
+    ASSERT_NO_FATAL_FAILURE(StartOn(m_sqliteSource));
+    ASSERT_NO_FATAL_FAILURE(CheckMailNow(1));
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 30)) << PoplibCount(m_local);
+    std::string why;
+    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
+    EXPECT_EQ(CloseRelay(), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_install.Path("Messages/UidList.jnl")));
 }
 
 } // namespace

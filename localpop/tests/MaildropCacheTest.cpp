@@ -11,6 +11,8 @@
 #include "localpop/tests/TestHost.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/CNamedLogFile.h"
+#include "mailstore/StoreIdentity.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -71,6 +73,12 @@ protected:
 
     // The file that keeps the deleted list across a crash.
     std::string JournalPath() const { return qv::popdepot::DeletedJournal().Path(); }
+    // Its line that names this test's store.
+    std::string StoreLine() const
+    {
+        CDBConnection connection;
+        return std::string(1, '@').append(StoreIdentity(connection)).append("\r\n");
+    }
 
     qv::test::TestDatabase db;
     qv::test::TestHost host;
@@ -191,7 +199,7 @@ TEST_F(MaildropCacheTest, FailedCommitKeepsTheMessageDeletedAndRetries)
     EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{b}));
 
     // Also kept for a restart.
-    EXPECT_EQ(qv::test::ReadFile(JournalPath()), std::to_string(a) + " 1\r\n");
+    EXPECT_EQ(qv::test::ReadFile(JournalPath()), StoreLine() + std::to_string(a) + " 1\r\n");
 
     ASSERT_EQ(connection.DBExecute("DROP TRIGGER hold_ready"), 1);
     cache.Commit();
@@ -211,7 +219,8 @@ TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresTh
         ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(cache, 2));
         ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(cache, 1));
         // On disk as soon as QUIT hands them over, long before the commit.
-        EXPECT_EQ(qv::test::ReadFile(JournalPath()), std::to_string(b) + " 1\r\n" + std::to_string(a) + " 1\r\n");
+        EXPECT_EQ(qv::test::ReadFile(JournalPath()),
+                  StoreLine() + std::to_string(b) + " 1\r\n" + StoreLine() + std::to_string(a) + " 1\r\n");
         cache.Commit();
         EXPECT_FALSE(std::filesystem::exists(JournalPath()));
     }
@@ -227,8 +236,8 @@ TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresTh
         CMsg back(id);
         ASSERT_EQ(back.DBUpdateState(eStateProcessed, nullptr), 1);
     }
-    qv::test::WriteFile(JournalPath(), std::to_string(a) + " 1\r\n" + std::to_string(c) + " 1\r\n99999 1\r\n" +
-                                           std::to_string(b) + " 1\r\n" + std::to_string(e) + " 1");
+    qv::test::WriteFile(JournalPath(), StoreLine() + std::to_string(a) + " 1\r\n" + std::to_string(c) +
+                                           " 1\r\n99999 1\r\n" + std::to_string(b) + " 1\r\n" + std::to_string(e) + " 1");
     host.CountUnread();
     MaildropCache restarted(&host);
     ASSERT_TRUE(restarted.WaitFirstPass(std::chrono::seconds(30)));
@@ -242,6 +251,42 @@ TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresTh
     EXPECT_EQ(host.GetUnreadCount(), 2);
     // How many a restart retired is said only in a verbose log.
     EXPECT_EQ(qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath()).find("Retired "), std::string::npos);
+}
+
+// The data source named another store when a QUIT deleted messages there, and the relay stopped
+// before their commit: here their row IDs name other messages, waiting to be collected. They are
+// offered, and the other store's deletions wait in the journal for a start on that store; lines
+// that name no store (an older relay's) wait too.
+TEST_F(MaildropCacheTest, ARestartRetiresOnlyWhatAQuitDeletedInThisStore)
+{
+    long a = AddMessage(File("a"));
+    long b = AddMessage(File("b"));
+    const std::string waiting = std::to_string(b) + " 1\r\n@PostgreSQL other 5433\r\n" + std::to_string(a) + " 1\r\n";
+    std::filesystem::create_directories(std::filesystem::path(JournalPath()).parent_path());
+    qv::test::WriteFile(JournalPath(), waiting);
+    host.CountUnread();
+    {
+        MaildropCache restarted(&host);
+        ASSERT_TRUE(restarted.WaitFirstPass(std::chrono::seconds(30)));
+        EXPECT_EQ(IdsOf(restarted.TakeList()), (std::vector<long>{a, b}));
+        EXPECT_EQ(StateOf(a), eStateProcessed);
+        EXPECT_EQ(StateOf(b), eStateProcessed);
+        const std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+        EXPECT_NE(log.find("Kept 1 messages deleted at QUIT in " + JournalPath() +
+                           " until a start on the mail store that holds them: PostgreSQL other 5433"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Kept 1 messages deleted at QUIT in " + JournalPath() + " that name no mail store"),
+                  std::string::npos)
+            << log;
+
+        // This store's own deletions come and go beside them.
+        ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(restarted, 2));
+        restarted.Commit();
+        EXPECT_EQ(StateOf(b), eStateRetired);
+    }
+    EXPECT_EQ(qv::test::ReadFile(JournalPath()), "@\r\n" + waiting);
+    EXPECT_EQ(StateOf(a), eStateProcessed);
 }
 
 TEST_F(MaildropCacheTest, DestructionRetiresTheDeletedList)

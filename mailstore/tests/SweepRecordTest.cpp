@@ -120,6 +120,36 @@ TEST_F(SweepRecordTest, MailWaitingInAnotherStoreOutlivesStartsOnThisOne)
         EXPECT_TRUE(fs::exists(m_folder + "/" + name)) << name;
 }
 
+// A start whose listing of the folder failed knows none of its files: recorded as a start that
+// saw none, it would prove every file there removable at the next start on that store, another
+// store's waiting mail among them.
+TEST_F(SweepRecordTest, AFolderThatCannotBeListedLeavesNoRecord)
+{
+    Put({"b1"});
+    EXPECT_TRUE(Sweep("B", {"b1"}).kept.empty());
+    const std::string aside = m_folder + ".aside";
+    fs::rename(m_folder, aside);
+    fs::create_symlink(m_folder, m_folder); // opendir fails (ELOOP)
+    const FolderSweep failed = Sweep("A", {});
+    EXPECT_NE(failed.listError, "");
+    EXPECT_EQ(failed.recordError, "");
+    EXPECT_TRUE(failed.removed.empty());
+    EXPECT_FALSE(fs::exists(m_record));
+    fs::remove(m_folder);
+    fs::rename(aside, m_folder);
+
+    const FolderSweep next = Sweep("A", {});
+    EXPECT_TRUE(next.removed.empty());
+    EXPECT_EQ(next.kept, std::vector<std::string>{"b1"});
+    EXPECT_TRUE(fs::exists(m_folder + "/b1"));
+
+    // A folder that is not there yet holds no files: the start is recorded.
+    fs::remove_all(m_folder);
+    const FolderSweep none = Sweep("A", {});
+    EXPECT_EQ(none.listError, "");
+    EXPECT_EQ(qv::test::ReadFile(m_record), "*A\r\n");
+}
+
 TEST_F(SweepRecordTest, ARecordThatCannotBeReadOrWrittenProvesNothing)
 {
     fs::create_directories(m_record); // neither a file to read nor one to replace

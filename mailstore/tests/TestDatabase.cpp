@@ -194,11 +194,16 @@ bool TestDatabase::Start()
 
 void TestDatabase::Stop()
 {
+    ReleaseEnvironment();
+    DropPostgresDatabase();
+}
+
+void TestDatabase::ReleaseEnvironment()
+{
     if (m_started) {
         CDBEnvironment::DBShutdown();
         m_started = false;
     }
-    DropPostgresDatabase();
 }
 
 bool TestDatabase::WriteDataSources()

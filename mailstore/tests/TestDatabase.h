@@ -53,6 +53,9 @@ public:
     // otherwise; Unavailable() tells that the back end's server could not be reached.
     bool Start();
     void Stop();
+    // Shuts the environment down and keeps the database (until Stop), for a test that starts the
+    // environment on a data source of its own and reaches this database only through others.
+    void ReleaseEnvironment();
 
     bool Unavailable() const { return m_unavailable; }
     const std::string& Error() const { return m_error; }

@@ -4,6 +4,7 @@
 
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/StoreIdentity.h"
 #include "mailstore/tests/TestDatabase.h"
 #include "platform/testsupport/TestSupport.h"
 #include "popfetch/IncomingSweep.h"
@@ -60,10 +61,11 @@ TEST_F(IncomingSweepTest, FilesWithoutRowsGoAndTheJournalCountsOnlyStoredMessage
     File("1003.part", false); // still arriving
     File("~DB12.txt", true);  // another writer's name, stored
     fs::create_directories(m_incoming + "/folder");
-    ASSERT_EQ(UidJournal().Append("pop.example.com", "ann", {{"1001", "uid-1"}, {"1002", "uid-2"}}), ERROR_SUCCESS);
+    CDBConnection connection;
+    ASSERT_EQ(UidJournal().Append(StoreIdentity(connection), "pop.example.com", "ann", {{"1001", "uid-1"}, {"1002", "uid-2"}}),
+              ERROR_SUCCESS);
 
     // The first start with the record: before it, nothing shows which store's run left 1002.
-    CDBConnection connection;
     qv::pop::IncomingSweep sweep = qv::pop::SweepIncoming(connection, m_incoming, m_messages);
     ASSERT_TRUE(sweep.rowsRead);
     EXPECT_EQ(sweep.removed, std::vector<std::string>{"1003.part"});
@@ -72,7 +74,7 @@ TEST_F(IncomingSweepTest, FilesWithoutRowsGoAndTheJournalCountsOnlyStoredMessage
     EXPECT_EQ(Left(), (std::vector<std::string>{"1001", "1002", "folder", "~DB12.txt"}));
 
     EXPECT_EQ(sweep.journalError, static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(sweep.idsKept, 1u);
+    EXPECT_EQ(sweep.journal.added, 1u);
     EXPECT_FALSE(UidJournal().Exists());
     UidStateFile state;
     ASSERT_TRUE(state.Load("pop.example.com", "ann"));
@@ -89,6 +91,49 @@ TEST_F(IncomingSweepTest, FilesWithoutRowsGoAndTheJournalCountsOnlyStoredMessage
     EXPECT_EQ(removed, (std::vector<std::string>{"1001", "1004"}));
     EXPECT_EQ(sweep.kept, std::vector<std::string>{"1002"});
     EXPECT_EQ(Left(), (std::vector<std::string>{"1002", "folder", "~DB12.txt"}));
+}
+
+// A journal written before journals named their store (StoreJournal.h) is resolved only when the
+// record shows that the relay last started on this store, where the run that wrote it began;
+// otherwise it waits, named after the store the record shows, or under a name of no store when
+// none does (and then no later start, whose store the record shows by then, takes it).
+TEST_F(IncomingSweepTest, AJournalThatNamesNoStoreCountsForTheStoreTheRelayLastStartedOn)
+{
+    File("1001", true);
+    CDBConnection connection;
+    const std::string store = StoreIdentity(connection);
+    ASSERT_NE(store, "");
+    const std::string lines = "*pop.example.com ann\r\np 1001 uid-1\r\n";
+    struct Case {
+        const char* label;
+        const char* lastStore; // in the record; nullptr: no record, "" : this store
+        bool recorded;         // uid-1 went into UidList.dat
+        std::string journal;   // left
+    };
+    const Case cases[] = {
+        {"the last start was on this store", "", true, ""},
+        {"the last start was on another store", "PostgreSQL other", false, "@PostgreSQL other\r\n" + lines},
+        {"nothing shows where the relay last started", nullptr, false, "@\r\n" + lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(UidStateFile().Path());
+        fs::remove(m_messages + "/" + qv::pop::kIncomingRecord);
+        if (c.lastStore) {
+            const std::string last = *c.lastStore ? c.lastStore : store;
+            qv::test::WriteFile(m_messages + "/" + qv::pop::kIncomingRecord, std::string(1, '*') + last + "\r\n+1001\r\n");
+        }
+        qv::test::WriteFile(UidJournal().Path(), lines);
+        for (int start = 0; start < 2; ++start) { // the next start, on this store again, does the same
+            const qv::pop::IncomingSweep sweep = qv::pop::SweepIncoming(connection, m_incoming, m_messages);
+            ASSERT_EQ(sweep.journalError, static_cast<DWORD>(ERROR_SUCCESS));
+            EXPECT_EQ(sweep.journal.kept.size(), c.recorded ? 0u : 1u);
+            EXPECT_EQ(UidJournal().Exists() ? qv::test::ReadFile(UidJournal().Path()) : "", c.journal);
+            UidStateFile state;
+            ASSERT_TRUE(state.Load("pop.example.com", "ann"));
+            EXPECT_EQ(state.Set().Contains("uid-1"), c.recorded);
+        }
+    }
 }
 
 TEST_F(IncomingSweepTest, NothingGoesWhenTheRowsCannotBeRead)
@@ -111,9 +156,9 @@ TEST_F(IncomingSweepTest, NothingGoesWhenAReadFailsAfterSomeRows)
     File("1002", true);
     File("1003", true);
     File("1004.part", false);
-    ASSERT_EQ(UidJournal().Append("pop.example.com", "ann", {{"1003", "uid-3"}}), ERROR_SUCCESS);
     ASSERT_TRUE(m_db.FetchRowsOneByOne());
     CDBConnection connection;
+    ASSERT_EQ(UidJournal().Append(StoreIdentity(connection), "pop.example.com", "ann", {{"1003", "uid-3"}}), ERROR_SUCCESS);
     ASSERT_TRUE(qv::test::FailReadsAfterRows(connection, "Message", "data", 2));
 
     const qv::pop::IncomingSweep sweep = qv::pop::SweepIncoming(connection, m_incoming, m_messages);

@@ -11,6 +11,7 @@
 
 #include "mailstore/CMessageFolders.h"
 #include "mailstore/CMsg.h"
+#include "mailstore/StoreIdentity.h"
 #include "popfetch/PopChannel.h"
 #include "popfetch/MessageIdentity.h"
 #include "popfetch/PopFetcherModule.h"
@@ -345,9 +346,16 @@ TEST_F(PopClientTest, AJournalLeftByACrashCountsOnlyTheIdsWhoseRowsExist)
     qv::msg::WireDigest plain, dotted;
     plain.Put(kPlain);
     dotted.Put(kDotted);
-    ASSERT_EQ(
-        UidJournal().Append(kServer, "alice", {{"1001", "uid-1", plain.Result(0)}, {"1002", "uid-2", dotted.Result(0)}}),
-        ERROR_SUCCESS);
+    CDBConnection connection;
+    const std::string store = StoreIdentity(connection);
+    ASSERT_NE(store, "");
+    ASSERT_EQ(UidJournal().Append(store, kServer, "alice",
+                                  {{"1001", "uid-1", plain.Result(0)}, {"1002", "uid-2", dotted.Result(0)}}),
+              ERROR_SUCCESS);
+    // And a pull into another store that ended the same way, whose file had the same name: its
+    // row is not one of this store's.
+    const std::string other = "@" + store + "x\r\n*" + kServer + " alice\r\np 1001 uid-3\r\n";
+    qv::test::WriteFile(UidJournal().Path(), qv::test::ReadFile(UidJournal().Path()) + other);
 
     qv::test::SetLeaveOnServer(false);
     auto peer = Peer({{kPlain, "uid-1"}, {kDotted, "uid-2"}});
@@ -357,7 +365,8 @@ TEST_F(PopClientTest, AJournalLeftByACrashCountsOnlyTheIdsWhoseRowsExist)
     EXPECT_EQ(CountOf(peer->Commands(), "TOP 1 0"), 1);
     EXPECT_EQ(CountOf(peer->Commands(), "RETR 2"), 1);
     EXPECT_TRUE(peer->Remaining().empty());
-    EXPECT_FALSE(UidJournal().Exists());
+    EXPECT_EQ(qv::test::ReadFile(UidJournal().Path()), other);
+    EXPECT_EQ(qv::test::UidListText().find("uid-3"), std::string::npos);
 }
 
 TEST_F(PopClientTest, ConnectionFailuresNameTheServerAndTheReason)

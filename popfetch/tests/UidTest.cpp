@@ -767,14 +767,15 @@ TEST(UidJournal, ResolveKeepsTheIdsWhoseFilesHaveRowsAndRemovesTheJournal)
     qv::test::WriteFile(UidFile(messages), std::string(kHeader) + "*s u\r\nd old\r\n*t v\r\nd q\r\n");
     UidJournal journal(messages);
     const qv::msg::MessageIdentity one{10, 20, 0xa, 0xb};
-    ASSERT_EQ(journal.Append("s", "u", {{"101", "m1", one}, {"102", "m2", one}}), ERROR_SUCCESS);
-    ASSERT_EQ(journal.Append("new.example", "first last", {{"103", "id with blanks"}}), ERROR_SUCCESS);
+    ASSERT_EQ(journal.Append("A", "s", "u", {{"101", "m1", one}, {"102", "m2", one}}), ERROR_SUCCESS);
+    ASSERT_EQ(journal.Append("A", "new.example", "first last", {{"103", "id with blanks"}}), ERROR_SUCCESS);
     // A crash in the middle of an append: a last line without its line break.
-    qv::test::WriteFile(journal.Path(), qv::test::ReadFile(journal.Path()) + "*s u\r\np 104 m4\r\ni 104 10 20 000");
+    qv::test::WriteFile(journal.Path(), qv::test::ReadFile(journal.Path()) + "@A\r\n*s u\r\np 104 m4\r\ni 104 10 20 000");
 
-    std::size_t kept = 0;
-    ASSERT_EQ(journal.Resolve([](std::string_view name) { return name != "102"; }, &kept), ERROR_SUCCESS);
-    EXPECT_EQ(kept, 3u);
+    UidJournal::Resolution resolution;
+    ASSERT_EQ(journal.Resolve("A", [](std::string_view name) { return name != "102"; }, &resolution), ERROR_SUCCESS);
+    EXPECT_EQ(resolution.added, 3u);
+    EXPECT_TRUE(resolution.kept.empty());
     EXPECT_FALSE(journal.Exists());
     EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), std::string(kHeader) +
                                                          "*s u\r\nd m1\r\nd m4\r\nd old\r\n* s u\r\n"
@@ -782,7 +783,61 @@ TEST(UidJournal, ResolveKeepsTheIdsWhoseFilesHaveRowsAndRemovesTheJournal)
                                                          "*t v\r\nd q\r\n"
                                                          "*new.example first last\r\nd id with blanks\r\n");
     // Nothing to resolve: nothing changes.
-    ASSERT_EQ(journal.Resolve([](std::string_view) { return true; }), ERROR_SUCCESS);
+    ASSERT_EQ(journal.Resolve("A", [](std::string_view) { return true; }, &resolution), ERROR_SUCCESS);
+}
+
+// The rows of another mail store cannot tell which of the journal's messages were stored: its
+// lines wait, whole, for a start on their store, and a journal from before the stores were named
+// waits for a name (StoreJournal.h) whatever store the relay uses.
+TEST(UidJournal, OnlyTheStoreThatWroteTheLinesResolvesThem)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(messages);
+    UidJournal journal(messages);
+    ASSERT_EQ(journal.Append("SQLite a.db", "s", "u", {{"101", "m1"}, {"102", "m2"}}), ERROR_SUCCESS);
+    ASSERT_EQ(journal.Append("PostgreSQL b", "s", "u", {{"103", "m3"}}), ERROR_SUCCESS);
+    const std::string named = qv::test::ReadFile(journal.Path());
+    qv::test::WriteFile(journal.Path(), "*s u\r\np 100 m0\r\n" + named);
+    const std::string written = qv::test::ReadFile(journal.Path());
+    auto everyRow = [](std::string_view) { return true; };
+
+    UidJournal::Resolution resolution;
+    for (const char* store : {"PostgreSQL a.db", "", "SQLite a.db "}) {
+        SCOPED_TRACE(store);
+        ASSERT_EQ(journal.Resolve(store, everyRow, &resolution), ERROR_SUCCESS);
+        EXPECT_EQ(resolution.added, 0u);
+    }
+    EXPECT_EQ(qv::test::ReadFile(journal.Path()), written);
+    EXPECT_FALSE(fs::exists(UidFile(messages)));
+    ASSERT_EQ(resolution.kept.size(), 3u);
+    EXPECT_EQ(resolution.kept[0].store, "");
+    EXPECT_EQ(resolution.kept[1].store, "SQLite a.db");
+    EXPECT_EQ(resolution.kept[1].ids, 2u);
+
+    ASSERT_EQ(journal.Resolve("SQLite a.db", everyRow, &resolution), ERROR_SUCCESS);
+    EXPECT_EQ(resolution.added, 2u);
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), std::string(kHeader) + "*s u\r\nd m1\r\nd m2\r\n");
+    EXPECT_EQ(qv::test::ReadFile(journal.Path()), "@\r\n*s u\r\np 100 m0\r\n@PostgreSQL b\r\n*s u\r\np 103 m3\r\n");
+    // A pull's end takes its own store's lines only.
+    ASSERT_EQ(journal.Remove("PostgreSQL b"), ERROR_SUCCESS);
+    EXPECT_EQ(qv::test::ReadFile(journal.Path()), "@\r\n*s u\r\np 100 m0\r\n");
+}
+
+// Lines of another store now stay in the journal across crashes: a line that a crash cut short
+// must not swallow the "@" line of the next append, whose IDs would then count for that store.
+TEST(UidJournal, ALineACrashCutShortSpoilsNoLineAppendedAfterIt)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(messages);
+    UidJournal journal(messages);
+    qv::test::WriteFile(journal.Path(), "@A\r\n*s u\r\np 101 m1\r\np 10");
+    ASSERT_EQ(journal.Append("B", "s", "u", {{"102", "m2"}}), ERROR_SUCCESS);
+    EXPECT_EQ(qv::test::ReadFile(journal.Path()), "@A\r\n*s u\r\np 101 m1\r\n@B\r\n*s u\r\np 102 m2\r\n");
+    UidJournal::Resolution resolution;
+    ASSERT_EQ(journal.Resolve("B", [](std::string_view) { return true; }, &resolution), ERROR_SUCCESS);
+    EXPECT_EQ(resolution.added, 1u);
+    ASSERT_EQ(resolution.kept.size(), 1u);
+    EXPECT_EQ(resolution.kept[0].ids, 1u);
 }
 
 TEST(UidJournal, AStateFileThatCannotBeWrittenKeepsTheJournal)
@@ -790,7 +845,8 @@ TEST(UidJournal, AStateFileThatCannotBeWrittenKeepsTheJournal)
     const std::string messages = UseFreshInstallation();
     fs::create_directories(UidFile(messages)); // a folder in the way
     UidJournal journal(messages);
-    ASSERT_EQ(journal.Append("s", "u", {{"101", "m1"}}), ERROR_SUCCESS);
-    EXPECT_NE(journal.Resolve([](std::string_view) { return true; }), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(journal.Append("A", "s", "u", {{"101", "m1"}}), ERROR_SUCCESS);
+    UidJournal::Resolution resolution;
+    EXPECT_NE(journal.Resolve("A", [](std::string_view) { return true; }, &resolution), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_TRUE(journal.Exists());
 }
