@@ -55,6 +55,12 @@ bool PopClientSocket::Attach(SOCKET handle, std::int64_t peer)
     m_socket.SetTimeout(static_cast<DWORD>(m_idleTimeout.count()));
     if (!m_socket.Attach(handle))
         return false;
+    // Every reply goes out as soon as it is handed over. Otherwise the last piece of a message
+    // larger than one piece waits for the client to acknowledge the piece before it, which a
+    // client that delays its acknowledgements does only after 40 ms: a mail program retrieving
+    // one message after another would stall that long again and again.
+    BOOL noDelay = TRUE;
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     SetBlocking(LoggedOn());
     return true;
 }

@@ -162,6 +162,23 @@ TEST_F(PopSessionTest, ALogOnWaitsForTheMaildropsFirstReading)
     }
 }
 
+// A reply larger than one send leaves its last piece small; with Nagle's algorithm that piece
+// waits until the client has acknowledged the one before, and a client that delays its
+// acknowledgements stalls 40 ms on every such message. The connection sends at once.
+TEST_F(PopSessionTest, RepliesLeaveWithoutWaitingForTheClientsAcknowledgement)
+{
+    maildrop.Add(6, "Subject: large\r\n\r\n" + std::string(200 * 1024, 'x') + "\r\n.\r\n");
+    auto session = StartSession();
+    BOOL noDelay = FALSE;
+    int length = sizeof noDelay;
+    ASSERT_EQ(getsockopt(pair.serverHandle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&noDelay), &length), 0);
+    EXPECT_TRUE(noDelay);
+    pair.Send("USER alice\r\nPASS secret word\r\nRETR 2\r\nQUIT\r\n");
+    const std::string received = pair.ReceiveAll();
+    EXPECT_NE(received.find(std::string(200 * 1024, 'x') + "\r\n.\r\n" + kBye), std::string::npos);
+    EXPECT_EQ(session.get(), 0);
+}
+
 TEST_F(PopSessionTest, ClientThatGoesAwayEndsTheSession)
 {
     auto session = StartSession();
