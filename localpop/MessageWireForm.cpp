@@ -19,22 +19,17 @@ constexpr std::string_view kDotLine = ".\r\n";
 std::size_t WireFormer::Put(std::string_view piece)
 {
     std::size_t used = m_decoder.Put(piece, nullptr);
-    Keep(piece.substr(0, used));
+    Skip(piece.substr(0, used));
     return used;
 }
 
 void WireFormer::Skip(std::string_view piece)
 {
-    Keep(piece);
-}
-
-void WireFormer::Keep(std::string_view taken)
-{
-    m_taken += taken.size();
-    if (taken.size() >= 4) {
-        m_tail.assign(taken.substr(taken.size() - 4));
+    m_taken += piece.size();
+    if (piece.size() >= 4) {
+        m_tail.assign(piece.substr(piece.size() - 4));
     } else {
-        m_tail.append(taken);
+        m_tail.append(piece);
         if (m_tail.size() > 4)
             m_tail.erase(0, m_tail.size() - 4);
     }

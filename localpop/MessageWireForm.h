@@ -34,8 +34,6 @@ public:
     std::string Finish();
 
 private:
-    void Keep(std::string_view taken);
-
     qv::msg::DotDecoder m_decoder;
     std::string m_tail;            // the last (up to 4) bytes taken
     unsigned long long m_taken = 0; // bytes taken

@@ -58,10 +58,8 @@ std::string Pop3Protocol::Handle(std::string_view line)
     return (this->*rule->handler)();
 }
 
-bool Pop3Protocol::ReadListing(std::string* out)
+void Pop3Protocol::ReadListing(std::string* out)
 {
-    if (m_listing == Listing::None)
-        return false;
     const std::size_t limit = out->size() + MessageWireStream::kPieceSize;
     for (; m_listNext <= m_snapshot.EntryCount() && out->size() < limit; ++m_listNext) {
         if (m_snapshot.IsMarked(m_listNext))
@@ -75,13 +73,14 @@ bool Pop3Protocol::ReadListing(std::string* out)
         out->append(".\r\n");
         m_listing = Listing::None;
     }
-    return true;
 }
 
 bool Pop3Protocol::ReadBody(std::string* out)
 {
-    if (m_listing != Listing::None)
-        return ReadListing(out);
+    if (m_listing != Listing::None) {
+        ReadListing(out);
+        return true;
+    }
     if (!m_body)
         return false;
     if (!m_top) {

@@ -104,7 +104,7 @@ private:
     // Opens message n for RETR and TOP: "+OK", or the refusal when its file cannot be read.
     std::string OpenBody(int n);
     // Appends the next lines of the listing to *out, and its end line after the last.
-    bool ReadListing(std::string* out);
+    void ReadListing(std::string* out);
 
     std::string OnUser();
     std::string OnPass();

@@ -39,8 +39,9 @@ void LogReply(const Pop3Protocol& protocol, const std::string& status)
 }
 
 // The reply and, for RETR and TOP, the message after it (for LIST and UIDL, the listing), piece
-// by piece: the status line goes out with the first piece. A client that reads a large message slowly is busy, not idle: the
-// deadline moves with every piece. False when something could not be sent.
+// by piece: the status line goes out with the first piece. A client that reads a large message
+// slowly is busy, not idle: the deadline moves with every piece. False when something could not
+// be sent.
 bool SendReply(PopClientSocket& client, Pop3Protocol& protocol, std::string out)
 {
     while (protocol.ReadBody(&out)) {

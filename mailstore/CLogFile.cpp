@@ -458,16 +458,21 @@ void CLogFile::AppendLines(const LineBlock& block)
     }
 }
 
-void CLogFile::Write(int level, const char* source, const char* text)
+void CLogFile::AddLine(LineBlock* block, std::time_t when, int level, const char* source, const char* text)
 {
-    RefreshSettings();
     if (!IsLevelEnabled(level))
         return;
     if (level >= 3)
         qv::resources::EchoLogLine(source && *source ? source : "<Unknown>", text);
+    block->text += FormatLine(when, LevelName(level), source, text);
+    block->ends.push_back(block->text.size());
+}
+
+void CLogFile::Write(int level, const char* source, const char* text)
+{
+    RefreshSettings();
     LineBlock block;
-    block.text = FormatLine(std::time(nullptr), LevelName(level), source, text);
-    block.ends.push_back(block.text.size());
+    AddLine(&block, std::time(nullptr), level, source, text);
     AppendLines(block);
 }
 
@@ -476,13 +481,7 @@ void CLogFile::WriteLines(const char* source, std::span<const TimedLine> lines)
     RefreshSettings();
     LineBlock block;
     block.ends.reserve(lines.size());
-    for (const TimedLine& line : lines) {
-        if (!IsLevelEnabled(line.level))
-            continue;
-        if (line.level >= 3)
-            qv::resources::EchoLogLine(source && *source ? source : "<Unknown>", line.text.c_str());
-        block.text += FormatLine(line.when, LevelName(line.level), source, line.text.c_str());
-        block.ends.push_back(block.text.size());
-    }
+    for (const TimedLine& line : lines)
+        AddLine(&block, line.when, line.level, source, line.text.c_str());
     AppendLines(block);
 }

@@ -95,6 +95,9 @@ private:
         std::string text;
         std::vector<std::size_t> ends;
     };
+    // Adds the line made at when to *block when its level is enabled (and echoes a warning or an
+    // error), as Write writes it.
+    void AddLine(LineBlock* block, std::time_t when, int level, const char* source, const char* text);
     // Appends the lines in as few appends as the size limit allows; what cannot be appended
     // within kOpenAttempts tries in a row is dropped.
     void AppendLines(const LineBlock& block);

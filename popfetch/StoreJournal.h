@@ -23,8 +23,6 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace qv::files {
 
 struct StoreLines {

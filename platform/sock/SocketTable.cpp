@@ -41,14 +41,7 @@ bool SocketTable::Contains(int fd)
 
 bool SocketTable::Read(int fd, SocketFlags* flags)
 {
-    std::shared_ptr<Entry> entry = Find(fd);
-    if (!entry)
-        return false;
-    std::lock_guard lock(entry->lock);
-    if (entry->flags.closing)
-        return false;
-    *flags = entry->flags;
-    return true;
+    return Update(fd, [flags](const SocketFlags& current) { *flags = current; });
 }
 
 bool SocketTable::Remove(int fd)
