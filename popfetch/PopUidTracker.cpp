@@ -46,7 +46,7 @@ bool PopUidTracker::SaveStoredSet(bool deletionsDone)
     }
     for (const std::string& id : dropped)
         (void)result.Remove(id);
-    (void)stored.AssignFrom(result);
+    (void)stored.AssignFrom(std::move(result));
     return m_stored.Save();
 }
 

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -81,24 +83,80 @@ TEST(UidSet, SortedByUnsignedBytesWithoutEmptyRepeatedOrMultiLineIds)
 
 TEST(UidSet, AssignFromTheSameAccountOnly)
 {
-    UidSet stored, server;
-    stored.SetNames("pop.example.com", "Ann");
-    server.SetNames("POP.example.com", "ann");
-    ASSERT_TRUE(stored.Insert("old", 0));
-    ASSERT_TRUE(stored.Insert("kept", 7));
-    ASSERT_TRUE(server.Insert("kept", 1));
-    ASSERT_TRUE(server.Insert("new", 2));
-    stored.ClearModified();
-    ASSERT_TRUE(stored.AssignFrom(server));
-    EXPECT_TRUE(stored.IsModified());
-    EXPECT_EQ(stored.Count(), 2u);
-    EXPECT_EQ(stored.ValueOf("kept"), 7u); // present in both: keeps its own value
-    EXPECT_EQ(stored.ValueOf("new"), 2u);
+    for (const bool take : {false, true}) {
+        UidSet stored, server;
+        stored.SetNames("pop.example.com", "Ann");
+        server.SetNames("POP.example.com", "ann");
+        ASSERT_TRUE(stored.Insert("old", 0));
+        ASSERT_TRUE(stored.Insert("kept", 7));
+        ASSERT_TRUE(server.Insert("kept", 1));
+        ASSERT_TRUE(server.Insert("new", 2));
+        stored.ClearModified();
+        ASSERT_TRUE(take ? stored.AssignFrom(std::move(server)) : stored.AssignFrom(server)) << take;
+        EXPECT_TRUE(stored.IsModified());
+        EXPECT_EQ(stored.Count(), 2u);
+        EXPECT_EQ(stored.ValueOf("kept"), 7u); // present in both: keeps its own value
+        EXPECT_EQ(stored.ValueOf("new"), 2u);
 
-    UidSet other;
-    other.SetNames("pop.example.com", "bob");
-    EXPECT_FALSE(stored.AssignFrom(other));
-    EXPECT_EQ(stored.Count(), 2u);
+        UidSet same;
+        same.SetNames("pop.example.com", "ann");
+        ASSERT_TRUE(same.Insert("kept", 0));
+        ASSERT_TRUE(same.Insert("new", 0));
+        stored.ClearModified();
+        ASSERT_TRUE(take ? stored.AssignFrom(std::move(same)) : stored.AssignFrom(same));
+        EXPECT_FALSE(stored.IsModified()) << "the same IDs";
+
+        UidSet other;
+        other.SetNames("pop.example.com", "bob");
+        EXPECT_FALSE(take ? stored.AssignFrom(std::move(other)) : stored.AssignFrom(other));
+        EXPECT_EQ(stored.Count(), 2u);
+    }
+}
+
+// A server lists its IDs in the order of its message numbers, which may be any order of the IDs:
+// the set must stay sorted, findable and walkable across the blocks it keeps its entries in,
+// however it is filled and emptied.
+TEST(UidSet, AnyOrderOfInsertionsAndRemovalsKeepsOneSortedSet)
+{
+    const std::size_t count = 5 * UidSet::kBlock + 17;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i)
+        ids.push_back("uid-" + std::to_string(i * 7919 % 100003));
+    std::vector<std::string> descending = ids;
+    std::sort(descending.rbegin(), descending.rend());
+    std::vector<std::string> shuffled = ids;
+    std::mt19937 random(63);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const auto& order : {ids, descending, shuffled}) {
+        UidSet set;
+        std::map<std::string, UidSet::Value> expected;
+        for (const std::string& id : order) {
+            ASSERT_TRUE(set.Insert(id, expected.size() + 1));
+            expected.emplace(id, expected.size() + 1);
+        }
+        EXPECT_FALSE(set.Insert(order[count / 2], 99)); // once only, keeping its value
+        // Every other one goes, and with them whole blocks.
+        for (std::size_t i = 0; i < order.size(); i += 2) {
+            ASSERT_TRUE(set.Remove(order[i]));
+            expected.erase(order[i]);
+        }
+        EXPECT_FALSE(set.Remove(order[0]));
+        ASSERT_EQ(set.Count(), expected.size());
+        long index = 0;
+        const UidSet::Entry* walked = set.First();
+        for (const UidSet::Entry& e : set.Entries()) {
+            const auto& [id, value] = *expected.find(e.id);
+            EXPECT_EQ(e.value, value);
+            EXPECT_EQ(set.Find(id), index++);
+            EXPECT_EQ(set.ValueOf(id), value);
+            ASSERT_EQ(walked, &e);
+            walked = set.Next();
+        }
+        EXPECT_EQ(walked, nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(index), expected.size());
+        EXPECT_FALSE(set.Contains(order[0]));
+        EXPECT_EQ(set.Find(order[0]), -1);
+    }
 }
 
 // ---- UidStateFile --------------------------------------------------------------------------
