@@ -206,8 +206,10 @@ bool UidStateFile::Load(std::string_view server, std::string_view user)
             if (ids.Next(line, &start) == SectionWalk::In::Ids && !start && line.size() > 2)
                 (void)m_set.Insert(line.substr(2), 0);
             return true;
-        }))
+        })) {
+        m_set.Clear(); // what was read before the failure counts for nothing
         return false;
+    }
     if (ids.IdentitiesSeen()) {
         SectionWalk identities(StartLine(m_set), IdentityStartLine(m_set));
         const DWORD rc = qv::files::ForEachLine(m_path, [this, &identities](std::string_view line) {
