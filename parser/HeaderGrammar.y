@@ -296,8 +296,10 @@ quoted_pieces
     | quoted_pieces encoded_word    { $$ = $1; $$->AddEncodedWord($2); }
     ;
 
+/* An encoded word may hold no text at all (mailers write "=?utf-8?q??=" for a name-less user). */
 encoded_word
     : EW_START CHUNK CHUNK CHUNK EW_END { $$ = DecodeWord($2, $3, $4); }
+    | EW_START CHUNK CHUNK EW_END       { $$ = DecodeWord($2, $3, nullptr); }
     ;
 
 /* Keywords, Subject and Content-Description, one-value fields, parameters. */

@@ -121,7 +121,17 @@ const HeaderRow kRows[] = {
     {"8-bit UTF-8 subject stays", "Subject: \xC3\xA9t\xC3\xA9 =?UTF-8?Q?=C3=A0?=\r\n", "subject: \xC3\xA9t\xC3\xA9 \xC3\xA0\n"},
     {"ISO-2022-JP subject", "Subject: \x1b$B0!\x1b(B\r\n", "subject: \xE4\xBA\x9C\n"},
     {"ISO-2022-JP encoded word", "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\r\n", "subject: \xE4\xBA\x9C\n"},
+    {"ISO-2022-JP with half-width katakana", "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhJNhsoQg==?=\r\n",
+     "subject: テストｶ\n"},
+    {"ISO-2022-JP-2 with Korean", "Subject: =?ISO-2022-JP-2?B?GyQoQ0dRGyhC?=\r\n", "subject: 한\n"},
     {"empty subject", "Subject:\r\n", "subject: \n"},
+    // An encoded word of no text (mailers write one for a name-less user, and after a file name
+    // they split) is empty text in any charset, and so is the white space before it.
+    {"empty encoded words", "From: =?utf-8?q?\?= <a@b>, Ann =?UTF-8?B?\?= <ann@b>\r\nSubject: a =?utf-8?Q?\?= b =?x-unknown?q?\?=\r\n",
+     "from: [ <a@b>] [Ann <ann@b>]\nsubject: a b\n"},
+    {"an empty encoded word after a file name",
+     "Content-Disposition: attachment; filename=\"report.txt =?UTF-8?Q?\?=\"\r\n", "",
+     "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: filename=report.txt\n"},
 
     // Dates, converted with their zone.
     {"date with numeric zone", "Date: Tue, 1 Jul 2003 10:52:37 +0200\r\n", "date: 1057049557\n"},
