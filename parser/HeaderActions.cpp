@@ -353,6 +353,13 @@ void SetContentBase(HeaderParseContext* context, CharString* base, bool messageL
         context->info->SetBase(base);
 }
 
+int ClockHour(int hour, int meridiem)
+{
+    if (meridiem == kNoMeridiem || hour < 1 || hour > 12)
+        return hour;
+    return hour % 12 + meridiem;
+}
+
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second, int zone)
 {
     auto s = [](int value) { return static_cast<short>(value); };

@@ -120,5 +120,9 @@ void SetContentEncoding(HeaderParseContext* context, CharString* encoding);
 void SetContentBase(HeaderParseContext* context, CharString* base, bool messageLevel);
 // A Date field without a zone (kNoZone) is read as -0000.
 inline constexpr int kNoZone = -100000;
+// The hour of a time of twelve hours: meridiem is 0 after AM, 12 after PM, kNoMeridiem for a
+// time of 24 hours. 12 AM is midnight and 12 PM noon; an hour that is no hour of twelve stays.
+inline constexpr int kNoMeridiem = -1;
+int ClockHour(int hour, int meridiem);
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second,
              int zone);
