@@ -50,8 +50,10 @@ public:
     // without a period between them, or no word at all).
     CharString* TakeLocalPart();
     // As the words of a bare address ("Ann Smith ann.smith"): the local part is the longest run
-    // at their end that is one; the words before it, if any, are the display name (*name, else
-    // null). Null (and no name) when no local part ends them (they end in an encoded word).
+    // at their end that is one, but after a display name it does not reach back over a period
+    // followed by white space ("Ann B. ann"); the words before it, if any, are the display name
+    // (*name, else null). Null (and no name) when no local part ends them (they end in an
+    // encoded word).
     CharString* TakeAddressWords(CharString** name);
 
 private:

@@ -68,6 +68,10 @@ const HeaderRow kRows[] = {
      "From: Ann Smith ann.smith@example.com\r\nTo: \"Ann\" a@example.com, a b@example.com, Joe Q. Public jqp@x\r\n",
      "from: [Ann Smith <ann.smith@example.com>]\n"
      "to: [Ann <a@example.com>] [a <b@example.com>] [Joe Q. Public <jqp@x>]\n"},
+    // A period followed by a blank ends a display name's word; without a name before it, it is
+    // still the obsolete local part above ("a. b@c").
+    {"a name with an initial before a bare address", "From: Ann B. ann@example.com\r\nTo: Joe Q. j.q@x, a. b@c\r\n",
+     "from: [Ann B. <ann@example.com>]\nto: [Joe Q. <j.q@x>] [<null> <a.b@c>]\n"},
     // A local part that needs its quotes keeps them; one that does not is written without.
     {"a quoted local part with a blank",
      "To: \"Ann a\"@example.com, Ann \"a b\"@example.com, <\"c\\\\d\"@example.com>, \"plain\".x@example.com\r\n",
