@@ -180,6 +180,12 @@ const BodyRow kRows[] = {
      kMixed + "--b\r\nContent-Type: text/html\r\n<p>x</p>\r\n--b\r\nno header at all\r\n--b--\r\n",
      "multipart/mixed(text/html[<p>x</p>] text/plain[no header at all])"},
 
+    // A line that is no field among the fields is passed over: the fields after it still count.
+    {"a field name with a blank in it",
+     "Subject: s\r\nX-Mailer Info: some script\r\nContent-Type: application/pdf\r\n"
+     "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQ=\r\n",
+     "application/pdf[%PDF-1.4]"},
+
     // An attached message in a transfer encoding is read decoded, its line breaks made CR LF.
     {"attached message in base64",
      kMixed + "--b\r\nContent-Type: message/rfc822\r\nContent-Transfer-Encoding: base64\r\n\r\n" +

@@ -283,7 +283,7 @@ TEST(HeaderReader, HeaderWithoutEmptyLineEndsAtTheEndOfInput)
     }
 }
 
-TEST(HeaderReader, AHeaderWithoutItsEmptyLineEndsAtTheFirstLineThatIsNoField)
+TEST(HeaderReader, AHeaderWithoutItsEmptyLineEndsAtALineThatIsNoField)
 {
     struct Row {
         const char* label;
@@ -301,6 +301,18 @@ TEST(HeaderReader, AHeaderWithoutItsEmptyLineEndsAtTheFirstLineThatIsNoField)
         {"an mbox From line is a field (which does not parse)", "From joe@x Tue Jul  1 10:52:37 2003\r\nSubject: ok\r\n\r\nBody",
          "subject: ok\n", "Body"},
         {"a line that begins with a bare CR", "Subject: s\r\n\rx\r\n", "subject: s\n", "\rx\r\n"},
+        // A line that is no field among the fields is passed over when fields follow it to the
+        // header's end, with its own continuation lines.
+        {"lines that are no fields among the fields",
+         "Subject: s\r\nX-Mailer Info: some script\r\n folded\r\nTo: a@b\r\n\rbare CR\r\nCc: c@d\r\n\r\nBody\r\n",
+         "to: [<null> <a@b>]\ncc: [<null> <c@d>]\nsubject: s\n", "Body\r\n"},
+        {"and before the end of the input", "Subject: s\r\nX Info: y\r\nTo: a@b", "to: [<null> <a@b>]\nsubject: s\n",
+         ""},
+        {"two lines in a row that are no fields begin the body",
+         "Subject: s\r\nfirst line\r\nsecond line\r\nTo: a@b\r\n\r\nBody\r\n", "subject: s\n",
+         "first line\r\nsecond line\r\nTo: a@b\r\n\r\nBody\r\n"},
+        {"a line after which the header does not end in fields begins the body", "Subject: s\r\nDear all,\r\nTo: a@b\r\nsee you\r\n",
+         "subject: s\n", "Dear all,\r\nTo: a@b\r\nsee you\r\n"},
     };
     for (const Row& row : rows) {
         for (Feed feed : parser_test::kFeeds) {
