@@ -94,10 +94,14 @@ const DecodeRow kUuencode[] = {
      "begin 644 a\r\nM  $\" P0%!@<(\"0H+# T.#Q 1$A,4%187&!D:&QP='A\\@(2(C)\"4F)R@I*BLL\r\n#````\r\nend\r\n",
      std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
                  "\x19\x1a\x1b\x1c\x1d\x1e\x1f !\"#$%&'()*+,\0\0\0", 48), 0},
-    // A group cut short reads as if its trailing spaces were stripped; a missing group gives
-    // nothing, and a line without the characters of all its bytes is irregular.
+    // A line cut short reads as if its trailing spaces were stripped, as transports do: zero
+    // bytes in their place, as long as the zeros made up stay within the encoded text read so
+    // far; a line past that gives the bytes of its groups only, and is irregular.
     {"lines cut short", "begin 644 a\r\n!80\r\n#\r\n$86)C80\r\n$86)C8\r\n$86)C\r\n_\n_\r\nend\r\n",
-     "aabcaabc`abc", 5},
+     std::string("a\0\0\0abcaabc`abc\0", 16), 2},
+    {"a line of 45 bytes that ends in 7 zeros, its spaces stripped",
+     "begin 644 a\r\nM04)#1$5&1TA)2DM,34Y/4%%24U155E=865I;7%U>7V!A8F-D968\r\n*,#$R,S0U-C<X.0\r\n`\r\nend\r\n",
+     "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdef" + std::string(7, '\0') + "0123456789", 0},
     {"characters past the count are ignored", "begin 644 a\r\n!80  Z\r\nend\r\n", "a", 0},
     {"an empty line and a character out of range count", "begin 644 a\r\n\r\n!8\x7f\r\nend\r\n", "a", 2},
     // Not uuencoded: the body as it came.
