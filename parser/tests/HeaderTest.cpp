@@ -117,6 +117,10 @@ const HeaderRow kRows[] = {
     {"a byte its charset lacks shows as U+FFFD", "Subject: =?UTF-8?Q?a=FFb?=\r\n", "subject: a\xEF\xBF\xBD" "b\n"},
     {"an escape byte in an encoded word is no ISO-2022-JP", "Subject: =?UTF-8?Q?=1B$B0!=1B(B?=\r\n",
      "subject: \xEF\xBF\xBD$B0!\xEF\xBF\xBD(B\n"},
+    // Labels real mailers write that iconv does not know (Outlook's for Korean), from ICU's table.
+    {"Korean in ks_c_5601-1987", "From: =?ks_c_5601-1987?B?sejDtrz2?= <kim@example.kr>\r\n"
+     "Subject: =?ks_c_5601?B?u+fB+CCMYw==?= =?windows-949?B?u+fB+C5KUEc=?=\r\n",
+     "from: [김철수 <kim@example.kr>]\nsubject: 사진 똠사진.JPG\n"},
     {"encoded word of an unknown charset stays whole", "Subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\r\n",
      "subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\n"},
     {"8-bit Latin-1 subject becomes UTF-8", "Subject: r\xE9union\r\n", "subject: r\xC3\xA9union\n"},
@@ -191,6 +195,9 @@ const HeaderRow kRows[] = {
     {"unknown text subtype reads as plain", "Content-Type: text/x-foo\r\n", "", "type: text/x-foo (20/21)\n"},
     {"text in a charset iconv knows stays text", "Content-Type: text/plain; charset=windows-1252\r\n", "",
      "type: text/plain (20/21)\nparams: charset=windows-1252\n"},
+    {"text in Outlook's Korean stays text",
+     "Content-Type: text/plain; charset=\"ks_c_5601-1987\"; name=\"=?ks_c_5601-1987?B?u+fB+C5KUEc=?=\"\r\n", "",
+     "type: text/plain (20/21)\nparams: charset=ks_c_5601-1987 name=사진.JPG\n"},
     {"text in a charset nothing knows makes octet-stream", "Content-Type: text/plain; charset=x-no-such-charset\r\n", "",
      "type: text/plain (0/1)\nparams: charset=x-no-such-charset\n"},
     {"a charset on other types is ignored",
