@@ -61,6 +61,12 @@ std::string LongBoundary(std::size_t length)
 const std::string k816 = LongBoundary(816);
 const std::string k7116 = LongBoundary(7116);
 const std::string kLongestToken = LongBoundary(16 * 1024);
+const std::string kBlankEnded = [] {
+    std::string text;
+    while (text.size() < 699)
+        text += "Long boundary with blanks ";
+    return text.substr(0, 699) + " ";
+}();
 
 const BodyRow kRows[] = {
     {"single part keeps dot lines and its last line break", "Subject: s\r\n\r\n.\r\n..x\r\n-.y\r\nend\r\n",
@@ -167,6 +173,13 @@ const BodyRow kRows[] = {
      "multipart/mixed(text/plain[one] text/plain[two])"},
     {"an unquoted boundary of 16 KiB", TwoParts(kLongestToken, kLongestToken),
      "multipart/mixed(text/plain[one] text/plain[two])"},
+    // The delimiter is the boundary as written, its final blank included: a line that lacks
+    // that blank is text (RFC 2046 5.1.1 allows blanks in a boundary, though not at its end).
+    {"a quoted boundary of 700 characters with blanks, a blank at its end",
+     "Content-Type: multipart/mixed; boundary=\"" + kBlankEnded + "\"\r\n\r\n--" + kBlankEnded +
+         "\r\n\r\none\r\n--" + kBlankEnded + "\r\n\r\n--" + kBlankEnded.substr(0, 699) + "\r\ntwo\r\n--" +
+         kBlankEnded + "--\r\n",
+     "multipart/mixed(text/plain[one] text/plain[--" + kBlankEnded.substr(0, 699) + "\\r\\ntwo])"},
     {"a charset parameter on a multipart",
      "Content-Type: multipart/alternative; boundary=a; charset=utf-8\r\n\r\n--a\r\n\r\np\r\n"
      "--a\r\nContent-Type: text/html; charset=x-no-such-charset\r\n\r\nh\r\n--a--\r\n",
