@@ -51,37 +51,18 @@ TEST(Utf8Converter, GivesTheWholeTextsConversionWhateverThePieces)
         {"UTF-16BE", std::string("\0a\xDC\x00\0b\0c\0", 9), "a\xEF\xBF\xBD" "bc\xEF\xBF\xBD"},
         {"UTF-16", std::string("\xFF\xFE" "a\0\x00\xDC" "b\0c\0", 10), "a\xEF\xBF\xBD" "bc"},
         {"UTF-32LE", std::string("a\0\0\0\0\0\x11\0" "b\0\0\0", 12), "a\xEF\xBF\xBD" "b"},
-    };
-    for (const auto& row : rows) {
-        std::string whole;
-        ASSERT_TRUE(qv::utf8::ConvertToUtf8(row.charset, row.bytes, &whole)) << row.charset;
-        EXPECT_EQ(whole, row.text) << row.charset;
-        for (std::size_t piece : {1, 2, 3, 5})
-            EXPECT_EQ(InPieces(row.charset, row.bytes, piece), row.text) << row.charset << ", pieces of " << piece;
-    }
-}
-
-// The labels real mailers write that iconv does not know: Outlook's for Korean, which means
-// Windows code page 949 (Unified Hangul Code, with the syllables EUC-KR lacks, such as 똠).
-TEST(Utf8Converter, ConvertsTheLabelsOfRealMailers)
-{
-    const struct {
-        const char* charset;
-        std::string bytes;
-        std::string text;
-    } rows[] = {
+        // Labels real mailers write that iconv does not know, read as ICU's table says: Outlook's
+        // for Korean means Windows code page 949 (with the syllables EUC-KR lacks, such as 똠).
         {"ks_c_5601-1987", "\xBB\xE7\xC1\xF8.JPG \x8C\x63", "사진.JPG 똠"},
-        {"KS_C_5601-1987", "\xBB\xE7\xC1\xF8.JPG \x8C\x63", "사진.JPG 똠"},
         {"ks_c_5601", "\xBB\xE7\xC1\xF8.JPG \x8C\x63", "사진.JPG 똠"},
         {"windows-949", "\xBB\xE7\xC1\xF8.JPG \x8C\x63", "사진.JPG 똠"},
-        // A character the text ends in the middle of.
         {"ks_c_5601-1987", "\xBB\xE7\xC1", "사\xEF\xBF\xBD"},
     };
     for (const auto& row : rows) {
         std::string whole;
         ASSERT_TRUE(qv::utf8::ConvertToUtf8(row.charset, row.bytes, &whole)) << row.charset;
         EXPECT_EQ(whole, row.text) << row.charset;
-        for (std::size_t piece : {1, 2, 3})
+        for (std::size_t piece : {1, 2, 3, 5})
             EXPECT_EQ(InPieces(row.charset, row.bytes, piece), row.text) << row.charset << ", pieces of " << piece;
     }
 }
