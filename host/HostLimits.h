@@ -28,4 +28,7 @@ inline constexpr DWORD kTransactionBoxTimeoutMs = 600'000;
 // that transaction is pulled at most this much later than without it.
 inline constexpr DWORD kUpgradeCheckLimitMs = 120'000;
 
+// How long a start waits for an import into the registry store (qvregedit) that is writing now.
+inline constexpr DWORD kStoreHoldWaitMs = 10'000;
+
 } // namespace qv::host
