@@ -427,6 +427,35 @@ TEST_F(MailTransactionTest, WorkTheLastRunLeftIsFinishedAtTheStart)
     EXPECT_TRUE(LogLinesWith(m_install, "---- Pop transaction and mail processing complete").empty());
 }
 
+// What a check stored is offered by the local POP3 server before the check counts as ended (a
+// mail program started when "qvctl checkmail --wait" returns gets it): the host asks the server
+// once the messages are ready and counted, also for the work the last run left; a server that
+// does not offer them in time makes the check one that did not get all mail, and says so.
+TEST_F(MailTransactionTest, TheCheckEndsOnceTheLocalServerOffersWhatItStored)
+{
+    AddAccount("mail.example", "alice", "secret");
+    const long left = AddMessage(1, 2, "left");
+    ASSERT_TRUE(Pull()->StartLeftoverWork());
+    for (int i = 0; i < 500 && (JournalStartingWith("PopProxy OfferReadyMessages").empty() || Pull()->IsRunning()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(JournalStartingWith("PopProxy OfferReadyMessages"),
+              std::vector<std::string>{"PopProxy OfferReadyMessages 30000 ready 1"});
+    EXPECT_EQ(StateOf(left), 4);
+
+    const long stored = AddMessage(1, 1, "stored");
+    Transaction();
+    EXPECT_EQ(StateOf(stored), 4);
+    EXPECT_EQ(JournalStartingWith("PopProxy OfferReadyMessages").back(), "PopProxy OfferReadyMessages 30000 ready 2");
+    EXPECT_FALSE(Pull()->GetRunCounts().lastFailed);
+
+    SetControl("PopProxy", "Offer", static_cast<DWORD>(S_FALSE));
+    Transaction();
+    EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
+    EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"),
+              "the local POP3 server did not offer the new mail within 30 seconds");
+    EXPECT_EQ(LogLinesWith(m_install, "The mail check has ended, but the local POP3 server did not offer").size(), 1u);
+}
+
 // A check asked for while the start-up finishes the last run's work is not lost: it follows.
 TEST_F(MailTransactionTest, ACheckAskedForWhileTheStartFinishesTheLastRunsWorkFollowsIt)
 {

@@ -1,8 +1,10 @@
 // The installed relay driven the way the README tells a user to drive it from the command line:
 // settings imported while it runs are refused with the way to stop it, never undone without a
-// word when it closes. (Every test of the fixture starts the relay with the README's own
-// command.)
+// word when it closes; and "qvctl checkmail --wait" returns only once the mail program can
+// collect what the check stored. (Every test of the fixture starts the relay with the README's
+// own command.)
 
+#include "MailProgram.h"
 #include "RelayFixture.h"
 
 #include "platform/registry/Registry.h"
@@ -73,6 +75,30 @@ TEST_F(RelayUseTest, AnImportWhileTheRelayRunsIsRefusedAndOneMadeWhileItIsStoppe
     ASSERT_EQ(CloseRelay(), 0);
     EXPECT_EQ(PullValue("Interval"), kThirtyMinutes);
     EXPECT_EQ(PullValue("Period"), std::string("\x06\0\0\0\0\0\0\0\x14\0\0\0\0\0\0\0", 16));
+}
+
+// "qvctl checkmail --wait && <mail program>": the mail program connects the moment qvctl
+// returns, and gets what the check stored, at the first check after the start and at every one
+// after it.
+TEST_F(RelayUseTest, AMailProgramStartedWhenCheckmailWaitReturnsGetsTheNewMail)
+{
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    int number = 0;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("check " + std::to_string(round));
+        std::vector<TestMail> mail;
+        for (int i = 0; i < round; ++i)
+            mail.push_back(ShortMail(m_tag, ++number));
+        Deliver(mail);
+        std::string output;
+        ASSERT_EQ(qv::test::RunProgram({m_install.Path("qvctl"), "checkmail", "--wait"}, {}, &output), 0) << output;
+        std::string why;
+        const std::vector<std::string> collected = PoplibRetrieveAll(m_local, true, &why);
+        EXPECT_TRUE(why.empty()) << why;
+        EXPECT_EQ(Sorted(collected), DeliveredTexts(mail, false));
+    }
+    ExpectNoErrorLogged();
 }
 
 } // namespace
