@@ -28,7 +28,7 @@ namespace {
 void LogMessageBoxes()
 {
     qv::resources::SetMessageBoxLogger([](const std::string& caption, const std::string& text) {
-        HostLog(CUtility::GetProcessUtility(), 3, "Message box \"%s\": %s", caption.c_str(), text.c_str());
+        LogMessageBox(CUtility::GetProcessUtility(), caption, text);
     });
 }
 

@@ -266,10 +266,11 @@ std::string SelfTestQuestion(const std::vector<std::string>& accounts)
                            : "Quorvex has switched off accounts whose mail it could not get:\n";
     for (const std::string& account : accounts)
         text += "\n" + account;
-    text += one ? "\n\nIt is no longer checked, and its mail stays on the server. To switch it on again, run the "
+    // Each thing to know on a line of its own: a box nobody sees is logged line by line.
+    text += one ? "\n\nIt is no longer checked, and its mail stays on the server.\nTo switch it on again, run the "
                   "Connection Test, which switches on an account that passes it, or tick the account on the E-mail "
                   "Accounts tab of \"Configure Quorvex\"."
-                : "\n\nThey are no longer checked, and their mail stays on the server. To switch one on again, run "
+                : "\n\nThey are no longer checked, and their mail stays on the server.\nTo switch one on again, run "
                   "the Connection Test, which switches on an account that passes it, or tick the account on the "
                   "E-mail Accounts tab of \"Configure Quorvex\".";
     return text + "\n\nWould you like to run the Connection Test now?";
