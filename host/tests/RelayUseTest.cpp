@@ -63,6 +63,9 @@ TEST_F(RelayUseTest, AnImportWhileTheRelayRunsIsRefusedAndOneMadeWhileItIsStoppe
         << output;
     EXPECT_NE(output.find("\"" + m_install.Path("qvctl") + " close\""), std::string::npos) << output;
     EXPECT_EQ(PullValue("Interval"), kTenMinutes) << "nothing imported";
+    // run-relay.sh while the relay runs installs into the same folder again: no import is refused.
+    std::string why;
+    EXPECT_TRUE(m_install.Install(&why)) << why;
 
     ASSERT_EQ(CloseRelay(), 0);
     EXPECT_EQ(PullValue("Interval"), kTenMinutes);
