@@ -99,6 +99,7 @@ public:
     IMessageDriver* GetMessageDriver() const { return m_messageDriver; }
     IPrintWorker* GetPrintWorker() const { return m_printWorker; }
     Istartup* GetConsole() const { return m_console; }
+    IPopProxy* GetPopProxy() const { return m_popProxy; }
     DWORD GetBoxTimeout() const { return m_options.boxTimeoutMs; }
     DWORD GetUpgradeLimit() const { return m_options.upgradeLimitMs; }
     // Raises (lowers) the running-transaction count and resets (sets) the transaction event.

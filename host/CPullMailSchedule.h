@@ -120,6 +120,9 @@ private:
     void ReportSwitchedOffAccounts(Transaction& tx);
     void OfferSelfTest(Transaction& tx);
     void TellShortOfSpace(Transaction& tx);
+    // Has the local POP3 server offer the ready messages before the transaction ends, so that a
+    // mail program that connects once the check has ended gets what it stored.
+    void OfferToMailProgram(Transaction& tx);
     // The parse, rule and print steps; onlyWhereWorkWaits: each only when messages wait for it.
     void ProcessMessages(Transaction& tx, bool onlyWhereWorkWaits = false);
     // How many messages of the user are in the states (0 when the store cannot tell).

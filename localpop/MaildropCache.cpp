@@ -2,6 +2,7 @@
 
 #include "interfaces/IUtility.h"
 #include "localpop/AccountLogon.h"
+#include "localpop/MaildropReadRequests.h"
 #include "localpop/PopProxyLog.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
@@ -13,8 +14,8 @@
 
 namespace qv::popdepot {
 
-MaildropCache::MaildropCache(IUtility* host)
-    : m_host(host), m_list(std::make_shared<MaildropList>()), m_lastUse(Clock::now())
+MaildropCache::MaildropCache(IUtility* host, MaildropReadRequests* requests)
+    : m_host(host), m_requests(requests), m_list(std::make_shared<MaildropList>()), m_lastUse(Clock::now())
 {
     m_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (m_stopEvent)
@@ -43,23 +44,36 @@ MaildropCache::~MaildropCache()
 void MaildropCache::ThreadMain()
 {
     SetCurrentThreadPriority(THREAD_PRIORITY_LOWEST);
+    const HANDLE wake = m_requests ? m_requests->WakeEvent() : nullptr;
+    const HANDLE events[] = {m_stopEvent, wake};
+    const DWORD waitFor = wake ? 2 : 1;
+    std::uint64_t answered = 0;
+    DWORD woken = WAIT_TIMEOUT;
     do {
+        // A request made after this point is answered by the next pass, which its wake starts.
+        const std::uint64_t asked = m_requests ? m_requests->Latest() : 0;
+        bool current = false;
         try {
-            Pass();
+            current = Pass(asked > answered);
         } catch (const std::exception&) {
             // Out of memory in the middle of a reload: start again empty at the next pass.
             std::lock_guard lock(m_lock);
             m_list = std::make_shared<MaildropList>();
+        }
+        if (current && asked > answered) {
+            answered = asked;
+            m_requests->Answer(asked);
         }
         {
             std::lock_guard lock(m_lock);
             m_firstPassDone = true;
         }
         m_firstPass.notify_all();
-    } while (WaitForSingleObject(m_stopEvent, kPassIntervalMs) == WAIT_TIMEOUT);
+        woken = WaitForMultipleObjects(waitFor, events, FALSE, kPassIntervalMs);
+    } while (woken == WAIT_TIMEOUT || woken == WAIT_OBJECT_0 + 1);
 }
 
-void MaildropCache::Pass()
+bool MaildropCache::Pass(bool readAnyway)
 {
     std::lock_guard work(m_work);
     bool read = false;
@@ -68,8 +82,10 @@ void MaildropCache::Pass()
         read = m_read;
     }
     // First of all (once): what an earlier run's QUITs deleted is never offered again.
-    if (Recover() && (!read || IsStale()))
-        ReadReady();
+    const bool recovered = Recover();
+    bool current = recovered;
+    if (recovered && (!read || readAnyway || IsStale()))
+        current = ReadReady();
     // Not only when the cache was fresh: a file that stays unreadable keeps the cache stale,
     // and the messages deleted meanwhile must still be retired.
     bool idle = false;
@@ -82,6 +98,7 @@ void MaildropCache::Pass()
         std::lock_guard lock(m_lock);
         m_lastUse = Clock::now();
     }
+    return current;
 }
 
 bool MaildropCache::IsStale() const
@@ -96,7 +113,7 @@ bool MaildropCache::IsStale() const
 void MaildropCache::Reload()
 {
     std::lock_guard work(m_work);
-    ReadReady();
+    (void)ReadReady();
 }
 
 void MaildropCache::Commit()

@@ -12,6 +12,9 @@
 //     that a QUIT deleted is set to state 5 (retired).
 // Use is taking a snapshot (log-on) and a reload that adds or drops a message.
 //
+// Asked to read now (MaildropReadRequests, when the server gives one), the thread wakes at once
+// and reads the ready messages whatever the count says, then answers the request.
+//
 // The deleted list is also kept in a file (DeletedJournal), written and synced before QUIT is
 // answered: the first pass, before anything is offered, retires the messages that the file of
 // an earlier run still holds for this mail store (a crash came before their commit), so a
@@ -51,6 +54,8 @@ struct IUtility;
 
 namespace qv::popdepot {
 
+class MaildropReadRequests;
+
 class MaildropCache final : public MaildropSource {
 public:
     using Clock = std::chrono::steady_clock;
@@ -60,8 +65,9 @@ public:
     static constexpr DWORD kPassIntervalMs = 5000;
 
     // Starts the cache thread (none when its stop event cannot be made: the cache then stays
-    // empty). host may be null: the cache then never reads the database.
-    explicit MaildropCache(IUtility* host);
+    // empty). host may be null: the cache then never reads the database. requests, when given,
+    // must outlive the cache: its thread answers them.
+    explicit MaildropCache(IUtility* host, MaildropReadRequests* requests = nullptr);
     // Stops the thread, retires what is on the deleted list and frees the connection.
     ~MaildropCache() override;
     MaildropCache(const MaildropCache&) = delete;
@@ -74,9 +80,11 @@ public:
     std::shared_ptr<const MaildropList> TakeList() override;
     void CommitDeleted(std::span<const long> messageIds) override;
 
-    // One pass of the cache thread: a reload when the cache is stale, then a commit when it has
-    // been unused for kIdleCommitDelay.
-    void Pass();
+    // One pass of the cache thread: a reload when the cache is stale (or always, with
+    // readAnyway), then a commit when it has been unused for kIdleCommitDelay. True when the
+    // cache then holds the ready messages as the database has them (false without the host or
+    // the database).
+    bool Pass(bool readAnyway = false);
     // Reads the ready messages again (after retiring what the journal of an earlier run holds,
     // when that has not been done yet).
     void Reload();
@@ -101,7 +109,8 @@ private:
     // cannot be retired now join the deleted list, those of other stores stay in the journal.
     // False (tried again later) without the host or the database.
     bool Recover();
-    void ReadReady();
+    // False when the messages could not be read (no host, no database).
+    bool ReadReady();
     void RetireDeleted();
     bool Connect();
     NodeResult MakeNode(long messageId, long userId, MaildropEntry* node);
@@ -109,6 +118,7 @@ private:
     void RewriteJournalLocked();
 
     IUtility* m_host;
+    MaildropReadRequests* m_requests;    // null: the thread reads at its own pace only
     std::mutex m_work;                   // the database and file work, and everything it alone uses:
     std::unique_ptr<CDBConnection> m_connection;
     bool m_recovered = false;            // the journal of an earlier run has been carried out

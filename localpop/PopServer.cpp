@@ -70,7 +70,7 @@ void PopServer::PopDepotMain()
     int rc = 0;
     try {
         auto listener = std::make_unique<PopListener>(m_host);
-        auto cache = std::make_unique<MaildropCache>(m_host);
+        auto cache = std::make_unique<MaildropCache>(m_host, &m_requests);
         m_cache = cache.get();
         // A mail program that connects as soon as the server listens sees every ready message.
         for (auto waited = std::chrono::milliseconds(0); waited < kFirstLoadWait && !m_stop.load();
@@ -104,6 +104,7 @@ void PopServer::PopDepotMain()
         PopProxyLog().Error("Out of memory");
         rc = ERROR_NOT_ENOUGH_MEMORY;
     }
+    m_requests.Close(); // nobody reads the ready messages any more
     m_exitCode.store(rc);
     PopProxyLog().StopWriter(); // what the run logged is in the file before it says it has ended
     std::lock_guard lock(m_lock);

@@ -180,7 +180,7 @@ protected:
         const std::vector<MessageRow> rows = MessageRows();
         const bool leftToParse =
             std::any_of(rows.begin(), rows.end(), [](const MessageRow& row) { return row.state == 1; });
-        m_relay = std::make_unique<hosttest::ChildProcess>(m_install.Path("Quorvex"));
+        m_relay = std::make_unique<hosttest::ChildProcess>(m_install.StartCommand());
         ASSERT_TRUE(m_relay->Started());
         if (!leftToParse) {
             ASSERT_TRUE(m_install.WaitRunning(30s)) << m_install.LogText();

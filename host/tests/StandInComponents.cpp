@@ -228,6 +228,12 @@ public:
 class PopProxyStandIn final : public StandIn<IPopProxy> {
 public:
     PopProxyStandIn() : StandIn("PopProxy", IID_IPopProxy) {}
+    HRESULT OfferReadyMessages(DWORD waitMs) override
+    {
+        Journal("PopProxy OfferReadyMessages " + std::to_string(waitMs) + " ready " +
+                std::to_string(m_host ? m_host->GetUnreadCount() : -1));
+        return static_cast<HRESULT>(Control("PopProxy", "Offer", S_OK));
+    }
 };
 
 class ConsoleStandIn final : public StandIn<Istartup> {

@@ -5,6 +5,7 @@
 
 #include "localpop/DeletedJournal.h"
 #include "localpop/MaildropCache.h"
+#include "localpop/MaildropReadRequests.h"
 #include "localpop/MaildropSnapshot.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
@@ -319,6 +320,32 @@ TEST_F(MaildropCacheTest, TheCacheThreadFollowsTheHostsCount)
     for (int i = 0; i < 80 && cache.NodeCount() == 1; ++i)
         usleep(100 * 1000);
     EXPECT_EQ(cache.NodeCount(), 0u);
+}
+
+// Asked to read now (at the end of a mail check), the thread reads the ready messages at once,
+// whatever the count says, and answers only once they are offered: here the host's count stays
+// what the cache holds, one message retired and one new, which the count alone never shows.
+TEST_F(MaildropCacheTest, ARequestToReadNowIsAnsweredOnceTheReadyMessagesAreOffered)
+{
+    qv::popdepot::MaildropReadRequests requests;
+    MaildropCache cache(&host, &requests);
+    ASSERT_TRUE(cache.HasThread());
+    long offered = AddMessage(File("first"));
+    ASSERT_TRUE(requests.ReadNow(std::chrono::seconds(30)));
+    ASSERT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{offered}));
+    host.CountUnread();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        CMsg row(offered);
+        ASSERT_EQ(row.DBUpdateState(eStateRetired, nullptr), 1);
+        offered = AddMessage(File("next " + std::to_string(round)));
+        host.CountUnread();
+        ASSERT_TRUE(requests.ReadNow(std::chrono::seconds(30)));
+        EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{offered}));
+    }
+    // Once the server reads no more, a request is not answered.
+    requests.Close();
+    EXPECT_FALSE(requests.ReadNow(std::chrono::seconds(30)));
 }
 
 } // namespace
