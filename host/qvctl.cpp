@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // Exit statuses.
@@ -92,6 +94,26 @@ std::string LastCheckFailure()
     return text;
 }
 
+// Why qvctl looked where it did, after the folder's path: a relay started with another user or
+// other variables publishes itself elsewhere.
+std::string LookedWhy()
+{
+    std::string why;
+    switch (qv::window::WhereRuntimeFolderComesFrom()) {
+    case qv::window::RuntimeFolderOrigin::Named:
+        why = "the runtime folder that QUORVEX_RUNTIME_DIR names";
+        break;
+    case qv::window::RuntimeFolderOrigin::Xdg:
+        why = "the runtime folder in XDG_RUNTIME_DIR (QUORVEX_RUNTIME_DIR is not set)";
+        break;
+    case qv::window::RuntimeFolderOrigin::Default:
+        why = "the runtime folder of user " + std::to_string(geteuid()) +
+              " when neither QUORVEX_RUNTIME_DIR nor XDG_RUNTIME_DIR is set";
+        break;
+    }
+    return why + "; a relay started by another user or with other values of these is not seen";
+}
+
 // Asks for a check and waits for the end of a check that this request started.
 int CheckMailAndWait(HWND relay)
 {
@@ -162,9 +184,12 @@ int main(int argc, char** argv)
     }
     HWND relay = FindWindowA(qv::host::kWindowClass, qv::host::kWindowTitle);
     if (!relay) {
-        std::fprintf(message != 0 ? stderr : stdout, "qvctl: Quorvex is not running\n");
+        FILE* out = message != 0 ? stderr : stdout;
+        std::fprintf(out, "qvctl: Quorvex is not running\n");
         std::string folder, why;
-        if (!qv::window::UsableRuntimeFolder(&folder, &why))
+        const bool usable = qv::window::UsableRuntimeFolder(&folder, &why);
+        std::fprintf(out, "qvctl: looked for it in %s, %s\n", folder.c_str(), LookedWhy().c_str());
+        if (!usable)
             std::fprintf(stderr, "qvctl: the runtime folder %s cannot be used (%s): no relay can run there\n",
                          folder.c_str(), why.c_str());
         return kNotRunning;

@@ -3,7 +3,8 @@
 // every message exactly once for the mail program, and the mail server deleted nothing that was
 // not stored first; while it parses, every message is stored once all the same, and no part file
 // stays behind that no row names. And a relay started again behind a man in the middle who
-// removes STLS from a server that carried the log-on over TLS before keeps the password.
+// removes STLS from a server that carried the log-on over TLS before keeps the password. A relay
+// closed in the middle of an HTML print leaves no process of the print running.
 
 #include "HoldingPopProxy.h"
 #include "HostTestSupport.h"
@@ -12,6 +13,8 @@
 
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBStatement.h"
+#include "platform/testsupport/ProcessTree.h"
+#include "platform/testsupport/SilentServer.h"
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mainroad {
 namespace {
@@ -396,6 +400,57 @@ TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextSta
     EXPECT_TRUE(m_install.LogLinesWith("No messages to print").empty()) << m_install.LogText();
     EXPECT_EQ(m_install.LogLinesWith("Checking for new messages").size(), 1u) << "no check since the start";
     EXPECT_EQ(CloseRelay(), 0);
+}
+
+// The relay with the mail server itself (Dovecot), without TLS.
+class RelayPrintTest : public RelayFixture {
+protected:
+    void SetUp() override { Prepare(qv::test::Backend::Sqlite, qv::test::DovecotPeer::kAddress, false); }
+};
+
+// A relay closed while HtmlPrinter prints a web page (an Internet shortcut) whose server never
+// answers: the close ends the print with every process of it, the print account's browser
+// included, and the relay ends as closed, at once.
+TEST_F(RelayPrintTest, ARelayClosedDuringAnHtmlPrintLeavesNoProcessOfThePrint)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a relay run by root prints HTML as the print account";
+    // The print account runs HtmlPrinter from the installation folder: the folders above it let
+    // others in, as /opt/quorvex does.
+    ASSERT_EQ(chmod(qv::test::TestDir().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(m_install.Path("").c_str(), 0755), 0);
+    const qv::test::SilentServer server;
+    ASSERT_NE(server.Port(), 0);
+    std::string why;
+    ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine]\n"
+                                 "\"PrintFlag\"=hex:01\n",
+                                 &why))
+        << why;
+    std::vector<TestMail> mail = {ShortMail(m_tag, 1)};
+    pw_test::MailHeader header;
+    header.subject = "A page to print";
+    mail[0].text = pw_test::MailWithAttachment(header, "See the page.\n" + mail[0].marker, "application/x-mswinurl",
+                                               "page.url",
+                                               "[InternetShortcut]\r\nURL=http://127.0.0.1:" +
+                                                   std::to_string(server.Port()) + "/silent.htm\r\n");
+    Deliver(mail);
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+    std::vector<pid_t> processes;
+    ASSERT_TRUE(qv::test::WaitForProgramBelow(m_relay->Pid(), "QtWebEngineProcess", 120s, &processes))
+        << "the print account's browser loads the page\n" << m_install.LogText();
+    std::this_thread::sleep_for(1s); // the browser starts the rest of its processes
+    processes = qv::test::ProcessesBelow(m_relay->Pid());
+
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseRelay(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 20s);
+    std::vector<std::string> left;
+    for (pid_t pid : qv::test::StillRunningAfter(processes, 5s))
+        left.push_back(std::to_string(pid) + " " + qv::test::ProgramOf(pid));
+    EXPECT_EQ(left, std::vector<std::string>()) << "of " << processes.size() << " processes of the print";
+    EXPECT_EQ(m_install.LogLinesWith("Printing cancelled during message ID").size(), 1u) << m_install.LogText();
 }
 
 // The mail server at the proxy's address, with STLS and a certificate for that address.

@@ -59,7 +59,7 @@ protected:
 
     // A stand-in HtmlPrinter: writes its arguments, page setup and the files handed over on its
     // standard input (sorted) to a log; says why on its standard error, among other output,
-    // when it fails; ends with status.
+    // when it fails, and last warns of what it left; ends with status.
     void InstallFakeHtmlPrinter(int status)
     {
         m_fakeLog = qv::test::MakeTempDir("fake") + "/htmlprinter.log";
@@ -72,6 +72,7 @@ protected:
                                      " echo \"FILES [$(sort | tr '\\n' ' ')]\"; } >> '" +
                                          m_fakeLog + "'\n[ " + std::to_string(status) +
                                          " = 0 ] || { echo 'HtmlPrinter: the cause' >&2; echo 'other output' >&2; }\n"
+                                         "echo 'HtmlPrinter: Warning: a folder is left' >&2\n"
                                          "exit " + std::to_string(status) + "\n");
         ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     }
@@ -171,6 +172,7 @@ TEST_F(PrintLoop, ARelatedHtmlMessageGoesToHtmlPrinterOnceWithItsPageSetupAndIts
                              "FILES [" + listed + "]\n");
     EXPECT_EQ(PrintedDocuments(), 0u) << "the pictures are not printed on their own";
     EXPECT_TRUE(m_host.HasLogged(2, "Printed 1 part(s); 0 notice page(s)"));
+    EXPECT_TRUE(m_host.HasLogged(3, "HtmlPrinter: a folder is left")) << "what it warns of is logged";
 }
 
 TEST_F(PrintLoop, AFailedHtmlPrinterIsReportedAndANoticeTakesThePartsPlace)
@@ -194,6 +196,7 @@ TEST_F(PrintLoop, AFailedHtmlPrinterIsReportedAndANoticeTakesThePartsPlace)
     EXPECT_TRUE(Contains(notice, "The program HtmlPrinter could not print this part: the page could not be loaded."));
     EXPECT_TRUE(m_host.HasLogged(2, "Printed 0 part(s); 0 notice page(s) in place of parts that cannot be printed; "
                                     "1 part(s) failed"));
+    EXPECT_TRUE(m_host.HasLogged(3, "HtmlPrinter: a folder is left"));
 }
 
 TEST_F(PrintLoop, AnHtmlPartOutsideTheBodyFolderIsNotHandedToHtmlPrinter)
