@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -185,17 +186,25 @@ TEST(PageReferences, TheWordsOfThePageThatNameFilesOfItsFolder)
 }
 
 // The cost of finding the references grows with the page, not with the page times the files.
+// One pass over this 6 MB page takes well under a second of the processor's time (a few seconds
+// under the sanitizers); a search from every "~DB" on takes hours. The bound counts this thread's
+// own processor time, which other work on the machine does not stretch, with room to spare.
 TEST(PageReferences, FindingThemTakesOnePassOverThePage)
 {
     std::string page;
     for (int i = 0; i < 2 * 1024 * 1024; ++i)
         page += i % 1000 == 0 ? " <img src=\"file:/q/Body/~DBabcdef.png\"> " : "~DB";
-    const auto start = std::chrono::steady_clock::now();
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    const double start = threadSeconds();
     std::size_t found = 0;
     ForEachFolderReference(page, "/q/Body", [&](const FolderReference& reference) { found += reference.absolute; });
     const std::string pointed = PointReferencesAt(page, "/q/Body", {"~DBabcdef.png"}, "/s/page");
     EXPECT_EQ(found, 2098u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(threadSeconds() - start, 60.0);
     EXPECT_EQ(pointed.size(), page.size() + found * (std::strlen("file:///s/page/") - std::strlen("file:/q/Body/")));
 }
 
