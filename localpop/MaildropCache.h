@@ -19,7 +19,8 @@
 // answered: the first pass, before anything is offered, retires the messages that the file of
 // an earlier run still holds for this mail store (a crash came before their commit), so a
 // restart carries out what a QUIT was answered for. The messages of other stores stay in the
-// file, with a Warning, until a start on their store.
+// file, with a Warning, until a start on their store; they are counted, not kept in memory. A
+// file that cannot be read is kept as it is (this run only appends to it) and said.
 //
 // A message whose file is missing or empty is retired when it is read. A file that cannot be
 // opened for another reason (it may be held or unreachable for a moment) is left out and tried
@@ -127,7 +128,7 @@ private:
     std::vector<MaildropEntry> m_deleted;
     DeletedJournal m_journal;            // m_deleted, as it stands after a crash
     std::string m_store;                 // the store m_deleted is of (StoreIdentity), once recovered
-    std::vector<DeletedJournal::StoreMessages> m_otherStores; // the journal's messages of other stores
+    bool m_journalRead = false;          // the journal of an earlier run was read (else never rewritten)
     bool m_read = false;                 // the ready messages have been read at least once
     Clock::time_point m_lastUse;
     bool m_firstPassDone = false;

@@ -35,11 +35,16 @@
 //                        first seed and round count that replay the run up to it)
 //   QV_CHAOS_ROUNDS=N    runs N rounds on each store (default 6 on SQLite, 3 on PostgreSQL)
 //
+// A second test draws the store replaced in its place between the kills (PlaceRound below): moved
+// aside with a new one made there for a start and put back, an older copy put back for a start,
+// a new database for good under its name, or the same store reached by another name.
+//
 // The mail waiting in the other store is made there by hand, under the row IDs of the messages the
 // mail program deleted here (its IDs would run alike); its files are the test's own.
 
 #include "HostTestSupport.h"
 #include "RelayFixture.h"
+#include "StorePlace.h"
 #include "StoreRows.h"
 
 #include "mailstore/CDBConnection.h"
@@ -51,6 +56,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -359,6 +365,12 @@ protected:
     // After the mail program's deletions at QUIT: the kill, the start on the other store, and the
     // start back on this one, which must not offer the deleted messages again.
     void ChangeStoreAfterQuit(const Round& round, const std::string& pidFile);
+    // A round of the stores replaced in their place (PlaceRound).
+    void RunPlaceRound(const struct PlaceRound& round);
+    // One start on what the store's place holds now, ended as the round says.
+    void VisitPlace(const struct PlaceRound& round, const std::string& pidFile);
+    // Waits until the mail program is offered every ready message of the store.
+    void WaitUntilReadyOffered();
 
     std::string m_database;
     std::string m_mounted;
@@ -369,6 +381,7 @@ protected:
     std::string m_homeSource;
     std::string m_otherFiles;        // the files of the mail waiting there
     std::set<long> m_otherWaiting;   // its row IDs
+    std::vector<std::string> m_goneStores; // the suffixes of stores moved aside for good (PlaceRound)
 };
 
 // The names of the files that the rows of a query name; false when it fails.
@@ -419,16 +432,6 @@ bool JournalHoldsStored(const std::string& journal)
     return std::any_of(files.begin(), files.end(), [&named](const std::string& name) { return named.count(name) != 0; });
 }
 
-// The value of a data source's key ("" without it).
-std::string SectionValue(const std::string& section, const std::string& key)
-{
-    const std::size_t at = section.find("\n" + key + "=");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at + key.size() + 2;
-    return section.substr(start, section.find('\n', start) - start);
-}
-
 // Holds the database locked (a write transaction of its own) for milliseconds.
 void LockDatabase(const std::string& database, int milliseconds)
 {
@@ -447,10 +450,10 @@ void LockDatabase(const std::string& database, int milliseconds)
 void RelayChaosTest::OnOtherStore(const std::string& sql)
 {
     std::string output;
-    const std::string database = SectionValue(m_otherSource, "Database");
+    const std::string database = SectionSetting(m_otherSource, "Database");
     if (m_otherPostgres) {
-        EXPECT_EQ(qv::test::RunProgram({"psql", "-h", SectionValue(m_otherSource, "Servername"), "-p",
-                                        SectionValue(m_otherSource, "Port"), "-U", "quorvex", "-d", database, "-v",
+        EXPECT_EQ(qv::test::RunProgram({"psql", "-h", SectionSetting(m_otherSource, "Servername"), "-p",
+                                        SectionSetting(m_otherSource, "Port"), "-U", "quorvex", "-d", database, "-v",
                                         "ON_ERROR_STOP=1", "-c", sql},
                                        {}, &output),
                   0)
@@ -742,6 +745,244 @@ TEST_P(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoe
             break;
         }
     }
+}
+
+// A round of the stores replaced in their place, drawn from its seed: the round's mail fetched
+// from a server with at most one fault (a connection cut, or the relay killed, at a drawn
+// command), the mail program's deletions at QUIT (the relay then killed before it commits them,
+// or closed), then one of the changes below, and a start on the store's place (which the change
+// may have given another name), where a last check without faults fetches what is left. Then
+// every message of the round is served exactly once, as it was sent, by the store it was stored
+// in, unless the mail program deleted it; none is offered again.
+struct PlaceRound {
+    enum class Change {
+        MovedAsideAndBack, // moved aside, a new store made in its place for a start, put back
+        OlderCopy,         // a copy from before the round put in its place for a start, then back
+        NewUnderOldName,   // moved aside for good: a new store under its name holds the mail from now on
+        OtherName,         // the next start reaches the same store by another name
+    };
+    unsigned long seed = 0;
+    Change change = Change::MovedAsideAndBack;
+    std::string mode;                 // the server's
+    bool killAfterQuit = false;       // the relay killed before it commits the deletions
+    bool killInThePlace = false;      // the start on what replaced the store ends with a kill
+    std::mt19937 random;              // the mail program's deletions
+
+    explicit PlaceRound(unsigned long s)
+        : seed(s), random(static_cast<std::mt19937::result_type>(s))
+    {
+        auto between = [this](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        change = static_cast<Change>(between(0, 3));
+        mode = "tag=p" + std::to_string(s) + ",chaos=" + std::to_string(s) + ",faults=1,count=" +
+               std::to_string(between(3, 7));
+        // A new store under the old name gets mail of its own.
+        if (change == Change::NewUnderOldName)
+            mode += ",refill=1";
+        killAfterQuit = between(0, 1) == 1;
+        killInThePlace = between(0, 1) == 1;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PlaceRound& round)
+{
+    static const char* const changes[] = {"moved aside, a new store for a start, put back",
+                                          "an older copy put back for a start", "a new store for good under its name",
+                                          "the same store by another name"};
+    return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): mode "
+               << round.mode << ", " << (round.killAfterQuit ? "killed" : "closed") << " after deletions at QUIT, "
+               << changes[static_cast<int>(round.change)] << (round.killInThePlace ? ", killed there" : "");
+}
+
+void RelayChaosTest::WaitUntilReadyOffered()
+{
+    // The local server reads the store's ready messages every few seconds.
+    int ready = 0;
+    std::string rows;
+    for (const MessageRow& row : MessageRows()) {
+        ready += row.state == 4 ? 1 : 0;
+        rows += "\n  " + std::to_string(row.id) + " state " + std::to_string(row.state) + " " + row.path;
+    }
+    ASSERT_TRUE(WaitForCount(m_local, ready, 30))
+        << PoplibCount(m_local) << " offered, " << ready << " ready of the rows:" << rows;
+}
+
+void RelayChaosTest::VisitPlace(const PlaceRound& round, const std::string& pidFile)
+{
+    const std::size_t loaded = m_install.LogLinesWith("SetupConsole Loaded").size();
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    EXPECT_TRUE(m_install.WaitForLog("SetupConsole Loaded", loaded + 1, 60s)) << m_install.LogText();
+    // The first pass of the local server has carried out what the journal holds for that store.
+    EXPECT_GE(PoplibCount(m_local), 0);
+    // Neither a new store nor a copy from before the round knows the files of the round's mail.
+    EXPECT_TRUE(m_install.LogLinesWith("from Messages/Incoming: no message row names it").empty())
+        << m_install.LogText();
+    if (round.killInThePlace) {
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    } else {
+        EXPECT_EQ(CloseRelay(), 0);
+    }
+}
+
+void RelayChaosTest::RunPlaceRound(const PlaceRound& constRound)
+{
+    PlaceRound round = constRound;
+    const std::string folder = qv::test::MakeTempDir("place");
+    const std::string commands = folder + "/commands.txt";
+    const std::string pidFile = commands + ".pid";
+    qv::test::TestHttpServer server("popfetch/tests/hostile_pop3_server.py",
+                                    {round.mode, commands, std::string(kServerAddress) + ":110"});
+    ASSERT_NE(server.Port(), 0) << "the hostile server did not start";
+    std::ofstream(m_install.Path("Quorvex log.txt"), std::ios::trunc).flush();
+    std::string why;
+    ASSERT_TRUE(m_install.AddAccount(kServerAddress, "mallory", "secret", &why)) << why;
+    ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"
+                                 "\"LeaveOnServer\"=hex:00\n\"PullTimeLimit\"=dword:00000000\n",
+                                 &why))
+        << why;
+    m_starts = 0;
+    if (!m_mounted.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Resize(256, true));
+    }
+    const std::string odbcIni = std::getenv("ODBCINI");
+    ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", m_homeSource));
+    StorePlace place(m_homeSource, m_install);
+    if (round.change == PlaceRound::Change::OlderCopy) {
+        ASSERT_NO_FATAL_FAILURE(place.Backup());
+    }
+
+    // The round's mail, through the server's fault.
+    bool done = false;
+    for (int attempt = 0; attempt < 8 && !done; ++attempt) {
+        if (!m_relay || m_relay->WaitExit(0ms) != -1) {
+            ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+        }
+        done = CheckMail();
+    }
+    ASSERT_TRUE(done) << "no transaction came to its end";
+    const std::string tag = " p" + std::to_string(round.seed) + ".";
+    auto ofRound = [&tag](const std::string& text) { return text.find(tag) != std::string::npos; };
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyOffered());
+    const std::vector<std::string> offered = PoplibRetrieveAll(m_local, false, &why);
+    ASSERT_TRUE(why.empty()) << why;
+    std::vector<int> numbers;
+    std::vector<std::string> waiting, deleted; // of the round's mail
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        if (!ofRound(offered[i]))
+            continue;
+        waiting.push_back(offered[i]);
+        if (round.random() % 2 == 0) {
+            numbers.push_back(static_cast<int>(i + 1));
+            deleted.push_back(offered[i]);
+        }
+    }
+    std::vector<std::string> waitingFiles;
+    for (const MessageRow& row : MessageRows())
+        if (row.state == 4)
+            waitingFiles.push_back(row.path);
+    if (!numbers.empty()) {
+        ASSERT_TRUE(PoplibDelete(m_local, numbers));
+    }
+    if (round.killAfterQuit) {
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    } else {
+        EXPECT_EQ(CloseRelay(), 0);
+    }
+    std::printf("  %zu messages waiting, %zu deleted at QUIT\n", waiting.size(), deleted.size());
+
+    // The change, and a start on what is in the store's place then.
+    const std::string gone = "_gone" + std::to_string(round.seed);
+    switch (round.change) {
+    case PlaceRound::Change::MovedAsideAndBack:
+        ASSERT_NO_FATAL_FAILURE(place.MoveAside("_aside"));
+        ASSERT_NO_FATAL_FAILURE(place.MakeNew());
+        ASSERT_NO_FATAL_FAILURE(VisitPlace(round, pidFile));
+        ASSERT_NO_FATAL_FAILURE(place.PutBack("_aside"));
+        break;
+    case PlaceRound::Change::OlderCopy:
+        ASSERT_NO_FATAL_FAILURE(place.RestoreBackup());
+        ASSERT_NO_FATAL_FAILURE(VisitPlace(round, pidFile));
+        ASSERT_NO_FATAL_FAILURE(place.PutBack("_aside"));
+        break;
+    case PlaceRound::Change::NewUnderOldName:
+        ASSERT_NO_FATAL_FAILURE(place.MoveAside(gone));
+        ASSERT_NO_FATAL_FAILURE(place.MakeNew());
+        m_goneStores.push_back(gone);
+        break;
+    case PlaceRound::Change::OtherName:
+        ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", place.OtherName()));
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    bool clean = false;
+    for (int attempt = 0; attempt < 6 && !clean; ++attempt) {
+        if (m_relay->WaitExit(0ms) != -1) {
+            ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+        }
+        clean = qv::test::RunProgram({m_install.Path("qvctl"), "checkmail", "--wait"}) == 0;
+    }
+    EXPECT_TRUE(clean) << "no check without an error";
+
+    // What the round's server ever held, and what must be served now: all of it but what the
+    // mail program deleted, or (a new store for good) what is left of it on the server.
+    std::istringstream box(qv::test::ReadFile(commands + ".box"));
+    int held = 0;
+    for (std::string line; std::getline(box, line);)
+        if (line.starts_with("held "))
+            held = std::atoi(line.c_str() + 5);
+    std::vector<std::string> expected;
+    for (int k = 1; k <= held; ++k)
+        expected.push_back(WithoutCr(qv::test::ReadFile(commands + "." + std::to_string(k))));
+    for (const std::string& text :
+         round.change == PlaceRound::Change::NewUnderOldName ? waiting : deleted) {
+        const auto at = std::find(expected.begin(), expected.end(), text);
+        EXPECT_NE(at, expected.end()) << "served as no message was sent:\n" << text;
+        if (at != expected.end())
+            expected.erase(at);
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyOffered());
+    why.clear();
+    std::vector<std::string> served = PoplibRetrieveAll(m_local, true, &why);
+    std::erase_if(served, [&ofRound](const std::string& text) { return !ofRound(text); });
+    EXPECT_EQ(Sorted(served), Sorted(expected)) << why;
+    EXPECT_EQ(CloseRelay(), 0);
+    if (round.change == PlaceRound::Change::OtherName) {
+        ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", m_homeSource));
+    }
+    // The files of the mail that waits in the store moved aside for good stay with it.
+    if (round.change == PlaceRound::Change::NewUnderOldName) {
+        for (const std::string& path : waitingFiles)
+            EXPECT_TRUE(std::filesystem::exists(path)) << path << " of the store moved aside is gone";
+    }
+    std::printf("  held %d, served %zu, relay started %d times, %zu Errors and %zu Warnings logged\n", held,
+                served.size(), m_starts, m_install.LogLinesWith(" Error ").size(),
+                m_install.LogLinesWith(" Warning ").size());
+    for (const std::string& line : m_install.LogLinesWith(" Error "))
+        std::printf("    %s\n", line.c_str());
+}
+
+TEST_P(RelayChaosTest, NoMessageIsLostWhenTheStoreIsReplacedInItsPlace)
+{
+    const bool postgres = GetParam() == qv::test::Backend::Postgres;
+    const unsigned long first = EnvironmentNumber("QV_CHAOS_SEED", std::random_device()());
+    const unsigned long rounds = EnvironmentNumber("QV_CHAOS_ROUNDS", postgres ? 4 : 6);
+    unsigned long passed = 0;
+    for (unsigned long r = 0; r < rounds; ++r) {
+        const PlaceRound round(first + r);
+        SCOPED_TRACE(testing::PrintToString(round));
+        std::printf("Round %lu: %s\n", r + 1, testing::PrintToString(round).c_str());
+        std::fflush(stdout);
+        RunPlaceRound(round);
+        if (HasFailure()) {
+            ADD_FAILURE() << "failed: " << round << "; the run up to it: QV_CHAOS_SEED=" << first
+                          << " QV_CHAOS_ROUNDS=" << r + 1 << "\nthe relay's log of the round:\n" << m_install.LogText();
+            break;
+        }
+        ++passed;
+    }
+    std::printf("%lu of %lu rounds passed\n", passed, rounds);
+    StorePlace(m_homeSource, m_install).DropLeftovers(m_goneStores);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RelayChaosTest, testing::Values(qv::test::Backend::Sqlite, qv::test::Backend::Postgres),
