@@ -38,8 +38,13 @@ constexpr int kDefaultLimitKb = 20;
 constexpr int kSmallestLimitKb = 4;
 // The largest limit whose byte count still fits a DWORD.
 constexpr int kLargestLimitKb = static_cast<int>(0xFFFFFFFFu / 1024);
-// Trimming keeps (limit - kTrimReserve) bytes, so the smallest limit never trims.
+// A trim frees at least kTrimReserve bytes, so the smallest limit never trims, and at least
+// 1 / kTrimStepDivisor of the limit, so that each byte appended costs at most
+// (kTrimStepDivisor - 1) bytes moved whatever the limit: freeing a fixed 4 KB would move the
+// whole limit for every 4 KB of lines. Limits up to 32 KB (the default 20 KB among them) free
+// kTrimReserve.
 constexpr off_t kTrimReserve = 4096;
+constexpr off_t kTrimStepDivisor = 8;
 // What a trim reads and writes at once (on the writer's stack).
 constexpr std::size_t kTrimPiece = 16 * 1024;
 
@@ -362,7 +367,7 @@ bool CLogFile::TrimToLimit(int file)
     struct stat st {};
     if (limit == 0 || fstat(file, &st) != 0 || st.st_size < limit)
         return false;
-    const off_t keep = limit - kTrimReserve;
+    const off_t keep = limit - std::max(kTrimReserve, limit / kTrimStepDivisor);
     if (keep <= 0)
         return false;
     // The text is looked at and moved a piece at a time: a trim takes as little memory at the
