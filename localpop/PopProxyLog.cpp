@@ -1,7 +1,10 @@
 #include "localpop/PopProxyLog.h"
 
+#include "charstring/Utf8.h"
+
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 namespace qv::popdepot {
 
@@ -98,13 +101,7 @@ PopLog& PopProxyLog()
 
 std::string CleanForLog(std::string_view text)
 {
-    std::string clean(text.substr(0, kMaxLoggedText));
-    for (char& c : clean) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return clean;
+    return std::string(text.substr(0, qv::utf8::WholeCharactersLength(text, kMaxLoggedText)));
 }
 
 std::string ClientLineForLog(const Pop3CommandLine& command)

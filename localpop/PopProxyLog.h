@@ -1,8 +1,8 @@
 #pragma once
 // The local POP3 server's log: the shared log under the source name "Pop Proxy", and the forms
-// in which what a client sent reaches it. What a client sends is cut and cleaned before it is
-// logged, and no credential is logged: PASS shows its command word and "********", AUTH, APOP and
-// unknown commands only their command word.
+// in which what a client sent reaches it. What a client sends is cut before it is logged (its
+// control characters are shown, as in every line of the log), and no credential is logged: PASS
+// shows its command word and "********", AUTH, APOP and unknown commands only their command word.
 //
 // Every command of every connection is logged with its reply, so while the server runs its lines
 // are not written by the threads that log them: they are queued, each with the time it was
@@ -82,7 +82,8 @@ private:
 // The module's log (one for the whole library).
 PopLog& PopProxyLog();
 
-// text cut to kMaxLoggedText bytes, each control byte shown as "?".
+// text cut to kMaxLoggedText bytes at most, whole UTF-8 characters only. (Its control
+// characters are shown by the log writer, as those of every line.)
 std::string CleanForLog(std::string_view text);
 
 // The command line as the log shows it (without "Client: ").

@@ -12,7 +12,9 @@
 //
 // Line format: "%8s %8s %-10.10s %-.15s\t%-.170s" of the local date (MM/DD/YY), the local time
 // (HH:MM:SS), the level word, the source name ("<Unknown>" when none) and the text, ending in
-// LF. A log that an older version wrote keeps its CR LF lines; trimming looks for LF only, so a
+// LF. The control characters of the source and the text are shown, not written (a line break
+// within the text as "\n", ESC as "\x1b"; qv::resources::ShowControlCharacters), and count as
+// the bytes that show them; a line break that ends the text is the line's own. A log that an older version wrote keeps its CR LF lines; trimming looks for LF only, so a
 // file that holds both kinds is cut at whole lines too.
 //
 // Settings under HKEY_LOCAL_MACHINE "Software\Zantor\Quorvex": "Install Directory", read once, at

@@ -9,6 +9,7 @@
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/Resources.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +38,7 @@ int Usage()
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "qvregedit: %s\n", message.c_str());
+    qv::resources::WriteErrorLine("qvregedit: " + message);
     return kFailed;
 }
 
