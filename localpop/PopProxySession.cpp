@@ -119,7 +119,8 @@ private:
 
 enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone, TimedOut };
 
-// One command line: logged, handled, answered.
+// One command line: logged, handled, answered. The reply is logged before it goes out, so that
+// an Error or a Warning about it is in the file by the time the client has it.
 Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, int* refusedLogons,
                 std::chrono::milliseconds loggedOnTimeout)
 {
@@ -144,10 +145,8 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
         client.SetIdleTimeout(loggedOnTimeout);
     }
     client.ResetDeadline();
-    std::string status = FirstLine(reply);
-    bool sent = SendReply(client, protocol, std::move(reply));
-    LogReply(protocol, status);
-    if (!sent)
+    LogReply(protocol, FirstLine(reply));
+    if (!SendReply(client, protocol, std::move(reply)))
         return Answered::SendFailed;
     if (*refusedLogons >= LogonThrottle::kFailuresPerConnection) {
         PopProxyLog().Warning(("Closing the connection after " + std::to_string(*refusedLogons) + " refused log-ons")
@@ -166,8 +165,8 @@ int EndWith(PopClientSocket& client, int code)
 int EndTimedOut(PopClientSocket& client)
 {
     std::string timeout = PopString(kStrIdleTimeout);
-    client.SendLine(timeout);
     PopProxyLog().Error(timeout.c_str());
+    client.SendLine(timeout);
     return EndWith(client, WSAETIMEDOUT);
 }
 
