@@ -117,11 +117,31 @@ private:
     bool m_abandoned = false;
 };
 
-enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone, TimedOut };
+enum class Answered { Sent, SendFailed, TooManyFailures, TooManyInvalid, ClientGone, TimedOut };
+
+// What the connection counts of its client before the log-on.
+struct Refusals {
+    int logons = 0;  // passwords refused
+    int invalid = 0; // commands refused as invalid (Pop3Protocol::RefusedAsInvalid)
+};
+
+// One more invalid command before the log-on. True when it is one too many: it is then answered
+// with kStrTooManyInvalid (logged, as every reply, before it goes out), and the connection ends.
+bool TooManyInvalid(PopClientSocket& client, Refusals* refusals)
+{
+    if (++refusals->invalid <= kInvalidCommandsBeforeLogon)
+        return false;
+    const std::string reply = PopString(kStrTooManyInvalid);
+    PopProxyLog().Event("Server: " + reply);
+    PopProxyLog().Event("Closing the connection after " + std::to_string(refusals->invalid) +
+                        " invalid commands before its log-on");
+    client.SendLine(reply);
+    return true;
+}
 
 // One command line: logged, handled, answered. The reply is logged before it goes out, so that
 // an Error or a Warning about it is in the file by the time the client has it.
-Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, int* refusedLogons,
+Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, Refusals* refusals,
                 std::chrono::milliseconds loggedOnTimeout)
 {
     Pop3CommandLine forLog;
@@ -134,8 +154,10 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
         PopProxyLog().Verbose("The client left before its log-on was answered");
         return Answered::ClientGone;
     }
+    if (protocol.RefusedAsInvalid() && TooManyInvalid(client, refusals))
+        return Answered::TooManyInvalid;
     if (protocol.LogonRefused()) {
-        ++*refusedLogons;
+        ++refusals->logons;
         PopProxyLog().Warning(("Log-on refused for the user \"" + CleanForLog(protocol.UserName()) + "\"").c_str());
     }
     // A connection counts as logged on before its client hears so: a client that opens another
@@ -148,12 +170,28 @@ Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::stri
     LogReply(protocol, FirstLine(reply));
     if (!SendReply(client, protocol, std::move(reply)))
         return Answered::SendFailed;
-    if (*refusedLogons >= LogonThrottle::kFailuresPerConnection) {
-        PopProxyLog().Warning(("Closing the connection after " + std::to_string(*refusedLogons) + " refused log-ons")
+    if (refusals->logons >= LogonThrottle::kFailuresPerConnection) {
+        PopProxyLog().Warning(("Closing the connection after " + std::to_string(refusals->logons) + " refused log-ons")
                                   .c_str());
         return Answered::TooManyFailures;
     }
     return Answered::Sent;
+}
+
+// A line too long to be a command: refused, and before the log-on counted as an invalid command.
+Answered AnswerTooLong(PopClientSocket& client, Refusals* refusals)
+{
+    const std::string what = "Client: a command line that is too long";
+    if (client.LoggedOn()) {
+        PopProxyLog().Warning(what.c_str());
+    } else {
+        // An Event, which a flood may leave out: anybody can make the server write this line.
+        PopProxyLog().Event(what);
+        if (TooManyInvalid(client, refusals))
+            return Answered::TooManyInvalid;
+    }
+    client.ResetDeadline();
+    return client.SendLine(PopString(kStrLineTooLong)) ? Answered::Sent : Answered::SendFailed;
 }
 
 int EndWith(PopClientSocket& client, int code)
@@ -183,10 +221,11 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
     client.ResetDeadline();
 
     std::string line;
-    int refusedLogons = 0;
+    Refusals refusals;
     while (!context.stop->load()) {
         if (client.Expired())
             return EndTimedOut(client);
+        Answered answered = Answered::Sent;
         switch (client.ReadLine(&line, kPollMs)) {
         case PopClientSocket::Input::None:
             continue;
@@ -198,21 +237,19 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
             PopProxyLog().Verbose(("Receive failed!. Error code: " + std::to_string(client.LastError()) + ".").c_str());
             return EndWith(client, client.LastError());
         case PopClientSocket::Input::TooLong:
-            PopProxyLog().Warning("Client: a command line that is too long");
-            client.ResetDeadline();
-            if (!client.SendLine(PopString(kStrLineTooLong)))
-                return EndWith(client, client.LastError());
-            continue;
+            answered = AnswerTooLong(client, &refusals);
+            break;
         case PopClientSocket::Input::Line:
+            client.SetBusy(true);
+            answered = Answer(client, protocol, line, &refusals, context.loggedOnTimeout);
+            client.SetBusy(false);
             break;
         }
-        client.SetBusy(true);
-        Answered answered = Answer(client, protocol, line, &refusedLogons, context.loggedOnTimeout);
-        client.SetBusy(false);
         switch (answered) {
         case Answered::SendFailed:
             return EndWith(client, context.stop->load() ? 0 : client.LastError());
         case Answered::TooManyFailures:
+        case Answered::TooManyInvalid:
             return EndWith(client, WSAECONNABORTED);
         case Answered::ClientGone:
             return EndWith(client, 0);

@@ -324,8 +324,9 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
 }
 
 // Clients of another user that never log on and never read a reply, more of them than there
-// are places for connections not logged on: each shrinks its receive buffer and sends unknown
-// commands whose replies echo them, so the server's sends to it come to a stop. A connection
+// are places for connections not logged on: each shrinks its receive buffer and sends USER again
+// and again (unknown commands would end its connection after a few), so the server's sends to it
+// come to a stop. A connection
 // whose send waits for its client makes no progress: the mail program's peer holds fewer places,
 // so one of them makes room, and the mail program logs on at once all the same.
 TEST_F(ServerTest, ClientsOfAnotherUserThatNeverReadNeverKeepTheMailProgramOut)

@@ -21,10 +21,11 @@ guess PORT USER PASSWORD CONNECTIONS SECONDS
     answered (each one a password check the server made).
 stall PORT - - CONNECTIONS SECONDS
     CONNECTIONS clients that never log on and never read a reply, for SECONDS: each shrinks its
-    receive buffer, reads the greeting and then sends a 500-byte unknown command again and
-    again; when the server closes the connection or refuses it, it opens the next one at once.
-    The server's replies echo the command, so its sends come to a stop. Prints
-    "greeted G refused R": connections greeted and refused.
+    receive buffer, reads the greeting and then sends a 500-byte USER command again and again
+    (a command the server takes however often it comes, where an unknown one would end the
+    connection after a few); when the server closes the connection or refuses it, it opens the
+    next one at once. The server's sends to it so come to a stop. Prints "greeted G refused R":
+    connections greeted and refused.
 """
 
 import poplib
@@ -181,7 +182,7 @@ def stall(port, connections, seconds):
     counts = {"greeted": 0, "refused": 0}
     lock = threading.Lock()
     end = time.monotonic() + seconds
-    command = b"X" * 500 + b"\r\n"
+    command = b"USER " + b"X" * 495 + b"\r\n"
 
     def count(what):
         with lock:
