@@ -504,14 +504,32 @@ TEST_F(ServerTest, ConnectionsBeyondTheLimitAreRefused)
     EXPECT_TRUE(served);
 }
 
+// Python's poplib counts what RETR sends line by line, taking a lone LF for a line end; curl
+// writes out what it gets, taking only CR LF for one. Both must get the size LIST gives, also
+// of a file stored as a server that ends its lines with lone LFs sent it, with dot lines after
+// them (fixtures/lone-lf-dot-lines.msg), and of one with a line "." after a lone LF.
 TEST_F(ServerTest, ListStatAndRetrAgreeOnEverySize)
 {
     StoreMessage("Subject: one\r\n\r\nLine 1\r\n.dot line\r\n..two dots\r\n.\r\nLast\r\n");
     StoreMessage("Subject: two\r\n\r\n");
     StoreFile("Subject: three\r\n\r\nno end line"); // a damaged file: RETR ends it
     StoreFile("Subject: four\r\n\r\nx\r\n.\r\ntrailing bytes\r\n");
+    StoreFile(qv::test::ReadFile(qv::test::SourceDir() + "/localpop/tests/fixtures/lone-lf-dot-lines.msg"));
+    StoreFile("Subject: six\r\n\r\nfirst\n.\r\nsecond\r\n.\r\n");
     StartServer();
     EXPECT_EQ(Poplib({"session", "sizes"}), "+OK POP3 server ready.\n> sizes\nsizes agree\n");
+
+    const std::string auth = std::string(qv::test::kUser) + ":" + qv::test::kPassword;
+    const std::string url = "pop3://127.0.0.1:" + std::to_string(port) + "/";
+    std::string listing;
+    ASSERT_EQ(Run({"curl", "-s", "--max-time", "20", "-u", auth, url}, &listing), 0) << listing;
+    for (std::size_t n = 1; n <= files.size(); ++n) {
+        SCOPED_TRACE(files[n - 1]);
+        std::string message;
+        ASSERT_EQ(Run({"curl", "-s", "--max-time", "20", "-u", auth, url + std::to_string(n)}, &message), 0);
+        EXPECT_NE(listing.find(std::to_string(n) + " " + std::to_string(message.size()) + "\r\n"), std::string::npos)
+            << "LIST:\n" << listing << "curl got " << message.size() << " bytes";
+    }
 }
 
 } // namespace
