@@ -12,6 +12,7 @@ struct IUtility;
 
 namespace qv::popdepot {
 
+class LogBudget;
 class LogonThrottle;
 class MaildropSource;
 
@@ -20,6 +21,7 @@ struct SessionContext {
     MaildropSource* maildrop = nullptr;
     IUtility* host = nullptr;                // may be null
     LogonThrottle* throttle = nullptr;       // spaces out password checks; null: none
+    LogBudget* logBudget = nullptr;          // the lines logged before the log-on; null: no bound
     // The idle time-out once the client has logged on (before: the socket's own).
     std::chrono::milliseconds loggedOnTimeout = PopClientSocket::kIdleTimeout;
 };
@@ -43,6 +45,9 @@ inline constexpr int kInvalidCommandsBeforeLogon = 5;
 // log-on runs on while the password check waits its turn), 10053 (WSAECONNABORTED: closed after
 // LogonThrottle::kFailuresPerConnection refused log-ons, or after kInvalidCommandsBeforeLogon
 // invalid commands and one more) or the socket error that ended it.
+//
+// Until the client has logged on, the connection's Events come out of its peer's budget of lines
+// (LogBudget): connections opened again and again cannot push the user's history out of the log.
 //
 // A password is checked only when the throttle lets it (the wait comes before the check, for a
 // right password and a wrong one alike), and the answer follows the check at once. While it

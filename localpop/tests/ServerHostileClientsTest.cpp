@@ -4,6 +4,8 @@
 // and leaving them idle, numbers that are no numbers, a settings store cut short. And sizes that
 // a client checks.
 
+#include "localpop/LogBudget.h"
+#include "localpop/PopProxySession.h"
 #include "localpop/tests/LoopbackPair.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
@@ -357,6 +359,40 @@ TEST_F(ServerTest, ClientsOfAnotherUserThatNeverReadNeverKeepTheMailProgramOut)
     EXPECT_GE(greeted, 16) << stalled; // they did take the places
     RecordProperty("StallerConnectionsGreeted", greeted);
     RecordProperty("StallerConnectionsRefused", refused);
+}
+
+// A client of another user that never logs on, on connection after connection: each connection
+// is closed after five unknown commands, and all of them together write no more lines into the
+// log than their peer's budget (the rest are counted in a Warning); the lines of the mail
+// program, whose user is another, are all there.
+TEST_F(ServerTest, AClientThatNeverLogsOnCannotFloodTheLog)
+{
+    if (const std::string why = WhyNoClientsOfAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    StartServer();
+    const Clock::time_point start = Clock::now();
+    constexpr int kConnections = 100;
+    const std::string flooded = ClientsOfNobody({"flood", std::to_string(port), "-", "-", std::to_string(kConnections)});
+    int closed = 0, answered = 0;
+    ASSERT_EQ(std::sscanf(flooded.c_str(), "closed %d answered %d", &closed, &answered), 2) << flooded;
+    EXPECT_EQ(closed, kConnections);
+    EXPECT_EQ(answered, kConnections * (qv::popdepot::kInvalidCommandsBeforeLogon + 1));
+    EXPECT_LT(MailProgramSession(port, texts[0]), 4.0);
+    const double seconds = SecondsSince(start);
+    ASSERT_TRUE(server->Stop()); // the counts not written yet are written at the stop
+    server.reset();
+
+    const std::string log = qv::test::ServerLog();
+    // Each of its lines names the command ("Client: XYZZY", and the reply that echoes it) but for
+    // "We have a connection.", "Starting the POP session" and the closing ones.
+    const double budget = qv::popdepot::LogBudget::kLines * (1 + seconds / 60) + 1;
+    EXPECT_LE(static_cast<double>(Count(log, "XYZZY")), budget) << "in " << seconds << " s";
+    EXPECT_NE(log.find(" lines of connections of the user ID 65534 that had not logged on left out of the log here"),
+              std::string::npos);
+    EXPECT_NE(log.find("\tClient: USER alice\n"), std::string::npos);
+    EXPECT_NE(log.find("\tClient: PASS ********\n"), std::string::npos);
+    EXPECT_NE(log.find("\tClient: STAT\n"), std::string::npos);
 }
 
 TEST_F(ServerTest, NumbersAreDecimalAndNothingElse)
