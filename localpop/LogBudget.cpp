@@ -19,7 +19,7 @@ void LogBudget::ForgetFullBudgets(Clock::time_point now)
 {
     for (auto entry = m_peers.begin(); entry != m_peers.end();) {
         Refill(entry->second, now);
-        if (entry->second.lines >= kLines && entry->second.leftOut == 0)
+        if (entry->second.lines >= kLines && entry->second.leftOut == 0 && !entry->second.loggedOn)
             entry = m_peers.erase(entry);
         else
             ++entry;
@@ -39,12 +39,12 @@ void LogBudget::Log(std::int64_t peer, int level, std::string text, Clock::time_
         if (added)
             budget.refilled = now;
         Refill(budget, now);
-        write = budget.lines >= 1;
+        write = budget.loggedOn || budget.lines >= 1;
         if (!write) {
             ++budget.leftOut;
         } else {
             budget.lines -= 1;
-            if (budget.leftOut > 0 && (!budget.reported || now - budget.lastReport >= kRefill)) {
+            if (budget.leftOut > 0 && (budget.loggedOn || !budget.reported || now - budget.lastReport >= kRefill)) {
                 count = LeftOutLine(peer, std::exchange(budget.leftOut, 0));
                 budget.reported = true;
                 budget.lastReport = now;
@@ -55,6 +55,14 @@ void LogBudget::Log(std::int64_t peer, int level, std::string text, Clock::time_
         PopProxyLog().Warning(std::move(count));
     if (write)
         PopProxyLog().Log(level, std::move(text));
+}
+
+void LogBudget::LoggedOn(std::int64_t peer)
+{
+    std::lock_guard lock(m_lock);
+    if (m_peers.size() >= kMaxPeers && !m_peers.contains(peer))
+        ForgetFullBudgets(Clock::now());
+    m_peers[peer].loggedOn = true;
 }
 
 void LogBudget::ReportAll()

@@ -11,8 +11,9 @@
 // log as a Warning (LeftOutLine) before the next line of the peer that is written (at most once
 // per kRefill), and for every peer when the server stops (ReportAll). Errors and Warnings never
 // come out of a budget and are never left out: what bounds them is their own (the spacing of
-// password checks, the places for connections). A mail program writes five lines or so of each
-// session before its log-on: its budget lasts for a session every five seconds.
+// password checks, the places for connections). A peer that has logged on once has no budget
+// from then on: it knows the password, and logged on it writes what it likes anyway. So the
+// user's mail program (a few lines before each log-on) meets the budget only before its first.
 //
 // Threads: the connection threads and the server thread; everything under one lock.
 
@@ -37,6 +38,8 @@ public:
     // Writes the line (a level and a text, as PopLog::Log) of a connection of peer that has not
     // logged on, if the peer's budget allows it.
     void Log(std::int64_t peer, int level, std::string text, Clock::time_point now = Clock::now());
+    // A connection of peer has logged on: the peer's lines are no longer counted.
+    void LoggedOn(std::int64_t peer);
     // Writes the count of every peer whose lines were left out and not reported yet.
     void ReportAll();
 
@@ -45,6 +48,7 @@ public:
 
 private:
     struct Budget {
+        bool loggedOn = false; // no budget
         double lines = kLines;
         Clock::time_point refilled;
         std::uint64_t leftOut = 0;

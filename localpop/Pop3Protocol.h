@@ -58,9 +58,10 @@ public:
     // rest follows through ReadBody.
     std::string Handle(std::string_view line);
     // Appends the next piece of the message that RETR or TOP sends, or of the listing of LIST or
-    // UIDL (about MessageWireStream::kPieceSize bytes at most), to *out. False, with nothing
-    // appended, when there is no more: the last piece ends with the end line. What a connection
-    // holds of a reply so never grows with the message or the maildrop.
+    // UIDL (about MessageWireStream::kPieceSize bytes; twice that at most for a message of lone
+    // LFs), to *out. False, with nothing appended, when there is no more: the last piece ends
+    // with the end line. What a connection holds of a reply so never grows with the message or
+    // the maildrop.
     bool ReadBody(std::string* out);
 
     // Every password check goes through the gate first (none: checked at once). The gate

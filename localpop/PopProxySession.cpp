@@ -36,6 +36,12 @@ public:
     void Verbose(std::string text) { Line(1, std::move(text)); }
     static void Warning(std::string text) { PopProxyLog().Warning(std::move(text)); }
     static void Error(std::string text) { PopProxyLog().Error(std::move(text)); }
+    // The client has logged on: its peer has no budget from now on.
+    void LoggedOn()
+    {
+        if (m_budget)
+            m_budget->LoggedOn(m_client.Peer());
+    }
 
 private:
     void Line(int level, std::string text)
@@ -188,6 +194,7 @@ Answered Answer(PopClientSocket& client, SessionLog& log, Pop3Protocol& protocol
     // connection at once must find this one among the logged-on ones.
     if (protocol.GetState() == Pop3Protocol::kTransaction && !client.LoggedOn()) {
         client.MarkLoggedOn();
+        log.LoggedOn();
         client.SetIdleTimeout(loggedOnTimeout);
     }
     client.ResetDeadline();

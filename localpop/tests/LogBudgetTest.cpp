@@ -33,7 +33,7 @@ std::vector<std::string> LoggedTexts()
     return texts;
 }
 
-TEST(LogBudgetTest, APeersLinesBeyondItsBudgetAreLeftOutAndCounted)
+TEST(LogBudgetTest, APeersLinesBeyondItsBudgetAreLeftOutAndCountedUntilItLogsOn)
 {
     qv::test::UseTestInstallFolder();
     ASSERT_TRUE(truncate(qv::popdepot::PopProxyLog().GetPath().c_str(), 0) == 0 || errno == ENOENT);
@@ -58,8 +58,23 @@ TEST(LogBudgetTest, APeersLinesBeyondItsBudgetAreLeftOutAndCounted)
     // Within the refill time of the last count, the next count waits: the server's stop writes it.
     budget.Log(65534, 2, "much later", later + LogBudget::kRefill / 2);
     expected.push_back("much later");
+    budget.Log(1000, 2, "another user again", later + LogBudget::kRefill / 2);
+    expected.push_back("another user again");
     budget.ReportAll();
     expected.push_back("W: " + LogBudget::LeftOutLine(65534, LogBudget::kLines / 2));
+    // A peer that has logged on has no budget any more; what it had left out is counted first.
+    // (The other user's budget is full again, less its last line.)
+    for (int i = 0; i < LogBudget::kLines + 1; ++i) {
+        budget.Log(1000, 2, "over " + std::to_string(i), later + LogBudget::kRefill / 2);
+        if (i < LogBudget::kLines - 1)
+            expected.push_back("over " + std::to_string(i));
+    }
+    budget.LoggedOn(1000);
+    expected.push_back("W: " + LogBudget::LeftOutLine(1000, 2));
+    for (int i = 0; i < 2 * LogBudget::kLines; ++i) {
+        budget.Log(1000, 2, "logged on " + std::to_string(i), later + LogBudget::kRefill / 2);
+        expected.push_back("logged on " + std::to_string(i));
+    }
     EXPECT_EQ(LoggedTexts(), expected);
     EXPECT_EQ(LogBudget::LeftOutLine(65534, 5),
               "5 lines of connections of the user ID 65534 that had not logged on left out of the log here: they came "
