@@ -62,6 +62,21 @@ bool IsValid(std::string_view text)
     return true;
 }
 
+std::size_t WholeCharactersLength(std::string_view text, std::size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
+    // A sequence that holds text[max] begins at most three bytes before it.
+    for (std::size_t back = 1; back <= 3 && back <= max; ++back) {
+        const std::size_t at = max - back;
+        if (SequenceLength(text, at) > back)
+            return at; // the character at `at` goes on past the cut
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            break; // no sequence that begins before it reaches the cut
+    }
+    return max;
+}
+
 void Append(std::string* out, char32_t cp)
 {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))

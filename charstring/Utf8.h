@@ -19,6 +19,10 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 [[nodiscard]] char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t length);
 // True when the whole of text is well-formed.
 [[nodiscard]] bool IsValid(std::string_view text);
+// The length of the longest start of text of at most max bytes that does not end inside a
+// well-formed sequence: a text cut there keeps whole characters only (bytes of no sequence count
+// one by one).
+[[nodiscard]] std::size_t WholeCharactersLength(std::string_view text, std::size_t max);
 // Appends the sequence of a code point (surrogates and values above U+10FFFF as U+FFFD).
 void Append(std::string* out, char32_t codePoint);
 

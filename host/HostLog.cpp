@@ -1,6 +1,7 @@
 #include "host/HostLog.h"
 
 #include "interfaces/IUtility.h"
+#include "platform/resources/Resources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +14,7 @@ void HostLogText(IUtility* utility, int level, const std::string& text)
     if (utility)
         utility->Log(level, kLogSource, text.c_str());
     else
-        std::fprintf(stderr, "%s: %s%s", kLogSource, text.c_str(),
-                     !text.empty() && text.back() == '\n' ? "" : "\n");
+        qv::resources::WriteErrorLine(std::string(kLogSource) + ": " + text);
 }
 
 void HostLogV(IUtility* utility, int level, const char* format, va_list args)

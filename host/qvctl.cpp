@@ -4,6 +4,7 @@
 #include "host/HostWindow.h"
 #include "mailstore/CLogFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 
 #include <chrono>
@@ -76,7 +77,8 @@ std::string LogPath()
     return CLogFile().GetPath();
 }
 
-// What the last check to end did not get done, as the relay wrote it ("" when it cannot be read).
+// What the last check to end did not get done, as the relay wrote it ("" when it cannot be read),
+// with its control characters shown: it holds servers' replies, and goes to standard error.
 std::string LastCheckFailure()
 {
     HKEY key = nullptr;
@@ -91,7 +93,7 @@ std::string LastCheckFailure()
     if (rc != ERROR_SUCCESS || type != REG_SZ)
         return {};
     text.resize(std::strlen(text.c_str()));
-    return text;
+    return qv::resources::ShowControlCharacters(text);
 }
 
 // Why qvctl looked where it did, after the folder's path: a relay started with another user or

@@ -98,6 +98,7 @@ void PopServer::PopDepotMain()
         if (m_stop.load())
             m_clients.CancelAll();
         m_clients.JoinAll();
+        m_logBudget.ReportAll();
         m_cache = nullptr;
         cache.reset();
     } catch (const std::bad_alloc&) {
@@ -178,7 +179,7 @@ void PopServer::TakeConnection(SOCKET handle)
 void PopServer::Serve(SOCKET handle, std::int64_t peer)
 {
     // Only a connection that is served has a line of its own: those refused are counted.
-    PopProxyLog().Event("We have a connection.");
+    m_logBudget.Log(peer, 2, "We have a connection.");
     if (!m_clients.Start(handle, peer, m_limits.logonTimeout,
                          [this](PopClientSocket& client) { ServeConnection(client); }))
         PopProxyLog().Error("Out of memory");
@@ -236,6 +237,7 @@ void PopServer::ServeConnection(PopClientSocket& client)
     context.maildrop = m_cache;
     context.host = m_host;
     context.throttle = &m_throttle;
+    context.logBudget = &m_logBudget;
     context.loggedOnTimeout = m_limits.idleTimeout;
     try {
         PopProxySession(client, context);

@@ -8,6 +8,7 @@
 // the cache; Stop reaches them only through the cancel calls.
 
 #include "localpop/ClientThreads.h"
+#include "localpop/LogBudget.h"
 #include "localpop/LogonThrottle.h"
 #include "localpop/MaildropReadRequests.h"
 #include "localpop/PopClientSocket.h"
@@ -120,6 +121,7 @@ private:
     IUtility* m_host;
     ServerLimits m_limits;
     LogonThrottle m_throttle;
+    LogBudget m_logBudget; // the lines of connections that have not logged on, per peer
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_ended{false};
     std::atomic<int> m_exitCode{0};

@@ -151,3 +151,31 @@ TEST(Utf8Converter, AnUnknownCharsetConvertsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Utf8Cut, KeepsWholeCharactersOnly)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        std::size_t max;
+        std::size_t length;
+    } cases[] = {
+        {"shorter than max", "abc", 5, 3},
+        {"ASCII", "abcdef", 4, 4},
+        {"between two characters", "a\xC3\xA9\xC3\xA9", 3, 3},
+        {"inside a two-byte character", "a\xC3\xA9\xC3\xA9", 4, 3},
+        {"after the first byte of three", "ab\xE2\x82\xAC", 3, 2},
+        {"after the second byte of three", "ab\xE2\x82\xAC", 4, 2},
+        {"after the third byte of four", "\xF0\x9F\x93\xA7x", 3, 0},
+        {"a four-byte character that ends at the cut", "\xF0\x9F\x93\xA7x", 4, 4},
+        {"a Latin-1 byte is one character", "ab\xE9\xE9", 3, 3},
+        {"stray continuation bytes count one by one", "a\x80\x80\x80\x80", 3, 3},
+        {"a lead byte without its continuation", "ab\xC3x", 3, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::utf8::WholeCharactersLength(c.text, c.max), c.length) << c.label;
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreHold.h"
+#include "platform/resources/Resources.h"
 
 #include <cerrno>
 #include <climits>
@@ -43,7 +44,7 @@ int Usage()
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "qvregedit: %s\n", message.c_str());
+    qv::resources::WriteErrorLine("qvregedit: " + message);
     return kFailed;
 }
 
@@ -85,11 +86,10 @@ std::string StopCommand()
 
 int RefuseWhileRelayRuns()
 {
-    std::fprintf(stderr,
-                 "qvregedit: Quorvex is running with the registry store %s: nothing was imported.\n"
-                 "qvregedit: it writes its schedules back when it closes, which would undo the import. Stop it first "
-                 "with \"%s\", import again, then start it.\n",
-                 qv::registry::StorePath().c_str(), StopCommand().c_str());
+    qv::resources::WriteErrorLine("qvregedit: Quorvex is running with the registry store " + qv::registry::StorePath() +
+                                  ": nothing was imported.");
+    qv::resources::WriteErrorLine("qvregedit: it writes its schedules back when it closes, which would undo the "
+                                  "import. Stop it first with \"" + StopCommand() + "\", import again, then start it.");
     return kRelayRuns;
 }
 
@@ -116,8 +116,8 @@ int Import(const std::string& file)
         return Fail("another import into the registry store " + qv::registry::StorePath() +
                     " did not end in time: nothing was imported");
     if (!problem.empty())
-        std::fprintf(stderr, "qvregedit: warning: %s: whether Quorvex runs with this store cannot be told\n",
-                     problem.c_str());
+        qv::resources::WriteErrorLine("qvregedit: warning: " + problem +
+                                      ": whether Quorvex runs with this store cannot be told");
     problem.clear();
     const std::string name = stdIn ? std::string("standard input") : file;
     const LONG rc = qv::registry::ImportText(text, &problem);
