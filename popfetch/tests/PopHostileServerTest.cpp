@@ -317,7 +317,11 @@ TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
     EXPECT_NE(Log().find("too large to store (the free disk space leaves room to store and parse"), std::string::npos)
         << Log();
     // What the messages left lack, said once: the size of one twice, beside 16 MB and what was
-    // fetched, less what is free (the log on the same disk has grown a little since).
+    // fetched, less what was free when the message was judged. The free space read here differs
+    // from that by the relay's own small files on the same disk, whose pages come and go after
+    // the message was judged: the log has grown since, and the unique-ID files have been written
+    // (UidList.dat written anew and UidList.jnl removed at QUIT, the journal's lines added at each
+    // flush). 64 KB are allowed either way.
     std::smatch size, lack;
     const std::string log = Log();
     ASSERT_TRUE(std::regex_search(log, size, std::regex("Message \\d+ has (\\d+) bytes, too large to store"))) << log;
@@ -333,8 +337,9 @@ TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
     const std::uint64_t needed = (std::uint64_t{16} << 20) + bytes + 2 * std::stoull(size[1]);
     const std::uint64_t free = qv::msg::FreeDiskBytes(install);
     ASSERT_GT(needed, free);
-    EXPECT_LE(lacking, needed - free);
-    EXPECT_GE(lacking + (64u << 10), needed - free);
+    constexpr std::uint64_t kOwnFiles = 64u << 10;
+    EXPECT_LE(lacking, needed - free + kOwnFiles);
+    EXPECT_GE(lacking + kOwnFiles, needed - free);
 }
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)
