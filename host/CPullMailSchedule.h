@@ -128,6 +128,9 @@ private:
     void ProcessMessages(Transaction& tx, bool onlyWhereWorkWaits = false);
     // How many messages of the user are in the states (0 when the store cannot tell).
     long CountWaiting(std::initializer_list<eMessageState> states);
+    // How many messages of the user are new (stored by a fetcher, not yet parsed); false when the
+    // store cannot tell.
+    bool CountNew(long* count);
     // The end of a transaction by an exception: logged, and the transaction marked failed.
     void HandleException(Transaction& tx, std::exception_ptr failure);
     void RunPrintStep(Transaction& tx);

@@ -278,6 +278,38 @@ TEST_F(MailTransactionTest, AFailedCheckNamesTheAccountTheServerAndTheCause)
     }
 }
 
+// At the end of each account's check, an Event says how many new messages it stored, naming the
+// account: also 0, and also after a failure that came once some were stored.
+TEST_F(MailTransactionTest, EachAccountsCheckSaysHowManyNewMessagesItStored)
+{
+    AddAccount("mail.example", "alice", "secret");
+    AddAccount("other.example", "bob", "secret");
+    const auto said = [this](const char* text) {
+        std::size_t events = 0;
+        for (const std::string& line : LogLinesWith(m_install, text))
+            events += line.find(" Event      Quorvex Main\t") != std::string::npos ? 1 : 0;
+        return events;
+    };
+    SetControl("Fetch", "Store", 2);
+    Transaction();
+    EXPECT_EQ(said("\tStored 2 new message(s) from account \"alice\" on mail.example."), 1u);
+    EXPECT_EQ(said("\tStored 2 new message(s) from account \"bob\" on other.example."), 1u);
+
+    SetControl("Fetch", "Store", 0);
+    Transaction();
+    EXPECT_EQ(said("\tStored 0 new message(s) from account \"alice\" on mail.example."), 1u);
+    EXPECT_EQ(said("\tStored 0 new message(s) from account \"bob\" on other.example."), 1u);
+
+    SetControl("Fetch", "GetMessages", 0x8007274Du);
+    SetControl("Fetch", "Store", 1);
+    Transaction();
+    EXPECT_EQ(said("\tStored 1 new message(s) from account \"alice\" on mail.example."), 1u);
+    SetControl("Fetch", "Store", 0);
+    Transaction();
+    EXPECT_EQ(said("\tStored 0 new message(s) from account"), 2u) << "a failed check that stored nothing only fails";
+    SetControl("Fetch", "GetMessages", 0);
+}
+
 // A message too large for the free disk stays on the server, but the account's check did not
 // fail: its failures are not counted, it is never switched off, and every check goes on fetching
 // its other mail. The check did not get all mail (qvctl says so), and the user is shown once how
