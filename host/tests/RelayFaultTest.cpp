@@ -7,6 +7,7 @@
 
 #include "HoldingPopProxy.h"
 #include "HostTestSupport.h"
+#include "PrintedJobs.h"
 #include "RelayFixture.h"
 #include "StoreRows.h"
 
@@ -332,9 +333,9 @@ TEST_F(RelayFaultTest, AMessageWhoseParseTheRelayNeverOutlivesGoesToTheMailProgr
 
 // A relay killed while it prints, with one message printed and the next one's attachment in its
 // print command: at its next start it finishes the print step at once, without waiting for a
-// check, and the mail program gets every message. What the killed print step had chosen prints
-// again (the step moves its messages on only when it ends): the attachment's print command runs
-// a second time.
+// check, and the mail program gets every message. Only the message the kill found in hand prints
+// again (its text and its attachment's print command); the one printed before it moved on as its
+// job went to the printer, and prints once.
 TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextStart)
 {
     const std::string folder = qv::test::MakeTempDir("slowprint");
@@ -364,6 +365,7 @@ TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextSta
     for (TestMail& message : mail)
         message.printedJobs = {{message.marker}}; // every message prints ("PRN: " in its subject)
     Deliver(mail);
+    const int lastJob = LastJobId();
     StartRelay();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
@@ -373,8 +375,11 @@ TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextSta
     m_relay->Signal(SIGKILL);
     EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
     std::remove(hold.c_str()); // the print command the killed relay left ends; the next returns at once
-    for (const MessageRow& row : MessageRows())
-        EXPECT_EQ(row.state, 3) << "chosen, not yet moved on: " << row.path;
+    const std::vector<MessageRow> rows = MessageRows();
+    ASSERT_EQ(rows.size(), mail.size());
+    EXPECT_EQ(rows[0].state, 4) << "printed before the kill: moved on";
+    EXPECT_EQ(rows[1].state, 3) << "in hand: prints again";
+    EXPECT_EQ(rows[2].state, 3) << "not reached";
 
     // No check is asked for: the start finishes the print step.
     StartRelay();
@@ -388,7 +393,12 @@ TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextSta
     for (std::string line; std::getline(printed, line);)
         ++runs;
     EXPECT_EQ(runs, 2u) << "the attachment whose print the kill interrupted prints again";
-    EXPECT_EQ(m_install.LogLinesWith("Finishing the processing of 3 message(s) that the last run of Quorvex left "
+    std::vector<int> jobs(mail.size());
+    for (const PrintedJob& job : JobsAfter(lastJob, 60s))
+        for (std::size_t i = 0; i < mail.size(); ++i)
+            jobs[i] += job.text.find(mail[i].marker) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(jobs, (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(m_install.LogLinesWith("Finishing the processing of 2 message(s) that the last run of Quorvex left "
                                      "undone.")
                   .size(),
               1u)
