@@ -136,7 +136,8 @@ void CPullMailSchedule::Run()
     if (m_dueQueued.exchange(false))
         return;
     if (!TryBeginRun()) {
-        // The start-up's finishing began since the schedule took the event: it follows that.
+        // Other work took the running flag since the schedule took the event: a check asked for
+        // by hand at that moment stands for it; the start-up's finishing has it follow.
         std::lock_guard lock(m_lock);
         (void)QueueAfterFinishing();
         return;
