@@ -64,9 +64,12 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace mainroad {
 namespace {
@@ -233,8 +236,32 @@ std::string Output(const std::vector<std::string>& argv)
     return output;
 }
 
+// The mail server's address is fixed (port 110 of kServerAddress), and a relay asks whatever
+// server holds it: one test at a time on this machine has it, from whichever build tree it runs,
+// for the whole of the test.
+class ServerAddressLock {
+public:
+    ServerAddressLock() : m_fd(open("/tmp/quorvex-hostile-pop3-127.0.0.5.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            (void)flock(m_fd, LOCK_EX);
+    }
+    ~ServerAddressLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd); // releases the lock
+    }
+    ServerAddressLock(const ServerAddressLock&) = delete;
+    ServerAddressLock& operator=(const ServerAddressLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 class RelayChaosTest : public RelayFixture, public testing::WithParamInterface<qv::test::Backend> {
 protected:
+    ServerAddressLock m_serverAddressLock; // taken before SetUp, held until the test is gone
+
     void SetUp() override
     {
         PrepareEnvironment();
