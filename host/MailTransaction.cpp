@@ -17,6 +17,7 @@
 #include "host/SystemMessageText.h"
 #include "host/TransactionErrors.h"
 #include "mailstore/CDBConnection.h"
+#include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
 #include "platform/resources/Resources.h"
 
@@ -141,6 +142,18 @@ long CPullMailSchedule::CountWaiting(std::initializer_list<eMessageState> states
         return count;
     } catch (...) {
         return 0; // the steps of the next check find them
+    }
+}
+
+bool CPullMailSchedule::CountNew(long* count)
+{
+    try {
+        CDBConnection connection;
+        CDBStatement query(&connection);
+        return query.Execute("SELECT COUNT(*) FROM Message WHERE userID = ? AND state = ?", {m_userID, eStateNew}) &&
+               query.Fetch() && query.GetLong(1, count);
+    } catch (...) {
+        return false;
     }
 }
 

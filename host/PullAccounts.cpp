@@ -144,6 +144,8 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
 
     int accountNewMail = 0;
     unsigned megabytesShort = 0;
+    long newBefore = 0;
+    const bool counted = CountNew(&newBefore);
     const long result = PullAccount(walker.GetServerName(), walker.GetAccountRecord(), &accountNewMail, &megabytesShort);
     if (accountNewMail)
         tx.newMail = 1;
@@ -162,6 +164,11 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
         MarkFailed(name + ": mail stays on the server until at least " + std::to_string(megabytesShort) +
                    " MB more disk space is free");
     }
+    // How many messages the check stored, named by the account: also after a failure that came
+    // once some were stored.
+    long newAfter = 0;
+    if (counted && CountNew(&newAfter) && (result == 0 || newAfter > newBefore))
+        HostLog(tx.utility, 2, "Stored %ld new message(s) from %s.", std::max(newAfter - newBefore, 0L), name.c_str());
     // The password was kept from a server that may not be the account's: the user must hear of
     // it now, not after four checks.
     if (result == static_cast<long>(kErrorSecureLogOnWithdrawn))

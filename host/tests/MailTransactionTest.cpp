@@ -323,6 +323,38 @@ TEST_F(MailTransactionTest, AFailedCheckNamesTheAccountTheServerAndTheCause)
     }
 }
 
+// At the end of each account's check, an Event says how many new messages it stored, naming the
+// account: also 0, and also after a failure that came once some were stored.
+TEST_F(MailTransactionTest, EachAccountsCheckSaysHowManyNewMessagesItStored)
+{
+    AddAccount("mail.example", "alice", "secret");
+    AddAccount("other.example", "bob", "secret");
+    const auto said = [this](const char* text) {
+        std::size_t events = 0;
+        for (const std::string& line : LogLinesWith(m_install, text))
+            events += line.find(" Event      Quorvex Main\t") != std::string::npos ? 1 : 0;
+        return events;
+    };
+    SetControl("Fetch", "Store", 2);
+    Transaction();
+    EXPECT_EQ(said("\tStored 2 new message(s) from account \"alice\" on mail.example."), 1u);
+    EXPECT_EQ(said("\tStored 2 new message(s) from account \"bob\" on other.example."), 1u);
+
+    SetControl("Fetch", "Store", 0);
+    Transaction();
+    EXPECT_EQ(said("\tStored 0 new message(s) from account \"alice\" on mail.example."), 1u);
+    EXPECT_EQ(said("\tStored 0 new message(s) from account \"bob\" on other.example."), 1u);
+
+    SetControl("Fetch", "GetMessages", 0x8007274Du);
+    SetControl("Fetch", "Store", 1);
+    Transaction();
+    EXPECT_EQ(said("\tStored 1 new message(s) from account \"alice\" on mail.example."), 1u);
+    SetControl("Fetch", "Store", 0);
+    Transaction();
+    EXPECT_EQ(said("\tStored 0 new message(s) from account"), 2u) << "a failed check that stored nothing only fails";
+    SetControl("Fetch", "GetMessages", 0);
+}
+
 // A message too large for the free disk stays on the server, but the account's check did not
 // fail: its failures are not counted, it is never switched off, and every check goes on fetching
 // its other mail. The check did not get all mail (qvctl says so), and the user is shown once how
@@ -526,6 +558,66 @@ TEST_F(MailTransactionTest, ACheckAskedForWhileTheStartFinishesTheLastRunsWorkFo
     EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 2u);
     EXPECT_EQ(Printed(), std::vector<long>{left});
     EXPECT_EQ(StateOf(left), 4);
+}
+
+// A scheduled check that falls due while other work holds the running flag is not dropped: while
+// the start-up finishes the last run's work, it is queued and follows that once; while a check
+// asked for by hand runs, the slot is left untaken and the check runs once that one has ended.
+// The schedule is due all day once a run of 45 days (the longest interval), so that it falls
+// due once, now, and not again.
+TEST_F(MailTransactionTest, AScheduledCheckThatFallsDueWhileOtherWorkRunsFollowsItOnce)
+{
+    const struct {
+        const char* label;
+        bool leftover; // the start-up finishing, else a check by hand
+    } rows[] = {{"while the start-up finishes the last run's work", true}, {"while a check asked for by hand runs", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        StopHost();
+        qv::test::SetMachineDword("Software\\Zantor\\Quorvex\\Schedule\\PullEmail", "LastEvent", 0);
+        StartHost();
+        ClearJournal();
+        AddAccount("mail.example", "alice", "secret");
+        Pull()->SetPeriod(0, 0, 23, 59);
+        Pull()->SetInterval(0xFFFF);
+        Pull()->SetSuspend(0);
+        if (row.leftover) {
+            (void)AddMessage(1, 3, "a.print");
+            SetControl("PrintWorker", "Block", 1);
+            SetControl("PrintWorker", "Release", 0);
+            ASSERT_TRUE(Pull()->StartLeftoverWork());
+            ASSERT_TRUE(WaitForJournal("PrintWorker blocking"));
+        } else {
+            SetControl("Fetch", "Block", 2);
+            SetControl("Fetch", "Release", 0);
+            ASSERT_TRUE(Pull()->StartOnDemand());
+            ASSERT_TRUE(WaitForJournal("Fetch blocking"));
+        }
+        Pull()->Arm();
+        if (row.leftover) {
+            for (int i = 0; i < 2000 && Pull()->GetLastEvent() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_NE(Pull()->GetLastEvent(), 0) << "the event is taken: it follows the finishing";
+            EXPECT_EQ(Pull()->GetRunCounts().claimed, 1u);
+            SetControl("PrintWorker", "Block", 0);
+            SetControl("PrintWorker", "Release", 1);
+        } else {
+            // The polling thread looks every 2 seconds: twice meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+            EXPECT_EQ(Pull()->GetLastEvent(), 0) << "the slot stays untaken while the check runs";
+            SetControl("Fetch", "Block", 0);
+            SetControl("Fetch", "Release", 1);
+        }
+        const std::uint32_t checks = row.leftover ? 1u : 2u;
+        for (int i = 0; i < 2000 && Pull()->GetRunCounts().ended < checks; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Pull()->GetRunCounts().ended, checks);
+        EXPECT_NE(Pull()->GetLastEvent(), 0);
+        // Taken once: no further check at the polling thread's next look.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), checks);
+        EXPECT_EQ(Pull()->GetRunCounts().claimed, checks);
+    }
 }
 
 TEST_F(MailTransactionTest, CancelBeforeThePrintStepMovesNothing)

@@ -43,6 +43,7 @@
 // mail program deleted here (its IDs would run alike); its files are the test's own.
 
 #include "HostTestSupport.h"
+#include "PrintedJobs.h"
 #include "RelayFixture.h"
 #include "StorePlace.h"
 #include "StoreRows.h"
@@ -64,13 +65,17 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace mainroad {
 namespace {
@@ -237,8 +242,32 @@ std::string Output(const std::vector<std::string>& argv)
     return output;
 }
 
+// The mail server's address is fixed (port 110 of kServerAddress), and a relay asks whatever
+// server holds it: one test at a time on this machine has it, from whichever build tree it runs,
+// for the whole of the test.
+class ServerAddressLock {
+public:
+    ServerAddressLock() : m_fd(open("/tmp/quorvex-hostile-pop3-127.0.0.5.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            (void)flock(m_fd, LOCK_EX);
+    }
+    ~ServerAddressLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd); // releases the lock
+    }
+    ServerAddressLock(const ServerAddressLock&) = delete;
+    ServerAddressLock& operator=(const ServerAddressLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 class RelayChaosTest : public RelayFixture, public testing::WithParamInterface<qv::test::Backend> {
 protected:
+    ServerAddressLock m_serverAddressLock; // taken before SetUp, held until the test is gone
+
     void SetUp() override
     {
         PrepareEnvironment();
@@ -986,6 +1015,222 @@ TEST_P(RelayChaosTest, NoMessageIsLostWhenTheStoreIsReplacedInItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RelayChaosTest, testing::Values(qv::test::Backend::Sqlite, qv::test::Backend::Postgres),
+                         [](const testing::TestParamInfo<qv::test::Backend>& info) {
+                             return std::string(qv::test::BackendName(info.param));
+                         });
+
+
+// ---- A print step cut short ----
+//
+// Rounds of their own, drawn from the same seeds: every message printed (print choice 1), the relay
+// killed while it prints, then 1 to 2.5 s after each of up to five starts began finishing that
+// work ("Finishing the processing of N message(s)"). A kill reprints at most the message it found
+// in hand, so no message prints more than twice; a message during whose print the relay ended
+// twice in a row is set aside, named in an Error, and every other one prints; and the mail
+// program gets every message once, printed or not. The print jobs are counted on the test
+// printer by the text of the message they print.
+
+struct PrintRound {
+    unsigned long seed = 0;
+    int count = 0;         // messages on the server
+    int size = 0;          // bytes of each (0: a line or two), a page of print per 4 KB or so
+    int killAtMessage = 0; // the first kill: once the print step has begun this message
+    int killDelayMs = 0;   // ... and this long after
+    std::vector<int> finishingKillsMs; // a start killed this long after its finishing began, each
+
+    explicit PrintRound(unsigned long s) : seed(s)
+    {
+        std::mt19937 random(static_cast<std::mt19937::result_type>(s));
+        auto between = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        // Enough to print for several seconds, so that the kills of the starts find it printing.
+        count = between(30, 90);
+        size = random() % 2 ? between(1, 12) * 1000 : 0;
+        killAtMessage = between(1, count / 2);
+        killDelayMs = between(0, 400);
+        for (int starts = between(1, 5); starts > 0; --starts)
+            finishingKillsMs.push_back(between(1000, 2500));
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PrintRound& round)
+{
+    out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): " << round.count
+        << " messages of " << (round.size ? std::to_string(round.size) + " bytes" : "a line") << ", killed " << round.killDelayMs << " ms after message " << round.killAtMessage
+        << " began to print, then at its next starts " << round.finishingKillsMs.size()
+        << " times (ms after the finishing began):";
+    for (int ms : round.finishingKillsMs)
+        out << " " << ms;
+    return out;
+}
+
+class RelayPrintChaosTest : public RelayChaosTest {
+protected:
+    void RunPrintRound(const PrintRound& round);
+    // Kills the relay once the log holds more lines with text than before, after delayMs; false
+    // when it ended first, or no such line came within the time (it is left running then).
+    bool KillAfterLogLine(const char* text, std::size_t before, int delayMs, std::chrono::seconds within);
+    // Waits until no message of the round waits for a step; false when some still do.
+    bool WaitUntilProcessed(const std::string& tag, std::chrono::seconds within);
+};
+
+bool RelayPrintChaosTest::KillAfterLogLine(const char* text, std::size_t before, int delayMs,
+                                           std::chrono::seconds within)
+{
+    for (auto end = std::chrono::steady_clock::now() + within; m_install.LogLinesWith(text).size() <= before;) {
+        if (std::chrono::steady_clock::now() > end || m_relay->WaitExit(10ms) != -1)
+            return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (m_relay->WaitExit(0ms) != -1)
+        return false;
+    m_relay->Signal(SIGKILL);
+    EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    std::printf("  killed %d ms after \"%s\"\n", delayMs, text);
+    return true;
+}
+
+bool RelayPrintChaosTest::WaitUntilProcessed(const std::string& tag, std::chrono::seconds within)
+{
+    const auto end = std::chrono::steady_clock::now() + within;
+    for (;; std::this_thread::sleep_for(200ms)) {
+        const std::vector<MessageRow> rows = MessageRows();
+        if (std::none_of(rows.begin(), rows.end(), [&tag](const MessageRow& row) {
+                return row.state < 4 && qv::test::ReadFile(row.path).find(tag) != std::string::npos;
+            }))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+    }
+}
+
+void RelayPrintChaosTest::RunPrintRound(const PrintRound& round)
+{
+    const std::string folder = qv::test::MakeTempDir("print-chaos");
+    const std::string commands = folder + "/commands.txt";
+    const std::string tag = "p" + std::to_string(round.seed);
+    qv::test::TestHttpServer server("popfetch/tests/hostile_pop3_server.py",
+                                    {"tag=" + tag + ",count=" + std::to_string(round.count) +
+                                         (round.size ? ",size=" + std::to_string(round.size) : ""),
+                                     commands,
+                                     std::string(kServerAddress) + ":110"});
+    ASSERT_NE(server.Port(), 0) << "the hostile server did not start";
+    std::ofstream(m_install.Path("Quorvex log.txt"), std::ios::trunc).flush();
+    std::string why;
+    ASSERT_TRUE(m_install.AddAccount(kServerAddress, "mallory", "secret", &why)) << why;
+    ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"
+                                 "\"LeaveOnServer\"=hex:00\n\"PullTimeLimit\"=dword:00000000\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine]\n\"PrintFlag\"=hex:01\n",
+                                 &why))
+        << why;
+    if (!m_mounted.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Resize(256, true));
+    }
+    const int lastJob = LastJobId();
+    const std::string pidFile = commands + ".pid";
+    int kills = 0;
+
+    // Killed while it prints.
+    constexpr const char* kPrinting = "\tPrinting message ID ";
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+    const std::size_t begun = static_cast<std::size_t>(round.killAtMessage - 1);
+    kills += KillAfterLogLine(kPrinting, begun, round.killDelayMs, 120s) ? 1 : 0;
+    // Then killed as each start finishes that work, while there is work left.
+    constexpr const char* kFinishing = "Finishing the processing of ";
+    for (int delayMs : round.finishingKillsMs) {
+        if (m_relay->WaitExit(0ms) == -1) {
+            EXPECT_EQ(CloseRelay(), 0);
+        }
+        if (WaitUntilProcessed(tag, 0s))
+            break;
+        const std::size_t finishing = m_install.LogLinesWith(kFinishing).size();
+        ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+        kills += KillAfterLogLine(kFinishing, finishing, delayMs, 60s) ? 1 : 0;
+    }
+    if (m_relay->WaitExit(0ms) != -1) {
+        ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    }
+    EXPECT_TRUE(WaitUntilProcessed(tag, 300s)) << m_install.LogText();
+    EXPECT_EQ(qv::test::RunProgram({m_install.Path("qvctl"), "checkmail", "--wait"}), 0) << m_install.LogText();
+
+    // The store: each message once, every one ready for the mail program.
+    const std::regex numbered("Message (\\d+) for mallory " + tag + "\\.");
+    std::map<long, int> numberOfRow;
+    std::map<int, int> rowsOf;
+    for (const MessageRow& row : MessageRows()) {
+        std::smatch found;
+        const std::string text = qv::test::ReadFile(row.path);
+        if (!std::regex_search(text, found, numbered))
+            continue;
+        EXPECT_EQ(row.state, 4) << row.path;
+        numberOfRow[row.id] = std::stoi(found[1]);
+        ++rowsOf[std::stoi(found[1])];
+    }
+    // The mail program: every message once, as it was sent but for the "PRN: " of a message chosen
+    // for printing (all of them).
+    ASSERT_TRUE(WaitForCount(m_local, round.count, 30)) << PoplibCount(m_local) << " served of " << round.count;
+    std::map<int, int> servedOf;
+    for (const std::string& text : PoplibRetrieveAll(m_local, true, &why)) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, numbered)) << text;
+        const int k = std::stoi(found[1]);
+        std::string sent = WithoutCr(qv::test::ReadFile(commands + "." + std::to_string(k)));
+        sent.replace(sent.find("\nSubject: ") + 10, 0, "PRN: ");
+        EXPECT_EQ(text, sent) << "message " << k;
+        ++servedOf[k];
+    }
+    EXPECT_EQ(CloseRelay(), 0);
+
+    // The paper (the printer may have jobs of other tests too: a round's show its tag).
+    std::map<int, int> printedOf;
+    for (const PrintedJob& job : JobsAfter(lastJob, 120s)) {
+        std::smatch found;
+        if (job.completed && std::regex_search(job.text, found, numbered))
+            ++printedOf[std::stoi(found[1])];
+    }
+    std::set<int> setAside;
+    for (const std::string& line : m_install.LogLinesWith("is not printed: Quorvex ended twice in a row")) {
+        EXPECT_NE(line.find(" Error "), std::string::npos) << line;
+        const std::size_t at = line.find("\tMessage ");
+        ASSERT_NE(at, std::string::npos) << line;
+        setAside.insert(numberOfRow[std::atol(line.c_str() + at + 9)]);
+    }
+    int reprints = 0;
+    for (int k = 1; k <= round.count; ++k) {
+        EXPECT_EQ(rowsOf[k], 1) << "message " << k << " stored once";
+        EXPECT_EQ(servedOf[k], 1) << "message " << k << " served once";
+        EXPECT_LE(printedOf[k], 2) << "message " << k << " printed more than twice";
+        if (setAside.count(k) == 0) {
+            EXPECT_GE(printedOf[k], 1) << "message " << k << " never printed, and not set aside";
+        }
+        reprints += std::max(printedOf[k] - 1, 0);
+    }
+    EXPECT_LE(reprints, kills) << "a kill reprints at most the message in hand";
+    std::printf("  %d messages, %d kills, %d printed again, %zu set aside\n", round.count, kills, reprints,
+                setAside.size());
+}
+
+TEST_P(RelayPrintChaosTest, APrintStepCutShortPrintsAgainAtMostTheMessageInHand)
+{
+    const bool postgres = GetParam() == qv::test::Backend::Postgres;
+    const unsigned long first = EnvironmentNumber("QV_CHAOS_SEED", std::random_device()());
+    const unsigned long rounds = EnvironmentNumber("QV_CHAOS_ROUNDS", postgres ? 2 : 3);
+    for (unsigned long r = 0; r < rounds; ++r) {
+        const PrintRound round(first + r);
+        SCOPED_TRACE(testing::PrintToString(round));
+        std::printf("Print round %lu: %s\n", r + 1, testing::PrintToString(round).c_str());
+        std::fflush(stdout);
+        RunPrintRound(round);
+        if (HasFailure()) {
+            ADD_FAILURE() << "failed: " << round << "; the run up to it: QV_CHAOS_SEED=" << first
+                          << " QV_CHAOS_ROUNDS=" << r + 1 << "\nthe relay's log of the round:\n" << m_install.LogText();
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RelayPrintChaosTest,
+                         testing::Values(qv::test::Backend::Sqlite, qv::test::Backend::Postgres),
                          [](const testing::TestParamInfo<qv::test::Backend>& info) {
                              return std::string(qv::test::BackendName(info.param));
                          });

@@ -15,6 +15,7 @@
 //   "GetMessages"  the result of GetMessages (default 0)
 //   "Status"       what GetStatus reports (default 0)
 //   "NewMail"      1: GetMessages reports new mail
+//   "Store"        n: GetMessages stores n new messages (state 1) first, and reports new mail
 //   "Block"        1: GetMessages waits until CancelOperation, then fails with 1223;
 //                  2: it waits, ignoring cancels, until "Release" is 1, then succeeds
 //   "Throw"        1: GetMessages throws std::bad_alloc

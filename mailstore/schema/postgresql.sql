@@ -33,7 +33,9 @@ CREATE TABLE "User" (
 INSERT INTO "User" (name, logon) VALUES ('Quorvex', '');
 
 -- MessageDateTime is written as 0 by every fetcher. While a message is new (state 1), the parser
--- counts there the parses of it that never ended (the relay killed or crashed meanwhile).
+-- counts there the parses of it that never ended (the relay killed or crashed meanwhile); while
+-- it is chosen for printing (state 3), the print step counts the prints of it that never ended,
+-- as a negative number.
 CREATE TABLE Message (
     ID INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     userID INTEGER NOT NULL,
