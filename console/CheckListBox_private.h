@@ -5,6 +5,7 @@
 #include "console/CCheckListBoxEx.h"
 
 #include <QStyledItemDelegate>
+#include <QTextOption>
 
 namespace qv::console {
 
@@ -20,6 +21,8 @@ inline bool IsTwoStateStyle(int style)
            style == CCheckListBoxEx::kAutoCheckBox;
 }
 
+// How an item's text is laid out: wrapped at a blank, or within a word longer than the line.
+QTextOption ItemTextOption();
 // The lines text takes when wrapped at width pixels in font (each line break starts a line).
 int CountWrappedLines(const QString& text, const QFont& font, int width);
 

@@ -10,11 +10,21 @@
 
 namespace qv::console {
 
+QTextOption ItemTextOption()
+{
+    // Like an edit control: at a blank where there is one, else within the word, so that a long
+    // name without a blank (an address) is shown whole.
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 int CountWrappedLines(const QString& text, const QFont& font, int width)
 {
     int lines = 0;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font);
+        layout.setTextOption(ItemTextOption());
         layout.beginLayout();
         int paragraphLines = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -58,7 +68,7 @@ void CCheckListBoxEx::Delegate::paint(QPainter* painter, const QStyleOptionViewI
         ink = QColor(128, 128, 128);
     painter->setPen(ink);
     painter->setFont(option.font);
-    painter->drawText(textArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+    painter->drawText(QRectF(textArea), index.data(Qt::DisplayRole).toString(), ItemTextOption());
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.rect = r;

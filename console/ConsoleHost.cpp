@@ -1,9 +1,9 @@
 #include "console/ConsoleHost.h"
 
 #include "interfaces/IUtility.h"
+#include "platform/resources/Resources.h"
 
 #include <atomic>
-#include <cstdio>
 
 namespace qv::console {
 
@@ -29,7 +29,7 @@ void LogLine(int level, const std::string& text, const char* source)
         host->Log(level, source, text.c_str());
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", source, text.c_str());
+    qv::resources::WriteErrorLine(std::string(source) + ": " + text);
 }
 
 } // namespace qv::console

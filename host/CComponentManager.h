@@ -24,6 +24,8 @@
 #include <mutex>
 #include <string>
 
+struct StoreStart;
+
 class CUtility;
 class CPullMailSchedule;
 class CDeleteMailSchedule;
@@ -99,6 +101,7 @@ public:
     IMessageDriver* GetMessageDriver() const { return m_messageDriver; }
     IPrintWorker* GetPrintWorker() const { return m_printWorker; }
     Istartup* GetConsole() const { return m_console; }
+    IPopProxy* GetPopProxy() const { return m_popProxy; }
     DWORD GetBoxTimeout() const { return m_options.boxTimeoutMs; }
     DWORD GetUpgradeLimit() const { return m_options.upgradeLimitMs; }
     // Raises (lowers) the running-transaction count and resets (sets) the transaction event.
@@ -140,6 +143,8 @@ private:
     void Log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Removes what a crash left in "Incoming" (start-up, before any mail transaction).
     void SweepIncoming();
+    // Logs what counting this start in the mail store found (a copy, an ID made, a problem).
+    void LogStoreStart(const StoreStart& start);
     void CreateSchedules();
     bool StopSchedules(DWORD deadline);
     bool WaitForTransactionEvent(DWORD deadline);

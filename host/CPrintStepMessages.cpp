@@ -50,7 +50,7 @@ bool CPrintStepMessages::MoveEach(CDBConnection* connection, std::size_t printed
     for (const Row& row : m_rows) {
         if (row.state == eStateToPrint && toPrintSeen++ >= printedCount)
             continue; // not reached: prints next time
-        const long target = row.type == eTypeReassembled ? eStateRetired : eStateProcessed;
+        const long target = StateOnceProcessed(row.type);
         if (target == row.state)
             continue;
         long changed = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // CPrintStepMessages: the messages one print step handles, taken right before it runs, and
-// their moves once it has run. Only these messages move:
+// their moves once it has run. The PrintWorker moves each message it prints on as soon as its
+// parts are with the print system; these moves take what it did not move. Only these messages
+// move:
 //   - parsed messages the Rule Engine did not choose for printing (state 2), and the messages
 //     chosen for printing (state 3) that the PrintWorker reached, go on: fetched ones (type 1)
 //     to state 4 (ready for the user's mail program), reassembled ones (type 2, joined from

@@ -107,10 +107,41 @@ CPullMailSchedule::RunCounts CPullMailSchedule::GetRunCounts()
     return m_counts;
 }
 
+// Under m_lock. While the start-up finishes what the last run left, a check asked for (by hand or
+// by the schedule) follows on the same thread, once however often it is asked for; it counts as
+// claimed now. True when it is queued, or was already.
+bool CPullMailSchedule::QueueAfterFinishing()
+{
+    if (!m_finishing)
+        return false;
+    if (!std::exchange(m_checkQueued, true))
+        ++m_counts.claimed;
+    return true;
+}
+
+bool CPullMailSchedule::TakesDueEvent()
+{
+    std::lock_guard lock(m_lock);
+    if (QueueAfterFinishing()) {
+        m_dueQueued = true; // Run, next on the polling thread, leaves it to the queue
+        return true;
+    }
+    // A check under way (asked for by hand) began before the event: the event is due again at
+    // the next look, and runs once that check has ended.
+    return !m_running;
+}
+
 void CPullMailSchedule::Run()
 {
-    if (!TryBeginRun())
+    if (m_dueQueued.exchange(false))
         return;
+    if (!TryBeginRun()) {
+        // Other work took the running flag since the schedule took the event: a check asked for
+        // by hand at that moment stands for it; the start-up's finishing has it follow.
+        std::lock_guard lock(m_lock);
+        (void)QueueAfterFinishing();
+        return;
+    }
     RunMailTransaction();
     EndRun();
 }
@@ -125,16 +156,10 @@ void CPullMailSchedule::OnDemandThread()
 bool CPullMailSchedule::StartOnDemand()
 {
     {
-        // Asked for while the start-up finishes what the last run left: the check follows on
-        // the same thread (it counts as claimed now).
+        // Asked for while the start-up finishes what the last run left: the check follows.
         std::lock_guard lock(m_lock);
-        if (m_finishing) {
-            if (m_checkQueued)
-                return false;
-            m_checkQueued = true;
-            ++m_counts.claimed;
-            return true;
-        }
+        if (m_finishing)
+            return !m_checkQueued && QueueAfterFinishing(); // false: one is queued already
     }
     if (!TryBeginRun())
         return false;

@@ -57,8 +57,8 @@ public:
     bool IsRunning();
     // At start-up: finishes, on the on-demand thread, the parse, rule and print steps that the
     // last run of the relay left undone (a crash, a kill, a close in the middle of a check),
-    // instead of leaving that mail to the next check. A check asked for meanwhile follows it.
-    // True when there was such work and it started.
+    // instead of leaving that mail to the next check. A check asked for meanwhile, by hand or by
+    // the schedule falling due, follows it, once. True when there was such work and it started.
     bool StartLeftoverWork();
 
     struct RunCounts {
@@ -88,6 +88,9 @@ public:
     bool Stop(DWORD timeoutMs) override;
 
 protected:
+    // A due event is taken unless a check asked for by hand is under way; while the start-up
+    // finishes what the last run left, it is queued to follow that.
+    bool TakesDueEvent() override;
     void LoadExtra(HKEY key) override;
     void SaveExtra(HKEY key) override;
 
@@ -95,6 +98,7 @@ private:
     struct Transaction;
 
     bool TryBeginRun();
+    bool QueueAfterFinishing();
     void EndRun();
     void OnDemandThread();
     // Starts body on the on-demand thread (under m_threadLock); false when it cannot start.
@@ -120,10 +124,16 @@ private:
     void ReportSwitchedOffAccounts(Transaction& tx);
     void OfferSelfTest(Transaction& tx);
     void TellShortOfSpace(Transaction& tx);
+    // Has the local POP3 server offer the ready messages before the transaction ends, so that a
+    // mail program that connects once the check has ended gets what it stored.
+    void OfferToMailProgram(Transaction& tx);
     // The parse, rule and print steps; onlyWhereWorkWaits: each only when messages wait for it.
     void ProcessMessages(Transaction& tx, bool onlyWhereWorkWaits = false);
     // How many messages of the user are in the states (0 when the store cannot tell).
     long CountWaiting(std::initializer_list<eMessageState> states);
+    // How many messages of the user are new (stored by a fetcher, not yet parsed); false when the
+    // store cannot tell.
+    bool CountNew(long* count);
     // The end of a transaction by an exception: logged, and the transaction marked failed.
     void HandleException(Transaction& tx, std::exception_ptr failure);
     void RunPrintStep(Transaction& tx);
@@ -143,6 +153,8 @@ private:
     bool m_running = false;
     bool m_finishing = false;   // the running work is the start-up's (StartLeftoverWork)
     bool m_checkQueued = false; // a check was asked for meanwhile: it follows on the same thread
+    // The due event the polling thread took was queued (TakesDueEvent): its Run leaves it there.
+    std::atomic<bool> m_dueQueued{false};
     RunCounts m_counts;
     std::atomic<bool> m_transactionFailed{false};
     std::mutex m_failureLock; // guards m_failures

@@ -182,7 +182,7 @@ bool CSchedule::IsDue()
     times.interval = m_interval;
     times.days = m_days;
     std::int64_t slot = 0;
-    if (!qv::schedule::IsDueAt(times, now, &slot))
+    if (!qv::schedule::IsDueAt(times, now, &slot) || !TakesDueEvent())
         return false;
     m_lastEvent = slot;
     Save();
@@ -198,7 +198,9 @@ void CSchedule::PollingLoop()
 {
     SetCurrentThreadPriority(THREAD_PRIORITY_LOWEST);
     while (!IsStopRequested()) {
-        if (IsDue() && !IsStopRequested())
+        // An event the work took is run, also when a stop comes meanwhile: the work then ends
+        // at its first look at the stop.
+        if (!IsStopRequested() && IsDue())
             Run();
         if (WaitForSingleObject(m_stopEvent, kPollMs) == WAIT_OBJECT_0)
             break;

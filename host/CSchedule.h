@@ -78,9 +78,11 @@ public:
     bool Load();
     // Creates the key when needed and writes the five values and the derived schedule's own.
     bool Save();
-    // Due now (armed, not suspended, and the rule of ScheduleDue.h)? When due, LastEvent becomes
-    // the grid slot of now and the schedule is saved. A LastEvent later than now becomes now
-    // first, as at Load, whether or not the schedule is armed.
+    // Due now (armed, not suspended, and the rule of ScheduleDue.h), and does the schedule's work
+    // take the event (TakesDueEvent)? Then LastEvent becomes the grid slot of now and the
+    // schedule is saved. An event the work cannot take leaves the slot untaken: the schedule is
+    // due again at the next look. A LastEvent later than now becomes now first, as at Load,
+    // whether or not the schedule is armed.
     bool IsDue();
 
     // The schedule's cancel: stops the work in progress as soon as possible.
@@ -107,6 +109,11 @@ protected:
     // or never ran.
     bool JoinPolling(DWORD timeoutMs);
     std::int64_t Now() const { return m_clock(); }
+
+    // Asked by IsDue when the schedule is due, before the slot is taken: whether the work takes
+    // this event, to run it on the polling thread (Run, which the polling thread calls next) or
+    // after work under way. False leaves the event to the next look.
+    virtual bool TakesDueEvent() { return true; }
 
     // What a derived schedule stores beside the five values.
     virtual void LoadExtra(HKEY /*key*/) {}

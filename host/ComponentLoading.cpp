@@ -9,6 +9,7 @@
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBEnvironment.h"
 #include "mailstore/CMessageFolders.h"
+#include "mailstore/StoreIdentity.h"
 #include "localpop/DeletedJournal.h"
 #include "popfetch/IncomingSweep.h"
 #include "popfetch/StoreJournal.h"
@@ -73,8 +74,10 @@ BOOL CComponentManager::LoadInto(std::atomic<Interface*>& slot, REFCLSID clsid, 
 // What a run on this store that ended abruptly left in "Incoming" (files without rows) goes before
 // any mail transaction can run (IncomingSweep.h says what stays); the fetcher's journal of unique
 // IDs is resolved against the rows at the same moment, and the lines of the journals that name no
-// mail store are named after the store the relay started on last. Needs the database environment
-// that the Database component started.
+// mail store are named after the store the relay started on last. The start is counted in the
+// store first (StartOnStore), which gives a store from before IDs its ID (with the lines and
+// records of its earlier identities) and an older copy of a store an ID of its own. Needs the
+// database environment that the Database component started.
 void CComponentManager::SweepIncoming()
 {
     if (!CDBEnvironment::GetEnv())
@@ -84,9 +87,13 @@ void CComponentManager::SweepIncoming()
     CMessageFolders folders;
     const qv::pop::IncomingSweep sweep =
         qv::pop::SweepIncoming(connection, folders.GetIncomingFolder(), folders.GetMessagesFolder());
+    LogStoreStart(sweep.start);
     // The local POP3 server's journal, before the server starts.
     const std::string deleted = folders.GetMessagesFolder() + "/" + qv::popdepot::DeletedJournal::kFileName;
-    if (const DWORD rc = qv::files::NameUnnamedLines(deleted, sweep.earlierStore); rc != ERROR_SUCCESS)
+    DWORD rc = qv::files::NameUnnamedLines(deleted, sweep.earlierStore);
+    if (rc == ERROR_SUCCESS)
+        rc = qv::files::AdoptLines(deleted, sweep.start.adopted, sweep.start.store);
+    if (rc != ERROR_SUCCESS)
         Log(3, "The journal of deleted messages (%s) cannot be rewritten: error %lu.\n", deleted.c_str(),
             static_cast<unsigned long>(rc));
     if (!sweep.rowsRead || !sweep.listError.empty()) {
@@ -107,15 +114,15 @@ void CComponentManager::SweepIncoming()
     if (sweep.removed.size() > kNamed)
         Log(2, "Removed %zu more files from Messages/Incoming that no message row names.\n",
             sweep.removed.size() - kNamed);
-    // Mail waiting in another mail store (the data source named another database before), or a
-    // file nothing shows this store's runs left: it stays, named at every start.
-    for (std::size_t i = 0; i < sweep.kept.size() && i < kNamed; ++i)
-        Log(3, "Kept \"%s\" in Messages/Incoming: no message row of this mail store names it, and nothing shows "
-               "that a run on this store left it (it may be mail of another mail store).\n",
-            sweep.kept[i].c_str());
-    if (sweep.kept.size() > kNamed)
-        Log(3, "Kept %zu more files in Messages/Incoming that no message row of this mail store names.\n",
-            sweep.kept.size() - kNamed);
+    // Mail waiting in another mail store (the data source named another database before), mail
+    // delivered there and not yet removed, or a file nothing shows this store's runs left: it
+    // stays, said at every start in one Warning, and named file by file at the Verbose level.
+    if (!sweep.kept.empty())
+        Log(3, "Kept %zu files in Messages/Incoming that no message row of this mail store names (another store's "
+               "mail?), such as \"%s\"; the Verbose log names each.\n",
+            sweep.kept.size(), sweep.kept.front().c_str());
+    for (const std::string& name : sweep.kept)
+        Log(1, "Kept \"%s\" in Messages/Incoming: no message row of this mail store names it.\n", name.c_str());
     if (!sweep.recordError.empty() && sweep.listError.empty())
         Log(3, "The record of the files in Messages/Incoming cannot be written (%s): files that this run leaves "
                "behind are kept at the next start.\n",
@@ -125,17 +132,35 @@ void CComponentManager::SweepIncoming()
             static_cast<unsigned long>(sweep.journalError));
     else if (sweep.journal.added != 0)
         Log(1, "%zu unique IDs of stored messages recorded from the journal (UidList.jnl).\n", sweep.journal.added);
-    // The lines of other mail stores wait for a start on their store: said at every start.
+    // The lines of other mail stores wait for a start on their store: said at every start, with
+    // the way to let them go (the store's name last, where a long one may be cut).
     for (const UidJournal::Resolution::Kept& kept : sweep.journal.kept) {
         if (kept.store.empty())
-            Log(3, "Kept %zu unique IDs in the journal UidList.jnl that name no mail store: nothing shows which "
-                   "store holds their messages, so no start records them (those messages may be fetched again).\n",
+            Log(3, "Kept %zu unique IDs in UidList.jnl that name no mail store: no start records them (to let them go: "
+                   "README, \"Changing the mail store\").\n",
                 kept.ids);
         else
-            Log(3, "Kept %zu unique IDs in the journal UidList.jnl until a start on the mail store that holds their "
-                   "messages: %s.\n",
+            Log(3, "Kept %zu unique IDs in UidList.jnl until a start on their mail store (to let them go: README, "
+                   "\"Changing the mail store\"): %s\n",
                 kept.ids, kept.store.c_str());
     }
+}
+
+void CComponentManager::LogStoreStart(const StoreStart& start)
+{
+    if (!start.copyOf.empty())
+        Log(3, "This mail store is an older copy of the store %s (a backup put back?): it is the store %s from now "
+               "on, and what is kept for the other waits for it.\n",
+            start.copyOf.c_str(), start.store.c_str());
+    if (!start.adopted.empty())
+        Log(2, "The mail store has the ID %s from now on; what earlier relays kept for it is its own.\n",
+            start.store.c_str());
+    if (start.problem.empty())
+        return;
+    Log(3, "%s\n", start.problem.c_str());
+    if (start.store.empty())
+        Log(3, "Without an ID of its own this mail store cannot be told from others: files a crash left stay, and so "
+               "does what the journals hold for it.\n");
 }
 
 BOOL CComponentManager::LoadComponents()

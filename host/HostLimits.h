@@ -28,4 +28,11 @@ inline constexpr DWORD kTransactionBoxTimeoutMs = 600'000;
 // that transaction is pulled at most this much later than without it.
 inline constexpr DWORD kUpgradeCheckLimitMs = 120'000;
 
+// How long a start waits for an import into the registry store (qvregedit) that is writing now.
+inline constexpr DWORD kStoreHoldWaitMs = 10'000;
+
+// How long the end of a mail check waits for the local POP3 server to offer what the check
+// stored: a mail program that connects once the check has ended then finds the new mail.
+inline constexpr DWORD kOfferWaitMs = 30'000;
+
 } // namespace qv::host

@@ -9,12 +9,15 @@
 #include "host/HostWindow.h"
 #include "mailstore/ProductRegistry.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreHold.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace qv::host {
@@ -25,7 +28,7 @@ namespace {
 void LogMessageBoxes()
 {
     qv::resources::SetMessageBoxLogger([](const std::string& caption, const std::string& text) {
-        HostLog(CUtility::GetProcessUtility(), 3, "Message box \"%s\": %s", caption.c_str(), text.c_str());
+        LogMessageBox(CUtility::GetProcessUtility(), caption, text);
     });
 }
 
@@ -57,6 +60,21 @@ bool HasOwnRuntimeFolder(CUtility* utility)
             "QUORVEX_RUNTIME_DIR.",
             folder.c_str(), why.c_str());
     return false;
+}
+
+// The relay writes its schedules back to the registry store when it closes: an import made while
+// it runs would be undone without a word. Holding the store for as long as the relay runs makes
+// qvregedit refuse such an import and say why.
+std::unique_ptr<qv::registry::StoreHold> HoldRegistryStore(CUtility* utility)
+{
+    std::string problem;
+    auto hold = qv::registry::StoreHold::WhileRunning(std::chrono::milliseconds(kStoreHoldWaitMs), &problem);
+    if (!hold)
+        HostLog(utility, 3,
+                "qvregedit cannot tell that Quorvex runs (%s): settings imported while it runs are undone when it "
+                "closes. Stop it before an import.",
+                problem.c_str());
+    return hold;
 }
 
 HWND CreateBackgroundWindow(HINSTANCE instance)
@@ -132,6 +150,7 @@ int WinMain(HINSTANCE instance)
         return kExitStartupFailed;
     }
     LogMessageBoxes();
+    const auto storeHold = HoldRegistryStore(utility);
     int code = kExitNormal;
     if (!HasOwnRuntimeFolder(utility)) {
         code = kExitStartupFailed;

@@ -42,8 +42,8 @@ const StringTableEntry kStrings[] = {
      "There is not enough space on your hard drive to store your mail. Please make some room by moving or "
      "deleting some files (at least 2 megabytes recommended) and then try again."},
     {kStrDiskShort,
-     "There is not enough space on your hard drive to store your mail. Please make some room by moving or "
-     "deleting some files (at least %u more megabytes are needed) and then try again."},
+     "There is not enough space on your hard drive to store your mail: at least %u more megabytes are needed.\n"
+     "Please make some room by moving or deleting some files, and then try again."},
 };
 
 } // namespace

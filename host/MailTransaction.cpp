@@ -10,12 +10,14 @@
 #include "host/CPrintStepMessages.h"
 #include "host/CUtility.h"
 #include "host/CWebUpgrade.h"
+#include "host/HostLimits.h"
 #include "host/HostLog.h"
 #include "host/HostStrings.h"
 #include "host/PrintProgress.h"
 #include "host/SystemMessageText.h"
 #include "host/TransactionErrors.h"
 #include "mailstore/CDBConnection.h"
+#include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
 #include "platform/resources/Resources.h"
 #include "platform/sync/Sync.h"
@@ -147,6 +149,18 @@ long CPullMailSchedule::CountWaiting(std::initializer_list<eMessageState> states
     }
 }
 
+bool CPullMailSchedule::CountNew(long* count)
+{
+    try {
+        CDBConnection connection;
+        CDBStatement query(&connection);
+        return query.Execute("SELECT COUNT(*) FROM Message WHERE userID = ? AND state = ?", {m_userID, eStateNew}) &&
+               query.Fetch() && query.GetLong(1, count);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool CPullMailSchedule::HasLeftoverWork()
 {
     return CountWaiting({eStateNew, eStateParsed, eStateToPrint}) > 0;
@@ -167,6 +181,7 @@ void CPullMailSchedule::FinishLeftoverWork()
         tx.utility->ResumeAll();
         ProcessMessages(tx, true);
         tx.utility->CountUnread();
+        OfferToMailProgram(tx);
     } catch (...) {
         HandleException(tx, std::current_exception());
     }
@@ -192,11 +207,26 @@ void CPullMailSchedule::RunSteps(Transaction& tx)
     OfferSelfTest(tx);
     ProcessMessages(tx);
     tx.utility->CountUnread();
+    OfferToMailProgram(tx);
     // Only a check that got everything found no new mail; one that failed has said why.
     if (tx.newMail == 0 && !IsCancelRequested() && !m_transactionFailed)
         HostLogText(tx.utility, 2, LoadHostString(qv::host::kStrNoNewMessagesLog));
     dial.End();
     TellShortOfSpace(tx);
+}
+
+void CPullMailSchedule::OfferToMailProgram(Transaction& tx)
+{
+    IPopProxy* server = m_manager->GetPopProxy();
+    if (!server || IsStopRequested())
+        return;
+    if (server->OfferReadyMessages(qv::host::kOfferWaitMs) == S_OK)
+        return;
+    const std::string why = "the local POP3 server did not offer the new mail within " +
+                            std::to_string(qv::host::kOfferWaitMs / 1000) + " seconds";
+    HostLogText(tx.utility, 3,
+                "The mail check has ended, but " + why + ": a mail program that collects now may not get it yet.");
+    MarkFailed(why);
 }
 
 // Mail left on a server for want of disk space: the user is shown how much room is lacking once,
@@ -254,10 +284,11 @@ std::string SelfTestQuestion(const std::vector<std::string>& accounts)
                            : "Quorvex has switched off accounts whose mail it could not get:\n";
     for (const std::string& account : accounts)
         text += "\n" + account;
-    text += one ? "\n\nIt is no longer checked, and its mail stays on the server. To switch it on again, run the "
+    // Each thing to know on a line of its own: a box nobody sees is logged line by line.
+    text += one ? "\n\nIt is no longer checked, and its mail stays on the server.\nTo switch it on again, run the "
                   "Connection Test, which switches on an account that passes it, or tick the account on the E-mail "
                   "Accounts tab of \"Configure Quorvex\"."
-                : "\n\nThey are no longer checked, and their mail stays on the server. To switch one on again, run "
+                : "\n\nThey are no longer checked, and their mail stays on the server.\nTo switch one on again, run "
                   "the Connection Test, which switches on an account that passes it, or tick the account on the "
                   "E-mail Accounts tab of \"Configure Quorvex\".";
     return text + "\n\nWould you like to run the Connection Test now?";

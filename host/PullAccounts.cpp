@@ -107,9 +107,12 @@ void CPullMailSchedule::ReportSwitchedOffAccounts(Transaction& tx)
         const CAccountRecord* record = walker.GetAccountRecord();
         if (!record || walker.IsEnabled() || !record->IsFailed())
             continue;
-        HostLog(tx.utility, 4, "Switched off after %d failed checks in a row (%s): account \"%s\" on %s. Its mail stays on the server.",
-                static_cast<int>(record->GetFailureCount()), FailureReason(record->GetFailureStatus()),
-                record->GetName(), walker.GetServerName());
+        // The account first: a log line keeps 170 characters, and long names must not push it out.
+        HostLog(tx.utility, 4,
+                "Switched off: account \"%s\" on %s, after %d failed checks in a row (%s). Its mail stays on the "
+                "server.",
+                record->GetName(), walker.GetServerName(), static_cast<int>(record->GetFailureCount()),
+                FailureReason(record->GetFailureStatus()));
         HostLogText(tx.utility, 4,
                     "To switch it on: run the Connection Test of \"Configure Quorvex\", tick it on the E-mail Accounts tab, "
                     "or import it again with pop3-account.sh.");
@@ -141,6 +144,8 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
 
     int accountNewMail = 0;
     unsigned megabytesShort = 0;
+    long newBefore = 0;
+    const bool counted = CountNew(&newBefore);
     const long result = PullAccount(walker.GetServerName(), walker.GetAccountRecord(), &accountNewMail, &megabytesShort);
     if (accountNewMail)
         tx.newMail = 1;
@@ -159,6 +164,11 @@ void CPullMailSchedule::PullOneAccount(Transaction& tx, CServerEnumerator& walke
         MarkFailed(name + ": mail stays on the server until at least " + std::to_string(megabytesShort) +
                    " MB more disk space is free");
     }
+    // How many messages the check stored, named by the account: also after a failure that came
+    // once some were stored.
+    long newAfter = 0;
+    if (counted && CountNew(&newAfter) && (result == 0 || newAfter > newBefore))
+        HostLog(tx.utility, 2, "Stored %ld new message(s) from %s.", std::max(newAfter - newBefore, 0L), name.c_str());
     // The password was kept from a server that may not be the account's: the user must hear of
     // it now, not after four checks.
     if (result == static_cast<long>(kErrorSecureLogOnWithdrawn))
@@ -226,7 +236,9 @@ long CPullMailSchedule::PullAccount(const char* server, CAccountRecord* record, 
     const long code = HRESULT_CODE(r) != 0 ? HRESULT_CODE(r) : kUnknownFailure;
     if (code != ERROR_DISK_FULL) {
         m_manager->SetStatus(LoadHostString(qv::host::kStrPullFailedStatus).c_str());
-        HostLogText(m_manager->GetUtility(), 3, LoadHostString(qv::host::kStrPullFailedLog));
+        // The plug-in's name means nothing to the user and reads as if the local POP3 server had
+        // failed: the Error that follows names the account, its server and the cause.
+        HostLogText(m_manager->GetUtility(), 1, LoadHostString(qv::host::kStrPullFailedLog));
     }
     int status = 0;
     if (SUCCEEDED(plugin->GetStatus(&status)))

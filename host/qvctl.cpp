@@ -4,6 +4,7 @@
 #include "host/HostWindow.h"
 #include "mailstore/CLogFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +35,9 @@ constexpr const char* kHelp =
     "\n"
     "  qvctl checkmail          makes the relay check mail now, unless a check is under way, and\n"
     "                           returns at once (0: the relay got the request).\n"
-    "  qvctl checkmail --wait   makes the relay check mail and waits until the check has ended:\n"
+    "  qvctl checkmail --wait   makes the relay check mail and waits until the check has ended\n"
+    "                           and the local POP3 server offers the mail it stored (so that a mail\n"
+    "                           program started then collects it):\n"
     "                           0 when every enabled account was checked without an error, 3 when\n"
     "                           an account failed or is switched off for its failures, a message\n"
     "                           stays on its server for want of disk space, or the check itself\n"
@@ -72,7 +77,8 @@ std::string LogPath()
     return CLogFile().GetPath();
 }
 
-// What the last check to end did not get done, as the relay wrote it ("" when it cannot be read).
+// What the last check to end did not get done, as the relay wrote it ("" when it cannot be read),
+// with its control characters shown: it holds servers' replies, and goes to standard error.
 std::string LastCheckFailure()
 {
     HKEY key = nullptr;
@@ -87,7 +93,27 @@ std::string LastCheckFailure()
     if (rc != ERROR_SUCCESS || type != REG_SZ)
         return {};
     text.resize(std::strlen(text.c_str()));
-    return text;
+    return qv::resources::ShowControlCharacters(text);
+}
+
+// Why qvctl looked where it did, after the folder's path: a relay started with another user or
+// other variables publishes itself elsewhere.
+std::string LookedWhy()
+{
+    std::string why;
+    switch (qv::window::WhereRuntimeFolderComesFrom()) {
+    case qv::window::RuntimeFolderOrigin::Named:
+        why = "the runtime folder that QUORVEX_RUNTIME_DIR names";
+        break;
+    case qv::window::RuntimeFolderOrigin::Xdg:
+        why = "the runtime folder in XDG_RUNTIME_DIR (QUORVEX_RUNTIME_DIR is not set)";
+        break;
+    case qv::window::RuntimeFolderOrigin::Default:
+        why = "the runtime folder of user " + std::to_string(geteuid()) +
+              " when neither QUORVEX_RUNTIME_DIR nor XDG_RUNTIME_DIR is set";
+        break;
+    }
+    return why + "; a relay started by another user or with other values of these is not seen";
 }
 
 // Asks for a check and waits for the end of a check that this request started.
@@ -160,9 +186,12 @@ int main(int argc, char** argv)
     }
     HWND relay = FindWindowA(qv::host::kWindowClass, qv::host::kWindowTitle);
     if (!relay) {
-        std::fprintf(message != 0 ? stderr : stdout, "qvctl: Quorvex is not running\n");
+        FILE* out = message != 0 ? stderr : stdout;
+        std::fprintf(out, "qvctl: Quorvex is not running\n");
         std::string folder, why;
-        if (!qv::window::UsableRuntimeFolder(&folder, &why))
+        const bool usable = qv::window::UsableRuntimeFolder(&folder, &why);
+        std::fprintf(out, "qvctl: looked for it in %s, %s\n", folder.c_str(), LookedWhy().c_str());
+        if (!usable)
             std::fprintf(stderr, "qvctl: the runtime folder %s cannot be used (%s): no relay can run there\n",
                          folder.c_str(), why.c_str());
         return kNotRunning;

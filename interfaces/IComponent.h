@@ -56,8 +56,14 @@ protected:
     ~IPrintWorker() = default;
 };
 
-// PopProxy (the local POP3 server): no operations of its own.
+// PopProxy (the local POP3 server).
 struct IPopProxy : IComponent {
+    // Reads the messages ready for the mail program again now and returns once the server offers
+    // them (S_OK), so that a mail program that connects at the end of a mail check finds what the
+    // check stored; S_FALSE when that did not happen within waitMs or the server does not run
+    // (the server's own look every few seconds then finds them).
+    virtual HRESULT OfferReadyMessages(DWORD waitMs) = 0;
+
 protected:
     ~IPopProxy() = default;
 };

@@ -27,6 +27,21 @@ bool ReadId(std::string_view text, long* id)
     return error == std::errc() && stop == end && *id > 0;
 }
 
+// A line of a deleted message: its row ID, a blank, its user ID (into *message when given).
+bool ReadLine(std::string_view line, MaildropEntry* message)
+{
+    const std::size_t blank = line.find(' ');
+    long messageId = 0, userId = 0;
+    if (blank == std::string_view::npos || !ReadId(line.substr(0, blank), &messageId) ||
+        !ReadId(line.substr(blank + 1), &userId))
+        return false;
+    if (message) {
+        message->messageId = messageId;
+        message->userId = userId;
+    }
+    return true;
+}
+
 } // namespace
 
 DeletedJournal::DeletedJournal()
@@ -48,35 +63,24 @@ DWORD DeletedJournal::Append(const std::string& store, std::span<const MaildropE
     return rc == ERROR_SUCCESS ? qv::files::AppendLines(m_path, qv::files::StoreLine(store) + Lines(messages)) : rc;
 }
 
-DWORD DeletedJournal::Replace(const std::vector<StoreMessages>& stores)
+DWORD DeletedJournal::Replace(const std::string& store, std::span<const MaildropEntry> messages)
 {
-    std::vector<qv::files::StoreLines> lines;
-    for (const StoreMessages& store : stores)
-        lines.push_back({store.store, Lines(store.messages)});
-    return qv::files::WriteByStore(m_path, lines);
+    return qv::files::ReplaceLinesOf(m_path, store, Lines(messages));
 }
 
-DWORD DeletedJournal::Read(std::vector<StoreMessages>* stores) const
+DWORD DeletedJournal::Read(const std::string& store, std::vector<MaildropEntry>* messages,
+                           std::vector<qv::files::OtherLines>* others) const
 {
-    stores->clear();
-    std::string text;
-    DWORD rc = qv::files::ReadWholeFile(m_path, &text);
-    if (rc == ERROR_FILE_NOT_FOUND)
-        return ERROR_SUCCESS;
+    messages->clear();
+    std::string own;
+    const DWORD rc = qv::files::ReadLinesOf(m_path, store, &own, others,
+                                            [](std::string_view line) { return ReadLine(line, nullptr); });
     if (rc != ERROR_SUCCESS)
         return rc;
-    for (const qv::files::StoreLines& lines : qv::files::SplitByStore(text)) {
-        StoreMessages store{lines.store, {}};
-        for (std::size_t pos = 0, next = 0; pos < lines.lines.size(); pos = next) {
-            std::string_view line = qv::files::LineAt(lines.lines, pos, &next);
-            const std::size_t blank = line.find(' ');
-            MaildropEntry message;
-            if (blank != std::string_view::npos && ReadId(line.substr(0, blank), &message.messageId) &&
-                ReadId(line.substr(blank + 1), &message.userId))
-                store.messages.push_back(std::move(message));
-        }
-        if (!store.messages.empty())
-            stores->push_back(std::move(store));
+    for (std::size_t pos = 0, next = 0; pos < own.size(); pos = next) {
+        MaildropEntry message;
+        if (ReadLine(qv::files::LineAt(own, pos, &next), &message))
+            messages->push_back(std::move(message));
     }
     return ERROR_SUCCESS;
 }

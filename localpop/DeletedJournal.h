@@ -19,6 +19,7 @@
 
 #include "localpop/MaildropSource.h"
 #include "platform/wintypes.h"
+#include "popfetch/StoreJournal.h"
 
 #include <span>
 #include <string>
@@ -30,12 +31,6 @@ class DeletedJournal {
 public:
     static constexpr const char* kFileName = "PopDeleted.jnl";
 
-    // The messages of one mail store ("" : lines that name none), row and user IDs only.
-    struct StoreMessages {
-        std::string store;
-        std::vector<MaildropEntry> messages;
-    };
-
     // The journal in the installation's "Messages" folder.
     DeletedJournal();
     // The journal in messagesFolder.
@@ -44,12 +39,15 @@ public:
     // Appends the messages (their row and user IDs) of store and syncs the file, and the folder
     // when the file is new. ERROR_SUCCESS or the file error.
     [[nodiscard]] DWORD Append(const std::string& store, std::span<const MaildropEntry> messages);
-    // Makes the file hold exactly these messages; none: removes it. ERROR_SUCCESS or the file
-    // error.
-    [[nodiscard]] DWORD Replace(const std::vector<StoreMessages>& stores);
-    // The messages the file holds, by store, into *stores; a missing file holds none.
-    // ERROR_SUCCESS or the file error.
-    [[nodiscard]] DWORD Read(std::vector<StoreMessages>* stores) const;
+    // Makes the file hold exactly these messages for store, keeping the lines of other stores as
+    // they are; nothing left: removes it. ERROR_SUCCESS or the file error (the file then stays as
+    // it was).
+    [[nodiscard]] DWORD Replace(const std::string& store, std::span<const MaildropEntry> messages);
+    // The messages the file holds for store (row and user IDs only) into *messages, and how many
+    // it holds for each other store into *others, without keeping those; a missing file holds
+    // none. ERROR_SUCCESS or the file error.
+    [[nodiscard]] DWORD Read(const std::string& store, std::vector<MaildropEntry>* messages,
+                             std::vector<qv::files::OtherLines>* others) const;
 
     const std::string& Path() const { return m_path; }
 

@@ -2,6 +2,7 @@
 
 #include "interfaces/IUtility.h"
 #include "localpop/AccountLogon.h"
+#include "localpop/MaildropReadRequests.h"
 #include "localpop/PopProxyLog.h"
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CMsg.h"
@@ -54,8 +55,8 @@ std::vector<long> RetireAll(CDBConnection* connection, const std::vector<Maildro
 
 } // namespace
 
-MaildropCache::MaildropCache(IUtility* host)
-    : m_host(host), m_list(std::make_shared<MaildropList>()), m_lastUse(Clock::now())
+MaildropCache::MaildropCache(IUtility* host, MaildropReadRequests* requests)
+    : m_host(host), m_requests(requests), m_list(std::make_shared<MaildropList>()), m_lastUse(Clock::now())
 {
     m_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (m_stopEvent)
@@ -84,23 +85,36 @@ MaildropCache::~MaildropCache()
 void MaildropCache::ThreadMain()
 {
     SetCurrentThreadPriority(THREAD_PRIORITY_LOWEST);
+    const HANDLE wake = m_requests ? m_requests->WakeEvent() : nullptr;
+    const HANDLE events[] = {m_stopEvent, wake};
+    const DWORD waitFor = wake ? 2 : 1;
+    std::uint64_t answered = 0;
+    DWORD woken = WAIT_TIMEOUT;
     do {
+        // A request made after this point is answered by the next pass, which its wake starts.
+        const std::uint64_t asked = m_requests ? m_requests->Latest() : 0;
+        bool current = false;
         try {
-            Pass();
+            current = Pass(asked > answered);
         } catch (const std::exception&) {
             // Out of memory in the middle of a reload: start again empty at the next pass.
             std::lock_guard lock(m_lock);
             m_list = std::make_shared<MaildropList>();
+        }
+        if (current && asked > answered) {
+            answered = asked;
+            m_requests->Answer(asked);
         }
         {
             std::lock_guard lock(m_lock);
             m_firstPassDone = true;
         }
         m_firstPass.notify_all();
-    } while (WaitForSingleObject(m_stopEvent, kPassIntervalMs) == WAIT_TIMEOUT);
+        woken = WaitForMultipleObjects(waitFor, events, FALSE, kPassIntervalMs);
+    } while (woken == WAIT_TIMEOUT || woken == WAIT_OBJECT_0 + 1);
 }
 
-void MaildropCache::Pass()
+bool MaildropCache::Pass(bool readAnyway)
 {
     std::lock_guard work(m_work);
     bool read = false;
@@ -109,8 +123,10 @@ void MaildropCache::Pass()
         read = m_read;
     }
     // First of all (once): what an earlier run's QUITs deleted is never offered again.
-    if (Recover() && (!read || IsStale()))
-        ReadReady();
+    const bool recovered = Recover();
+    bool current = recovered;
+    if (recovered && (!read || readAnyway || IsStale()))
+        current = ReadReady();
     // Not only when the cache was fresh: a file that stays unreadable keeps the cache stale,
     // and the messages deleted meanwhile must still be retired.
     bool idle = false;
@@ -123,6 +139,7 @@ void MaildropCache::Pass()
         std::lock_guard lock(m_lock);
         m_lastUse = Clock::now();
     }
+    return current;
 }
 
 bool MaildropCache::IsStale() const
@@ -137,7 +154,7 @@ bool MaildropCache::IsStale() const
 void MaildropCache::Reload()
 {
     std::lock_guard work(m_work);
-    ReadReady();
+    (void)ReadReady();
 }
 
 void MaildropCache::Commit()
@@ -192,12 +209,29 @@ void MaildropCache::RetireDeleted()
 void MaildropCache::RewriteJournalLocked()
 {
     // A journal left too long only retires its messages again at the next start, which finds
-    // them retired already. The messages of other stores stay in it.
-    std::vector<DeletedJournal::StoreMessages> stores{{m_store, m_deleted}};
-    stores.insert(stores.end(), m_otherStores.begin(), m_otherStores.end());
-    if (DWORD rc = m_journal.Replace(stores); rc != ERROR_SUCCESS)
+    // them retired already. The messages of other stores stay in it. A journal that could not be
+    // read at the start is never rewritten: what it holds waits for a start that reads it.
+    if (!m_journalRead)
+        return;
+    if (DWORD rc = m_journal.Replace(m_store, m_deleted); rc != ERROR_SUCCESS)
         PopProxyLog().Warning("Cannot rewrite " + m_journal.Path() + ". Error " + std::to_string(rc));
 }
+
+namespace {
+
+// The Warning for the messages a journal keeps for another store (at most a log line's 170
+// characters before the store's name, which goes last).
+std::string KeptWarning(const qv::files::OtherLines& other)
+{
+    const std::string kept = "Kept " + std::to_string(other.lines) + " messages deleted at QUIT in " +
+                             DeletedJournal::kFileName;
+    constexpr const char* kLetGo = " (to let them go: README, \"Changing the mail store\")";
+    if (other.store.empty())
+        return kept + " that name no mail store: no start retires them" + kLetGo;
+    return kept + " until a start on their mail store" + kLetGo + ": " + other.store;
+}
+
+} // namespace
 
 bool MaildropCache::Recover()
 {
@@ -211,28 +245,22 @@ bool MaildropCache::Recover()
     {
         std::lock_guard lock(m_lock);
         m_store = store;
-        std::vector<DeletedJournal::StoreMessages> stores;
-        if (DWORD rc = m_journal.Read(&stores); rc != ERROR_SUCCESS) {
-            PopProxyLog().Error("Cannot read " + m_journal.Path() + ". Error " + std::to_string(rc));
+        // Only the store that wrote them holds these messages under these row IDs; in another
+        // one they name other messages, which must not be retired. A store that cannot be told
+        // retires none.
+        std::vector<qv::files::OtherLines> others;
+        if (DWORD rc = m_journal.Read(m_store, &journal, &others); rc != ERROR_SUCCESS) {
+            PopProxyLog().Error("Cannot read " + m_journal.Path() + " (error " + std::to_string(rc) +
+                                "): it is kept as it is, and what it holds waits for a start that can read it");
             return true;
         }
-        // Only the store that wrote them holds these messages under these row IDs; in another
-        // one they name other messages, which must not be retired.
-        for (DeletedJournal::StoreMessages& written : stores) {
-            if (!m_store.empty() && written.store == m_store)
-                journal = std::move(written.messages);
-            else
-                m_otherStores.push_back(std::move(written));
+        m_journalRead = true;
+        if (m_store.empty() && !journal.empty()) {
+            others.insert(others.begin(), {m_store, true, journal.size()});
+            journal.clear();
         }
-        for (const DeletedJournal::StoreMessages& other : m_otherStores)
-            PopProxyLog().Warning(
-                other.store.empty()
-                    ? "Kept " + std::to_string(other.messages.size()) + " messages deleted at QUIT in " +
-                          m_journal.Path() +
-                          " that name no mail store: nothing shows which store holds them, so no start retires "
-                          "them (the mail program may get them again)"
-                    : "Kept " + std::to_string(other.messages.size()) + " messages deleted at QUIT in " +
-                          m_journal.Path() + " until a start on the mail store that holds them: " + other.store);
+        for (const qv::files::OtherLines& other : others)
+            PopProxyLog().Warning(KeptWarning(other));
     }
     if (journal.empty())
         return true;

@@ -12,11 +12,15 @@
 //     that a QUIT deleted is set to state 5 (retired).
 // Use is taking a snapshot (log-on) and a reload that adds or drops a message.
 //
+// Asked to read now (MaildropReadRequests, when the server gives one), the thread wakes at once
+// and reads the ready messages whatever the count says, then answers the request.
+//
 // The deleted list is also kept in a file (DeletedJournal), written and synced before QUIT is
 // answered: the first pass, before anything is offered, retires the messages that the file of
 // an earlier run still holds for this mail store (a crash came before their commit), so a
 // restart carries out what a QUIT was answered for. The messages of other stores stay in the
-// file, with a Warning, until a start on their store.
+// file, with a Warning, until a start on their store; they are counted, not kept in memory. A
+// file that cannot be read is kept as it is (this run only appends to it) and said.
 //
 // A message whose file is missing or empty is retired when it is read. A file that cannot be
 // opened for another reason (it may be held or unreachable for a moment) is left out and tried
@@ -51,6 +55,8 @@ struct IUtility;
 
 namespace qv::popdepot {
 
+class MaildropReadRequests;
+
 class MaildropCache final : public MaildropSource {
 public:
     using Clock = std::chrono::steady_clock;
@@ -60,8 +66,9 @@ public:
     static constexpr DWORD kPassIntervalMs = 5000;
 
     // Starts the cache thread (none when its stop event cannot be made: the cache then stays
-    // empty). host may be null: the cache then never reads the database.
-    explicit MaildropCache(IUtility* host);
+    // empty). host may be null: the cache then never reads the database. requests, when given,
+    // must outlive the cache: its thread answers them.
+    explicit MaildropCache(IUtility* host, MaildropReadRequests* requests = nullptr);
     // Stops the thread, retires what is on the deleted list and frees the connection.
     ~MaildropCache() override;
     MaildropCache(const MaildropCache&) = delete;
@@ -74,9 +81,11 @@ public:
     std::shared_ptr<const MaildropList> TakeList() override;
     void CommitDeleted(std::span<const long> messageIds) override;
 
-    // One pass of the cache thread: a reload when the cache is stale, then a commit when it has
-    // been unused for kIdleCommitDelay.
-    void Pass();
+    // One pass of the cache thread: a reload when the cache is stale (or always, with
+    // readAnyway), then a commit when it has been unused for kIdleCommitDelay. True when the
+    // cache then holds the ready messages as the database has them (false without the host or
+    // the database).
+    bool Pass(bool readAnyway = false);
     // Reads the ready messages again (after retiring what the journal of an earlier run holds,
     // when that has not been done yet).
     void Reload();
@@ -101,7 +110,8 @@ private:
     // cannot be retired now join the deleted list, those of other stores stay in the journal.
     // False (tried again later) without the host or the database.
     bool Recover();
-    void ReadReady();
+    // False when the messages could not be read (no host, no database).
+    bool ReadReady();
     void RetireDeleted();
     bool Connect();
     NodeResult MakeNode(long messageId, long userId, MaildropEntry* node);
@@ -109,6 +119,7 @@ private:
     void RewriteJournalLocked();
 
     IUtility* m_host;
+    MaildropReadRequests* m_requests;    // null: the thread reads at its own pace only
     std::mutex m_work;                   // the database and file work, and everything it alone uses:
     std::unique_ptr<CDBConnection> m_connection;
     bool m_recovered = false;            // the journal of an earlier run has been carried out
@@ -117,7 +128,7 @@ private:
     std::vector<MaildropEntry> m_deleted;
     DeletedJournal m_journal;            // m_deleted, as it stands after a crash
     std::string m_store;                 // the store m_deleted is of (StoreIdentity), once recovered
-    std::vector<DeletedJournal::StoreMessages> m_otherStores; // the journal's messages of other stores
+    bool m_journalRead = false;          // the journal of an earlier run was read (else never rewritten)
     bool m_read = false;                 // the ready messages have been read at least once
     Clock::time_point m_lastUse;
     bool m_firstPassDone = false;

@@ -52,10 +52,10 @@ std::vector<long> ReadyMessageIds(CDBConnection* connection, long userId)
 
 } // namespace
 
-void MaildropCache::ReadReady()
+bool MaildropCache::ReadReady()
 {
     if (!Recover())
-        return;
+        return false;
     const long userId = m_host->GetUserID();
     const std::vector<long> ready = ReadyMessageIds(m_connection.get(), userId);
     std::shared_ptr<const MaildropList> before;
@@ -107,6 +107,7 @@ void MaildropCache::ReadReady()
         m_firstPass.notify_all();
         m_host->CountUnread(); // so that the next passes compare with a count that is known
     }
+    return true;
 }
 
 MaildropCache::NodeResult MaildropCache::MakeNode(long messageId, long userId, MaildropEntry* node)

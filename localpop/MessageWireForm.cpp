@@ -16,15 +16,50 @@ constexpr std::string_view kDotLine = ".\r\n";
 
 } // namespace
 
-std::size_t WireFormer::Put(std::string_view piece)
+std::size_t WireFormer::Put(std::string_view piece, std::string* out)
 {
-    std::size_t used = m_decoder.Put(piece, nullptr);
-    Skip(piece.substr(0, used));
+    const std::size_t before = out->size();
+    m_text.clear();
+    const std::size_t used = m_decoder.Put(piece, &m_text);
+    m_textBytes += m_text.size();
+    m_stuffer.Put(m_text, out);
+    if (m_decoder.Ended()) {
+        if (m_textBytes == 0)
+            out->append(kDotLine); // the end line alone: an empty message
+        else
+            m_stuffer.Finish(out); // the last line is whole: the end line
+    }
+    if (m_unchanged)
+        Compare(piece.substr(0, used), std::string_view(out->data() + before, out->size() - before));
     return used;
+}
+
+void WireFormer::Compare(std::string_view taken, std::string_view given)
+{
+    // What comes out must be what waits and then what was taken now, up to the bytes that still
+    // wait (a "." or a CR that the next piece decides on).
+    const std::size_t fromWaiting = std::min(m_waiting.size(), given.size());
+    if (std::string_view(m_waiting).substr(0, fromWaiting) != given.substr(0, fromWaiting)) {
+        m_unchanged = false;
+        return;
+    }
+    given.remove_prefix(fromWaiting);
+    m_waiting.erase(0, fromWaiting);
+    if (!m_waiting.empty()) {
+        m_waiting.append(taken); // nothing of the taken bytes came out yet
+    } else if (taken.substr(0, given.size()) == given) {
+        m_waiting.assign(taken.substr(given.size()));
+    } else {
+        m_unchanged = false;
+        return;
+    }
+    if (m_decoder.Ended() && !m_waiting.empty())
+        m_unchanged = false; // bytes taken that were not handed out
 }
 
 void WireFormer::Skip(std::string_view piece)
 {
+    m_skipped = true;
     m_taken += piece.size();
     if (piece.size() >= 4) {
         m_tail.assign(piece.substr(piece.size() - 4));
@@ -35,34 +70,46 @@ void WireFormer::Skip(std::string_view piece)
     }
 }
 
-std::string WireFormer::Finish()
+void WireFormer::Finish(std::string* out)
 {
     if (m_decoder.Ended())
-        return {};
-    std::string_view tail = m_tail;
-    std::string end;
-    bool whole = m_taken == tail.size();
-    if (tail.ends_with("\r\n.\r")) {
-        end = "\n"; // cut inside the end line
-    } else if (tail.ends_with("\r\n.") || (whole && (tail == "." || tail == ".\r"))) {
-        end = tail.ends_with('\r') ? "\n" : "\r\n";
+        return;
+    m_unchanged = false; // what completes it was not taken
+    if (m_skipped) {
+        out->append(SkippedCompletion());
+    } else if (m_textBytes == 0) {
+        out->append(kDotLine); // nothing but perhaps the start of the end line: an empty message
     } else {
-        // Cut inside a line, after its CR, or after a whole line.
-        if (tail.ends_with('\r'))
-            end = "\n";
-        else if (!tail.empty() && !tail.ends_with(kCrLf))
-            end = kCrLf;
-        end.append(kDotLine);
+        // A line cut anywhere (after its CR too) is ended; a "." that began a line, and a CR
+        // after it, were the start of the end line.
+        m_stuffer.Finish(out);
     }
-    Put(end);
-    return end;
+}
+
+std::string WireFormer::SkippedCompletion() const
+{
+    std::string_view tail = m_tail;
+    bool whole = m_taken == tail.size();
+    if (tail.ends_with("\r\n.\r"))
+        return "\n"; // cut inside the end line
+    if (tail.ends_with("\r\n.") || (whole && (tail == "." || tail == ".\r")))
+        return tail.ends_with('\r') ? "\n" : "\r\n";
+    // Cut inside a line, after its CR, or after a whole line.
+    std::string end;
+    if (tail.ends_with('\r'))
+        end = "\n";
+    else if (!tail.empty() && !tail.ends_with(kCrLf))
+        end = kCrLf;
+    return end.append(kDotLine);
 }
 
 std::string WireForm(std::string_view stored)
 {
     WireFormer former;
-    std::string wire(stored.substr(0, former.Put(stored)));
-    return wire.append(former.Finish());
+    std::string wire;
+    former.Put(stored, &wire);
+    former.Finish(&wire);
+    return wire;
 }
 
 MessageWireStream::MessageWireStream(std::size_t pieceSize)
@@ -110,41 +157,40 @@ bool MessageWireStream::Next(std::string* out)
 {
     if (m_done)
         return false;
-    // Read straight into the caller's text (no more than the file holds, as far as it is
-    // known); what follows the end line is cut off again.
+    // No more than the file holds, as far as it is known. A file sent as it is is read straight
+    // into the caller's text; any other into a piece of its own, whose wire form is appended.
     std::size_t want = m_unread > 0 && m_unread < m_pieceSize ? static_cast<std::size_t>(m_unread) : m_pieceSize;
-    std::size_t start = out->size();
-    out->resize(start + want);
+    std::string& into = m_trusted ? *out : m_read;
+    const std::size_t start = m_trusted ? out->size() : 0;
+    into.resize(start + want);
     ssize_t got = 0;
     do {
-        got = read(m_fd, out->data() + start, want);
+        got = read(m_fd, into.data() + start, want);
     } while (got < 0 && errno == EINTR);
+    into.resize(start + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got > 0) {
         m_unread -= std::min<unsigned long long>(m_unread, static_cast<unsigned long long>(got));
-        const std::string_view piece(out->data() + start, static_cast<std::size_t>(got));
+        const std::string_view piece(into.data() + start, static_cast<std::size_t>(got));
         if (m_trusted) {
             m_former.Skip(piece);
-            out->resize(start + piece.size());
             if (m_unread == 0) {
                 m_done = true;
                 Close();
             }
             return true;
         }
-        const std::size_t used = m_former.Put(piece);
-        out->resize(start + used);
+        const std::size_t used = m_former.Put(piece, out);
         if (m_former.Ended()) {
-            m_whole = m_whole && used == piece.size() && m_unread == 0;
+            m_whole = m_whole && m_former.Unchanged() && used == piece.size() && m_unread == 0;
             m_done = true;
             Close();
         }
         return true;
     }
     // The end of the file, or a failed read, before the end line.
-    out->resize(start);
     m_readFailed = got < 0;
     m_whole = false;
-    out->append(m_former.Finish());
+    m_former.Finish(out);
     m_done = true;
     Close();
     return true;

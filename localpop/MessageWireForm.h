@@ -2,11 +2,20 @@
 // The message text as RETR and TOP send it after "+OK", read from the stored message file in
 // pieces of bounded size, so that what a connection holds does not grow with the message.
 //
-// The file already has the form a POP3 server sends (stuffed lines, CR LF, the end line
-// "\r\n.\r\n"; popfetch/MessageCodec.h), so it is sent as it is. A damaged file never leaves the
-// client waiting: a file without its end line (truncated, or cut inside the end line) gets one,
-// and bytes after the first end line are not sent, since the client would take them for replies.
-// A file that cannot be read to its end is ended the same way where the reading stopped.
+// What is sent is the stored text in the one form every client reads alike (the wire form): the
+// text as RFC 1939 reads the file (only CR LF ends a line; the first "." of a line that begins
+// with "." is stuffing), stuffed again with every line ending in CR LF. A file that the relay
+// stored is already in that form and is sent as it is. Mail programs differ only on what is not:
+// a lone LF, which many take for a line end, so that they would strip a "." after it that RFC
+// 1939 keeps (and end the message at a line "." after it), and a line that begins with a single
+// "." before other text, whose "." some keep. Sent as lines of CR LF, with the stuffing those
+// lines need, such a text reads the same in every mail program, and the size LIST gives is what
+// each of them gets.
+//
+// A damaged file never leaves the client waiting: a file without its end line (truncated, or cut
+// inside the end line) gets one, and bytes after the first end line are not sent, since the
+// client would take them for replies. A file that cannot be read to its end is ended the same
+// way where the reading stopped.
 //
 // The size LIST and STAT give (MessageOctets) is counted from the same pieces, so it is always
 // what RETR sends: the message without its stuffing and without the end line (RFC 1939).
@@ -23,28 +32,45 @@ namespace qv::popdepot {
 // first end line, or, when it has none, the text and what completes it.
 class WireFormer {
 public:
-    // How many bytes of piece belong to the wire form: all of them until the end line has
-    // passed, then none.
-    std::size_t Put(std::string_view piece);
-    // Takes a piece that is known to hold no end line (but perhaps the start of one at its very
-    // end) without looking into it: only what Finish needs is kept.
+    // Appends the wire form of piece to *out (a byte at the end of a piece may wait for the next
+    // one). Answers how many bytes of piece belong to the stored text: all of them until the end
+    // line has passed, then none.
+    std::size_t Put(std::string_view piece, std::string* out);
+    // Takes a piece that is known to be in wire form already and to hold no end line (but
+    // perhaps the start of one at its very end) without looking into it: only what Finish needs
+    // is kept. Either every piece is skipped or none.
     void Skip(std::string_view piece);
     bool Ended() const { return m_decoder.Ended(); }
-    // After the last piece: what completes a text without its end line ("" for one that has it).
-    std::string Finish();
+    // True while what was handed out is what was taken, byte for byte (but for bytes still
+    // waiting): the stored text is its own wire form so far.
+    bool Unchanged() const { return m_unchanged; }
+    // After the last piece: appends what completes a text without its end line (nothing for one
+    // that has it).
+    void Finish(std::string* out);
 
 private:
-    qv::msg::DotDecoder m_decoder;
-    std::string m_tail;            // the last (up to 4) bytes taken
-    unsigned long long m_taken = 0; // bytes taken
-};
+    // Follows whether given, what came out of taken, is taken byte for byte (Unchanged).
+    void Compare(std::string_view taken, std::string_view given);
+    // The completion of a text taken with Skip: from its last bytes alone.
+    std::string SkippedCompletion() const;
 
+    qv::msg::DotDecoder m_decoder; // the stored text read as RFC 1939 reads it
+    qv::msg::DotStuffer m_stuffer; // and stuffed again
+    std::string m_text;            // the text of the piece in hand
+    std::string m_waiting;         // bytes taken but not yet handed out, while unchanged
+    unsigned long long m_textBytes = 0; // text read so far
+    bool m_unchanged = true;
+    bool m_skipped = false;
+    std::string m_tail;             // the last (up to 4) bytes skipped
+    unsigned long long m_taken = 0; // bytes skipped
+};
 // The wire form of a whole stored text (as MessageWireStream reads it from a file).
 std::string WireForm(std::string_view stored);
 
 class MessageWireStream {
 public:
-    // The most a piece holds: what a connection keeps of a message at a time.
+    // The most of the file a piece holds: what a connection keeps of a message at a time. (Its
+    // wire form may be larger, twice as large at most: a lone LF gains a CR.)
     static constexpr std::size_t kPieceSize = 64 * 1024;
 
     explicit MessageWireStream(std::size_t pieceSize = kPieceSize);
@@ -73,10 +99,11 @@ private:
     std::size_t m_pieceSize;
     int m_fd = -1;
     WireFormer m_former;
+    std::string m_read;              // a piece of the file, as read (but for one sent as it is)
     long long m_size = 0;            // the file's, at Open
     unsigned long long m_unread = 0; // bytes of the file not read yet, as its size said at Open
     bool m_trusted = false;          // sent as it is (Open's wholeFile)
-    bool m_whole = false;            // so far, every byte read belongs to the wire form
+    bool m_whole = false;            // so far, the wire form is every byte read, as it was read
     bool m_done = true;
     bool m_readFailed = false;
 };

@@ -1,5 +1,6 @@
 #include "localpop/Pop3Protocol.h"
 
+#include "charstring/Utf8.h"
 #include "localpop/PopDepotStrings.h"
 
 namespace qv::popdepot {
@@ -43,11 +44,13 @@ std::string Pop3Protocol::Handle(std::string_view line)
     m_logonAbandoned = false;
     m_line.assign(line);
     m_command.Parse(m_line);
+    // Every refusal below, and APOP's, is of a command the state does not take.
+    m_invalid = m_state != kTransaction;
     const CommandRule* rule = RuleFor(m_command.Code());
     if (!rule) {
         std::string_view word = m_command.Word();
         if (m_state != kTransaction)
-            word = word.substr(0, kMaxEchoBeforeLogon);
+            word = word.substr(0, qv::utf8::WholeCharactersLength(word, kMaxEchoBeforeLogon));
         return Line(FormatPopString(kStrUnknownCommand, std::string(word).c_str()));
     }
     if ((rule->states & (1u << m_state)) == 0)
@@ -55,6 +58,7 @@ std::string Pop3Protocol::Handle(std::string_view line)
     int args = ArgCount(*rule);
     if (args < rule->minArgs || args > rule->maxArgs)
         return ArgsRefusal(rule->argsReply);
+    m_invalid = rule->code == Pop3Command::Apop;
     return (this->*rule->handler)();
 }
 

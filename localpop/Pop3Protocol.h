@@ -44,7 +44,8 @@ class Pop3Protocol {
 public:
     enum State { kAuthorization = 0, kUserGiven = 1, kTransaction = 2 };
     // The most of an unknown command word that the reply echoes before the log-on: a client that
-    // has not logged on gets short replies, however long the words it sends.
+    // has not logged on gets short replies, however long the words it sends. A UTF-8 character
+    // that does not fit whole is left out whole.
     static constexpr std::size_t kMaxEchoBeforeLogon = 40;
 
     explicit Pop3Protocol(MaildropSource& source);
@@ -57,9 +58,10 @@ public:
     // rest follows through ReadBody.
     std::string Handle(std::string_view line);
     // Appends the next piece of the message that RETR or TOP sends, or of the listing of LIST or
-    // UIDL (about MessageWireStream::kPieceSize bytes at most), to *out. False, with nothing
-    // appended, when there is no more: the last piece ends with the end line. What a connection
-    // holds of a reply so never grows with the message or the maildrop.
+    // UIDL (about MessageWireStream::kPieceSize bytes; twice that at most for a message of lone
+    // LFs), to *out. False, with nothing appended, when there is no more: the last piece ends
+    // with the end line. What a connection holds of a reply so never grows with the message or
+    // the maildrop.
     bool ReadBody(std::string* out);
 
     // Every password check goes through the gate first (none: checked at once). The gate
@@ -68,6 +70,10 @@ public:
 
     // True when the last command was a PASS that was refused.
     bool LogonRefused() const { return m_logonRefused; }
+    // True when the last command came before the log-on and was refused as one the state does
+    // not take: an unknown word, a command of another state, arguments it does not take, APOP.
+    // (A refused password is not: LogonRefused.)
+    bool RefusedAsInvalid() const { return m_invalid; }
     // True when the last command was a PASS whose wait the gate gave up: it has no reply, and
     // the conversation is over.
     bool LogonAbandoned() const { return m_logonAbandoned; }
@@ -127,6 +133,7 @@ private:
     bool m_over = false;
     bool m_logonRefused = false;
     bool m_logonAbandoned = false;
+    bool m_invalid = false;
     LogonGate* m_gate = nullptr;
     // The message being sent for RETR or TOP (TOP passes it through m_top).
     std::unique_ptr<MessageWireStream> m_body;

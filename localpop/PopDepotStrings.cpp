@@ -49,11 +49,12 @@ const StringTableEntry kStrings[] = {
     {kStrCannotRead, "-ERR Message %s cannot be read now."},
     {kStrTooManyConnections, "-ERR Too many connections; try again later."},
     {kStrMailboxNotRead, "-ERR The mailbox has not been read yet; try again later."},
+    {kStrTooManyInvalid, "-ERR Too many invalid commands."},
 };
 
 constexpr const char* kMissingText = "Cannot load string resource!";
 constexpr UINT kFirstString = kStrSocketsFailed;
-constexpr UINT kLastString = kStrMailboxNotRead;
+constexpr UINT kLastString = kStrTooManyInvalid;
 
 } // namespace
 

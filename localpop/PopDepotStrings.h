@@ -47,6 +47,7 @@ enum PopDepotString : UINT {
     kStrCannotRead = 135,       // "-ERR Message %s cannot be read now."
     kStrTooManyConnections = 136, // "-ERR Too many connections; try again later."
     kStrMailboxNotRead = 137,   // "-ERR The mailbox has not been read yet; try again later."
+    kStrTooManyInvalid = 138,   // "-ERR Too many invalid commands."
     // (the ids run from 101 to the last above without a gap)
 };
 

@@ -42,6 +42,11 @@ HRESULT PopProxyComponent::Shutdown()
     return PopProxyModule::Instance().Shutdown();
 }
 
+HRESULT PopProxyComponent::OfferReadyMessages(DWORD waitMs)
+{
+    return PopProxyModule::Instance().OfferReadyMessages(waitMs) ? S_OK : S_FALSE;
+}
+
 IUnknown* MakePopProxyComponent()
 {
     return static_cast<IPopProxy*>(new (std::nothrow) PopProxyComponent());

@@ -1,7 +1,8 @@
 #pragma once
 // PopProxyComponent: the COM object of the local POP3 server (ProgID "PopProxy"). The host makes
-// it fifth and shuts it down first; it calls only Startup and Shutdown. The server itself is the
-// library's (PopProxyModule), so every object of the class reaches the same one.
+// it fifth and shuts it down first; it calls Startup, Shutdown and, at the end of each mail check,
+// OfferReadyMessages. The server itself is the library's (PopProxyModule), so every object of the
+// class reaches the same one.
 
 #include "interfaces/IComponent.h"
 #include "popfetch/PluginClassFactory.h"
@@ -29,6 +30,9 @@ public:
     HRESULT CancelOperation() override { return S_OK; }
     HRESULT Suspend() override { return S_OK; }
     HRESULT Resume() override { return S_OK; }
+    // The server's maildrop cache reads the ready messages now: S_OK once it offers them,
+    // S_FALSE when not within waitMs or the server does not run.
+    HRESULT OfferReadyMessages(DWORD waitMs) override;
 
 private:
     std::atomic<ULONG> m_refs{1};

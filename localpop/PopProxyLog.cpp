@@ -1,25 +1,36 @@
 #include "localpop/PopProxyLog.h"
 
+#include "charstring/Utf8.h"
+
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 namespace qv::popdepot {
 
 void PopLog::Log(int level, std::string text)
 {
+    if (!m_file.IsLevelEnabled(level))
+        return; // neither queued nor counted: it would not be written
     std::unique_lock lock(m_lock);
     if (m_running) {
-        m_taken.wait(lock, [this] { return m_queue.size() < kMaxQueued || !m_running; });
-        if (m_running) {
-            m_queue.push_back({std::time(nullptr), level, std::move(text)});
-            ++m_queued;
-            const bool wake = m_asleep || m_queue.size() == kMaxQueued / 2;
-            m_asleep = false; // woken once
-            lock.unlock();
-            if (wake)
-                m_arrived.notify_one();
+        const bool keep = level >= 3; // Errors and Warnings
+        if (!keep && m_queue.size() >= kMaxQueued) {
+            if (m_leftOut++ == 0)
+                m_leftOutAt = m_queue.size(); // the count goes where the first of them would have
             return;
         }
+        m_queue.push_back({std::time(nullptr), level, std::move(text)});
+        const std::uint64_t number = ++m_queued;
+        if (keep)
+            m_urgent = number;
+        const bool wake = keep || m_asleep || m_queue.size() == kMaxQueued / 2;
+        m_asleep = false; // woken once
+        if (wake)
+            m_arrived.notify_one();
+        if (keep)
+            m_taken.wait(lock, [&] { return m_written >= number || !m_running; });
+        return;
     }
     lock.unlock();
     m_file.Log(text.c_str(), level);
@@ -75,18 +86,32 @@ void PopLog::WriterMain()
         if (m_queue.empty())
             break; // stopping, and everything is written
         batch.swap(m_queue);
-        m_taken.notify_all();
+        // The count of the lines left out stands where they would have: after the lines queued
+        // before them, and before an Error or a Warning queued after them.
+        const std::uint64_t leftOut = std::exchange(m_leftOut, 0);
+        if (leftOut > 0) {
+            batch.insert(batch.begin() + static_cast<std::ptrdiff_t>(m_leftOutAt),
+                         {std::time(nullptr), 3, LeftOutLine(leftOut)});
+        }
         lock.unlock();
         m_file.LogLines(batch);
         lock.lock();
-        m_written += batch.size();
+        m_written += batch.size() - (leftOut > 0 ? 1 : 0);
         batch.clear();
         m_taken.notify_all();
-        m_arrived.wait_for(lock, kGather, [this] { return m_queue.size() >= kMaxQueued / 2 || m_stopping; });
+        m_arrived.wait_for(lock, kGather, [this] {
+            return m_queue.size() >= kMaxQueued / 2 || m_urgent > m_written || m_stopping;
+        });
     }
     // Under the same lock as the last look at the queue: no line comes between.
     m_running = false;
     m_taken.notify_all();
+}
+
+std::string PopLog::LeftOutLine(std::uint64_t lines)
+{
+    return std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+           " of the local POP3 server's log left out here: they came faster than the log file took them";
 }
 
 PopLog& PopProxyLog()
@@ -98,13 +123,7 @@ PopLog& PopProxyLog()
 
 std::string CleanForLog(std::string_view text)
 {
-    std::string clean(text.substr(0, kMaxLoggedText));
-    for (char& c : clean) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return clean;
+    return std::string(text.substr(0, qv::utf8::WholeCharactersLength(text, kMaxLoggedText)));
 }
 
 std::string ClientLineForLog(const Pop3CommandLine& command)

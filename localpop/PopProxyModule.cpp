@@ -64,4 +64,12 @@ HRESULT PopProxyModule::Shutdown()
     return 0;
 }
 
+bool PopProxyModule::OfferReadyMessages(DWORD waitMs)
+{
+    // Under the lock: the server is not deleted while a caller waits on it. The wait is bounded,
+    // and the host shuts the server down only once its mail checks have ended.
+    std::lock_guard lock(g_moduleLock);
+    return m_server && m_server->OfferReadyMessages(std::chrono::milliseconds(waitMs));
+}
+
 } // namespace qv::popdepot

@@ -25,6 +25,9 @@ public:
     // Logs and stops the server: 0, or kShutdownTimedOut when the server thread has not ended
     // within its time (also when stopping fails in any other way).
     HRESULT Shutdown();
+    // Has the server's maildrop cache read the ready messages now (PopServer::OfferReadyMessages);
+    // false when no server runs.
+    bool OfferReadyMessages(DWORD waitMs);
 
 private:
     PopProxyModule() = default;

@@ -1,6 +1,7 @@
 #include "localpop/PopProxySession.h"
 
 #include "interfaces/IUtility.h"
+#include "localpop/LogBudget.h"
 #include "localpop/LogonThrottle.h"
 #include "localpop/PopDepotStrings.h"
 #include "localpop/PopProxyLog.h"
@@ -25,16 +26,46 @@ bool IsRetrieval(Pop3Command code)
     return code == Pop3Command::Retr || code == Pop3Command::Top;
 }
 
+// The connection's lines of the log. Until its client has logged on, its Events and Verbose
+// lines come out of its peer's budget (LogBudget), when the server keeps one.
+class SessionLog {
+public:
+    SessionLog(const PopClientSocket& client, LogBudget* budget) : m_client(client), m_budget(budget) {}
+
+    void Event(std::string text) { Line(2, std::move(text)); }
+    void Verbose(std::string text) { Line(1, std::move(text)); }
+    static void Warning(std::string text) { PopProxyLog().Warning(std::move(text)); }
+    static void Error(std::string text) { PopProxyLog().Error(std::move(text)); }
+    // The client has logged on: its peer has no budget from now on.
+    void LoggedOn()
+    {
+        if (m_budget)
+            m_budget->LoggedOn(m_client.Peer());
+    }
+
+private:
+    void Line(int level, std::string text)
+    {
+        if (m_budget && !m_client.LoggedOn())
+            m_budget->Log(m_client.Peer(), level, std::move(text));
+        else
+            PopProxyLog().Log(level, std::move(text));
+    }
+
+    const PopClientSocket& m_client;
+    LogBudget* m_budget;
+};
+
 // status: the first line of the reply.
-void LogReply(const Pop3Protocol& protocol, const std::string& status)
+void LogReply(SessionLog& log, const Pop3Protocol& protocol, const std::string& status)
 {
     const Pop3CommandLine& command = protocol.Command();
     if (!IsRetrieval(command.Code())) {
-        PopProxyLog().Event("Server: " + CleanForLog(status));
+        log.Event("Server: " + CleanForLog(status));
     } else if (strncasecmp(status.c_str(), "+OK", 3) == 0) {
-        PopProxyLog().Event("Server: " + PopString(kStrRetrieving) + CleanForLog(command.Arg(0)) + ".");
+        log.Event("Server: " + PopString(kStrRetrieving) + CleanForLog(command.Arg(0)) + ".");
     } else {
-        PopProxyLog().Error("Server:" + CleanForLog(status));
+        log.Error("Server:" + CleanForLog(status));
     }
 }
 
@@ -117,44 +148,80 @@ private:
     bool m_abandoned = false;
 };
 
-enum class Answered { Sent, SendFailed, TooManyFailures, ClientGone, TimedOut };
+enum class Answered { Sent, SendFailed, TooManyFailures, TooManyInvalid, ClientGone, TimedOut };
 
-// One command line: logged, handled, answered.
-Answered Answer(PopClientSocket& client, Pop3Protocol& protocol, const std::string& line, int* refusedLogons,
-                std::chrono::milliseconds loggedOnTimeout)
+// What the connection counts of its client before the log-on.
+struct Refusals {
+    int logons = 0;  // passwords refused
+    int invalid = 0; // commands refused as invalid (Pop3Protocol::RefusedAsInvalid)
+};
+
+// One more invalid command before the log-on. True when it is one too many: it is then answered
+// with kStrTooManyInvalid (logged, as every reply, before it goes out), and the connection ends.
+bool TooManyInvalid(PopClientSocket& client, SessionLog& log, Refusals* refusals)
+{
+    if (++refusals->invalid <= kInvalidCommandsBeforeLogon)
+        return false;
+    const std::string reply = PopString(kStrTooManyInvalid);
+    log.Event("Server: " + reply);
+    log.Event("Closing the connection after " + std::to_string(refusals->invalid) + " invalid commands before its log-on");
+    client.SendLine(reply);
+    return true;
+}
+
+// One command line: logged, handled, answered. The reply is logged before it goes out, so that
+// an Error or a Warning about it is in the file by the time the client has it.
+Answered Answer(PopClientSocket& client, SessionLog& log, Pop3Protocol& protocol, const std::string& line,
+                Refusals* refusals, std::chrono::milliseconds loggedOnTimeout)
 {
     Pop3CommandLine forLog;
     forLog.Parse(line);
-    PopProxyLog().Event("Client: " + ClientLineForLog(forLog));
+    log.Event("Client: " + ClientLineForLog(forLog));
     std::string reply = protocol.Handle(line);
     if (protocol.LogonAbandoned()) {
         if (client.Expired())
             return Answered::TimedOut; // while the password check waited its turn
-        PopProxyLog().Verbose("The client left before its log-on was answered");
+        log.Verbose("The client left before its log-on was answered");
         return Answered::ClientGone;
     }
+    if (protocol.RefusedAsInvalid() && TooManyInvalid(client, log, refusals))
+        return Answered::TooManyInvalid;
     if (protocol.LogonRefused()) {
-        ++*refusedLogons;
-        PopProxyLog().Warning(("Log-on refused for the user \"" + CleanForLog(protocol.UserName()) + "\"").c_str());
+        ++refusals->logons;
+        log.Warning("Log-on refused for the user \"" + CleanForLog(protocol.UserName()) + "\"");
     }
     // A connection counts as logged on before its client hears so: a client that opens another
     // connection at once must find this one among the logged-on ones.
     if (protocol.GetState() == Pop3Protocol::kTransaction && !client.LoggedOn()) {
         client.MarkLoggedOn();
+        log.LoggedOn();
         client.SetIdleTimeout(loggedOnTimeout);
     }
     client.ResetDeadline();
-    std::string status = FirstLine(reply);
-    bool sent = SendReply(client, protocol, std::move(reply));
-    LogReply(protocol, status);
-    if (!sent)
+    LogReply(log, protocol, FirstLine(reply));
+    if (!SendReply(client, protocol, std::move(reply)))
         return Answered::SendFailed;
-    if (*refusedLogons >= LogonThrottle::kFailuresPerConnection) {
-        PopProxyLog().Warning(("Closing the connection after " + std::to_string(*refusedLogons) + " refused log-ons")
-                                  .c_str());
+    if (refusals->logons >= LogonThrottle::kFailuresPerConnection) {
+        log.Warning("Closing the connection after " + std::to_string(refusals->logons) + " refused log-ons");
         return Answered::TooManyFailures;
     }
     return Answered::Sent;
+}
+
+// A line too long to be a command: refused, and before the log-on counted as an invalid command.
+Answered AnswerTooLong(PopClientSocket& client, SessionLog& log, Refusals* refusals)
+{
+    const std::string what = "Client: a command line that is too long";
+    if (client.LoggedOn()) {
+        log.Warning(what);
+    } else {
+        // An Event, out of the peer's budget: anybody can make the server write this line.
+        log.Event(what);
+        if (TooManyInvalid(client, log, refusals))
+            return Answered::TooManyInvalid;
+    }
+    client.ResetDeadline();
+    return client.SendLine(PopString(kStrLineTooLong)) ? Answered::Sent : Answered::SendFailed;
 }
 
 int EndWith(PopClientSocket& client, int code)
@@ -166,8 +233,8 @@ int EndWith(PopClientSocket& client, int code)
 int EndTimedOut(PopClientSocket& client)
 {
     std::string timeout = PopString(kStrIdleTimeout);
-    client.SendLine(timeout);
     PopProxyLog().Error(timeout.c_str());
+    client.SendLine(timeout);
     return EndWith(client, WSAETIMEDOUT);
 }
 
@@ -175,7 +242,8 @@ int EndTimedOut(PopClientSocket& client)
 
 int PopProxySession(PopClientSocket& client, const SessionContext& context)
 {
-    PopProxyLog().Event("Starting the POP session");
+    SessionLog log(client, context.logBudget);
+    log.Event("Starting the POP session");
     Pop3Protocol protocol(*context.maildrop);
     SessionGate gate(client, context);
     protocol.SetLogonGate(&gate);
@@ -184,10 +252,11 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
     client.ResetDeadline();
 
     std::string line;
-    int refusedLogons = 0;
+    Refusals refusals;
     while (!context.stop->load()) {
         if (client.Expired())
             return EndTimedOut(client);
+        Answered answered = Answered::Sent;
         switch (client.ReadLine(&line, kPollMs)) {
         case PopClientSocket::Input::None:
             continue;
@@ -196,24 +265,22 @@ int PopProxySession(PopClientSocket& client, const SessionContext& context)
         case PopClientSocket::Input::Failed:
             if (context.stop->load())
                 return EndWith(client, 0);
-            PopProxyLog().Verbose(("Receive failed!. Error code: " + std::to_string(client.LastError()) + ".").c_str());
+            log.Verbose("Receive failed!. Error code: " + std::to_string(client.LastError()) + ".");
             return EndWith(client, client.LastError());
         case PopClientSocket::Input::TooLong:
-            PopProxyLog().Warning("Client: a command line that is too long");
-            client.ResetDeadline();
-            if (!client.SendLine(PopString(kStrLineTooLong)))
-                return EndWith(client, client.LastError());
-            continue;
+            answered = AnswerTooLong(client, log, &refusals);
+            break;
         case PopClientSocket::Input::Line:
+            client.SetBusy(true);
+            answered = Answer(client, log, protocol, line, &refusals, context.loggedOnTimeout);
+            client.SetBusy(false);
             break;
         }
-        client.SetBusy(true);
-        Answered answered = Answer(client, protocol, line, &refusedLogons, context.loggedOnTimeout);
-        client.SetBusy(false);
         switch (answered) {
         case Answered::SendFailed:
             return EndWith(client, context.stop->load() ? 0 : client.LastError());
         case Answered::TooManyFailures:
+        case Answered::TooManyInvalid:
             return EndWith(client, WSAECONNABORTED);
         case Answered::ClientGone:
             return EndWith(client, 0);

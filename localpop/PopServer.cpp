@@ -70,7 +70,7 @@ void PopServer::PopDepotMain()
     int rc = 0;
     try {
         auto listener = std::make_unique<PopListener>(m_host);
-        auto cache = std::make_unique<MaildropCache>(m_host);
+        auto cache = std::make_unique<MaildropCache>(m_host, &m_requests);
         m_cache = cache.get();
         // A mail program that connects as soon as the server listens sees every ready message.
         for (auto waited = std::chrono::milliseconds(0); waited < kFirstLoadWait && !m_stop.load();
@@ -98,12 +98,14 @@ void PopServer::PopDepotMain()
         if (m_stop.load())
             m_clients.CancelAll();
         m_clients.JoinAll();
+        m_logBudget.ReportAll();
         m_cache = nullptr;
         cache.reset();
     } catch (const std::bad_alloc&) {
         PopProxyLog().Error("Out of memory");
         rc = ERROR_NOT_ENOUGH_MEMORY;
     }
+    m_requests.Close(); // nobody reads the ready messages any more
     m_exitCode.store(rc);
     PopProxyLog().StopWriter(); // what the run logged is in the file before it says it has ended
     std::lock_guard lock(m_lock);
@@ -177,7 +179,7 @@ void PopServer::TakeConnection(SOCKET handle)
 void PopServer::Serve(SOCKET handle, std::int64_t peer)
 {
     // Only a connection that is served has a line of its own: those refused are counted.
-    PopProxyLog().Event("We have a connection.");
+    m_logBudget.Log(peer, 2, "We have a connection.");
     if (!m_clients.Start(handle, peer, m_limits.logonTimeout,
                          [this](PopClientSocket& client) { ServeConnection(client); }))
         PopProxyLog().Error("Out of memory");
@@ -235,6 +237,7 @@ void PopServer::ServeConnection(PopClientSocket& client)
     context.maildrop = m_cache;
     context.host = m_host;
     context.throttle = &m_throttle;
+    context.logBudget = &m_logBudget;
     context.loggedOnTimeout = m_limits.idleTimeout;
     try {
         PopProxySession(client, context);

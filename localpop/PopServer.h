@@ -8,7 +8,9 @@
 // the cache; Stop reaches them only through the cancel calls.
 
 #include "localpop/ClientThreads.h"
+#include "localpop/LogBudget.h"
 #include "localpop/LogonThrottle.h"
+#include "localpop/MaildropReadRequests.h"
 #include "localpop/PopClientSocket.h"
 
 #include <atomic>
@@ -88,6 +90,9 @@ public:
     int ExitCode() const { return m_exitCode.load(); }
     // The port the listener listens on; 0 while it does not listen.
     WORD ListeningPort() const;
+    // Has the maildrop cache read the ready messages now and waits up to limit until it offers
+    // them: true once it does; false when the wait ended first or the server no longer runs.
+    bool OfferReadyMessages(std::chrono::milliseconds limit) { return m_requests.ReadNow(limit); }
 
 private:
     void PopDepotMain();
@@ -116,10 +121,12 @@ private:
     IUtility* m_host;
     ServerLimits m_limits;
     LogonThrottle m_throttle;
+    LogBudget m_logBudget; // the lines of connections that have not logged on, per peer
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_ended{false};
     std::atomic<int> m_exitCode{0};
     MaildropCache* m_cache = nullptr;       // the server thread's, while it runs
+    MaildropReadRequests m_requests;        // answered by the cache's thread while it runs
     mutable std::mutex m_lock;              // guards m_listener and the end
     std::condition_variable m_endSignal;
     PopListener* m_listener = nullptr;

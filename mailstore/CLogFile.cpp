@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,12 +35,21 @@ constexpr mode_t kLogMode = 0600;
 // How often VerboseLog and LogSizeLimit are read again.
 constexpr long long kSettingsReadSeconds = 60;
 
+// What a line shows of its source and of its text, in bytes (control characters shown).
+constexpr std::size_t kMaxSourceBytes = 15;
+constexpr std::size_t kMaxTextBytes = 170;
+
 constexpr int kDefaultLimitKb = 20;
 constexpr int kSmallestLimitKb = 4;
 // The largest limit whose byte count still fits a DWORD.
 constexpr int kLargestLimitKb = static_cast<int>(0xFFFFFFFFu / 1024);
-// Trimming keeps (limit - kTrimReserve) bytes, so the smallest limit never trims.
+// A trim frees at least kTrimReserve bytes, so the smallest limit never trims, and at least
+// 1 / kTrimStepDivisor of the limit, so that each byte appended costs at most
+// (kTrimStepDivisor - 1) bytes moved whatever the limit: freeing a fixed 4 KB would move the
+// whole limit for every 4 KB of lines. Limits up to 32 KB (the default 20 KB among them) free
+// kTrimReserve.
 constexpr off_t kTrimReserve = 4096;
+constexpr off_t kTrimStepDivisor = 8;
 // What a trim reads and writes at once (on the writer's stack).
 constexpr std::size_t kTrimPiece = 16 * 1024;
 
@@ -112,7 +122,9 @@ bool ReadAll(int fd, char* data, std::size_t size, off_t offset)
 
 // The line made at `when`: date, time, level word, source and text, ending in exactly one LF, as
 // the lines of a Linux text file do, so that grep, sed and awk see no CR in them (a text that ends
-// in CR LF or LF gets no second line end).
+// in CR LF or LF gets no second line end). The source and the text come from anywhere (a peer's
+// reply, a line of a file): their control characters are shown, never written, so that no text
+// acts on a terminal that shows the log or makes a line of its own.
 std::string FormatLine(std::time_t when, const char* levelWord, const char* source, const char* text)
 {
     std::tm local{};
@@ -121,17 +133,17 @@ std::string FormatLine(std::time_t when, const char* levelWord, const char* sour
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
 
+    std::string_view body = text ? text : "";
+    if (body.ends_with('\n'))
+        body.remove_suffix(body.ends_with("\r\n") ? 2 : 1);
+    const std::string shownSource =
+        qv::resources::ShowControlCharacters(source && *source ? source : "<Unknown>", kMaxSourceBytes);
+    const std::string shownText = qv::resources::ShowControlCharacters(body, kMaxTextBytes);
     // 8 + 1 + 8 + 1 + 10 + 1 + 15 + 1 + 170 bytes at most, and the line end.
     char line[256];
-    int n = std::snprintf(line, sizeof line, "%8s %8s %-10.10s %-.15s\t%-.170s", date, time, levelWord,
-                          source && *source ? source : "<Unknown>", text ? text : "");
-    std::string result(line, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
-    if (!result.empty() && result.back() == '\n') {
-        result.pop_back();
-        if (!result.empty() && result.back() == '\r')
-            result.pop_back();
-    }
-    return result + "\n";
+    int n = std::snprintf(line, sizeof line, "%8s %8s %-10.10s %s\t%s\n", date, time, levelWord, shownSource.c_str(),
+                          shownText.c_str());
+    return std::string(line, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
 }
 
 // The log files this thread has open, by path. Each thread has descriptors of its own, so that
@@ -362,7 +374,7 @@ bool CLogFile::TrimToLimit(int file)
     struct stat st {};
     if (limit == 0 || fstat(file, &st) != 0 || st.st_size < limit)
         return false;
-    const off_t keep = limit - kTrimReserve;
+    const off_t keep = limit - std::max(kTrimReserve, limit / kTrimStepDivisor);
     if (keep <= 0)
         return false;
     // The text is looked at and moved a piece at a time: a trim takes as little memory at the

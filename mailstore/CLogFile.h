@@ -12,7 +12,9 @@
 //
 // Line format: "%8s %8s %-10.10s %-.15s\t%-.170s" of the local date (MM/DD/YY), the local time
 // (HH:MM:SS), the level word, the source name ("<Unknown>" when none) and the text, ending in
-// LF. A log that an older version wrote keeps its CR LF lines; trimming looks for LF only, so a
+// LF. The control characters of the source and the text are shown, not written (a line break
+// within the text as "\n", ESC as "\x1b"; qv::resources::ShowControlCharacters), and count as
+// the bytes that show them; a line break that ends the text is the line's own. A log that an older version wrote keeps its CR LF lines; trimming looks for LF only, so a
 // file that holds both kinds is cut at whole lines too.
 //
 // Settings under HKEY_LOCAL_MACHINE "Software\Zantor\Quorvex": "Install Directory", read once, at
@@ -66,9 +68,12 @@ public:
     // count as 20 KB and 1 to 3 as 4 KB. 0 while the limit could not be read.
     DWORD GetSizeLimit();
     // Cuts a file that has reached the limit down to the text after the first line break within
-    // its last (limit - 4 KB) bytes, moving that text to the start in pieces of a few kilobytes
-    // (whatever the limit, a trim needs no more memory than that). The file must be open for
-    // reading and writing and locked exclusively. True when a trim took place or was attempted.
+    // its last (limit - step) bytes, where the step is the larger of 4 KB and an eighth of the
+    // limit (4 KB up to a 32 KB limit; a 4 KB limit never trims): the room a trim makes grows
+    // with what it moves, so a line costs the same at any limit. The text moves to the start in
+    // pieces of a few kilobytes (whatever the limit, a trim needs no more memory than that). The
+    // file must be open for reading and writing and locked exclusively. True when a trim took
+    // place or was attempted.
     bool TrimToLimit(int file);
 
     // One value of the product key, queried now; the default when it is missing, of another

@@ -35,6 +35,14 @@ enum eMessageType : long {
     eTypeReassembled = 2, // joined from a complete message/partial set
 };
 
+// Where a message goes once the parse, rule and print steps are done with it, printed or not: a
+// fetched one to the user's mail program; a reassembled one out of the way, since the fragments it
+// was joined from reach the mail program themselves.
+inline eMessageState StateOnceProcessed(long type)
+{
+    return type == eTypeReassembled ? eStateRetired : eStateProcessed;
+}
+
 class CMsg : public CDBBase {
 public:
     static const char* const s_pszDBTableName;

@@ -2,7 +2,9 @@
 
 #include "platform/registry/RegFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -76,7 +78,10 @@ bool SweepRecord::Load()
         if (line.empty())
             continue;
         if (line.front() == '*') {
-            m_starts.push_back({std::string(line.substr(1)), {}, {}});
+            m_starts.push_back({std::string(line.substr(1)), 0, {}, {}});
+        } else if (!m_starts.empty() && line.front() == '#') {
+            const std::string count(line.substr(1));
+            m_starts.back().starts = std::max(0LL, std::strtoll(count.c_str(), nullptr, 10));
         } else if (!m_starts.empty() && (line.front() == '+' || line.front() == '-')) {
             Start& start = m_starts.back();
             (line.front() == '+' ? start.named : start.unnamed).emplace(line.substr(1));
@@ -103,17 +108,36 @@ bool SweepRecord::LeftBy(const std::string& store, const std::string& name) cons
     return named;
 }
 
+long long SweepRecord::Starts(const std::string& store) const
+{
+    long long starts = 0;
+    for (const Start& start : m_starts)
+        if (start.store == store)
+            starts = std::max(starts, start.starts);
+    return starts;
+}
+
+bool SweepRecord::Behind(const std::string& store, long long starts) const
+{
+    const long long recorded = store.empty() ? 0 : Starts(store);
+    return recorded > 0 && starts <= recorded;
+}
+
 std::string SweepRecord::LastStore() const
 {
     return m_starts.empty() ? std::string() : m_starts.front().store;
 }
 
-std::string SweepRecord::Save(const std::string& store, const std::set<std::string>& present,
+std::string SweepRecord::Save(const std::string& store, long long starts, const std::set<std::string>& present,
                               const std::set<std::string>& named)
 {
     std::string error;
     if (!store.empty()) {
-        std::string text = "*" + store + "\r\n";
+        auto head = [](const Start& start) {
+            std::string text = "*" + start.store + "\r\n";
+            return start.starts > 0 ? text.append("#").append(std::to_string(start.starts)).append("\r\n") : text;
+        };
+        std::string text = head({store, std::max(starts, Starts(store)), {}, {}});
         for (const std::string& name : present) {
             if (Recordable(name))
                 text.append(named.count(name) ? "+" : "-").append(name).append("\r\n");
@@ -126,18 +150,49 @@ std::string SweepRecord::Save(const std::string& store, const std::set<std::stri
                 if (present.count(name) && !named.count(name))
                     names.append("+").append(name).append("\r\n");
             }
-            if (!names.empty())
-                text.append("*").append(start.store).append("\r\n").append(names);
+            // A count stays even without files: an older copy of that store is told by it.
+            if (!names.empty() || start.starts > 0)
+                text.append(head(start)).append(names);
         }
-        qv::registry::FileIdentity id;
-        error = qv::registry::MakeFolders(qv::registry::FolderOf(m_path), 0700);
-        if (error.empty())
-            error = qv::registry::ReplaceFile(m_path, text, 0600, &id);
+        error = Write(text);
         if (error.empty())
             return error;
     }
     const std::string removal = Forget();
     return error.empty() ? removal : removal.empty() ? error : error + "; " + removal;
+}
+
+std::string SweepRecord::Write(const std::string& text)
+{
+    qv::registry::FileIdentity id;
+    std::string error = qv::registry::MakeFolders(qv::registry::FolderOf(m_path), 0700);
+    return error.empty() ? qv::registry::ReplaceFile(m_path, text, 0600, &id) : error;
+}
+
+std::string SweepRecord::Adopt(const std::vector<std::string>& forms, const std::string& store)
+{
+    if (store.empty())
+        return {};
+    bool changed = false;
+    for (Start& start : m_starts) {
+        if (!start.store.empty() && std::find(forms.begin(), forms.end(), start.store) != forms.end()) {
+            start.store = store;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return {};
+    std::string text;
+    for (const Start& start : m_starts) {
+        text.append("*").append(start.store).append("\r\n");
+        if (start.starts > 0)
+            text.append("#").append(std::to_string(start.starts)).append("\r\n");
+        for (const std::string& name : start.named)
+            text.append("+").append(name).append("\r\n");
+        for (const std::string& name : start.unnamed)
+            text.append("-").append(name).append("\r\n");
+    }
+    return Write(text);
 }
 
 std::string SweepRecord::Forget()
@@ -150,12 +205,15 @@ std::string SweepRecord::Forget()
     return {};
 }
 
-FolderSweep SweepFolder(const std::string& folder, const std::string& recordPath, const std::string& store,
-                        const std::set<std::string>& named, const FolderSweepRules& rules)
+FolderSweep SweepFolder(const std::string& folder, const std::string& recordPath, const std::string& knownAs,
+                        long long starts, const std::set<std::string>& named, const FolderSweepRules& rules)
 {
     FolderSweep sweep;
     SweepRecord record(recordPath);
     const bool recordRead = record.Load();
+    // An older copy of a store holds none of the files that the store's later runs wrote, and
+    // the record's files of that store prove nothing of it.
+    const std::string store = recordRead && record.Behind(knownAs, starts) ? std::string() : knownAs;
     std::set<std::string> present;
     sweep.listError = OwnedFiles(folder, rules, &present);
     if (!sweep.listError.empty()) {
@@ -179,6 +237,6 @@ FolderSweep SweepFolder(const std::string& folder, const std::string& recordPath
         sweep.kept.push_back(name);
         ++it;
     }
-    sweep.recordError = record.Save(store, present, named);
+    sweep.recordError = record.Save(store, starts, present, named);
     return sweep;
 }

@@ -15,13 +15,20 @@
 // Every other file stays, and the caller warns of it. After the sweep the record notes this
 // start: the store, the files of the folder and which of them its rows name.
 //
+// A store is known by the ID it holds (StoreIdentity). A copy of a store holds the same ID; each
+// start counts itself in the store, and the record notes the count each store's last start saw:
+// a store whose count is not past its record is an older copy (a backup put back), whose files
+// are not those the record names, and nothing of the record proves anything about it.
+//
 // The record is a text file of CR LF lines beside the folder (in "Messages"):
 //   "*" store         a store (StoreIdentity); the first one is the store the relay started on last
+//   "#" count         that store's count of starts at its last start (none: not counted)
 //   "+" file-name     a file of the folder that this store's rows named at its last start
 //   "-" file-name     (first store only) a file in the folder at that start that its rows did not name
 // An installation from before the record has none, and nothing is proven by it then. A record
 // that cannot be written is removed, and so is the record of a start whose sweep could not read
-// the rows or list the folder, so that no later sweep trusts an older start.
+// the rows or list the folder, so that no later sweep trusts an older start. Relays from before
+// counts pass over the "#" lines.
 
 #include <functional>
 #include <set>
@@ -29,6 +36,10 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+// The records of the sweeps of "Incoming" and "Body", in "Messages".
+inline constexpr const char* kIncomingRecordFile = "IncomingFiles.dat";
+inline constexpr const char* kBodyRecordFile = "BodyFiles.dat";
 
 class SweepRecord {
 public:
@@ -39,13 +50,23 @@ public:
     [[nodiscard]] bool Load();
     // The store the relay started on last, as the record read says ("" without a record).
     std::string LastStore() const;
+    // The count of starts the record noted for store (the highest, when it names it more than
+    // once); 0 when it notes none.
+    long long Starts(const std::string& store) const;
+    // Whether store, at its count of starts (0: not counted), is an older copy of the store of
+    // that ID that the record knows: its count is not past the noted one.
+    bool Behind(const std::string& store, long long starts) const;
     // Whether a run on store provably left the file of that name (which no row of store names).
     bool LeftBy(const std::string& store, const std::string& name) const;
-    // Records the start on store: present holds the folder's files, named those of them that
-    // the store's rows name. What other stores' rows named is kept while the files are there.
-    // An unknown store ("") removes the record. "" or the error.
-    [[nodiscard]] std::string Save(const std::string& store, const std::set<std::string>& present,
+    // Records the start on store, at its count of starts: present holds the folder's files,
+    // named those of them that the store's rows name. What other stores' rows named is kept
+    // while the files are there, and the counts noted for other stores are kept. An unknown
+    // store ("") removes the record. "" or the error.
+    [[nodiscard]] std::string Save(const std::string& store, long long starts, const std::set<std::string>& present,
                                    const std::set<std::string>& named);
+    // Makes what the record notes under any of forms (the identities earlier relays gave a
+    // store) the record of store, and writes it when that changed anything. "" or the error.
+    [[nodiscard]] std::string Adopt(const std::vector<std::string>& forms, const std::string& store);
     // Removes the record, for a start whose sweep could not read the rows: the files its run
     // writes must not pass for those of an earlier start's store. "" or the error.
     [[nodiscard]] std::string Forget();
@@ -53,9 +74,12 @@ public:
 private:
     struct Start {
         std::string store;
+        long long starts = 0;
         std::unordered_set<std::string> named;
         std::unordered_set<std::string> unnamed;
     };
+
+    [[nodiscard]] std::string Write(const std::string& text);
 
     std::string m_path;
     std::vector<Start> m_starts; // the last start first
@@ -77,8 +101,10 @@ struct FolderSweep {
                                       // failed listing, the record removed)
 };
 
-// Sweeps folder as described above for store, whose rows name the files in named, with the
-// record at recordPath. Sub-folders and links are left alone. A folder that is not there holds
-// no files; one that cannot be listed whole is not swept, and the record is removed.
+// Sweeps folder as described above for store at its count of starts (0: not counted), whose rows
+// name the files in named, with the record at recordPath. Sub-folders and links are left alone.
+// A folder that is not there holds no files; one that cannot be listed whole is not swept, and
+// the record is removed. An older copy of a store (SweepRecord::Behind) is swept as a store that
+// cannot be told: only unfinished files go, and the record is removed.
 FolderSweep SweepFolder(const std::string& folder, const std::string& recordPath, const std::string& store,
-                        const std::set<std::string>& named, const FolderSweepRules& rules);
+                        long long starts, const std::set<std::string>& named, const FolderSweepRules& rules);

@@ -133,6 +133,10 @@ std::size_t DecodeInto(std::istream& in, bool convert, Output& out)
     });
     if constexpr (requires(std::string* to) { decoder.Finish(to); })
         put([&](std::string* to) { decoder.Finish(to); });
+    if (convert) {
+        converter.Finish(out.Buffer());
+        out.Commit();
+    }
     return decoder.Irregularities();
 }
 

@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 constexpr const char* kBodyFilePrefix = "~DB";
 // An earlier parser's temporary folder: kTempFolderPrefix and six characters.
 constexpr const char* kTempFolderPrefix = "quorvex-parser-";
-// The record of the sweeps of the Body folder, in "Messages" (SweepRecord).
-constexpr const char* kBodyRecord = "BodyFiles.dat";
 // A parser that runs changes its temporary folder with every file it makes in it.
 constexpr long kStaleTempFolderSeconds = 3600;
 
@@ -74,7 +72,7 @@ void SweepBodyFolder(CDBConnection* connection)
     CMessageFolders folders;
     const std::string& body = folders.GetBodyFolder();
     // Also without a Body folder: the record notes this start before its run makes the folder.
-    const std::string record = folders.GetMessagesFolder() + "/" + kBodyRecord;
+    const std::string record = folders.GetMessagesFolder() + "/" + kBodyRecordFile;
     std::vector<std::string> named;
     if (!ReadTexts(connection, "SELECT data FROM EMailContent", {}, &named) ||
         !ReadTexts(connection, "SELECT partialfilename FROM EMailHeader", {}, &named)) {
@@ -87,7 +85,8 @@ void SweepBodyFolder(CDBConnection* connection)
     for (const std::string& path : named)
         names.insert(NameOf(path));
     const FolderSweepRules rules{[](std::string_view name) { return name.starts_with(kBodyFilePrefix); }, {}};
-    const FolderSweep sweep = SweepFolder(body, record, StoreIdentity(*connection), names, rules);
+    const FolderSweep sweep =
+        SweepFolder(body, record, StoreIdentity(*connection), StoreStarts(*connection), names, rules);
     if (!sweep.listError.empty()) {
         DriverLog(kLogWarning, "The part files are not cleaned up: " + sweep.listError + ".");
         if (!sweep.recordError.empty())
@@ -97,15 +96,13 @@ void SweepBodyFolder(CDBConnection* connection)
     for (const std::string& name : sweep.removed)
         DriverLog(kLogWarning, "Removed " + body + "/" + name +
                                    ": a part file that no stored message names (left by an interrupted parse).");
-    // Another store's parts may be many: the first by name, the rest counted.
-    constexpr std::size_t kNamed = 20;
-    for (std::size_t i = 0; i < sweep.kept.size() && i < kNamed; ++i)
-        DriverLog(kLogWarning, "Kept " + body + "/" + sweep.kept[i] +
-                                   ": a part file that no row of this mail store names, and nothing shows that a "
-                                   "run on this store left it (it may be a part of mail of another mail store).");
-    if (sweep.kept.size() > kNamed)
-        DriverLog(kLogWarning, "Kept " + std::to_string(sweep.kept.size() - kNamed) + " more part files in " + body +
-                                   " that no row of this mail store names.");
+    // Another store's parts may be many: one Warning, and each by name at the Verbose level.
+    if (!sweep.kept.empty())
+        DriverLog(kLogWarning, "Kept " + std::to_string(sweep.kept.size()) +
+                                   " part files in Messages/Body that no row of this mail store names (another "
+                                   "store's mail?), such as " + sweep.kept.front() + "; the Verbose log names each.");
+    for (const std::string& name : sweep.kept)
+        DriverLog(kLogVerbose, "Kept " + body + "/" + name + ": no row of this mail store names it.");
     if (!sweep.recordError.empty())
         DriverLog(kLogWarning, "The record of the part files cannot be written (" + sweep.recordError +
                                    "): part files that this run leaves behind are kept at the next start.");

@@ -44,7 +44,8 @@ EncodedWordText ReadEncodedWord(std::string_view charset, std::string_view encod
     if (!q && !b)
         return word;
     word.bytes = q ? DecodeQ(text) : DecodeB(text);
-    word.decodable = CharsetTextToUtf8(charset, {}).has_value();
+    // A word of no bytes is empty text in any charset: nothing is left to convert.
+    word.decodable = word.bytes.empty() || CharsetTextToUtf8(charset, {}).has_value();
     return word;
 }
 
@@ -53,5 +54,7 @@ std::string DecodeEncodedWord(std::string_view charset, std::string_view encodin
     const EncodedWordText word = ReadEncodedWord(charset, encoding, text);
     if (!word.decodable)
         return word.form;
+    if (word.bytes.empty())
+        return {};
     return CharsetTextToUtf8(word.charset, word.bytes).value_or(word.form);
 }

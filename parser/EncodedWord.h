@@ -5,7 +5,9 @@
 #include <string_view>
 
 // One encoded word as read. Encoding "B" is base64 (irregular characters are skipped), "Q" is
-// quoted-printable with "_" for a space (a malformed "=" escape is dropped); either case.
+// quoted-printable with "_" for a space (a malformed "=" escape is dropped); either case. A word
+// of no bytes ("=?utf-8?q??=", which mailers write for a name-less user or at the end of a split
+// file name) is empty text, whatever its charset.
 struct EncodedWordText {
     std::string charset;    // as written
     std::string bytes;      // the decoded bytes, still in charset

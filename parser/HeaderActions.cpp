@@ -199,9 +199,19 @@ CharString* WordRun::TakeLocalPart()
 CharString* WordRun::TakeAddressWords(CharString** name)
 {
     *name = nullptr;
-    const std::size_t begin = LocalPartStart();
+    std::size_t begin = LocalPartStart();
     if (begin == m_items.size())
         return nullptr;
+    if (begin > 0) {
+        // After a display name, a period followed by white space ends the name's last word
+        // ("Ann B. ann@example.com"): the local part begins after it.
+        for (std::size_t i = m_items.size(); i-- > begin + 1;) {
+            if (m_items[i - 1].IsPeriod() && m_items[i - 1].spaced && m_items[i].word) {
+                begin = i;
+                break;
+            }
+        }
+    }
     CharString* local = LocalPart(begin);
     if (begin > 0)
         *name = Phrase(begin);
@@ -351,6 +361,13 @@ void SetContentBase(HeaderParseContext* context, CharString* base, bool messageL
         context->header->SetContentBase(base);
     else
         context->info->SetBase(base);
+}
+
+int ClockHour(int hour, int meridiem)
+{
+    if (meridiem == kNoMeridiem || hour < 1 || hour > 12)
+        return hour;
+    return hour % 12 + meridiem;
 }
 
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second, int zone)

@@ -50,8 +50,10 @@ public:
     // without a period between them, or no word at all).
     CharString* TakeLocalPart();
     // As the words of a bare address ("Ann Smith ann.smith"): the local part is the longest run
-    // at their end that is one; the words before it, if any, are the display name (*name, else
-    // null). Null (and no name) when no local part ends them (they end in an encoded word).
+    // at their end that is one, but after a display name it does not reach back over a period
+    // followed by white space ("Ann B. ann"); the words before it, if any, are the display name
+    // (*name, else null). Null (and no name) when no local part ends them (they end in an
+    // encoded word).
     CharString* TakeAddressWords(CharString** name);
 
 private:
@@ -120,5 +122,9 @@ void SetContentEncoding(HeaderParseContext* context, CharString* encoding);
 void SetContentBase(HeaderParseContext* context, CharString* base, bool messageLevel);
 // A Date field without a zone (kNoZone) is read as -0000.
 inline constexpr int kNoZone = -100000;
+// The hour of a time of twelve hours: meridiem is 0 after AM, 12 after PM, kNoMeridiem for a
+// time of 24 hours. 12 AM is midnight and 12 PM noon; an hour that is no hour of twelve stays.
+inline constexpr int kNoMeridiem = -1;
+int ClockHour(int hour, int meridiem);
 void SetDate(HeaderParseContext* context, int day, int month, int year, int hour, int minute, int second,
              int zone);

@@ -67,10 +67,12 @@ static void qvherror(void*, HeaderParseContext*, const char*)
 }
 
 %token END_OF_FIELD COLON AT SEMICOLON SLASH EQUALS COMMA LESS GREATER
-%token EW_START EW_END QUOTE DAY MERIDIEM OVERLONG
+%token EW_START EW_END QUOTE DAY OVERLONG
 %token <text> ATOM VALUE TEXT DOMAIN_LITERAL CHUNK BLANKS UNKNOWN_FIELD
 /* A period's value is 1 when white space follows it, else 0 (for a period in a display name). */
 %token <number> NUMBER MONTH ZONE PERIOD
+/* AM or PM (a time of twelve hours): 0 or 12. */
+%token <number> MERIDIEM
 %token F_DATE F_SENDER F_REPLY_TO F_FROM F_TO F_CC F_BCC F_KEYWORDS F_SUBJECT
 %token F_CONTENT_TYPE F_CONTENT_DESCRIPTION F_CONTENT_TRANSFER_ENCODING F_CONTENT_MD5 F_CONTENT_ID
 %token F_MESSAGE_CONTENT_BASE F_PART_CONTENT_BASE F_CONTENT_DISPOSITION F_X_MAILER
@@ -78,7 +80,7 @@ static void qvherror(void*, HeaderParseContext*, const char*)
 
 %type <text> word quoted_string local_part domain sub_domain addr_spec angle_addr route
 %type <text> phrase_text one_value
-%type <number> seconds zone zones periods
+%type <number> seconds meridiem zone zones periods
 %type <list> address_list mailbox_list members keywords keyword_list bcc_list
 %type <address> address mailbox group
 %type <encoded> encoded_word
@@ -135,13 +137,18 @@ field
 /* Dates as RFC 5322 writes them, with its obsolete forms and those of common practice: the day
    name may be missing, written in full or without its comma, the month written in full, the
    date written with dashes ("1-Jul-2024", from the scanner), a zone given more than once (the
-   first counts), or the form of asctime ("Mon Jul  1 10:00:00 2024", with a zone after the time
-   or the year). A time of twelve hours (AM or PM) has no place: such a date is dropped. */
+   first counts), the form of asctime ("Mon Jul  1 10:00:00 2024", with a zone after the time
+   or the year), or a time of twelve hours (AM, PM, a.m. or p.m. after it). */
 date_field
-    : F_DATE COLON day NUMBER MONTH NUMBER NUMBER COLON NUMBER seconds zone END_OF_FIELD
-        { SetDate(context, $4, $5, $6, $7, $9, $10, $11); }
-    | F_DATE COLON day MONTH NUMBER NUMBER COLON NUMBER seconds zone NUMBER zone END_OF_FIELD
-        { SetDate(context, $5, $4, $11, $6, $8, $9, $10 != kNoZone ? $10 : $12); }
+    : F_DATE COLON day NUMBER MONTH NUMBER NUMBER COLON NUMBER seconds meridiem zone END_OF_FIELD
+        { SetDate(context, $4, $5, $6, ClockHour($7, $11), $9, $10, $12); }
+    | F_DATE COLON day MONTH NUMBER NUMBER COLON NUMBER seconds meridiem zone NUMBER zone END_OF_FIELD
+        { SetDate(context, $5, $4, $12, ClockHour($6, $10), $8, $9, $11 != kNoZone ? $11 : $13); }
+    ;
+
+meridiem
+    : %empty        { $$ = kNoMeridiem; }
+    | MERIDIEM      { $$ = $1; }
     ;
 
 day
@@ -296,8 +303,10 @@ quoted_pieces
     | quoted_pieces encoded_word    { $$ = $1; $$->AddEncodedWord($2); }
     ;
 
+/* An encoded word may hold no text at all (mailers write "=?utf-8?q??=" for a name-less user). */
 encoded_word
     : EW_START CHUNK CHUNK CHUNK EW_END { $$ = DecodeWord($2, $3, $4); }
+    | EW_START CHUNK CHUNK EW_END       { $$ = DecodeWord($2, $3, nullptr); }
     ;
 
 /* Keywords, Subject and Content-Description, one-value fields, parameters. */

@@ -59,6 +59,12 @@ void HeaderTextBuilder::AddEncoded(const EncodedWordText& word)
         AddRaw(word.form);
         return;
     }
+    if (word.bytes.empty()) {
+        // An empty word shows nothing, and neither does the white space that would set it apart
+        // ("report.txt =?UTF-8?Q??=" is the name "report.txt").
+        m_pendingSpace.clear();
+        return;
+    }
     if (!m_lastEncoded) {
         m_raw += m_pendingSpace;
         FlushRaw();

@@ -6,7 +6,8 @@
 //   as written (folds unfolded);
 // - the bytes of adjacent encoded words of one charset are joined before they are converted, so
 //   a character split over two words comes out whole;
-// - a word that cannot be decoded stays in its whole "=?...?=" form, as ordinary text.
+// - a word that cannot be decoded stays in its whole "=?...?=" form, as ordinary text;
+// - a word of no text adds nothing, and the white space before it is dropped.
 // Runs of ordinary text are converted as HeaderBytesToUtf8 says.
 
 #include <string>

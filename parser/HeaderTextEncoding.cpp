@@ -32,15 +32,12 @@ bool IsCharsetName(std::string_view charset)
     return true;
 }
 
-// ISO-2022-JP through the parser's own JIS to Shift-JIS conversion, then as Windows code page
-// 932, which also holds the vendor characters that Japanese mailers put in ISO-2022-JP.
+// ISO-2022-JP through the parser's own reading of the family (TextConversion.h), whose JIS X
+// 0208 goes through Windows code page 932, which also holds the vendor characters that Japanese
+// mailers put in ISO-2022-JP.
 std::string JisToUtf8(std::string_view bytes)
 {
-    const std::string shiftJis = ConvertText(TextConverter::JisToShiftJis, bytes);
-    std::string text;
-    if (!qv::utf8::ConvertToUtf8("CP932", shiftJis, &text))
-        return HeaderBytesToUtf8(shiftJis);
-    return text;
+    return Iso2022JpToUtf8(bytes);
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes)
@@ -61,8 +58,11 @@ std::optional<std::string> CharsetTextToUtf8(std::string_view charset, std::stri
     charset = charset.substr(0, charset.find('*'));
     if (!IsCharsetName(charset))
         return std::nullopt;
-    if (Named(charset, "ISO-2022-JP"))
-        return JisToUtf8(bytes);
+    for (const char* name : {"ISO-2022-JP", "ISO-2022-JP-1", "ISO-2022-JP-2", "ISO-2022-JP-3", "csISO2022JP",
+                             "csISO2022JP2"}) {
+        if (Named(charset, name))
+            return JisToUtf8(bytes);
+    }
     if (Named(charset, "US-ASCII") || Named(charset, "ASCII"))
         return HeaderBytesToUtf8(bytes);
     if (Named(charset, "ISO-8859-1") || Named(charset, "LATIN1"))

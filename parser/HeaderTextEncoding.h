@@ -19,7 +19,9 @@ class CharString;
 // The text of bytes written in a MIME charset, as UTF-8; nullopt when the system has no
 // converter for the charset (iconv does not know it). An RFC 2231 language suffix
 // ("UTF-8*en") is ignored. ISO-8859-1 is read as its superset windows-1252, as mailers use it;
-// US-ASCII text with 8-bit bytes is read as HeaderBytesToUtf8 reads raw bytes.
+// US-ASCII text with 8-bit bytes is read as HeaderBytesToUtf8 reads raw bytes; the ISO-2022-JP
+// family (ISO-2022-JP and its -1, -2 and -3) as the parser reads it (TextConversion.h), with
+// the half-width katakana that mailers put in it.
 [[nodiscard]] std::optional<std::string> CharsetTextToUtf8(std::string_view charset, std::string_view bytes);
 
 // Bytes that stand in a header as they are (no charset named): ISO-2022-JP when they hold an

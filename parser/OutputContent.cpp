@@ -11,9 +11,14 @@
 #include "parser/HtmlLinkRewriter.h"
 #include "parser/OutputMessage_private.h"
 #include "parser/ParserFailure.h"
+#include "parser/ParserText.h"
 #include "parser/PartFileTypes.h"
 
 #include <fstream>
+#include <string>
+#include <utility>
+
+#include <strings.h>
 
 #include <unistd.h>
 
@@ -87,12 +92,59 @@ bool OutputLeaf(StoreContext& context, CDiscreteContent* leaf, bool storeIds)
     return ok;
 }
 
+// A leaf that is a form of a message's text: text (as its type is written, whatever its charset)
+// that is not an attachment and has no file name.
+bool IsTextForm(const CContentInfo* info)
+{
+    const std::string type(TextOf(info->GetTypeText()));
+    return strcasecmp(type.c_str(), "text") == 0 && info->GetDisposition() != CContentInfo::eAttachment &&
+           !info->GetTypeParam(CParameter::eName) && !info->GetDispositionParam(CParameter::eFilename);
+}
+
+// The attachments inside an alternative that is not chosen (a multipart): every part that is no
+// form of the text, such as those Apple Mail puts between the pieces of its HTML form
+// (multipart/mixed of HTML, attachment, HTML). The first part of a multipart/related and the
+// parts its page names by Content-ID or Content-Location belong to the page. They are stored as
+// the parts of a multipart/mixed are: no parent page, no Content-ID, so that they print.
+bool OutputAttachments(StoreContext& context, CMultipartContent* multipart)
+{
+    DLinkedList* parts = multipart->GetMultipartContentsList();
+    const bool related = multipart->GetContentInfo()->GetSubType() == eMimeRelated;
+    bool ok = true;
+    bool first = true;
+    for (unsigned long pos = parts ? parts->GetFirstPos() : 0; pos; pos = parts->GetNextPos(pos)) {
+        auto* part = static_cast<CContent*>(parts->GetAtPos(pos));
+        const CContentInfo* info = part->GetContentInfo();
+        const bool pageRoot = related && first;
+        first = false;
+        if (auto* inner = dynamic_cast<CMultipartContent*>(part)) {
+            ok = OutputAttachments(context, inner) && ok;
+            continue;
+        }
+        if (pageRoot || IsTextForm(info) || (related && (info->GetID() || info->GetLocation())))
+            continue;
+        const std::string parent = std::exchange(context.parentHtmlPath, std::string());
+        ok = OutputContent(context, part, false) && ok;
+        context.parentHtmlPath = parent;
+    }
+    return ok;
+}
+
 bool OutputMultipart(StoreContext& context, CMultipartContent* multipart)
 {
     const CContentInfo* info = multipart->GetContentInfo();
     if (info->GetSubType() == eMimeAlternative) {
+        // The best alternative is the message's text; the others are other forms of it, but
+        // what they attach is the message's too.
         CContent* best = multipart->GetBestAlternative();
-        return !best || OutputContent(context, best, false);
+        bool ok = !best || OutputContent(context, best, false);
+        DLinkedList* parts = multipart->GetMultipartContentsList();
+        for (unsigned long pos = parts ? parts->GetFirstPos() : 0; pos; pos = parts->GetNextPos(pos)) {
+            auto* other = dynamic_cast<CMultipartContent*>(static_cast<CContent*>(parts->GetAtPos(pos)));
+            if (other && other != best)
+                ok = OutputAttachments(context, other) && ok;
+        }
+        return ok;
     }
     context.parentHtmlPath.clear();
     const bool related = info->GetSubType() == eMimeRelated;

@@ -271,6 +271,7 @@ void UuDecoder::Finish(std::string* out)
 
 void UuDecoder::EndLine(std::string* out)
 {
+    m_encodedBytes += m_line.size() + 1; // with its LF
     const std::string_view line = WithoutLineEnd(m_line);
     if (IsEndLine(line))
         m_state = State::Trailer;
@@ -296,10 +297,17 @@ void UuDecoder::DecodeLine(std::string_view line, std::string* out)
     };
     unsigned count = bits(0);
     const std::size_t characters = line.size() - 1;
-    if (characters * 6 < count * 8) {
-        // Cut short: the bytes of the groups that have a character.
-        ++m_irregular;
-        count = static_cast<unsigned>(std::min<std::size_t>(count, (characters + 3) / 4 * 3));
+    const std::size_t carried = std::min<std::size_t>(count, characters * 6 / 8);
+    if (carried < count) {
+        // Cut short: the spaces a transport stripped stand for zero bytes, as long as the zeros
+        // made up so far stay within the bytes of encoded text read; past that, only the bytes
+        // of the groups that have a character.
+        if (m_restoredBytes + (count - carried) <= m_encodedBytes) {
+            m_restoredBytes += count - carried;
+        } else {
+            ++m_irregular;
+            count = static_cast<unsigned>(std::min<std::size_t>(count, (characters + 3) / 4 * 3));
+        }
     }
     std::size_t at = 1;
     for (unsigned written = 0; written < count; at += 4) {

@@ -51,12 +51,14 @@ private:
 // though no RFC names them): the data lies between a line "begin", octal mode, name and a line
 // "end". Each line in between starts with its byte count (the character 0x20 + count) and goes
 // on with groups of four characters that carry three bytes, six bits each (0x20 + value; "`"
-// stands for 0 in both places). Transports strip trailing spaces, so missing characters of a
-// line's last group read as spaces; but a line gives no more than the groups it has, so that a
-// decoded part is never larger than its encoded text, and a line whose characters do not carry
-// all the bytes it counts is an irregularity. Characters past the count (some encoders add a
-// checksum) are ignored; a character outside 0x20 to 0x60, and an empty line, count as
-// irregularities too. Text before the begin line and after the end line is dropped.
+// stands for 0 in both places). Transports strip trailing spaces, so the characters a line lacks
+// for the bytes it counts read as spaces, zero bytes; but the zero bytes made up so stay within
+// the bytes of encoded text read so far (a line of only its count claims up to 63 of them), so
+// that a decoded part is never larger than about twice its encoded text. A line whose zeros
+// would pass that gives only the bytes of the groups it has, and is an irregularity.
+// Characters past the count (some encoders add a checksum) are ignored; a character outside
+// 0x20 to 0x60, and an empty line, count as irregularities too. Text before the begin line and
+// after the end line is dropped.
 //
 // A body without a begin line is no uuencode: it comes out as it came in. The begin line is
 // looked for in the first kMaxLeadBytes of the body; the text held until then is bounded by it.
@@ -77,5 +79,7 @@ private:
     std::string m_lead;     // the body's text so far, while no begin line has come
     std::size_t m_lineStart = 0; // where the current line begins in m_lead
     std::string m_line;     // the current data line (its first bytes; no data line is longer)
+    std::size_t m_encodedBytes = 0;  // of the data lines read so far
+    std::size_t m_restoredBytes = 0; // zero bytes made up for stripped spaces so far
     std::size_t m_irregular = 0;
 };

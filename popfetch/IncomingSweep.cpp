@@ -37,19 +37,23 @@ IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder
         sweep.earlierStore = earlier.LastStore();
     UidJournal journal(messagesFolder);
     sweep.journalError = qv::files::NameUnnamedLines(journal.Path(), sweep.earlierStore);
+    // This start counted in the store, which may get its ID now (and take its earlier lines).
+    sweep.start = StartOnStore(db, messagesFolder);
+    const std::string& store = sweep.start.store;
+    if (sweep.journalError == ERROR_SUCCESS)
+        sweep.journalError = qv::files::AdoptLines(journal.Path(), sweep.start.adopted, store);
     std::set<std::string> names;
     if (!ReadRowFileNames(db, &names)) {
         sweep.recordError = SweepRecord(record).Forget();
         return sweep;
     }
     sweep.rowsRead = true;
-    const std::string store = StoreIdentity(db);
     if (sweep.journalError == ERROR_SUCCESS)
         sweep.journalError = journal.Resolve(
             store, [&names](std::string_view name) { return names.count(std::string(name)) != 0; }, &sweep.journal);
     // The fetcher's temporary names (PopSessionFetch): a message still arriving.
     const FolderSweepRules rules{{}, [](std::string_view name) { return name.ends_with(".part"); }};
-    FolderSweep folder = SweepFolder(incomingFolder, record, store, names, rules);
+    FolderSweep folder = SweepFolder(incomingFolder, record, store, sweep.start.starts, names, rules);
     sweep.removed = std::move(folder.removed);
     sweep.kept = std::move(folder.kept);
     sweep.listError = std::move(folder.listError);

@@ -13,6 +13,8 @@
 // arriving (".part"), which no store holds; the rest stays. It resolves the fetcher's journal of
 // unique IDs (UidJournal) against the rows at the same moment, the lines of this store only.
 
+#include "mailstore/StoreIdentity.h"
+#include "mailstore/SweepRecord.h"
 #include "popfetch/UidJournal.h"
 
 #include "platform/wintypes.h"
@@ -30,7 +32,7 @@ namespace qv::pop {
 [[nodiscard]] bool ReadRowFileNames(CDBConnection& db, std::set<std::string>* names);
 
 // The record of the sweeps of "Incoming", in "Messages" (SweepRecord).
-inline constexpr const char* kIncomingRecord = "IncomingFiles.dat";
+inline constexpr const char* kIncomingRecord = kIncomingRecordFile;
 
 struct IncomingSweep {
     bool rowsRead = false;            // false: nothing was removed (the rows could not be read)
@@ -41,14 +43,17 @@ struct IncomingSweep {
     // The store the relay started on last, as the record showed before this start ("" : not
     // known). The journals' lines that named no store are named after it (StoreJournal.h).
     std::string earlierStore;
+    StoreStart start;                 // the store of this start, counted (StartOnStore)
     UidJournal::Resolution journal;   // what resolving the journal did
     DWORD journalError = ERROR_SUCCESS;
 };
 
-// Removes the files of incomingFolder that no Message row names and that a run on this store
-// left, and resolves this store's lines of the journal of messagesFolder, after naming its lines
-// that name no store after earlierStore. Sub-folders are left alone. When the rows cannot be
-// read, nothing is removed and the record is (SweepRecord::Forget).
+// Counts this start in the store (StartOnStore: a store made before IDs gets its ID, an older
+// copy of a store an ID of its own), removes the files of incomingFolder that no Message row
+// names and that a run on this store left, and resolves this store's lines of the journal of
+// messagesFolder, after naming its lines that name no store after earlierStore and taking the
+// lines of the store's earlier identities as its own. Sub-folders are left alone. When the rows
+// cannot be read, nothing is removed and the record is (SweepRecord::Forget).
 IncomingSweep SweepIncoming(CDBConnection& db, const std::string& incomingFolder, const std::string& messagesFolder);
 
 } // namespace qv::pop

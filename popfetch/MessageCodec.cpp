@@ -7,7 +7,21 @@ namespace qv::msg {
 void DotStuffer::Put(std::string_view text, std::string* out)
 {
     out->reserve(out->size() + text.size() + text.size() / 32);
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (!m_pendingCr && !m_lineStart) {
+            // The bulk of a line: copy up to its next CR or LF at once.
+            const char* from = text.data() + i;
+            const std::size_t rest = text.size() - i;
+            const void* lf = std::memchr(from, '\n', rest);
+            const std::size_t toLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : rest;
+            const void* cr = std::memchr(from, '\r', toLf);
+            const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : toLf;
+            out->append(from, run);
+            i += run;
+            if (i == text.size())
+                break;
+        }
+        const char c = text[i++];
         m_anyText = true;
         if (m_pendingCr) {
             m_pendingCr = false;

@@ -80,7 +80,8 @@ std::size_t PopSession::SizeLimit(std::string* why, bool* byDisk) const
     const std::uint64_t room = free > taken ? (free - taken) / 2 : 0;
     *byDisk = room < m_sizeLimit;
     if (*byDisk) {
-        *why = "the free disk space leaves room to store and parse " + std::to_string(room) + " bytes";
+        *why = "the disk has " + std::to_string(free >> 20) + " MB free; Quorvex keeps " +
+               std::to_string(kDiskReserve >> 20) + " MB free and needs twice the message's size beyond that";
         return static_cast<std::size_t>(room);
     }
     *why = "the limit is " + std::to_string(m_sizeLimit / 1024) + " KB (setting MessageSizeLimit)";
@@ -104,8 +105,10 @@ void PopSession::LogTooLarge(UidSet::Value n, std::uint64_t size, const std::str
         key.append(1, '#').append(Number(n));
     if (!m_toldTooLarge.insert(key).second)
         return;
-    const std::string what = size == 0 ? std::string() : (atLeast ? " has more than " : " has ") + std::to_string(size) + " bytes";
-    m_log.Warning(("Message " + Number(n) + what + ", too large to store (" + why + "): it stays on the server.").c_str());
+    // What the user must know first: a log line keeps 170 characters.
+    const std::string what =
+        size == 0 ? std::string() : (atLeast ? " (more than " : " (") + std::to_string(size) + " bytes)";
+    m_log.Warning(("Message " + Number(n) + what + " stays on the server, too large to store: " + why + ".").c_str());
 }
 
 // Once per pull that left mail on the server for want of disk space: what to do about it.

@@ -16,37 +16,57 @@
 //
 // A last line without its line break was cut short by a crash: it counts for nothing, and it is
 // cut off before more lines are appended (AppendLines), so that it spoils none of them.
+//
+// The lines of other stores may be many (a store that never comes back keeps its lines until
+// they are let go by hand): reading a journal holds only the lines of the store asked for, and
+// counts the others without keeping them, so that a start costs memory in proportion to its
+// store's lines; a journal is rewritten only when the lines of that store change.
 
 #include "platform/wintypes.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qv::files {
 
-struct StoreLines {
-    std::string store;  // "" : lines that name no store
-    std::string lines;  // whole lines, each with its line break
-    bool named = true;  // false: the lines before the first "@" line
+// The lines of one store that a read kept aside: how many there are.
+struct OtherLines {
+    std::string store;     // "" : lines that name no store
+    bool named = true;     // false: the lines before the first "@" line
+    std::size_t lines = 0; // the lines the read counted
 };
+// Which lines of other stores a read counts (all when empty); line without its line break.
+using LineFilter = std::function<bool(std::string_view line)>;
 
-// The lines of a journal's text by store: each store once (none without lines), in the order it
-// first appears, with all of its lines; the lines before the first "@" line as one more.
-std::vector<StoreLines> SplitByStore(std::string_view text);
 // The "@" line that names store.
 std::string StoreLine(std::string_view store);
 
-// Makes the journal at path hold exactly these lines, each store's under its "@" line (lines not
-// named under one that names none), through a synced work file (mode 0600 for a new journal);
-// without lines it removes the journal.
-// ERROR_SUCCESS or the file error.
-[[nodiscard]] DWORD WriteByStore(const std::string& path, const std::vector<StoreLines>& stores);
+// Reads the journal at path piece by piece: the whole lines of store (those under "@" lines
+// that name it, each with its line break, without the "@" lines) into *own, and for each other
+// store (in the order it first appears) how many of its lines counted accepts into *others;
+// stores none of whose lines count are left out. ERROR_SUCCESS (a missing journal holds no
+// lines) or the file error.
+[[nodiscard]] DWORD ReadLinesOf(const std::string& path, const std::string& store, std::string* own,
+                                std::vector<OtherLines>* others, const LineFilter& counted = {});
+// Whether the journal at path holds a line of store (false also when it cannot be read).
+bool HoldsLinesOf(const std::string& path, const std::string& store);
+
+// Makes the journal at path hold exactly lines (whole lines) for store, after the lines of the
+// other stores, which stay as they were; without lines for store it removes store's lines, and
+// the journal when nothing is left. Written through a synced work file (mode 0600 for a new
+// journal), and only when it changes. ERROR_SUCCESS or the file error.
+[[nodiscard]] DWORD ReplaceLinesOf(const std::string& path, const std::string& store, std::string_view lines);
 // Appends text (whole lines) to the journal at path and syncs it, and its folder when the append
 // made the journal. ERROR_SUCCESS or the file error.
 [[nodiscard]] DWORD AppendLines(const std::string& path, std::string_view text);
 // Names store as the store of the journal's lines before its first "@" line (none when store is
 // ""). ERROR_SUCCESS (also without a journal or such lines) or the file error.
 [[nodiscard]] DWORD NameUnnamedLines(const std::string& path, const std::string& store);
+// Makes the lines of the journal under any of forms (the identities earlier relays gave a
+// store) the lines of store. ERROR_SUCCESS (also when there are none, or store is "") or the
+// file error.
+[[nodiscard]] DWORD AdoptLines(const std::string& path, const std::vector<std::string>& forms, const std::string& store);
 
 } // namespace qv::files

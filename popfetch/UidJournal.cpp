@@ -16,15 +16,6 @@ namespace {
 
 using Account = std::pair<std::string, std::string>;
 
-// The "p" lines (stored messages) of a journal's lines.
-std::size_t StoredLines(std::string_view lines)
-{
-    std::size_t count = 0;
-    for (std::size_t pos = 0, next = 0; pos < lines.size(); pos = next)
-        count += qv::files::LineAt(lines, pos, &next).starts_with("p ") ? 1 : 0;
-    return count;
-}
-
 // A stored message of the journal whose file has a row: its ID and identity.
 struct KeptId {
     std::string id;
@@ -98,12 +89,7 @@ bool UidJournal::Exists() const
 
 bool UidJournal::Holds(const std::string& store) const
 {
-    std::string text;
-    if (qv::files::ReadWholeFile(m_path, &text) != ERROR_SUCCESS)
-        return false;
-    const std::vector<qv::files::StoreLines> stores = qv::files::SplitByStore(text);
-    return std::any_of(stores.begin(), stores.end(),
-                       [&store](const qv::files::StoreLines& s) { return s.named && s.store == store; });
+    return qv::files::HoldsLinesOf(m_path, store);
 }
 
 DWORD UidJournal::Append(const std::string& store, std::string_view server, std::string_view user,
@@ -155,50 +141,40 @@ DWORD UidJournal::Remove(const std::string& store)
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
     if (ours && !othersToo)
         return qv::files::RemoveFile(m_path);
-    std::string text;
-    rc = qv::files::ReadWholeFile(m_path, &text);
-    if (rc != ERROR_SUCCESS)
-        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
-    std::vector<qv::files::StoreLines> stores = qv::files::SplitByStore(text);
-    if (std::erase_if(stores, [&store](const qv::files::StoreLines& s) { return s.named && s.store == store; }) == 0)
-        return ERROR_SUCCESS;
-    return qv::files::WriteByStore(m_path, stores);
+    return qv::files::ReplaceLinesOf(m_path, store, {});
 }
 
 DWORD UidJournal::Resolve(const std::string& store, const RowCheck& hasRow, Resolution* resolution)
 {
     *resolution = {};
-    std::string text;
-    DWORD rc = qv::files::ReadWholeFile(m_path, &text);
-    if (rc == ERROR_FILE_NOT_FOUND)
-        return ERROR_SUCCESS;
+    // Only the store that wrote them has the rows that tell which IDs were stored; another
+    // store would drop them all, and the messages would be stored again. Without a store every
+    // line is another store's (no "@" line names "\n").
+    std::string own;
+    std::vector<qv::files::OtherLines> others;
+    DWORD rc = qv::files::ReadLinesOf(m_path, store.empty() ? std::string(1, '\n') : store, &own, &others,
+                                      [](std::string_view line) { return line.starts_with("p "); });
     if (rc != ERROR_SUCCESS)
         return rc;
-    for (const qv::files::StoreLines& lines : qv::files::SplitByStore(text)) {
-        // Only the store that wrote them has the rows that tell which IDs were stored; another
-        // store would drop them all, and the messages would be stored again.
-        if (store.empty() || !lines.named || lines.store != store) {
-            resolution->kept.push_back({lines.store, StoredLines(lines.lines)});
-            continue;
-        }
-        for (const auto& [account, ids] : KeptIds(lines.lines, hasRow)) {
-            if (ids.empty())
-                continue;
-            UidStateFile state(m_folder);
-            if (!state.Load(account.first, account.second))
-                return GetLastError();
-            for (const KeptId& entry : ids) {
-                if (state.Set().Insert(entry.id, 0))
-                    ++resolution->added;
-                if (entry.identity != qv::msg::MessageIdentity())
-                    state.AddIdentity(entry.id, entry.identity);
-            }
-            if (!state.Save())
-                return GetLastError();
-        }
-    }
-    if (store.empty())
+    for (const qv::files::OtherLines& other : others)
+        resolution->kept.push_back({other.store, other.lines});
+    if (own.empty())
         return ERROR_SUCCESS;
+    for (const auto& [account, ids] : KeptIds(own, hasRow)) {
+        if (ids.empty())
+            continue;
+        UidStateFile state(m_folder);
+        if (!state.Load(account.first, account.second))
+            return GetLastError();
+        for (const KeptId& entry : ids) {
+            if (state.Set().Insert(entry.id, 0))
+                ++resolution->added;
+            if (entry.identity != qv::msg::MessageIdentity())
+                state.AddIdentity(entry.id, entry.identity);
+        }
+        if (!state.Save())
+            return GetLastError();
+    }
     // Every kept ID is in "UidList.dat" now; a crash before this line only resolves them again.
     // The lines of other stores stay.
     return Remove(store);

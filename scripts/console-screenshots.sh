@@ -1,8 +1,8 @@
 #!/bin/sh
 # Pictures of the configuration console as a user sees it: every step of the set-up wizard and
-# every tab of the configuration sheet, taken from a relay that runs on a real X server (Xvfb)
-# with a window manager (openbox) and a notification area (trayer), driven with the keyboard and
-# the mouse (xdotool).
+# every tab of the configuration sheet (and a connection test that fails for an account with a
+# long name), taken from a relay that runs on a real X server (Xvfb) with a window manager
+# (openbox) and a notification area (trayer), driven with the keyboard and the mouse (xdotool).
 #   scripts/console-screenshots.sh BIN-FOLDER OUT-FOLDER
 # BIN-FOLDER is a build's "bin" folder. The relay is installed into a folder of its own, with a
 # registry store, a data source and a home of its own, and runs without a network (its own
@@ -10,6 +10,8 @@
 # a test already running. The picture of the notification area is taken after the tray program
 # started later than the relay: the relay logs that there was none, then shows its icon there
 # (its log is kept beside the pictures as quorvex-log.txt).
+# QV_SCREEN=WIDTHxHEIGHT sets the screen's size (1280x900 when unset; 800x600 is the smallest the
+# console is made for).
 # Run as root (unshare). Needs xvfb, openbox, trayer, xdotool, imagemagick (import) and x11-utils.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +31,12 @@ if [ -z "${QV_SCREENSHOTS_NETNS:-}" ]; then
     exec unshare -n env QV_SCREENSHOTS_NETNS=1 "$0" "$bin" "$out"
 fi
 ip link set lo up
+# A network link with a default route, both of its ends inside this namespace: the connection test
+# finds "the Internet" and goes on to the accounts, and nothing can leave.
+if ip link add qvnet0 type veth peer name qvnet1 2>/dev/null; then
+    ip link set qvnet0 up && ip link set qvnet1 up && ip addr add 192.0.2.1/24 dev qvnet0 &&
+        ip route add default dev qvnet0 || true
+fi
 
 work=$(mktemp -d /tmp/qv-screenshots.XXXXXX)
 xvfb= wm= tray= relay=
@@ -74,7 +82,7 @@ until_while_running() { # pid, what, command...
         sleep 0.1
     done
 }
-Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$DISPLAY" -screen 0 "${QV_SCREEN:-1280x900}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 until_while_running "$xvfb" Xvfb eval 'xdpyinfo >/dev/null 2>&1'
 # A window manager, as on a desktop: it stacks and focuses the windows (a box the wizard opens
@@ -166,9 +174,14 @@ kill "$tray" 2>/dev/null || true
 wait "$tray" 2>/dev/null || true
 tray=
 
-# The configuration sheet: the relay starts before the notification area does.
+# The configuration sheet: the relay starts before the notification area does. It holds an
+# account with a name as long as a mail server takes, switched off after four failed log-ons
+# (password "pw"), on a server that cannot be reached here.
 reg '[HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex\Services]
 "RunWizard"=hex:00'
+long=$(printf 'x%.0s' $(seq 1 210))firstname.lastname@example-company.com
+reg "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Servers\\POP3\\127.0.0.1]
+\"$long\"=hex:ff,fd,ff,fc,fd,8f,88,fb"
 start_relay
 # The relay has found no notification area (it says so in its log), then trayer starts and the
 # relay puts its icon there (and says so).
@@ -193,6 +206,16 @@ for name in $names; do
     sheet=$(window Quorvex)
     xdotool windowfocus --sync "$sheet" 2>/dev/null || true
     shoot "$sheet" "sheet-$((tab + 1))-$name"
+    if [ "$name" = Connection-Test ]; then
+        # Start Test: the switched-off account fails, and the box names it; on the whole screen.
+        xdotool key alt+s
+        window "Connection Test Failure" >/dev/null
+        sleep 1
+        import -window root "$out/sheet-5-Connection-Test-failed.png"
+        echo "$out/sheet-5-Connection-Test-failed.png"
+        xdotool key Return
+        sleep 1
+    fi
     xdotool key Escape
     gone Quorvex
     tab=$((tab + 1))

@@ -29,9 +29,13 @@ for f in "$top"/install/files/*; do
     [ -e "$dir/$name" ] || cp -p "$f" "$dir/$name"
 done
 
+# Imported only when it changes: qvregedit refuses an import while the relay runs, and a start of
+# run-relay.sh while the relay runs installs into the same folder again.
+key='HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex'
 esc=$(printf '%s' "$dir" | sed 's/\\/\\\\/g; s/"/\\"/g')
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"Install Directory"="%s"\n' "$esc" \
-    | "$dir/qvregedit" import -
+if ! "$dir/qvregedit" export - "$key" 2>/dev/null | grep -qxF "\"Install Directory\"=\"$esc\""; then
+    printf 'REGEDIT4\n\n[%s]\n"Install Directory"="%s"\n' "$key" "$esc" | "$dir/qvregedit" import -
+fi
 
 for lib in "$dir"/*.so; do
     [ -f "$lib" ] || continue

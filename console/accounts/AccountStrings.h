@@ -25,10 +25,19 @@ inline constexpr const char* kTextAccountExists = "The account %s on server %s a
 inline constexpr const char* kTextAddAccountCaption = "Add New Account";
 // The server name typed, and why it cannot be one.
 inline constexpr const char* kTextBadServerName = "\"%s\" is not a server name: %s Please type it again.";
-// The label of the entry, the most bytes a mail server takes, the bytes typed.
+// The label of the entry, the most characters a mail server takes, the characters typed (an
+// entry of ASCII characters, one byte each).
 inline constexpr const char* kTextLogOnTooLong =
-    "The \"%s\" entry is too long: a mail server takes at most %s bytes, and it has %s (in UTF-8 a letter "
-    "such as \"\u00e9\" takes two bytes). Please shorten it.";
+    "The \"%s\" entry is too long: a mail server takes at most %s characters, and it has %s. Please shorten it.";
+// The label of the entry, the characters typed, how many of them fit (an entry with letters beyond
+// ASCII, which take more than one byte each).
+inline constexpr const char* kTextLogOnTooLongInternational =
+    "The \"%s\" entry is too long: a mail server takes at most 248 bytes, and a letter such as \"\u00e9\" takes "
+    "two of them, one such as \"\u65e5\" three. Of its %s characters, the first %s fit. Please shorten it.";
+// Shown in the edit form of an account the relay switched off, with its count of failed checks.
+inline constexpr const char* kTextSwitchedOffEdit =
+    "Quorvex switched this account off after %s failed checks in a row and no longer checks it. Mend what "
+    "failed (the password, say) and press OK: the account is switched on again and tried at the next check.";
 inline constexpr const char* kTextNotImplemented = "Not implemented yet (use the test tab)";
 inline constexpr const char* kTextWarningCaption = "Warning";
 // Shown under the account's fields when the service is Plover, whose list moves on only by

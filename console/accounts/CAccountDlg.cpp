@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -65,7 +66,8 @@ void CAccountDlg::BuildControls()
     m_confirm = MakeEdit(this, kConfirm, 0, entry.record.GetPassword(), true);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    // OK is the default button (Enter): Alt+O belongs to "Confirm Password".
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     m_ok->setObjectName(QStringLiteral("1"));
     m_ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
@@ -79,7 +81,7 @@ void CAccountDlg::BuildControls()
     auto* grid = new QGridLayout(this);
     const std::pair<const char*, QWidget*> rows[] = {
         {"&Services:", m_services}, {"Server &Name:", m_server},        {"&Account Name:", m_account},
-        {"&Password:", m_password}, {"Con&firm Password:", m_confirm},
+        {"&Password:", m_password}, {"C&onfirm Password:", m_confirm},
     };
     int row = 0;
     for (const auto& [label, widget] : rows) {
@@ -88,6 +90,14 @@ void CAccountDlg::BuildControls()
         grid->addWidget(text, row, 0);
         grid->addWidget(widget, row++, 1);
     }
+    // How a switched-off account comes back: the user mends it here, and OK switches it on.
+    m_switchedOffNote = new QLabel(this);
+    m_switchedOffNote->setObjectName(QStringLiteral("SwitchedOffNote"));
+    m_switchedOffNote->setWordWrap(true);
+    m_switchedOffNote->setText(QString::fromStdString(
+        FormatAccountText(kTextSwitchedOffEdit, std::to_string(entry.record.GetFailureCount()))));
+    m_switchedOffNote->hide();
+    grid->addWidget(m_switchedOffNote, row++, 0, 1, 2);
     m_keepNote = new QLabel(QString::fromLatin1(kTextPloverKeepsMail), this);
     m_keepNote->setObjectName(QStringLiteral("PloverKeepsMailNote"));
     m_keepNote->setWordWrap(true);
@@ -113,6 +123,7 @@ void CAccountDlg::Initialise()
         m_services->setEnabled(true);
         OnServiceSelected();
     } else {
+        m_switchedOffNote->setVisible(m_copy->entry.IsSwitchedOff());
         m_services->setEnabled(false);
         const bool hasUrl = selected >= 0 && !m_store->Services()[static_cast<std::size_t>(selected)].url.empty();
         m_server->setEnabled(!hasUrl);
@@ -206,24 +217,28 @@ void CAccountDlg::accept()
         m_password->setFocus();
         return;
     }
-    // The server name is the name of a registry key and, where the user types it, of a host.
+    // The server name is the name of a registry key and, where the user types it, of a host: an
+    // international name is taken in its ASCII form, which the name service looks up.
     const int service = SelectedService();
     const bool typed = service < 0 || m_store->Services()[static_cast<std::size_t>(service)].url.empty();
-    if (const std::string why = ServerNameProblem(Trimmed(m_server), typed); !why.empty()) {
+    std::string server;
+    if (const std::string why = ServerNameProblem(Trimmed(m_server), typed, &server); !why.empty()) {
         const std::string text = FormatAccountText(kTextBadServerName, Trimmed(m_server), why);
         MessageBoxA(nullptr, text.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
         m_server->setFocus();
         return;
     }
-    if (!CheckWrongService()) {
+    if (!CheckWrongService(server)) {
         m_server->setFocus();
         return;
     }
     AccountCopy fresh;
     fresh.entry.record.SetPassword(m_password->text().toStdString().c_str());
     fresh.entry.record.SetName(Trimmed(m_account).c_str());
-    fresh.entry.serverName = Trimmed(m_server);
     const int selected = SelectedService();
+    // The wrong-service question may have put a web-mail service's URL in place of what was typed.
+    const bool stillTyped = selected < 0 || m_store->Services()[static_cast<std::size_t>(selected)].url.empty();
+    fresh.entry.serverName = stillTyped ? server : Trimmed(m_server);
     if (selected >= 0)
         fresh.serviceName = m_store->Services()[static_cast<std::size_t>(selected)].name;
     if (AlreadyExists(fresh)) {
@@ -238,24 +253,42 @@ void CAccountDlg::accept()
     QDialog::accept();
 }
 
+// kTextLogOnTooLongInternational says the limit in bytes as it stands.
+static_assert(CAccountDlg::kMaxLogOnBytes == 248);
+
 bool CAccountDlg::FitsOrTell(QLineEdit* edit, const std::string& text, const char* label)
 {
     if (text.size() <= static_cast<std::size_t>(kMaxLogOnBytes))
         return true;
-    const std::string message = FormatAccountText(kTextLogOnTooLong, label, std::to_string(kMaxLogOnBytes),
-                                                  std::to_string(text.size()));
+    const QString typed = QString::fromStdString(text);
+    const std::size_t characters = typed.toUcs4().size();
+    std::string message;
+    if (characters == text.size()) {
+        // Plain ASCII: a character is a byte, and the limit is said as the user counts.
+        message = FormatAccountText(kTextLogOnTooLong, label, std::to_string(kMaxLogOnBytes), std::to_string(characters));
+    } else {
+        // How many of the characters typed fit, and why fewer than the limit.
+        std::size_t fit = 0, bytes = 0;
+        for (const char32_t c : typed.toUcs4()) {
+            bytes += QString::fromUcs4(&c, 1).toUtf8().size();
+            if (bytes > static_cast<std::size_t>(kMaxLogOnBytes))
+                break;
+            ++fit;
+        }
+        message = FormatAccountText(kTextLogOnTooLongInternational, label, std::to_string(characters),
+                                    std::to_string(fit));
+    }
     MessageBoxA(nullptr, message.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK);
     edit->setFocus();
     return false;
 }
 
-bool CAccountDlg::CheckWrongService()
+bool CAccountDlg::CheckWrongService(const std::string& server)
 {
     const int selected = SelectedService();
     const auto& services = m_store->Services();
     if (selected < 0 || !services[static_cast<std::size_t>(selected)].url.empty())
         return true;
-    const std::string server = Trimmed(m_server);
     for (std::size_t i = 0; i < services.size(); ++i) {
         const std::string& url = services[i].url;
         if (static_cast<int>(i) == selected || url.empty())
@@ -297,22 +330,27 @@ bool CAccountDlg::AlreadyExists(const AccountCopy& copy) const
     return false;
 }
 
-std::string CAccountDlg::ServerNameProblem(const std::string& server, bool hostName)
+std::string CAccountDlg::ServerNameProblem(const std::string& server, bool hostName, std::string* stored)
 {
+    if (stored)
+        *stored = server;
     if (std::any_of(server.begin(), server.end(),
                     [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         return "a server name cannot contain \"\\\" or control characters.";
     if (!hostName)
         return {};
-    // What the name service can look up: ASCII letters, digits, "-" and "_", in parts between dots.
+    // What the name service can look up: letters, digits, "-" and "_", in parts between dots; an
+    // international name (letters beyond ASCII) in its ASCII form (IDNA, "xn--").
     const QString name = QString::fromStdString(server);
+    bool international = false;
     for (const char32_t c : name.toUcs4()) {
         const std::string shown = QString::fromUcs4(&c, 1).toStdString();
-        if (c == U' ')
+        if (QChar::isSpace(c))
             return "a server name cannot contain blanks.";
-        if (c > 0x7F)
-            return "a server name cannot contain \"" + shown +
-                   "\": type an international name in its ASCII form (the one with \"xn--\").";
+        if (c > 0x7F) {
+            international = true;
+            continue;
+        }
         if (!std::isalnum(static_cast<int>(c)) && c != U'-' && c != U'_' && c != U'.')
             return "a server name cannot contain \"" + shown + "\".";
     }
@@ -322,9 +360,28 @@ std::string CAccountDlg::ServerNameProblem(const std::string& server, bool hostN
     for (const QString& part : parts) {
         if (part.isEmpty())
             return "a server name cannot begin with a dot or have two dots in a row.";
+        if (part.startsWith(QLatin1Char('-')) || part.endsWith(QLatin1Char('-')))
+            return "a part of a server name between two dots cannot begin or end with \"-\".";
+    }
+    for (const QString& part : parts) {
         if (part.size() > kMaxHostLabel)
             return "a part of a server name between two dots has at most 63 characters.";
     }
+    if (!international)
+        return {};
+    const QString ascii = QString::fromLatin1(QUrl::toAce(name));
+    if (ascii.isEmpty()) {
+        // Name the part that cannot be written so.
+        for (const QString& part : parts) {
+            if (QUrl::toAce(part).isEmpty())
+                return "its part \"" + part.toStdString() +
+                       "\" cannot be written in the ASCII form that names servers (IDNA, \"xn--\"): it holds a "
+                       "character that no host name can, or it would take more than 63 characters in that form.";
+        }
+        return "it cannot be written in the ASCII form that names servers (IDNA, \"xn--\").";
+    }
+    if (stored)
+        *stored = ascii.toStdString();
     return {};
 }
 

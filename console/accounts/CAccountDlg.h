@@ -13,7 +13,8 @@
 // exactly as typed. The account name and the password may be as long as a POP3 command carries
 // (kMaxLogOnBytes). The password edits never show the password in clear. For a Plover account a
 // note ("PloverKeepsMailNote") tells how the service keeps mail when "Leave a copy of messages on
-// server" is set.
+// server" is set. For an account the relay switched off after its failed checks, the edit form
+// says that OK switches it on again ("SwitchedOffNote").
 
 #include "console/accounts/CAccountEntry.h"
 
@@ -46,12 +47,15 @@ public:
     // The OK steps; the dialog closes only when they all pass.
     void accept() override;
 
-    // Why server cannot be the account's server, as a sentence; empty when it can. Every server
-    // name names the account's registry key: no "\" (which would make it a path of keys) and no
-    // control character. A server the user types (a service without a URL) is also a host name
-    // or an address: letters, digits, "-", "_" and "." only, no empty part between dots (a
-    // single dot at the end is allowed), at most 63 characters between two dots.
-    static std::string ServerNameProblem(const std::string& server, bool hostName);
+    // Why server cannot be the account's server, as a sentence; empty when it can, and *stored
+    // (when given) gets the name to store. Every server name names the account's registry key:
+    // no "\" (which would make it a path of keys) and no control character. A server the user
+    // types (a service without a URL) is also a host name or an address: letters, digits, "-",
+    // "_" and "." only, no empty part between dots (a single dot at the end is allowed), no part
+    // that begins or ends with "-", at most 63 characters between two dots. An international
+    // name (letters beyond ASCII, as in "pop.m\u00fcller.de") is stored in its ASCII form (IDNA,
+    // "pop.xn--mller-kva.de"), which the name service looks up.
+    static std::string ServerNameProblem(const std::string& server, bool hostName, std::string* stored = nullptr);
 
 protected:
     // Sets up the controls from the working copy (call once, from the most derived form).
@@ -70,7 +74,7 @@ private:
     void UpdateOk();
     void UpdateKeepNote();
     // False: the user cancelled at the wrong-service question.
-    bool CheckWrongService();
+    bool CheckWrongService(const std::string& server);
     // Another account of the service has the same account name and server (the edited account
     // itself does not count).
     bool AlreadyExists(const AccountCopy& copy) const;
@@ -88,6 +92,7 @@ private:
     QLineEdit* m_confirm = nullptr;
     QPushButton* m_ok = nullptr;
     QLabel* m_keepNote = nullptr;
+    QLabel* m_switchedOffNote = nullptr;
     // The account as the dialog was opened with it (empty for a new one).
     std::string m_originalService, m_originalServer, m_originalName;
     bool m_changed = false;

@@ -25,6 +25,8 @@ public:
     bool IsChanged() const;
     // The current server name and record are what is stored.
     void Commit();
+    // The relay switched the account off after its failed checks, and it is still off.
+    bool IsSwitchedOff() const { return !record.IsEnabled() && record.IsFailed(); }
 
     std::string serverName;
     std::string loadedServerName;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 #include <strings.h>
 
@@ -47,16 +48,10 @@ std::unique_ptr<CMailAppList> DetectMailPrograms()
     return list;
 }
 
-// The relay switched the account off after its failed checks, and it is still off.
-bool IsSwitchedOff(const CAccountEntry& account)
-{
-    return !account.record.IsEnabled() && account.record.IsFailed();
-}
-
 QString ItemText(const CAccountEntry& account)
 {
     std::string text = FormatAccountText("%s on %s", account.record.GetName(), account.serverName);
-    if (IsSwitchedOff(account))
+    if (account.IsSwitchedOff())
         text += " (switched off after " + std::to_string(account.record.GetFailureCount()) + " failed checks)";
     return QString::fromStdString(text);
 }
@@ -251,8 +246,10 @@ void CEmailOptionsTab::FillList(const CAccountEntry* select)
     for (const CServiceEntry& service : m_store.Services()) {
         for (std::size_t i = 0; i < service.accounts.size(); ++i) {
             const CAccountEntry& account = service.accounts[i];
-            const int item = m_list->AddString(ItemText(account), i);
+            const QString text = ItemText(account);
+            const int item = m_list->AddString(text, i);
             m_list->SetCheck(item, account.record.IsEnabled() ? 1 : 0);
+            m_list->item(item)->setToolTip(text);
             if (select && selected < 0 && SameAccount(account, *select))
                 selected = item;
         }
@@ -263,16 +260,25 @@ void CEmailOptionsTab::FillList(const CAccountEntry* select)
     UpdateSwitchedOffNote();
 }
 
+void CEmailOptionsTab::SetItemText(int item, const QString& text)
+{
+    // The list wraps a long name; the tooltip shows the whole line wherever it is pointed at.
+    m_list->item(item)->setText(text);
+    m_list->item(item)->setToolTip(text);
+}
+
 void CEmailOptionsTab::UpdateSwitchedOffNote()
 {
     bool any = false;
     for (const CServiceEntry& service : m_store.Services())
-        any = any || std::any_of(service.accounts.begin(), service.accounts.end(), IsSwitchedOff);
+        any = any || std::any_of(service.accounts.begin(), service.accounts.end(),
+                                 [](const CAccountEntry& account) { return account.IsSwitchedOff(); });
     const char* store = m_wizard ? "Next" : "Apply";
     m_switchedOffNote->setText(
         QStringLiteral("An account that is \"switched off\" failed that many checks in a row: Quorvex no longer "
-                       "checks it, and its mail stays on the server. To switch it on, tick it and press %1, or run "
-                       "the Connection Test, which switches on an account that passes.")
+                       "checks it, and its mail stays on the server. To switch it on, tick it and press %1, mend it "
+                       "with Edit Server (the right password, OK), or run the Connection Test, which switches on an "
+                       "account that passes.")
             .arg(QLatin1String(store)));
     m_switchedOffNote->setVisible(any);
 }
@@ -376,9 +382,11 @@ void CEmailOptionsTab::OnEdit()
     const CAccountEntry before = m_store.Services()[service].accounts[account];
     if (!RemoveSelected())
         return;
-    // A new account: an edited account's failure status and count start again at 0.
+    // A new account: an edited account's failure status and count start again at 0. One the
+    // relay switched off is switched on: the user mended what failed (the dialog says so), and
+    // the next check tries it. One the user unticked stays unticked.
     const CAccountEntry edited(copy.entry.serverName, copy.entry.record.GetName(), copy.entry.record.GetPassword(),
-                               copy.entry.record.IsEnabled());
+                               copy.entry.record.IsEnabled() || before.IsSwitchedOff());
     m_store.Append(copy.serviceName, edited);
     if (SaveOrReport()) {
         ForgetSecureLogOn(before);
@@ -426,7 +434,7 @@ void CEmailOptionsTab::OnCheckChanged(int item)
     CAccountEntry& entry = m_store.Services()[service].accounts[account];
     entry.record.SetEnabled(m_list->GetCheck(item) ? 1 : 0);
     // A switched-off account that is ticked is off no longer (and unticked again, off again).
-    m_list->item(item)->setText(ItemText(entry));
+    SetItemText(item, ItemText(entry));
     UpdateSwitchedOffNote();
     UpdateApplyState();
 }
@@ -453,6 +461,18 @@ bool CEmailOptionsTab::SaveIfChanged()
     const bool saved = SaveOrReport();
     UpdateApplyState();
     return saved;
+}
+
+void CEmailOptionsTab::ReloadIfUnchanged()
+{
+    if (!m_initialised || m_store.HasChanges())
+        return;
+    std::size_t service = 0, account = 0;
+    std::optional<CAccountEntry> selected;
+    if (SelectedAccount(&service, &account))
+        selected = m_store.Services()[service].accounts[account];
+    m_store.Reload();
+    FillList(selected ? &*selected : nullptr);
 }
 
 bool CEmailOptionsTab::SaveStore()

@@ -50,6 +50,9 @@ public:
     // this before it runs, so that it tests the accounts as shown). False when the accounts could
     // not be saved (the user has been told).
     bool SaveIfChanged();
+    // Reads the accounts again where nothing waits for Apply (the connection test may have
+    // switched one on), keeping the selection.
+    void ReloadIfUnchanged();
     // Saves the store as the wizard's Next does; false when it could not (the user has been told).
     bool SaveStore();
 
@@ -81,6 +84,7 @@ private:
     void FillListSelectingRow(int row);
     void UpdateButtons();
     void UpdateSwitchedOffNote();
+    void SetItemText(int item, const QString& text);
     void UpdateApplyState();
     // The selected account and its service; false when none.
     bool SelectedAccount(std::size_t* service, std::size_t* account) const;

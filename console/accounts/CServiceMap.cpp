@@ -294,8 +294,13 @@ LONG CServiceMap::WriteAccount(HKEY servers, const std::string& service, CAccoun
             const CAccountRecord& wanted = account->record;
             out = current;
             out.SetName(wanted.GetName());
-            if (wanted.IsEnabled() != loaded.IsEnabled())
+            if (wanted.IsEnabled() != loaded.IsEnabled()) {
                 out.SetEnabled(wanted.IsEnabled() ? 1 : 0);
+                // Switched on, an account starts its run of failures again: the failures that
+                // had it switched off must not switch it off again at its next failed check.
+                if (wanted.IsEnabled())
+                    out.UpdateFailure(0);
+            }
             if (std::strcmp(wanted.GetPassword(), loaded.GetPassword()) != 0)
                 out.SetPassword(wanted.GetPassword());
         }

@@ -32,7 +32,8 @@ public:
     // Empties the store and loads it again.
     void Reload() { Load(); }
     // Writes what changed: a new or dialog-made account whole; another changed account into
-    // the record as it is stored now (the user's changes over the relay's failure fields),
+    // the record as it is stored now (the user's changes over the relay's failure fields, which
+    // start again at 0 where the user switched the account on),
     // moved to its new server key when that changed; an account taken out of the store is
     // deleted, and its server key with it once empty. ERROR_SUCCESS, or the first registry error
     // met (each one is reported). What was written counts as saved; the rest is tried again by

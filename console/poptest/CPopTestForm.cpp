@@ -1,6 +1,7 @@
 #include "console/poptest/CPopTestForm.h"
 
 #include "console/ConsoleIcons.h"
+#include "console/LongText.h"
 #include "console/poptest/CStatusLight.h"
 #include "console/poptest/PopTestStrings.h"
 #include "console/sheet/CBaseSetupSheet.h"
@@ -39,6 +40,24 @@ std::function<DWORD()>& InternetCheck()
 DWORD AttemptInternet()
 {
     return InternetCheck() ? InternetCheck()() : InternetAttemptConnect(0);
+}
+
+// How the end message names an account: as the E-mail Accounts list does.
+std::string NameOfAccount(const char* account, const char* server)
+{
+    return std::string(account ? account : "") + " on " + (server ? server : "");
+}
+
+// "a, b and c"
+std::string JoinNames(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " and " : ", ";
+        text += BreakableName(names[i]);
+    }
+    return text;
 }
 
 // Overwrites a secret before its memory is given back.
@@ -87,7 +106,9 @@ void CPopTestForm::BuildCommon(QVBoxLayout* layout)
     // The texts stand beside their lights; the room to the right stays empty.
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
-    m_account = new QLabel(this);
+    // An account name may be as long as a mail server takes: the line shows what fits, the
+    // tooltip the whole, and the window keeps its size.
+    m_account = new ElidedLabel(this);
     m_account->setObjectName(QString::number(kAccountText));
     layout->addWidget(m_account);
 
@@ -132,7 +153,7 @@ void CPopTestForm::InitialiseForm()
     m_initialised = true;
     for (CStatusLight* light : m_lights)
         light->SetIcon(kIconLightNotYet);
-    m_account->clear();
+    m_account->SetFullText({});
     m_dialup = m_host.GetDialupMgr();
     m_cancelButton->setEnabled(false);
 }
@@ -193,6 +214,8 @@ void CPopTestForm::RunWorker(Filter filter)
     m_internetFailed = false;
     m_accountFailed = false;
     m_success = false;
+    m_results.clear();
+    m_walkedAll = false;
     for (int control : kLightControls)
         SetLight(control, kIconLightNotYet);
     SetAccountText({});
@@ -241,11 +264,15 @@ void CPopTestForm::TestAccounts(const Filter& filter)
     pinner.RemoveAll();
     SetBlinking(true);
     CServerEnumerator walker;
-    while (!m_cancel && !m_accountFailed && walker.Next(false)) {
+    bool more = true;
+    while (!m_cancel && !m_accountFailed && (more = walker.Next(false))) {
         const bool wanted = walker.IsEnabled() || filter.testAll || (filter.testFailed && walker.IsFailed());
         if (wanted)
             TestAccount(walker);
+        else
+            m_results.push_back({NameOfAccount(walker.GetAccountName(), walker.GetServerName()), Outcome::kUnticked});
     }
+    m_walkedAll = !more;
     SetBlinking(false);
 }
 
@@ -262,12 +289,14 @@ void CPopTestForm::TestAccount(CServerEnumerator& walker)
     m_test.password = m_password.c_str();
     SetAccountText(m_user + "@" + m_server);
 
+    const std::string account = NameOfAccount(walker.GetAccountName(), walker.GetServerName());
     GUID clsid{}, iid{};
-    if (!walker.GetClassID(&clsid) || !walker.GetInterfaceID(&iid))
-        return;
     void* object = nullptr;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object)) || !object)
+    if (!walker.GetClassID(&clsid) || !walker.GetInterfaceID(&iid) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object)) || !object) {
+        m_results.push_back({account, Outcome::kNotStarted});
         return;
+    }
     auto* plugin = static_cast<IPullEngine*>(object);
 
     m_test.stage = TestStageNotConnected;
@@ -298,12 +327,15 @@ void CPopTestForm::TestAccount(CServerEnumerator& walker)
             ShowStage(TestStageDone, true);
             // An account that the relay switched off for its failures and that now works is
             // switched on again: its failures are over, and its mail is fetched from the next
-            // check on.
+            // check on. One the user left unticked stays as it is.
+            Outcome outcome = walker.IsEnabled() ? Outcome::kPassed : Outcome::kPassedUnticked;
             if (CAccountRecord* record = walker.GetAccountRecord(); record && record->IsFailed()) {
                 record->UpdateFailure(ServerStatusNoError);
                 walker.SetEnabled(1);
-                (void)walker.SaveAccountRecord();
+                if (walker.SaveAccountRecord())
+                    outcome = Outcome::kSwitchedOn;
             }
+            m_results.push_back({account, outcome});
             m_success = true;
             SetAccountText({});
         }
@@ -337,7 +369,7 @@ void CPopTestForm::SetLight(int control, UINT icon)
 void CPopTestForm::SetAccountText(const std::string& text)
 {
     QMetaObject::invokeMethod(
-        this, [this, text = QString::fromStdString(text)] { m_account->setText(text); }, Qt::QueuedConnection);
+        this, [this, text = QString::fromStdString(text)] { m_account->SetFullText(text); }, Qt::QueuedConnection);
 }
 
 void CPopTestForm::SetBlinking(bool on)
@@ -366,6 +398,7 @@ void CPopTestForm::OnTestEnded()
     m_start->setEnabled(true);
     m_cancelButton->setEnabled(false);
     SetControlsRunning(false);
+    AfterTest();
     Report();
     if (Frame() && Frame()->IsWizard()) {
         if (auto* sheet = dynamic_cast<CBaseSetupSheet*>(Frame()); sheet && sheet->NextButton()) {
@@ -386,7 +419,7 @@ void CPopTestForm::Report()
     } else if (m_accountFailed) {
         std::string text;
         if (m_test.stage <= TestStageNotConnected)
-            text = LoadPopTestString(kStrServerUnreachable) + m_server;
+            text = LoadPopTestString(kStrServerUnreachable) + BreakableName(m_server);
         else if (m_test.stage <= TestStageUserAccepted)
             text = LoadPopTestString(kStrLogonFailed);
         else
@@ -394,11 +427,61 @@ void CPopTestForm::Report()
         // What the plug-in could tell beyond the stage: why the connection could not be made secure.
         if (m_test.reason[0] != '\0')
             text.append(1, '\n').append(m_test.reason);
+        // Which account: the test stops at the first that fails, whichever it was.
+        text += "\n\nThe account tested: " + BreakableName(NameOfAccount(m_user.c_str(), m_server.c_str())) + ".";
         MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
         SwitchToPage(kPageEmailAccounts);
     } else if (m_success) {
-        ReportSuccess();
+        ReportSuccess(AccountDetails());
+    } else if (m_walkedAll) {
+        // Nothing was tested: the user learns why, rather than nothing at all.
+        std::string text = "No account was tested.";
+        const std::string details = AccountDetails();
+        text += details.empty() ? std::string("\n\nThere is no e-mail account to test: add one on the E-mail Accounts ") +
+                                      AccountsPlace() + "."
+                                : details;
+        MessageBoxA(nullptr, text.c_str(), LoadPopTestString(kStrTestCaption).c_str(), MB_OK | MB_ICONWARNING);
     }
+}
+
+std::string CPopTestForm::AccountDetails() const
+{
+    std::vector<std::string> tested, unticked, notStarted;
+    std::string text;
+    for (const AccountResult& result : m_results) {
+        switch (result.outcome) {
+        case Outcome::kPassed:
+            tested.push_back(result.account);
+            break;
+        case Outcome::kSwitchedOn:
+            tested.push_back(result.account);
+            text += "\n\n" + BreakableName(result.account) +
+                    " was switched off after its failed checks. It passed, so it is switched on again: its mail is "
+                    "fetched from the next check on.";
+            break;
+        case Outcome::kPassedUnticked:
+            tested.push_back(result.account);
+            text += "\n\n" + BreakableName(result.account) + " passed, but it is not ticked on the E-mail Accounts " +
+                    AccountsPlace() + ", so Quorvex does not check it. Tick it there to have its mail fetched.";
+            break;
+        case Outcome::kUnticked:
+            unticked.push_back(result.account);
+            break;
+        case Outcome::kNotStarted:
+            notStarted.push_back(result.account);
+            break;
+        }
+    }
+    std::string details;
+    if (!tested.empty())
+        details += "\n\nTested: " + JoinNames(tested) + ".";
+    details += text;
+    if (!unticked.empty())
+        details += "\n\nNot tested, as not ticked on the E-mail Accounts " + std::string(AccountsPlace()) + ": " +
+                   JoinNames(unticked) + "." + HowToTestUnticked();
+    if (!notStarted.empty())
+        details += "\n\nNot tested, as its mail service cannot be started: " + JoinNames(notStarted) + ".";
+    return details;
 }
 
 void CPopTestForm::SwitchToPage(int id)

@@ -20,6 +20,7 @@
 // lights "1226" to "1229", the account under test "1232".
 
 #include "console/CServiceClient.h"
+#include "console/LongText.h"
 #include "console/sheet/CSheetPage.h"
 #include "interfaces/IPullEngine.h"
 
@@ -29,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CDialupMgr;
 class CServerEnumerator;
@@ -103,7 +105,14 @@ protected:
     virtual void BeforeStart() {}
     virtual Filter CurrentFilter() const = 0;
     virtual void SetControlsRunning(bool running) = 0;
-    virtual void ReportSuccess() = 0;
+    // Once the worker has ended, before the end message.
+    virtual void AfterTest() {}
+    // details: which accounts were tested, switched on, or left out (empty lines between).
+    virtual void ReportSuccess(const std::string& details) = 0;
+    // Where the user ticks the accounts: "tab" or "step".
+    virtual const char* AccountsPlace() const = 0;
+    // How the form tests an account that is not ticked; empty where it cannot.
+    virtual std::string HowToTestUnticked() const { return {}; }
 
 private:
     void RunWorker(Filter filter);
@@ -117,12 +126,24 @@ private:
     void SetBlinking(bool on);
     void OnTestEnded();
     void Report();
+    // What the end message says of each account: tested, switched on, left out.
+    std::string AccountDetails() const;
     void SwitchToPage(int id);
 
     CServiceClient m_host;
     CDialupMgr* m_dialup = nullptr;
     bool m_initialised = false;
     std::unique_ptr<std::thread> m_thread;
+
+    // What the test did with each account it walked: the worker writes it, the UI thread reads
+    // it once the worker has ended.
+    enum class Outcome { kPassed, kSwitchedOn, kPassedUnticked, kUnticked, kNotStarted };
+    struct AccountResult {
+        std::string account; // "alice on pop.example.com"
+        Outcome outcome;
+    };
+    std::vector<AccountResult> m_results;
+    bool m_walkedAll = false; // the walk ended at the last account
 
     // The record under test and its own copies of the texts (the worker's while it runs).
     ConnectionTest m_test{};
@@ -142,7 +163,7 @@ private:
     std::atomic<bool> m_workerDone{true};
 
     CStatusLight* m_lights[4] = {};
-    QLabel* m_account = nullptr;
+    ElidedLabel* m_account = nullptr;
     QLabel* m_pleaseWait = nullptr;
     QTimer* m_blink = nullptr;
     QTimer* m_cancelRepeat = nullptr;

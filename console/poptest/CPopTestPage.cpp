@@ -52,9 +52,9 @@ void CPopTestPage::SetControlsRunning(bool running)
         Frame()->SetWizardButtons(running ? 0u : unsigned{kWizardBack | kWizardNext});
 }
 
-void CPopTestPage::ReportSuccess()
+void CPopTestPage::ReportSuccess(const std::string& details)
 {
-    MessageBoxA(nullptr, LoadPopTestString(kStrPageSuccess).c_str(), LoadPopTestString(kStrTestCaption).c_str(),
+    MessageBoxA(nullptr, (LoadPopTestString(kStrPageSuccess) + details).c_str(), LoadPopTestString(kStrTestCaption).c_str(),
                 MB_OK);
 }
 

@@ -17,7 +17,8 @@ public:
 protected:
     Filter CurrentFilter() const override { return Filter{false, true}; }
     void SetControlsRunning(bool running) override;
-    void ReportSuccess() override;
+    void ReportSuccess(const std::string& details) override;
+    const char* AccountsPlace() const override { return "step"; }
 };
 
 } // namespace qv::console

@@ -68,10 +68,22 @@ void CPopTestTab::SetControlsRunning(bool running)
         UpdateBoxes();
 }
 
-void CPopTestTab::ReportSuccess()
+std::string CPopTestTab::HowToTestUnticked() const
+{
+    return " Tick \"Test all accounts\" to test them too.";
+}
+
+void CPopTestTab::AfterTest()
+{
+    // An account the test switched on shows as switched on.
+    if (m_accounts)
+        m_accounts->ReloadIfUnchanged();
+}
+
+void CPopTestTab::ReportSuccess(const std::string& details)
 {
     Host().ClearPullFailedIfSet();
-    MessageBoxA(nullptr, LoadPopTestString(kStrTabSuccess).c_str(), LoadPopTestString(kStrTestCaption).c_str(),
+    MessageBoxA(nullptr, (LoadPopTestString(kStrTabSuccess) + details).c_str(), LoadPopTestString(kStrTestCaption).c_str(),
                 MB_OK);
 }
 

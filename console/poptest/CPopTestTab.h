@@ -27,7 +27,10 @@ protected:
     void BeforeStart() override;
     Filter CurrentFilter() const override;
     void SetControlsRunning(bool running) override;
-    void ReportSuccess() override;
+    void AfterTest() override;
+    void ReportSuccess(const std::string& details) override;
+    const char* AccountsPlace() const override { return "tab"; }
+    std::string HowToTestUnticked() const override;
 
 private:
     void UpdateBoxes();

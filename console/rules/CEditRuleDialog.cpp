@@ -161,10 +161,22 @@ bool CEditRuleDialog::FitsOrTell(QLineEdit* edit, unsigned messageId, const char
         // "less than" the first length refused: kMaxText characters are taken.
         text = RulesText(messageId).replace(QStringLiteral("%d"), QString::number(kMaxText + 1));
     } else if (Stored(field).size() > CRegPublication::kMaxTextBytes) {
-        text = QStringLiteral("%1 is too long to be stored: it may take up to %2 bytes in UTF-8, and a letter such as "
-                              "\"\u00e9\" takes two of them, one such as \"\u20ac\" three.")
+        // Letters beyond ASCII take more than one byte each: the message says why fewer than
+        // kMaxText of them fit, and how many of those typed do.
+        qsizetype fit = 0, bytes = 0;
+        for (const char32_t c : field.toUcs4()) {
+            bytes += QString::fromUcs4(&c, 1).toUtf8().size();
+            if (bytes > static_cast<qsizetype>(CRegPublication::kMaxTextBytes))
+                break;
+            ++fit;
+        }
+        text = QStringLiteral("%1 is too long to be stored: the store holds %2 bytes, and a letter such as \"\u00e9\" "
+                              "takes two of them, one such as \"\u20ac\" three. Of its %3 characters, the first %4 "
+                              "fit.")
                    .arg(QString::fromLatin1(name))
-                   .arg(CRegPublication::kMaxTextBytes);
+                   .arg(CRegPublication::kMaxTextBytes)
+                   .arg(field.toUcs4().size())
+                   .arg(fit);
     } else {
         return true;
     }

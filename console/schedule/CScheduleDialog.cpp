@@ -7,6 +7,7 @@
 #include "console/schedule/ScheduleStrings.h"
 #include "host/CPullMailSchedule.h"
 #include "interfaces/IUtility.h"
+#include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 
 #include <QButtonGroup>
@@ -29,6 +30,19 @@ constexpr IntervalEntry kIntervals[] = {{11, 5}, {12, 15}, {13, 30}, {14, 60}, {
 
 // The start-equals-stop rule moves the stop this far on.
 constexpr int kSpreadMinutes = 240;
+
+// The schedule's record has been stored in the registry (by the host, which writes it back when
+// it ends): its key holds "Suspend".
+bool IsStored(const CSchedule& schedule)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, schedule.GetKeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = REG_NONE;
+    const bool stored = RegQueryValueExA(key, "Suspend", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return stored;
+}
 
 } // namespace
 
@@ -111,12 +125,13 @@ void CScheduleDialog::Load()
         m_onceDays[day]->setChecked((days >> day) & 1);
         m_intervalDays[day]->setChecked((days >> day) & 1);
     }
-    // The stored mode. The wizard offers intervals in place of "on request", the schedule of a
-    // new installation, but shows a daily or interval schedule stored before as it stands: a
-    // second run of the wizard must not change it behind the user's back.
+    // The stored mode. The wizard offers intervals in place of "on request" where no schedule is
+    // stored yet (a new installation, whose record is the default: on request), but shows a
+    // schedule stored before as it stands, "on request" too: a second run of the wizard must
+    // not change it behind the user's back.
     Mode mode = kInterval;
     if (schedule->GetSuspend() != 0)
-        mode = IsWizardMode() ? kInterval : kOnRequest;
+        mode = IsWizardMode() && !IsStored(*schedule) ? kInterval : kOnRequest;
     else if (startHour == endHour && startMinute == endMinute)
         mode = kOnceADay;
     m_modeButtons[mode]->setChecked(true);

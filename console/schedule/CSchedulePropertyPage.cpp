@@ -19,11 +19,12 @@ CSchedulePropertyPage::CSchedulePropertyPage(QWidget* parent)
     area->setObjectName("1036");
     layout->addWidget(area, 1);
     AddCornerPicture(layout, this);
-    m_host.Create(area, {});
+    // The first line follows the mode the user picks (every change of the panel reaches it).
+    m_host.Create(area, [this] { ShowIntro(); });
     ShowIntro();
 }
 
-// The panel shows the stored mode until the user changes it.
+// What the panel is set to: the stored mode, then the one the user picks.
 void CSchedulePropertyPage::ShowIntro()
 {
     if (!m_host.Dialog())

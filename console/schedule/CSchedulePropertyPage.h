@@ -1,7 +1,7 @@
 #pragma once
 // CSchedulePropertyPage: step 5 of the set-up wizard, "E-Mail Retrieval Schedule": the schedule
-// panel under a word that says how the stored schedule retrieves mail. Next stores the schedule,
-// and only then moves on.
+// panel under a line that says how the schedule retrieves mail: as stored, then as the user
+// picks. Next stores the schedule, and only then moves on.
 
 #include "console/schedule/CScheduleHost.h"
 #include "console/sheet/CBaseInstallPage.h"
@@ -25,7 +25,7 @@ private:
     void ShowIntro();
 
     CScheduleHost m_host;
-    QLabel* m_intro = nullptr; // says how the stored schedule retrieves mail
+    QLabel* m_intro = nullptr; // says how the panel's schedule retrieves mail
 };
 
 } // namespace qv::console

@@ -1,11 +1,13 @@
 #include "console/sheet/CAdvancedOptionsDlg.h"
 
+#include "console/ConsoleStrings.h"
 #include "console/RegistryAccess.h"
 #include "console/RegistryBatch.h"
 #include "console/RegistryKey.h"
 #include "console/SaveFailure.h"
 #include "console/sheet/AutoStartEntry.h"
 #include "console/sheet/DwordSetting.h"
+#include "platform/resources/Resources.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -120,6 +122,10 @@ void CAdvancedOptionsDlg::BuildLayout()
     m_attachmentSize = AddSlider(1355, 20);
     m_attachmentSizeLabel = AddLabel(1356, "20 MBytes");
     m_quietUpgrade = AddCheck(1040, "Suppress Web &Upgrade messages");
+    m_sliders[kServerTimeout] = {m_serverTimeout, "ServerTimeout", kServerTimeoutScale};
+    m_sliders[kLogSize] = {m_logSize, "LogSizeLimit", kLogSizeScale};
+    m_sliders[kAttachmentSize] = {m_attachmentSize, "AttachmentSizeLimit", kAttachmentSizeScale};
+    m_sliders[kStartupDelay] = {m_startupDelay, "StartupDelay", kStartupDelayScale};
     m_pop3 = AddEdit(1233);
     m_smtp = AddEdit(1234);
     m_http = AddEdit(1236);
@@ -174,6 +180,8 @@ void CAdvancedOptionsDlg::Initialise()
 {
     ReadFlags();
     ReadPorts();
+    if (!ParseDwordEntry(m_pop3->text(), &m_openedPop3))
+        m_openedPop3 = 0;
     ReadNumbers();
     UpdateSliderLabels();
 }
@@ -205,28 +213,37 @@ void CAdvancedOptionsDlg::ReadPorts()
 
 void CAdvancedOptionsDlg::ReadNumbers()
 {
-    DWORD timeout = 30, logSize = 20, attachmentSize = 20, startupDelay = 30;
-    m_largerLogSize = 0;
     RegistryKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, key.Out()) == ERROR_SUCCESS) {
+    const bool opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE, key.Out()) == ERROR_SUCCESS;
+    if (opened)
         ReadDwordSetting(key.Get(), "RemoveAfterNDays", 5, m_removeDays, 1, 65535);
-        timeout = ReadDwordSetting(key.Get(), "ServerTimeout", 30, nullptr, 30, 120);
-        logSize = ReadDwordSetting(key.Get(), "LogSizeLimit", 20, nullptr, 20, kLogSizePositions * kLogSizeScale);
-        // A longer log history than the slider offers (set with qvregedit): its top position keeps it.
-        DWORD stored = 0, type = REG_NONE, size = sizeof stored;
-        if (RegQueryValueExA(key.Get(), "LogSizeLimit", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_DWORD && size == sizeof stored && stored > logSize)
-            m_largerLogSize = stored;
-        attachmentSize = ReadDwordSetting(key.Get(), "AttachmentSizeLimit", 20, nullptr, 1, 20);
-        startupDelay = ReadDwordSetting(key.Get(), "StartupDelay", 30, nullptr, 15, 120);
-    } else {
+    else
         m_removeDays->setText("5");
+    // Without the key every slider shows its default (a null key reads nothing).
+    const HKEY product = opened ? key.Get() : nullptr;
+    ShowNumber(&m_sliders[kServerTimeout], product, 30, 30, 120);
+    ShowNumber(&m_sliders[kLogSize], product, 20, 20, kLogSizePositions * kLogSizeScale);
+    ShowNumber(&m_sliders[kAttachmentSize], product, 20, 1, 20);
+    ShowNumber(&m_sliders[kStartupDelay], product, 30, 15, 120);
+}
+
+void CAdvancedOptionsDlg::ShowNumber(SliderSetting* setting, HKEY key, DWORD def, DWORD minimum, DWORD maximum)
+{
+    const DWORD shown = key ? ReadDwordSetting(key, setting->valueName, def, nullptr, minimum, maximum) : def;
+    SetPosition(setting->slider, shown, setting->scale);
+    setting->keptPosition = -1;
+    DWORD stored = 0, type = REG_NONE, size = sizeof stored;
+    if (key &&
+        RegQueryValueExA(key, setting->valueName, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof stored &&
+        stored != static_cast<DWORD>(setting->slider->value() * setting->scale)) {
+        // A number set elsewhere (qvregedit) that no position stands for: kept until the user
+        // moves the slider away.
+        setting->keptValue = stored;
+        setting->keptPosition = setting->slider->value();
     }
-    SetPosition(m_serverTimeout, timeout, kServerTimeoutScale);
-    SetPosition(m_logSize, logSize, kLogSizeScale);
-    SetPosition(m_attachmentSize, attachmentSize, kAttachmentSizeScale);
-    SetPosition(m_startupDelay, startupDelay, kStartupDelayScale);
 }
 
 QString CAdvancedOptionsDlg::FormatMinutesSeconds(int seconds)
@@ -235,19 +252,20 @@ QString CAdvancedOptionsDlg::FormatMinutesSeconds(int seconds)
     return QString::asprintf("%d minut%s, %d seconds", minutes, minutes == 1 ? "e" : "es", seconds % 60);
 }
 
-DWORD CAdvancedOptionsDlg::LogSizeAtPosition() const
+DWORD CAdvancedOptionsDlg::NumberAt(Slider which) const
 {
-    if (m_largerLogSize != 0 && m_logSize->value() == kLogSizePositions)
-        return m_largerLogSize;
-    return static_cast<DWORD>(m_logSize->value() * kLogSizeScale);
+    const SliderSetting& setting = m_sliders[which];
+    if (setting.keptPosition >= 0 && setting.slider->value() == setting.keptPosition)
+        return setting.keptValue;
+    return static_cast<DWORD>(setting.slider->value() * setting.scale);
 }
 
 void CAdvancedOptionsDlg::UpdateSliderLabels()
 {
-    m_logSizeLabel->setText(QString::asprintf("%u kBytes", static_cast<unsigned>(LogSizeAtPosition())));
-    m_attachmentSizeLabel->setText(QString::asprintf("%d MBytes", m_attachmentSize->value()));
-    m_serverTimeoutLabel->setText(FormatMinutesSeconds(m_serverTimeout->value() * kServerTimeoutScale));
-    m_startupDelayLabel->setText(FormatMinutesSeconds(m_startupDelay->value() * kStartupDelayScale));
+    m_logSizeLabel->setText(QString::asprintf("%u kBytes", static_cast<unsigned>(NumberAt(kLogSize))));
+    m_attachmentSizeLabel->setText(QString::asprintf("%u MBytes", static_cast<unsigned>(NumberAt(kAttachmentSize))));
+    m_serverTimeoutLabel->setText(FormatMinutesSeconds(static_cast<int>(NumberAt(kServerTimeout))));
+    m_startupDelayLabel->setText(FormatMinutesSeconds(static_cast<int>(NumberAt(kStartupDelay))));
 }
 
 void CAdvancedOptionsDlg::OnDefaults()
@@ -260,8 +278,9 @@ void CAdvancedOptionsDlg::OnDefaults()
     for (int i = 0; i < 4; ++i)
         edits[i]->setText(kPorts[i].defaultText);
     m_removeDays->setText("5");
+    for (SliderSetting& setting : m_sliders)
+        setting.keptPosition = -1;
     m_serverTimeout->setValue(1);
-    m_largerLogSize = 0;
     m_logSize->setValue(1);
     m_attachmentSize->setValue(20);
     m_startupDelay->setValue(2);
@@ -282,11 +301,8 @@ bool CAdvancedOptionsDlg::TakeEntries(RegistryBatch* batch)
         return false;
     if (value)
         batch->SetDword(kProductKey, "RemoveAfterNDays", *value);
-    batch->SetDword(kProductKey, "ServerTimeout", static_cast<DWORD>(m_serverTimeout->value() * kServerTimeoutScale));
-    batch->SetDword(kProductKey, "LogSizeLimit", LogSizeAtPosition());
-    batch->SetDword(kProductKey, "AttachmentSizeLimit",
-                    static_cast<DWORD>(m_attachmentSize->value() * kAttachmentSizeScale));
-    batch->SetDword(kProductKey, "StartupDelay", static_cast<DWORD>(m_startupDelay->value() * kStartupDelayScale));
+    for (int which = 0; which < kSliderCount; ++which)
+        batch->SetDword(kProductKey, m_sliders[which].valueName, NumberAt(static_cast<Slider>(which)));
     batch->SetFlag(kProductKey, "VerboseLog", Checked(m_verbose));
     batch->SetFlag(kProductKey, "ShowSplashScreen", Checked(m_splash));
     batch->SetFlag(kProductKey, "LeaveOnServer", Checked(m_leaveOnServer));
@@ -320,8 +336,19 @@ bool CAdvancedOptionsDlg::Store()
 
 void CAdvancedOptionsDlg::accept()
 {
-    if (Store())
-        QDialog::accept();
+    if (!Store())
+        return;
+    // The local POP3 server opens its port when Quorvex starts: a mail program that collects mail
+    // from it now keeps doing so until then, and the user learns when to change it.
+    DWORD pop3 = 0;
+    if (ParseDwordEntry(m_pop3->text(), &pop3) && pop3 != m_openedPop3) {
+        const std::string text = "The local POP3 server takes port " + std::to_string(pop3) +
+                                 " at the next start of Quorvex; until then it goes on listening on the port it "
+                                 "started with. Set your mail program to port " +
+                                 std::to_string(pop3) + " once Quorvex has started again.";
+        MessageBoxA(nullptr, text.c_str(), LoadConsoleString(kStrProductName).c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+    QDialog::accept();
 }
 
 } // namespace qv::console

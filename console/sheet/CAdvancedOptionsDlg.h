@@ -1,12 +1,15 @@
 #pragma once
 // CAdvancedOptionsDlg: logging, start-up, server, download, upgrade and port settings. Modal;
 // its OK stores at once (independent of the sheet's Apply), Defaults resets the fields without
-// storing, Cancel stores nothing. Numbers are read clamped into their ranges, but for a log size
-// limit above the largest the slider offers (200 KB): the slider's top position then stands for
-// that stored limit, so an OK does not cut a longer log history set elsewhere. OK checks every
-// entry first and then stores all settings together: an out-of-range entry in an enabled field,
-// or a store that refuses, keeps the dialog open with nothing stored. "Start automatically when I
-// log in to the desktop" is the user's autostart entry of the desktop (AutoStartEntry.h).
+// storing, Cancel stores nothing. Numbers are read clamped into their ranges and shown on the
+// sliders; a stored number that a slider cannot stand for (outside its range or between its
+// steps, as a StartupDelay of 300 or a LogSizeLimit of 2048 set with qvregedit) is shown and kept
+// while the slider stays at the position it was shown at, so an OK that changes another setting
+// does not change it. OK checks every entry first and then stores all settings together: an
+// out-of-range entry in an enabled field, or a store that refuses, keeps the dialog open with
+// nothing stored. A POP3 port changed here is taken by the local POP3 server at its next start,
+// and OK says so. "Start automatically when I log in to the desktop" is the user's autostart
+// entry of the desktop (AutoStartEntry.h).
 
 #include "platform/wintypes.h"
 
@@ -51,8 +54,22 @@ private:
     // Adds the ports, the numbers and the flags to what OK stores; false when an entry is out of
     // its range (the user has been told).
     bool TakeEntries(RegistryBatch* batch);
-    // The log size limit in KB that the log slider's position stands for.
-    DWORD LogSizeAtPosition() const;
+
+    // A slider and the stored number it shows: the number is its position times the scale,
+    // except where a stored number that no position stands for is kept.
+    struct SliderSetting {
+        QSlider* slider = nullptr;
+        const char* valueName = "";
+        int scale = 1;
+        DWORD keptValue = 0;
+        int keptPosition = -1; // the position that stands for keptValue; -1 for none
+    };
+    enum Slider { kServerTimeout, kLogSize, kAttachmentSize, kStartupDelay, kSliderCount };
+    // Shows the number (clamped into [minimum, maximum]) on the slider; a stored DWORD that the
+    // position cannot stand for is kept at that position.
+    void ShowNumber(SliderSetting* setting, HKEY key, DWORD def, DWORD minimum, DWORD maximum);
+    // The number the slider's position stands for.
+    DWORD NumberAt(Slider which) const;
 
     QCheckBox* m_verbose;
     QCheckBox* m_splash;
@@ -74,8 +91,9 @@ private:
     QLabel* m_logSizeLabel;
     QLabel* m_attachmentSizeLabel;
     QLabel* m_startupDelayLabel;
-    // A stored log size limit above the slider's range, which its top position keeps; 0 for none.
-    DWORD m_largerLogSize = 0;
+    SliderSetting m_sliders[kSliderCount];
+    // The POP3 port the dialog opened with, to tell the user when OK changes it.
+    DWORD m_openedPop3 = 0;
 };
 
 } // namespace qv::console

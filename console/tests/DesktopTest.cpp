@@ -13,8 +13,11 @@
 #include "console/ConfigurationHooks.h"
 #include "console/ConsoleHost.h"
 #include "console/ConsoleMessages.h"
+#include "console/CCheckListBoxEx.h"
 #include "console/accounts/CEmailOptionsTab.h"
 #include "console/accounts/CMailSettingsPage.h"
+#include "console/poptest/CPopTestForm.h"
+#include "console/poptest/tests/PopTestSupport.h"
 #include "console/schedule/CScheduleDialog.h"
 #include "console/schedule/scheduletab.h"
 #include "console/schedule/tests/PageTestHost.h"
@@ -24,10 +27,13 @@
 #include "console/sheet/SheetStrings.h"
 #include "console/tests/ConsoleTestSupport.h"
 #include "host/CPullMailSchedule.h"
+#include "mailstore/CAccountRecord.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/DesktopPeers.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/window/MessageBoxUi.h"
+#include "popfetch/tests/ScriptedPopPeer.h"
+#include "popfetch/tests/TestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -60,6 +70,9 @@ using qv::test::X11Windows;
 constexpr const char* kSettings = "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Servers\\POP3]\n"
                                   "\"Class\"=\"{00000000-0000-0000-0000-000000000000}\"\n";
 
+// The smallest screen the console is made for.
+constexpr const char* kScreen = "800x600";
+
 // The desktop of the whole program: the Qt application is made once, on it.
 struct Desktop {
     qv::test::XvfbDisplay display;
@@ -72,7 +85,7 @@ Desktop& TheDesktop()
 {
     static Desktop desktop;
     static const bool started = [] {
-        if (!desktop.display.Start(&desktop.unavailable) ||
+        if (!desktop.display.Start(&desktop.unavailable, kScreen) ||
             !desktop.windowManager.Start(desktop.display.Name(), &desktop.unavailable))
             return false;
         setenv("DISPLAY", desktop.display.Name().c_str(), 1);
@@ -173,6 +186,14 @@ void ExpectInFront(const Opened& seen, const char* title)
     EXPECT_TRUE(seen.xTransient);
     EXPECT_TRUE(seen.active);
     EXPECT_TRUE(seen.inFront);
+}
+
+// The set-up wizard, or the configuration sheet.
+std::unique_ptr<CBaseSetupSheet> MakeFrame(bool wizard)
+{
+    if (wizard)
+        return MakeSetupWizard();
+    return std::make_unique<CSetupDialog>(kStrSheetProductName, nullptr, 0);
 }
 
 // Runs xdotool on the test's desktop with these arguments; its output, or nothing when it failed.
@@ -371,16 +392,8 @@ TEST_F(DesktopKeysTest, TabGoesThroughThePageThenTheButtonsInTheirOrder)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.wizard ? "wizard" : "sheet");
         SetWizardMode(row.wizard);
-        std::unique_ptr<CBaseSetupSheet> wizard;
-        std::unique_ptr<CSetupDialog> sheet;
-        CBaseSetupSheet* frame = nullptr;
-        if (row.wizard) {
-            wizard = MakeSetupWizard();
-            frame = wizard.get();
-        } else {
-            sheet = std::make_unique<CSetupDialog>(kStrSheetProductName, nullptr, 0);
-            frame = sheet.get();
-        }
+        const std::unique_ptr<CBaseSetupSheet> owned = MakeFrame(row.wizard);
+        CBaseSetupSheet* frame = owned.get();
         std::vector<std::string> order;
         Drive(frame, [&] {
             ASSERT_TRUE(frame->SetActivePageById(kPageConnectionTest));
@@ -616,5 +629,284 @@ TEST_F(DesktopTest, TheSheetsDialogsOpenInFrontOfIt)
                   "Add New Account");
 }
 
+
+constexpr const char* kPop3Key = "Software\\Zantor\\Quorvex\\Services\\Servers\\POP3";
+
+// A POP3 account as the relay leaves it: switched off after `failures` failed log-ons (status 3)
+// when it is disabled with failures.
+void AddAccount(const std::string& server, const char* name, const char* password, bool enabled, int failures = 0)
+{
+    CAccountRecord record(name, password, enabled ? 1 : 0);
+    for (int i = 0; i < failures; ++i)
+        record.UpdateFailure(3);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPop3Key) + "\\" + server).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(record.Write(key));
+    RegCloseKey(key);
+}
+
+// The stored account as "password enabled=E status=S count=C".
+std::string StoredAccount(const std::string& server, const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPop3Key) + "\\" + server).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return "<missing>";
+    CAccountRecord record;
+    const bool read = record.Read(key, name);
+    RegCloseKey(key);
+    if (!read)
+        return "<missing>";
+    return std::string(record.GetPassword()) + " enabled=" + (record.IsEnabled() ? "1" : "0") +
+           " status=" + std::to_string(record.GetFailureStatus()) +
+           " count=" + std::to_string(record.GetFailureCount());
+}
+
+// Types text as a person does, through the X server, into the focused field.
+bool TypeText(const QString& text)
+{
+    if (XdoTool({"type", "--delay", "20", text}).isEmpty())
+        return false;
+    ProcessEventsFor(300);
+    return true;
+}
+
+// No dialog or box stands in front of the frame (the wizard runs modally itself).
+bool NothingInFrontOf(const QWidget* frame)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == frame;
+}
+
+// Runs act on the next modal window (a dialog or a box) that opens in front of opener, once the
+// window manager has made it the active window, from inside that window's own event loop.
+void WhenModalShown(QWidget* opener, std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer(qApp);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, opener, act, waited] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (waited->elapsed() > 30'000) {
+            poll->deleteLater();
+            return;
+        }
+        if (!modal || modal == opener || !modal->isVisible())
+            return;
+        X11Windows windows(TheDesktop().display.Name());
+        if (windows.ActiveWindow() != modal->winId() && waited->elapsed() < 10'000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start(50);
+}
+
+// Every Alt key of the account dialog goes to its own control, in both forms: Alt+O to "Confirm
+// Password", where it pressed OK (which, with the confirmation half typed, said the passwords
+// differ).
+TEST_F(DesktopKeysTest, AltOGoesToConfirmPasswordInTheAccountDialog)
+{
+    AddAccount("mail.example.org", "alice", "Secret-1", true);
+    SetWizardMode(false);
+    struct Row {
+        const char* opens; // the E-mail Accounts tab's key
+        const char* title;
+    };
+    for (const Row& row : {Row{"alt+s", "Add New Account"}, Row{"alt+e", "Edit Account"}}) {
+        SCOPED_TRACE(row.title);
+        CSetupDialog sheet(kStrSheetProductName, nullptr, 0);
+        ASSERT_TRUE(sheet.SetActivePageById(kPageEmailAccounts));
+        QString title;
+        std::string focused;
+        bool stayed = false;
+        Drive(&sheet, [&] {
+            WhenModalShown(&sheet, [&](QWidget* dialog) {
+                title = dialog->windowTitle();
+                PressKeys("alt+p");
+                TypeText("half");
+                PressKeys("alt+o");
+                focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+                TypeText("ha");
+                stayed = dialog->isVisible();
+                if (auto* d = qobject_cast<QDialog*>(dialog); d && d->isVisible())
+                    d->reject();
+            });
+            ASSERT_TRUE(PressKeys(row.opens));
+            ProcessEventsFor(20'000, [&] { return !title.isEmpty() && NothingInFrontOf(&sheet); });
+        });
+        EXPECT_EQ(title, row.title);
+        EXPECT_EQ(focused, "1077") << "Alt+O did not reach \"Confirm Password\"";
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(Boxes().boxes.empty()) << Boxes().boxes.front();
+    }
+}
+
+// The row of the accounts list whose text begins with the account's name.
+int RowOf(const CCheckListBoxEx* list, const QString& account)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().startsWith(account + " on "))
+            return row;
+    }
+    return -1;
+}
+
+// The ways back that the switched-off account's note offers, by keys: Edit (Alt+E) with the
+// right password in both fields and Enter switches it on, as the dialog says, with its failures
+// forgotten; ticking another (the space bar) and Apply (Alt+A) switches that one on with its
+// count of failures started again, so that its next failed check does not switch it off at once.
+TEST_F(DesktopKeysTest, TheWaysBackOfASwitchedOffAccountSwitchItOn)
+{
+    AddAccount("mail.example.org", "bob", "wrong", false, 4);
+    AddAccount("mail.example.org", "carol", "c", false, 4);
+    SetWizardMode(false);
+    CSetupDialog sheet(kStrSheetProductName, nullptr, 0);
+    ASSERT_TRUE(sheet.SetActivePageById(kPageEmailAccounts));
+    bool noteShown = false;
+    QString bobAfterEdit;
+    int bobChecked = -1;
+    Drive(&sheet, [&] {
+        auto* tab = static_cast<CEmailOptionsTab*>(sheet.GetActivePage());
+        CCheckListBoxEx* list = tab->List();
+        ASSERT_GE(RowOf(list, "bob"), 0);
+        list->setCurrentRow(RowOf(list, "bob"));
+        list->setFocus();
+        bool closed = false;
+        WhenModalShown(&sheet, [&](QWidget* dialog) {
+            const auto* note = dialog->findChild<QLabel*>("SwitchedOffNote");
+            noteShown = note && note->isVisible();
+            for (const char* field : {"alt+p", "alt+o"}) {
+                PressKeys(field);
+                PressKeys("ctrl+a");
+                TypeText("right");
+            }
+            PressKeys("Return");
+            ProcessEventsFor(2000, [dialog] { return !dialog->isVisible(); });
+            if (auto* d = qobject_cast<QDialog*>(dialog); d && d->isVisible())
+                d->reject();
+            closed = true;
+        });
+        ASSERT_TRUE(PressKeys("alt+e"));
+        ProcessEventsFor(20'000, [&] { return closed && NothingInFrontOf(&sheet); });
+        ASSERT_GE(RowOf(list, "bob"), 0);
+        bobAfterEdit = list->item(RowOf(list, "bob"))->text();
+        bobChecked = list->GetCheck(RowOf(list, "bob"));
+
+        ASSERT_GE(RowOf(list, "carol"), 0);
+        list->setCurrentRow(RowOf(list, "carol"));
+        list->setFocus();
+        ASSERT_TRUE(PressKeys("space"));
+        ASSERT_TRUE(PressKeys("alt+a"));
+    });
+    EXPECT_TRUE(noteShown) << "the dialog did not say how the account comes back";
+    EXPECT_EQ(bobAfterEdit, "bob on mail.example.org");
+    EXPECT_EQ(bobChecked, 1);
+    EXPECT_EQ(StoredAccount("mail.example.org", "bob"), "right enabled=1 status=0 count=0");
+    EXPECT_EQ(StoredAccount("mail.example.org", "carol"), "c enabled=1 status=0 count=0");
+    EXPECT_TRUE(Boxes().boxes.empty()) << Boxes().boxes.front();
+}
+
+// The longest account name a mail server takes, without a blank.
+const std::string kLongName = [] {
+    std::string name = "firstname.lastname.department@subsidiary.example-company.com";
+    while (name.size() < 248)
+        name.insert(0, "x");
+    return name;
+}();
+
+// What of the window lies outside the screen: the window with its frame, each visible control,
+// each tab.
+std::vector<std::string> OffScreen(QWidget* window)
+{
+    const QRect screen = window->screen()->geometry();
+    std::vector<std::string> outside;
+    if (!screen.contains(window->frameGeometry()))
+        outside.push_back("the window");
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        if (!screen.contains(r)) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            outside.push_back((button ? button->text() : w->objectName()).toStdString() + "/" +
+                              w->metaObject()->className());
+        }
+        if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect tab(tabs->mapToGlobal(tabs->tabRect(i).topLeft()), tabs->tabRect(i).size());
+                if (!screen.contains(tab))
+                    outside.push_back("tab " + tabs->tabText(i).toStdString());
+            }
+        }
+    }
+    return outside;
+}
+
+// A connection test of an account whose name is as long as a mail server takes: the line under
+// the lights shows what fits (the tooltip the whole), the failure box wraps the name, and the
+// wizard and the sheet keep their size, so that on a screen of 800x600 everything stays on it:
+// Help, Cancel, the About tab, the schedule's "Sat" and "24 hrs/day".
+TEST_F(DesktopTest, AConnectionTestOfALongNameKeepsEveryWindowOnTheScreen)
+{
+    RegisterPop3Service(kTestDepotClass);
+    AddAccount("127.0.0.1", kLongName.c_str(), "wrong", true);
+    qv::test::ScriptedPopPeer peer{qv::test::ScriptedPopPeer::Options{}};
+    DepotClass depot(kTestDepotClass, peer.Port());
+    qv::test::SetProductString("HostsFile", qv::test::TestDir() + "/hosts");
+    CPopTestForm::SetInternetCheckForTesting([] { return DWORD{ERROR_SUCCESS}; });
+    CPullMailSchedule schedule(nullptr);
+    schedule.SetPeriod(8, 0, 17, 0);
+    schedule.SetSuspend(0); // intervals: the panel shows its days and "24 hrs/day"
+    m_host.schedule = &schedule;
+    ASSERT_EQ(QApplication::primaryScreen()->size(), QSize(800, 600));
+    for (const bool wizardMode : {true, false}) {
+        SCOPED_TRACE(wizardMode ? "wizard" : "sheet");
+        SetWizardMode(wizardMode);
+        const std::unique_ptr<CBaseSetupSheet> owned = MakeFrame(wizardMode);
+        CBaseSetupSheet* frame = owned.get();
+        QSize before, after;
+        QString shownLine, lineTip, boxText;
+        QRect boxFrame;
+        std::vector<std::string> outside, outsideOnSchedule;
+        Drive(frame, [&] {
+            ASSERT_TRUE(frame->SetActivePageById(kPageConnectionTest));
+            ProcessEventsFor(300);
+            before = frame->size();
+            auto* form = dynamic_cast<CPopTestForm*>(frame->GetActivePage());
+            ASSERT_NE(form, nullptr);
+            WhenModalShown(frame, [&](QWidget* box) {
+                boxFrame = box->frameGeometry();
+                if (auto* message = qobject_cast<QMessageBox*>(box))
+                    boxText = message->text();
+                const auto* line = form->findChild<QLabel*>("1232");
+                shownLine = line->text();
+                lineTip = line->toolTip();
+                PressKeys("Return");
+            });
+            form->findChild<QPushButton*>("1048")->click();
+            ProcessEventsFor(60'000, [&] { return !boxText.isEmpty() && !form->IsRunning() && NothingInFrontOf(frame); });
+            ProcessEventsFor(500);
+            after = frame->size();
+            outside = OffScreen(frame);
+            ASSERT_TRUE(frame->SetActivePageById(kPageSchedule));
+            ProcessEventsFor(300);
+            outsideOnSchedule = OffScreen(frame);
+        });
+        EXPECT_EQ(after, before) << "the window changed its size";
+        EXPECT_EQ(outside, std::vector<std::string>{});
+        EXPECT_EQ(outsideOnSchedule, std::vector<std::string>{});
+        EXPECT_EQ(shownLine.toStdString(), kLongName + "@127.0.0.1");
+        EXPECT_EQ(lineTip.toStdString(), kLongName + "@127.0.0.1") << "the line is cut without its tooltip";
+        EXPECT_TRUE(QApplication::primaryScreen()->geometry().contains(boxFrame)) << "the box reaches off the screen";
+        EXPECT_TRUE(boxText.remove(QChar(0x200B)).contains(QString::fromStdString(kLongName)))
+            << boxText.toStdString();
+    }
+    CPopTestForm::SetInternetCheckForTesting({});
+    m_host.schedule = nullptr;
+}
 } // namespace
 } // namespace qv::console::test

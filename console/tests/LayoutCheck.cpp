@@ -419,6 +419,13 @@ std::vector<std::string> PicturePlaceProblems(const std::vector<std::pair<std::s
     return problems;
 }
 
+std::vector<std::string> MnemonicProblems(QWidget* root)
+{
+    std::vector<QWidget*> pieces, all;
+    CollectPieces(root, &pieces, &all);
+    return SharedMnemonics(all);
+}
+
 std::vector<std::string> LayoutProblems(QWidget* root)
 {
     std::vector<std::string> problems;

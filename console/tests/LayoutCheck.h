@@ -38,6 +38,9 @@ namespace qv::console::test {
 // A widget counts as one piece: the parts inside a list, a combo box or a spin box are its own.
 std::vector<std::string> LayoutProblems(QWidget* root);
 
+// The "mnemonic" problems alone: the Alt keys that more than one visible control of root gives.
+std::vector<std::string> MnemonicProblems(QWidget* root);
+
 // Lets every pending layout request reach the outermost layout.
 void SettleLayouts();
 

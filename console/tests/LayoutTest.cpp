@@ -5,6 +5,7 @@
 //
 // With QV_LAYOUT_SHOTS set to a folder, each page is also saved there as a picture.
 
+#include "console/CStatusDialog.h"
 #include "console/accounts/CAccountDlg.h"
 #include "console/accounts/CServiceMap.h"
 #include "console/rules/CEditRuleDialog.h"
@@ -22,11 +23,15 @@
 #include "diallink/CDialupMgr.h"
 #include "host/CPullMailSchedule.h"
 #include "mailstore/CRegPubIter.h"
+#include "mailstore/CUserChoices.h"
 #include "mailstore/CRegPublication.h"
+#include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +41,9 @@
 #include <QLabel>
 #include <QTreeView>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
@@ -239,6 +246,105 @@ TEST_F(LayoutTest, TheBrowseDialogShowsItsColumnsWhole)
         EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
     }
     EXPECT_GE(header->sectionSize(0), items->sizeHintForColumn(0));
+}
+
+} // namespace
+} // namespace qv::console::test
+
+namespace qv::console::test {
+namespace {
+
+// The set-up wizard, or the configuration sheet.
+std::unique_ptr<CBaseSetupSheet> MakeFrame(bool wizard)
+{
+    if (wizard)
+        return MakeSetupWizard();
+    return std::make_unique<CSetupDialog>(kStrSheetProductName, nullptr, 0);
+}
+
+// The mnemonic problems of a window, each line prefixed with its name.
+std::string Mnemonics(QWidget* window, const QString& name)
+{
+    SettleLayouts();
+    std::string lines;
+    for (const std::string& problem : MnemonicProblems(window))
+        lines += name.toStdString() + ": " + problem + "\n";
+    return lines;
+}
+
+// Buttons that start work rather than open a window: the connection test, a mail check, the
+// sound preview.
+bool StartsWork(const QAbstractButton* button)
+{
+    static const QStringList names = {"1048", "1053", "1034", "1334", "1335"};
+    return names.contains(button->objectName()) && !qobject_cast<const QCheckBox*>(button) &&
+           !qobject_cast<const QRadioButton*>(button);
+}
+
+// Presses each push button of the page; every window one opens (a modal dialog) is checked and
+// closed again. The problems, and in *opened the titles of the windows found.
+std::string MnemonicsOfWhatThePageOpens(QWidget* page, const QString& pageName, QStringList* opened)
+{
+    std::string lines;
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (!button->isVisible() || !button->isEnabled() || StartsWork(button))
+            continue;
+        QWidget* before = QApplication::activeModalWidget();
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == before || !modal->isVisible())
+                return;
+            watch.stop();
+            const QString name = pageName + " > " + modal->windowTitle();
+            opened->append(modal->windowTitle());
+            lines += Mnemonics(modal, name);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        watch.start();
+        button->click();
+        watch.stop();
+        ProcessEventsFor(20);
+    }
+    return lines;
+}
+
+// Every window of the console gives each of its Alt keys to one control: the wizard's steps and
+// the sheet's tabs (with the frame's own buttons), the dialogs their buttons open (found by
+// pressing them, so that a new one is checked too), and the status window. A key given twice
+// reaches only one of its controls.
+TEST_F(LayoutTest, EveryWindowGivesEachAltKeyToOneControl)
+{
+    m_boxes.answer = IDNO; // "Delete?" No
+    // Printing only what matches: the instructions' buttons are open.
+    ASSERT_TRUE(CUserChoices(1).SetPrintFlag(CUserChoices::kPrintMatching));
+    std::string problems;
+    QStringList opened;
+    for (const bool wizardMode : {true, false}) {
+        SetWizardMode(wizardMode);
+        const std::unique_ptr<CBaseSetupSheet> owned = MakeFrame(wizardMode);
+        CBaseSetupSheet* frame = owned.get();
+        frame->show();
+        for (int page = 0; page < frame->GetPageCount(); ++page) {
+            ASSERT_TRUE(frame->SetActivePage(page));
+            const QString name =
+                QString("%1 %2 %3").arg(wizardMode ? "wizard" : "sheet").arg(page + 1).arg(frame->GetPage(page)->Caption());
+            problems += Mnemonics(frame, name);
+            problems += MnemonicsOfWhatThePageOpens(frame->GetPage(page), name, &opened);
+        }
+        frame->hide();
+    }
+    CStatusDialog status(nullptr);
+    ASSERT_TRUE(status.Create());
+    status.show();
+    problems += Mnemonics(&status, "status window");
+    EXPECT_EQ(problems, "");
+    // The walk reached the dialogs: the account dialog in both forms, the printing instruction,
+    // the advanced options.
+    for (const char* title : {"Add New Account", "Edit Account", "New Printing Instruction", "Advanced Options"})
+        EXPECT_TRUE(opened.contains(title)) << title << " not found in " << opened.join(", ").toStdString();
 }
 
 } // namespace

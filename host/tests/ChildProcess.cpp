@@ -39,6 +39,11 @@ std::vector<std::string> ChildEnvironment()
 } // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment)
+    : ChildProcess(std::vector<std::string>{program}, extraEnvironment)
+{
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment)
 {
     std::vector<std::string> environment = ChildEnvironment();
     for (const std::string& extra : extraEnvironment) {
@@ -50,8 +55,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    if (argv.empty() || posix_spawnp(&m_pid, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0)
         m_pid = -1;
 }
 

@@ -13,6 +13,8 @@ class ChildProcess {
 public:
     // extraEnvironment: "NAME=value" entries added to (or replacing) the test's environment.
     explicit ChildProcess(const std::string& program, const std::vector<std::string>& extraEnvironment = {});
+    // argv[0] is the program, found on PATH when it names no folder.
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {});
     // Kills the program when it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

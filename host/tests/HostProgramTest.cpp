@@ -114,9 +114,25 @@ TEST_F(HostProgramTest, QvctlSaysWhatItDoesAndWhetherTheRelayRuns)
         EXPECT_EQ(qv::test::RunProgram(argv, {}, &said), 2);
         EXPECT_NE(said.find("qvctl --help"), std::string::npos) << said;
     }
-    said.clear();
-    EXPECT_EQ(qv::test::RunProgram({qv::test::BinDir() + "/qvctl", "running"}, {}, &said), 1);
-    EXPECT_EQ(said, "qvctl: Quorvex is not running\n");
+    // Where it looked, and what chose that folder.
+    const std::string xdg = qv::test::MakeTempDir("xdg");
+    struct Row {
+        std::vector<std::string> env;
+        std::string folder, why;
+    };
+    std::vector<Row> rows = {
+        {{}, std::getenv("QUORVEX_RUNTIME_DIR"), "the runtime folder that QUORVEX_RUNTIME_DIR names"},
+        {{"QUORVEX_RUNTIME_DIR=", "XDG_RUNTIME_DIR=" + xdg}, xdg + "/quorvex",
+         "the runtime folder in XDG_RUNTIME_DIR (QUORVEX_RUNTIME_DIR is not set)"}};
+    if (geteuid() == 0)
+        rows.push_back({{"QUORVEX_RUNTIME_DIR=", "XDG_RUNTIME_DIR="}, "/run/quorvex",
+                        "the runtime folder of user 0 when neither QUORVEX_RUNTIME_DIR nor XDG_RUNTIME_DIR is set"});
+    for (const Row& row : rows) {
+        said.clear();
+        EXPECT_EQ(qv::test::RunProgram({qv::test::BinDir() + "/qvctl", "running"}, row.env, &said), 1);
+        EXPECT_EQ(said, "qvctl: Quorvex is not running\nqvctl: looked for it in " + row.folder + ", " + row.why +
+                            "; a relay started by another user or with other values of these is not seen\n");
+    }
     said.clear();
     EXPECT_EQ(qv::test::RunProgram({qv::test::BinDir() + "/qvctl", "checkmail", "--wait"}, {}, &said), 1);
 
@@ -200,7 +216,7 @@ TEST_F(HostProgramTest, ARelayOfAUserWithoutAnInstallationSaysWhereItLooked)
 }
 
 // The relay is reached (by qvctl, and by a second start that must end) only through its runtime
-// folder. One that another user made first (/tmp/quorvex-0 made before a root relay starts, say),
+// folder. One that another user made first (in a folder open to all that QUORVEX_RUNTIME_DIR names, say),
 // or a symbolic link, is never used: a relay there would run unreachable, and a second one could
 // start beside it. It does not start, says why, and writes nothing there.
 TEST_F(HostProgramTest, ARelayWhoseRuntimeFolderIsNotItsOwnDoesNotStart)

@@ -5,11 +5,13 @@
 #include "HostTestSupport.h"
 #include "UpgradeHttpServer.h"
 
+#include "host/HostLog.h"
 #include "host/LastCheck.h"
 #include "mailstore/ProductRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <regex>
@@ -69,6 +71,34 @@ protected:
         return value;
     }
 
+    // The box (as Boxes() holds it, "caption: text") logged as the relay logs a box that nobody
+    // sees: the texts of the log lines it wrote, in order.
+    std::vector<std::string> LoggedBox(const std::string& box)
+    {
+        const std::size_t colon = box.find(": ");
+        const std::size_t before = LogLinesWith(m_install, "\t").size();
+        qv::host::LogMessageBox(m_utility, box.substr(0, colon), box.substr(colon + 2));
+        std::vector<std::string> texts;
+        const std::vector<std::string> lines = LogLinesWith(m_install, "\t");
+        for (std::size_t i = before; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find(" Warning "), std::string::npos) << lines[i];
+            texts.push_back(lines[i].substr(lines[i].find('\t') + 1));
+        }
+        return texts;
+    }
+    // Every word of the box's text reaches the log, in order, after the box's caption.
+    void ExpectLoggedWhole(const std::string& box)
+    {
+        const std::size_t colon = box.find(": ");
+        std::string expected = "Message box \"" + box.substr(0, colon) + "\": " + box.substr(colon + 2);
+        std::string logged;
+        for (const std::string& text : LoggedBox(box))
+            logged += (logged.empty() ? "" : " ") + text;
+        std::replace(expected.begin(), expected.end(), '\n', ' ');
+        expected = std::regex_replace(expected, std::regex(" +"), " ");
+        EXPECT_EQ(logged, expected);
+    }
+
     std::mutex m_boxLock;
     std::vector<std::string> m_boxes;
 };
@@ -89,6 +119,11 @@ TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersT
     }
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(JournalStartingWith("Console SetStatus Unable to communicate with mail server.").size(), 3u);
+    // Each failed check is one Error that names it; no Warning names the fetch plug-in, which
+    // reads as if the local POP3 server had failed.
+    EXPECT_EQ(LogLinesWith(m_install, "The check of account \"alice\" on mail.example failed").size(), 3u);
+    for (const std::string& line : LogLinesWith(m_install, "PollPopDepot"))
+        EXPECT_EQ(line.find(" Warning "), std::string::npos) << line;
 
     Transaction();
     CAccountRecord record = ReadAccount("mail.example", "alice");
@@ -102,10 +137,20 @@ TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersT
     // It names the account, why it failed, what switched off means and how to switch it on.
     EXPECT_EQ(Boxes()[0], "Quorvex Error: Quorvex has switched off an account whose mail it could not get:\n\n"
                           "\"alice\" on mail.example: 4 failed checks in a row (the mail server refused the log-on)\n\n"
-                          "It is no longer checked, and its mail stays on the server. To switch it on again, run the "
+                          "It is no longer checked, and its mail stays on the server.\nTo switch it on again, run the "
                           "Connection Test, which switches on an account that passes it, or tick the account on the "
                           "E-mail Accounts tab of \"Configure Quorvex\".\n\nWould you like to run the Connection "
                           "Test now?");
+    // Where nobody sees the box, the log holds all of it: the account, and what to do on a line
+    // of its own.
+    ExpectLoggedWhole(Boxes()[0]);
+    const std::vector<std::string> logged = LoggedBox(Boxes()[0]);
+    EXPECT_NE(std::find(logged.begin(), logged.end(),
+                        "\"alice\" on mail.example: 4 failed checks in a row (the mail server refused the log-on)"),
+              logged.end());
+    EXPECT_NE(std::find_if(logged.begin(), logged.end(),
+                           [](const std::string& text) { return text.starts_with("To switch it on again, run the "); }),
+              logged.end());
     // No (the default, and the answer nobody gives) goes on with the parse step.
     EXPECT_EQ(JournalStartingWith("MessageDriver Run").size(), 4u);
     EXPECT_TRUE(JournalStartingWith("Console BringUpPopTestUI").empty());
@@ -122,8 +167,8 @@ TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersT
     EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
     const std::vector<std::string> said = LogLinesWith(
         m_install,
-        "Switched off after 4 failed checks in a row (the mail server refused the log-on): account \"alice\" on "
-        "mail.example. Its mail stays on the server.");
+        "Switched off: account \"alice\" on mail.example, after 4 failed checks in a row (the mail server refused "
+        "the log-on). Its mail stays on the server.");
     ASSERT_EQ(said.size(), 2u) << "the check that switched it off and the next";
     EXPECT_NE(said[1].find(" Error "), std::string::npos) << said[1];
     EXPECT_EQ(LogLinesWith(m_install, "To switch it on: run the Connection Test of \"Configure Quorvex\"").size(), 2u);
@@ -136,7 +181,7 @@ TEST_F(MailTransactionTest, FourthConsecutiveFailureDisablesTheAccountAndOffersT
     EXPECT_EQ(JournalStartingWith("Fetch GetMessages").size(), 5u);
     EXPECT_EQ(Pull()->GetPullFailed(), 0);
     EXPECT_FALSE(Pull()->GetRunCounts().lastFailed);
-    EXPECT_EQ(LogLinesWith(m_install, "Switched off after").size(), 2u);
+    EXPECT_EQ(LogLinesWith(m_install, "Switched off:").size(), 2u);
 }
 
 // A pull whose fetcher kept the password from a server that no longer offers the TLS it carried
@@ -278,6 +323,38 @@ TEST_F(MailTransactionTest, AFailedCheckNamesTheAccountTheServerAndTheCause)
     }
 }
 
+// At the end of each account's check, an Event says how many new messages it stored, naming the
+// account: also 0, and also after a failure that came once some were stored.
+TEST_F(MailTransactionTest, EachAccountsCheckSaysHowManyNewMessagesItStored)
+{
+    AddAccount("mail.example", "alice", "secret");
+    AddAccount("other.example", "bob", "secret");
+    const auto said = [this](const char* text) {
+        std::size_t events = 0;
+        for (const std::string& line : LogLinesWith(m_install, text))
+            events += line.find(" Event      Quorvex Main\t") != std::string::npos ? 1 : 0;
+        return events;
+    };
+    SetControl("Fetch", "Store", 2);
+    Transaction();
+    EXPECT_EQ(said("\tStored 2 new message(s) from account \"alice\" on mail.example."), 1u);
+    EXPECT_EQ(said("\tStored 2 new message(s) from account \"bob\" on other.example."), 1u);
+
+    SetControl("Fetch", "Store", 0);
+    Transaction();
+    EXPECT_EQ(said("\tStored 0 new message(s) from account \"alice\" on mail.example."), 1u);
+    EXPECT_EQ(said("\tStored 0 new message(s) from account \"bob\" on other.example."), 1u);
+
+    SetControl("Fetch", "GetMessages", 0x8007274Du);
+    SetControl("Fetch", "Store", 1);
+    Transaction();
+    EXPECT_EQ(said("\tStored 1 new message(s) from account \"alice\" on mail.example."), 1u);
+    SetControl("Fetch", "Store", 0);
+    Transaction();
+    EXPECT_EQ(said("\tStored 0 new message(s) from account"), 2u) << "a failed check that stored nothing only fails";
+    SetControl("Fetch", "GetMessages", 0);
+}
+
 // A message too large for the free disk stays on the server, but the account's check did not
 // fail: its failures are not counted, it is never switched off, and every check goes on fetching
 // its other mail. The check did not get all mail (qvctl says so), and the user is shown once how
@@ -305,9 +382,12 @@ TEST_F(MailTransactionTest, MailLeftForWantOfDiskSpaceNeverSwitchesTheAccountOff
     EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"),
               "account \"alice\" on mail.example: mail stays on the server until at least 27 MB more disk space is free");
     const std::vector<std::string> box = {
-        "Quorvex Error: There is not enough space on your hard drive to store your mail. Please make some room by "
-        "moving or deleting some files (at least 27 more megabytes are needed) and then try again."};
+        "Quorvex Error: There is not enough space on your hard drive to store your mail: at least 27 more megabytes "
+        "are needed.\nPlease make some room by moving or deleting some files, and then try again."};
     EXPECT_EQ(Boxes(), box) << "shown once while it lasts";
+    // Logged where nobody sees it: the figure in the first line.
+    ExpectLoggedWhole(box[0]);
+    EXPECT_NE(LoggedBox(box[0]).at(0).find("at least 27 more megabytes are needed"), std::string::npos);
 
     // A check that gets everything ends it; the next shortage is shown again.
     SetControl("Fetch", "GetMessages", 0);
@@ -427,6 +507,35 @@ TEST_F(MailTransactionTest, WorkTheLastRunLeftIsFinishedAtTheStart)
     EXPECT_TRUE(LogLinesWith(m_install, "---- Pop transaction and mail processing complete").empty());
 }
 
+// What a check stored is offered by the local POP3 server before the check counts as ended (a
+// mail program started when "qvctl checkmail --wait" returns gets it): the host asks the server
+// once the messages are ready and counted, also for the work the last run left; a server that
+// does not offer them in time makes the check one that did not get all mail, and says so.
+TEST_F(MailTransactionTest, TheCheckEndsOnceTheLocalServerOffersWhatItStored)
+{
+    AddAccount("mail.example", "alice", "secret");
+    const long left = AddMessage(1, 2, "left");
+    ASSERT_TRUE(Pull()->StartLeftoverWork());
+    for (int i = 0; i < 500 && (JournalStartingWith("PopProxy OfferReadyMessages").empty() || Pull()->IsRunning()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(JournalStartingWith("PopProxy OfferReadyMessages"),
+              std::vector<std::string>{"PopProxy OfferReadyMessages 30000 ready 1"});
+    EXPECT_EQ(StateOf(left), 4);
+
+    const long stored = AddMessage(1, 1, "stored");
+    Transaction();
+    EXPECT_EQ(StateOf(stored), 4);
+    EXPECT_EQ(JournalStartingWith("PopProxy OfferReadyMessages").back(), "PopProxy OfferReadyMessages 30000 ready 2");
+    EXPECT_FALSE(Pull()->GetRunCounts().lastFailed);
+
+    SetControl("PopProxy", "Offer", static_cast<DWORD>(S_FALSE));
+    Transaction();
+    EXPECT_TRUE(Pull()->GetRunCounts().lastFailed);
+    EXPECT_EQ(qv::test::MachineString("Software\\Zantor\\Quorvex\\Services", "LastCheckFailure"),
+              "the local POP3 server did not offer the new mail within 30 seconds");
+    EXPECT_EQ(LogLinesWith(m_install, "The mail check has ended, but the local POP3 server did not offer").size(), 1u);
+}
+
 // A check asked for while the start-up finishes the last run's work is not lost: it follows.
 TEST_F(MailTransactionTest, ACheckAskedForWhileTheStartFinishesTheLastRunsWorkFollowsIt)
 {
@@ -449,6 +558,66 @@ TEST_F(MailTransactionTest, ACheckAskedForWhileTheStartFinishesTheLastRunsWorkFo
     EXPECT_EQ(JournalStartingWith("PrintWorker Run").size(), 2u);
     EXPECT_EQ(Printed(), std::vector<long>{left});
     EXPECT_EQ(StateOf(left), 4);
+}
+
+// A scheduled check that falls due while other work holds the running flag is not dropped: while
+// the start-up finishes the last run's work, it is queued and follows that once; while a check
+// asked for by hand runs, the slot is left untaken and the check runs once that one has ended.
+// The schedule is due all day once a run of 45 days (the longest interval), so that it falls
+// due once, now, and not again.
+TEST_F(MailTransactionTest, AScheduledCheckThatFallsDueWhileOtherWorkRunsFollowsItOnce)
+{
+    const struct {
+        const char* label;
+        bool leftover; // the start-up finishing, else a check by hand
+    } rows[] = {{"while the start-up finishes the last run's work", true}, {"while a check asked for by hand runs", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        StopHost();
+        qv::test::SetMachineDword("Software\\Zantor\\Quorvex\\Schedule\\PullEmail", "LastEvent", 0);
+        StartHost();
+        ClearJournal();
+        AddAccount("mail.example", "alice", "secret");
+        Pull()->SetPeriod(0, 0, 23, 59);
+        Pull()->SetInterval(0xFFFF);
+        Pull()->SetSuspend(0);
+        if (row.leftover) {
+            (void)AddMessage(1, 3, "a.print");
+            SetControl("PrintWorker", "Block", 1);
+            SetControl("PrintWorker", "Release", 0);
+            ASSERT_TRUE(Pull()->StartLeftoverWork());
+            ASSERT_TRUE(WaitForJournal("PrintWorker blocking"));
+        } else {
+            SetControl("Fetch", "Block", 2);
+            SetControl("Fetch", "Release", 0);
+            ASSERT_TRUE(Pull()->StartOnDemand());
+            ASSERT_TRUE(WaitForJournal("Fetch blocking"));
+        }
+        Pull()->Arm();
+        if (row.leftover) {
+            for (int i = 0; i < 2000 && Pull()->GetLastEvent() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_NE(Pull()->GetLastEvent(), 0) << "the event is taken: it follows the finishing";
+            EXPECT_EQ(Pull()->GetRunCounts().claimed, 1u);
+            SetControl("PrintWorker", "Block", 0);
+            SetControl("PrintWorker", "Release", 1);
+        } else {
+            // The polling thread looks every 2 seconds: twice meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+            EXPECT_EQ(Pull()->GetLastEvent(), 0) << "the slot stays untaken while the check runs";
+            SetControl("Fetch", "Block", 0);
+            SetControl("Fetch", "Release", 1);
+        }
+        const std::uint32_t checks = row.leftover ? 1u : 2u;
+        for (int i = 0; i < 2000 && Pull()->GetRunCounts().ended < checks; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Pull()->GetRunCounts().ended, checks);
+        EXPECT_NE(Pull()->GetLastEvent(), 0);
+        // Taken once: no further check at the polling thread's next look.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        EXPECT_EQ(JournalStartingWith("Fetch GetMessages mail.example alice").size(), checks);
+        EXPECT_EQ(Pull()->GetRunCounts().claimed, checks);
+    }
 }
 
 TEST_F(MailTransactionTest, CancelBeforeThePrintStepMovesNothing)

@@ -170,6 +170,35 @@ std::vector<TestMail> WideTextMail(const std::string& tag)
     return {utf16, yamada};
 }
 
+// Apple Mail's form of a message with an attachment: multipart/alternative of the text and of a
+// multipart/mixed of HTML pieces with the attachment between them. The README's instruction
+// prints it: the text with its header block and the PDF, not the HTML pieces (they show the run's
+// tag, so that a job of theirs would count).
+TestMail AppleMail(const std::string& tag)
+{
+    TestMail mail;
+    mail.label = "Apple Mail's alternative with an attachment";
+    mail.marker = "apple-" + tag;
+    const std::string attachment = "ipad-pdf-" + tag;
+    mail.text = "From: " + std::string(kBilling) + "\nTo: " + kUser +
+                "\nSubject: Invoice 1004 from the iPad\nDate: Tue, 14 Nov 2023 22:13:20 +0000\nMIME-Version: 1.0\n"
+                "Content-Type: multipart/alternative; boundary=\"Apple-Mail=_A1\"\n\n"
+                "--Apple-Mail=_A1\nContent-Transfer-Encoding: 7bit\nContent-Type: text/plain; charset=us-ascii\n\n"
+                "Here is invoice 1004.\n" + mail.marker + "\n"
+                "--Apple-Mail=_A1\nContent-Type: multipart/mixed; boundary=\"Apple-Mail=_M2\"\n\n"
+                "--Apple-Mail=_M2\nContent-Transfer-Encoding: 7bit\nContent-Type: text/html; charset=us-ascii\n\n"
+                "<html><body><p>Here is invoice 1004.</p><p>apple-html-" + tag + "</p></body></html>\n"
+                "--Apple-Mail=_M2\nContent-Disposition: inline; filename=invoice-1004.pdf\n"
+                "Content-Type: application/pdf; x-unix-mode=0644; name=\"invoice-1004.pdf\"\n"
+                "Content-Transfer-Encoding: base64\n\n" + pw_test::Base64(pw_test::MakePdf(attachment)) +
+                "\n--Apple-Mail=_M2\nContent-Transfer-Encoding: 7bit\nContent-Type: text/html; charset=us-ascii\n\n"
+                "<html><body><p>apple-html-" + tag + "</p></body></html>\n--Apple-Mail=_M2--\n\n--Apple-Mail=_A1--\n";
+    mail.printedJobs = {{"From:", "Billing (billing@example.com)", "Subject: Invoice 1004 from the iPad",
+                         "Here is invoice 1004.", mail.marker},
+                        {attachment}};
+    return mail;
+}
+
 // A message/partial set of two fragments, as mpack splits a file, with the sender's header
 // lines that a mail server's copy carries in front.
 std::vector<TestMail> PartialMail(const std::string& tag, std::string* why)
@@ -234,7 +263,7 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why)
     if (fragments.empty())
         return {};
     std::vector<TestMail> mail = {PlainMail(tag), HtmlMail(tag), PdfMail(tag), JapaneseMail(tag), fragments[0],
-                                  fragments[1]};
+                                  fragments[1], AppleMail(tag)};
     for (TestMail& message : HeaderTextMail(tag))
         mail.push_back(std::move(message));
     for (TestMail& message : BodyTextMail(tag))
@@ -432,6 +461,55 @@ std::vector<TestMail> IrregularMail(const std::string& tag)
         "\n--" + boundary + "\nContent-Type: text/plain\n\nFirst.\n--" + boundary + "\nContent-Type: text/plain\n\n"
         "Second.\n--" + boundary + "--\n",
         "header: Long boundary | from Kim Long <kim@example.org> | date 0\npart: text/plain 6\npart: text/plain 7\n"));
+    // Mail as other mailers write it (2): empty encoded words, Outlook's label for Korean,
+    // half-width katakana in ISO-2022-JP, a uuencoded line whose trailing spaces were stripped, a
+    // time of twelve hours, a header line that is no field, an initial before a bare address.
+    mail.push_back(Irregular(
+        tag, "empty encoded words",
+        "From: =?utf-8?q?\?= <noname@example.org>\n" + to + "Subject: Empty words =?utf-8?q?\?=\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"w1\"\n",
+        "\n--w1\nContent-Type: text/plain\n\nSee the report.\n--w1\nContent-Type: text/plain\n"
+        "Content-Disposition: attachment; filename=\"report.txt =?UTF-8?Q?\?=\"\n\nThe report.\n--w1--\n",
+        "header: Empty words | from  <noname@example.org> | date 0\npart: text/plain 15\n"
+        "part: text/plain 11 filename=report.txt\n"));
+    const std::string korean = "\xBB\xE7\xC1\xF8\xC0\xBB\x20\xBA\xB8\xB3\xC0\xB4\xCF\xB4\xD9\x2E"; // 사진을 보냅니다.
+    mail.push_back(Irregular(
+        tag, "Outlook's label for Korean",
+        "From: =?ks_c_5601-1987?B?sejDtrz2?= <kim@example.kr>\n" + to + "Subject: =?ks_c_5601-1987?B?u+fB+A==?=\n"
+        "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"k1\"\n",
+        "\n--k1\nContent-Type: text/plain; charset=\"ks_c_5601-1987\"\nContent-Transfer-Encoding: base64\n\n" +
+        pw_test::Base64(korean) + "--k1\nContent-Type: image/gif; name=\"=?ks_c_5601-1987?B?u+fB+C5KUEc=?=\"\n"
+        "Content-Transfer-Encoding: base64\n\n" + pw_test::Base64(gif) + "--k1--\n",
+        "header: 사진 | from 김철수 <kim@example.kr> | date 0\npart: text/plain " + Size(korean) + "\n"
+        "part: image/gif " + Size(gif) + " name=사진.JPG\n"));
+    mail.push_back(Irregular(
+        tag, "half-width katakana in ISO-2022-JP",
+        "From: Hana Sato <hana@example.jp>\n" + to + "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhJNhsoQg==?=\n"
+        "MIME-Version: 1.0\nContent-Type: text/plain; charset=ISO-2022-JP\n",
+        "\n(=\x1b(I_\x1b$B&X\x1b(I_\x1b(B)\x1b(II\x1b(B\n",
+        "header: テストｶ | from Hana Sato <hana@example.jp> | date 0\npart: text/plain 10\n"));
+    mail.push_back(Irregular(
+        tag, "a uuencoded line whose trailing spaces were stripped",
+        "From: Uli Vogt <uli@example.org>\n" + to + "Subject: Stripped spaces\nMIME-Version: 1.0\n"
+        "Content-Type: application/octet-stream; name=\"zeros.bin\"\nContent-Transfer-Encoding: x-uuencode\n",
+        "\nbegin 644 zeros.bin\nM04)#1$5&1TA)2DM,34Y/4%%24U155E=865I;7%U>7V!A8F-D968\n*,#$R,S0U-C<X.0\n`\nend\n",
+        "header: Stripped spaces | from Uli Vogt <uli@example.org> | date 0\n"
+        "part: application/octet-stream 55 name=zeros.bin\n"));
+    mail.push_back(Irregular(
+        tag, "a time of twelve hours",
+        "From: Ivo Kent <ivo@example.org>\n" + to + "Subject: Evening\nDate: Tue, 1 Jul 2003 10:52:37 p.m. +0200\n",
+        "\nSent in the evening.\n",
+        "header: Evening | from Ivo Kent <ivo@example.org> | date 1057092757\npart: text/plain 22\n"));
+    mail.push_back(Irregular(
+        tag, "a header line that is no field",
+        "From: Lib Test <lib@example.org>\n" + to + "X-Mailer Info: some script\nSubject: A stray line\n"
+        "MIME-Version: 1.0\nContent-Type: application/pdf; name=\"stray.pdf\"\nContent-Transfer-Encoding: base64\n",
+        "\n" + pw_test::Base64(pdf),
+        "header: A stray line | from Lib Test <lib@example.org> | date 0\npart: application/pdf " + Size(pdf) +
+        " name=stray.pdf\n"));
+    mail.push_back(Irregular(
+        tag, "an initial before a bare address", "From: Ann B. ann@example.com\n" + to + "Subject: An initial\n",
+        "\nHello.\n", "header: An initial | from Ann B. <ann@example.com> | date 0\npart: text/plain 8\n"));
     return mail;
 }
 

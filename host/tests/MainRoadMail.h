@@ -4,10 +4,12 @@
 // server sends it with CR LF.
 //
 // The printing instruction of the README's example prints the mail of billing@example.com whose
-// subject holds "invoice"; two of the six messages match it (the plain text and the one with the
-// PDF attachment). The other four miss it by sender, by subject, or both: the HTML message with
-// its inline picture, the Japanese message (its subject holds "Invoice" too, but its sender
-// differs) and the two fragments of a message/partial set made by mpack.
+// subject holds "invoice"; three of the first seven messages match it (the plain text, the one
+// with the PDF attachment, and Apple Mail's alternative of the text and of HTML pieces with a PDF
+// between them, which prints the text and the PDF). The other four miss it by sender, by
+// subject, or both: the HTML message with its inline picture, the Japanese message (its subject
+// holds "Invoice" too, but its sender differs) and the two fragments of a message/partial set
+// made by mpack.
 //
 // Two more carry header texts in other charsets than ASCII: a UTF-8 subject that the second
 // instruction (NonAsciiInstruction, a subject keyword with a non-ASCII letter) chooses, and a
@@ -55,7 +57,10 @@ std::vector<TestMail> MainRoadMail(const std::string& tag, std::string* why);
 // 816 characters, senders with periods out of place in the local part, without angle brackets
 // after the name or with an angle bracket not closed, a multipart with only its close delimiter,
 // an alternative whose last part is a blank line, an asctime date and a uuencoded line of only
-// its count. None of them is printed.
+// its count; empty encoded words, Outlook's charset label for Korean, half-width katakana in
+// ISO-2022-JP, a uuencoded line whose trailing spaces were stripped, a time of twelve hours, a
+// header line that is no field among the fields, an initial before a bare address. None of them
+// is printed.
 std::vector<TestMail> IrregularMail(const std::string& tag);
 
 // The second to fourth printing instructions (Rule0001 to Rule0003, after the README's), as

@@ -35,11 +35,17 @@
 //                        first seed and round count that replay the run up to it)
 //   QV_CHAOS_ROUNDS=N    runs N rounds on each store (default 6 on SQLite, 3 on PostgreSQL)
 //
+// A second test draws the store replaced in its place between the kills (PlaceRound below): moved
+// aside with a new one made there for a start and put back, an older copy put back for a start,
+// a new database for good under its name, or the same store reached by another name.
+//
 // The mail waiting in the other store is made there by hand, under the row IDs of the messages the
 // mail program deleted here (its IDs would run alike); its files are the test's own.
 
 #include "HostTestSupport.h"
+#include "PrintedJobs.h"
 #include "RelayFixture.h"
+#include "StorePlace.h"
 #include "StoreRows.h"
 
 #include "mailstore/CDBConnection.h"
@@ -51,6 +57,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -58,13 +65,17 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace mainroad {
 namespace {
@@ -231,8 +242,32 @@ std::string Output(const std::vector<std::string>& argv)
     return output;
 }
 
+// The mail server's address is fixed (port 110 of kServerAddress), and a relay asks whatever
+// server holds it: one test at a time on this machine has it, from whichever build tree it runs,
+// for the whole of the test.
+class ServerAddressLock {
+public:
+    ServerAddressLock() : m_fd(open("/tmp/quorvex-hostile-pop3-127.0.0.5.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            (void)flock(m_fd, LOCK_EX);
+    }
+    ~ServerAddressLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd); // releases the lock
+    }
+    ServerAddressLock(const ServerAddressLock&) = delete;
+    ServerAddressLock& operator=(const ServerAddressLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 class RelayChaosTest : public RelayFixture, public testing::WithParamInterface<qv::test::Backend> {
 protected:
+    ServerAddressLock m_serverAddressLock; // taken before SetUp, held until the test is gone
+
     void SetUp() override
     {
         PrepareEnvironment();
@@ -359,6 +394,12 @@ protected:
     // After the mail program's deletions at QUIT: the kill, the start on the other store, and the
     // start back on this one, which must not offer the deleted messages again.
     void ChangeStoreAfterQuit(const Round& round, const std::string& pidFile);
+    // A round of the stores replaced in their place (PlaceRound).
+    void RunPlaceRound(const struct PlaceRound& round);
+    // One start on what the store's place holds now, ended as the round says.
+    void VisitPlace(const struct PlaceRound& round, const std::string& pidFile);
+    // Waits until the mail program is offered every ready message of the store.
+    void WaitUntilReadyOffered();
 
     std::string m_database;
     std::string m_mounted;
@@ -369,6 +410,7 @@ protected:
     std::string m_homeSource;
     std::string m_otherFiles;        // the files of the mail waiting there
     std::set<long> m_otherWaiting;   // its row IDs
+    std::vector<std::string> m_goneStores; // the suffixes of stores moved aside for good (PlaceRound)
 };
 
 // The names of the files that the rows of a query name; false when it fails.
@@ -419,16 +461,6 @@ bool JournalHoldsStored(const std::string& journal)
     return std::any_of(files.begin(), files.end(), [&named](const std::string& name) { return named.count(name) != 0; });
 }
 
-// The value of a data source's key ("" without it).
-std::string SectionValue(const std::string& section, const std::string& key)
-{
-    const std::size_t at = section.find("\n" + key + "=");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at + key.size() + 2;
-    return section.substr(start, section.find('\n', start) - start);
-}
-
 // Holds the database locked (a write transaction of its own) for milliseconds.
 void LockDatabase(const std::string& database, int milliseconds)
 {
@@ -447,10 +479,10 @@ void LockDatabase(const std::string& database, int milliseconds)
 void RelayChaosTest::OnOtherStore(const std::string& sql)
 {
     std::string output;
-    const std::string database = SectionValue(m_otherSource, "Database");
+    const std::string database = SectionSetting(m_otherSource, "Database");
     if (m_otherPostgres) {
-        EXPECT_EQ(qv::test::RunProgram({"psql", "-h", SectionValue(m_otherSource, "Servername"), "-p",
-                                        SectionValue(m_otherSource, "Port"), "-U", "quorvex", "-d", database, "-v",
+        EXPECT_EQ(qv::test::RunProgram({"psql", "-h", SectionSetting(m_otherSource, "Servername"), "-p",
+                                        SectionSetting(m_otherSource, "Port"), "-U", "quorvex", "-d", database, "-v",
                                         "ON_ERROR_STOP=1", "-c", sql},
                                        {}, &output),
                   0)
@@ -744,7 +776,461 @@ TEST_P(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoe
     }
 }
 
+// A round of the stores replaced in their place, drawn from its seed: the round's mail fetched
+// from a server with at most one fault (a connection cut, or the relay killed, at a drawn
+// command), the mail program's deletions at QUIT (the relay then killed before it commits them,
+// or closed), then one of the changes below, and a start on the store's place (which the change
+// may have given another name), where a last check without faults fetches what is left. Then
+// every message of the round is served exactly once, as it was sent, by the store it was stored
+// in, unless the mail program deleted it; none is offered again.
+struct PlaceRound {
+    enum class Change {
+        MovedAsideAndBack, // moved aside, a new store made in its place for a start, put back
+        OlderCopy,         // a copy from before the round put in its place for a start, then back
+        NewUnderOldName,   // moved aside for good: a new store under its name holds the mail from now on
+        OtherName,         // the next start reaches the same store by another name
+    };
+    unsigned long seed = 0;
+    Change change = Change::MovedAsideAndBack;
+    std::string mode;                 // the server's
+    bool killAfterQuit = false;       // the relay killed before it commits the deletions
+    bool killInThePlace = false;      // the start on what replaced the store ends with a kill
+    std::mt19937 random;              // the mail program's deletions
+
+    explicit PlaceRound(unsigned long s)
+        : seed(s), random(static_cast<std::mt19937::result_type>(s))
+    {
+        auto between = [this](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        change = static_cast<Change>(between(0, 3));
+        mode = "tag=p" + std::to_string(s) + ",chaos=" + std::to_string(s) + ",faults=1,count=" +
+               std::to_string(between(3, 7));
+        // A new store under the old name gets mail of its own.
+        if (change == Change::NewUnderOldName)
+            mode += ",refill=1";
+        killAfterQuit = between(0, 1) == 1;
+        killInThePlace = between(0, 1) == 1;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PlaceRound& round)
+{
+    static const char* const changes[] = {"moved aside, a new store for a start, put back",
+                                          "an older copy put back for a start", "a new store for good under its name",
+                                          "the same store by another name"};
+    return out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): mode "
+               << round.mode << ", " << (round.killAfterQuit ? "killed" : "closed") << " after deletions at QUIT, "
+               << changes[static_cast<int>(round.change)] << (round.killInThePlace ? ", killed there" : "");
+}
+
+void RelayChaosTest::WaitUntilReadyOffered()
+{
+    // The local server reads the store's ready messages every few seconds.
+    int ready = 0;
+    std::string rows;
+    for (const MessageRow& row : MessageRows()) {
+        ready += row.state == 4 ? 1 : 0;
+        rows += "\n  " + std::to_string(row.id) + " state " + std::to_string(row.state) + " " + row.path;
+    }
+    ASSERT_TRUE(WaitForCount(m_local, ready, 30))
+        << PoplibCount(m_local) << " offered, " << ready << " ready of the rows:" << rows;
+}
+
+void RelayChaosTest::VisitPlace(const PlaceRound& round, const std::string& pidFile)
+{
+    const std::size_t loaded = m_install.LogLinesWith("SetupConsole Loaded").size();
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    EXPECT_TRUE(m_install.WaitForLog("SetupConsole Loaded", loaded + 1, 60s)) << m_install.LogText();
+    // The first pass of the local server has carried out what the journal holds for that store.
+    EXPECT_GE(PoplibCount(m_local), 0);
+    // Neither a new store nor a copy from before the round knows the files of the round's mail.
+    EXPECT_TRUE(m_install.LogLinesWith("from Messages/Incoming: no message row names it").empty())
+        << m_install.LogText();
+    if (round.killInThePlace) {
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    } else {
+        EXPECT_EQ(CloseRelay(), 0);
+    }
+}
+
+void RelayChaosTest::RunPlaceRound(const PlaceRound& constRound)
+{
+    PlaceRound round = constRound;
+    const std::string folder = qv::test::MakeTempDir("place");
+    const std::string commands = folder + "/commands.txt";
+    const std::string pidFile = commands + ".pid";
+    qv::test::TestHttpServer server("popfetch/tests/hostile_pop3_server.py",
+                                    {round.mode, commands, std::string(kServerAddress) + ":110"});
+    ASSERT_NE(server.Port(), 0) << "the hostile server did not start";
+    std::ofstream(m_install.Path("Quorvex log.txt"), std::ios::trunc).flush();
+    std::string why;
+    ASSERT_TRUE(m_install.AddAccount(kServerAddress, "mallory", "secret", &why)) << why;
+    ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"
+                                 "\"LeaveOnServer\"=hex:00\n\"PullTimeLimit\"=dword:00000000\n",
+                                 &why))
+        << why;
+    m_starts = 0;
+    if (!m_mounted.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Resize(256, true));
+    }
+    const std::string odbcIni = std::getenv("ODBCINI");
+    ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", m_homeSource));
+    StorePlace place(m_homeSource, m_install);
+    if (round.change == PlaceRound::Change::OlderCopy) {
+        ASSERT_NO_FATAL_FAILURE(place.Backup());
+    }
+
+    // The round's mail, through the server's fault.
+    bool done = false;
+    for (int attempt = 0; attempt < 8 && !done; ++attempt) {
+        if (!m_relay || m_relay->WaitExit(0ms) != -1) {
+            ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+        }
+        done = CheckMail();
+    }
+    ASSERT_TRUE(done) << "no transaction came to its end";
+    const std::string tag = " p" + std::to_string(round.seed) + ".";
+    auto ofRound = [&tag](const std::string& text) { return text.find(tag) != std::string::npos; };
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyOffered());
+    const std::vector<std::string> offered = PoplibRetrieveAll(m_local, false, &why);
+    ASSERT_TRUE(why.empty()) << why;
+    std::vector<int> numbers;
+    std::vector<std::string> waiting, deleted; // of the round's mail
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        if (!ofRound(offered[i]))
+            continue;
+        waiting.push_back(offered[i]);
+        if (round.random() % 2 == 0) {
+            numbers.push_back(static_cast<int>(i + 1));
+            deleted.push_back(offered[i]);
+        }
+    }
+    std::vector<std::string> waitingFiles;
+    for (const MessageRow& row : MessageRows())
+        if (row.state == 4)
+            waitingFiles.push_back(row.path);
+    if (!numbers.empty()) {
+        ASSERT_TRUE(PoplibDelete(m_local, numbers));
+    }
+    if (round.killAfterQuit) {
+        m_relay->Signal(SIGKILL);
+        EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    } else {
+        EXPECT_EQ(CloseRelay(), 0);
+    }
+    std::printf("  %zu messages waiting, %zu deleted at QUIT\n", waiting.size(), deleted.size());
+
+    // The change, and a start on what is in the store's place then.
+    const std::string gone = "_gone" + std::to_string(round.seed);
+    switch (round.change) {
+    case PlaceRound::Change::MovedAsideAndBack:
+        ASSERT_NO_FATAL_FAILURE(place.MoveAside("_aside"));
+        ASSERT_NO_FATAL_FAILURE(place.MakeNew());
+        ASSERT_NO_FATAL_FAILURE(VisitPlace(round, pidFile));
+        ASSERT_NO_FATAL_FAILURE(place.PutBack("_aside"));
+        break;
+    case PlaceRound::Change::OlderCopy:
+        ASSERT_NO_FATAL_FAILURE(place.RestoreBackup());
+        ASSERT_NO_FATAL_FAILURE(VisitPlace(round, pidFile));
+        ASSERT_NO_FATAL_FAILURE(place.PutBack("_aside"));
+        break;
+    case PlaceRound::Change::NewUnderOldName:
+        ASSERT_NO_FATAL_FAILURE(place.MoveAside(gone));
+        ASSERT_NO_FATAL_FAILURE(place.MakeNew());
+        m_goneStores.push_back(gone);
+        break;
+    case PlaceRound::Change::OtherName:
+        ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", place.OtherName()));
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    bool clean = false;
+    for (int attempt = 0; attempt < 6 && !clean; ++attempt) {
+        if (m_relay->WaitExit(0ms) != -1) {
+            ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+        }
+        clean = qv::test::RunProgram({m_install.Path("qvctl"), "checkmail", "--wait"}) == 0;
+    }
+    EXPECT_TRUE(clean) << "no check without an error";
+
+    // What the round's server ever held, and what must be served now: all of it but what the
+    // mail program deleted, or (a new store for good) what is left of it on the server.
+    std::istringstream box(qv::test::ReadFile(commands + ".box"));
+    int held = 0;
+    for (std::string line; std::getline(box, line);)
+        if (line.starts_with("held "))
+            held = std::atoi(line.c_str() + 5);
+    std::vector<std::string> expected;
+    for (int k = 1; k <= held; ++k)
+        expected.push_back(WithoutCr(qv::test::ReadFile(commands + "." + std::to_string(k))));
+    for (const std::string& text :
+         round.change == PlaceRound::Change::NewUnderOldName ? waiting : deleted) {
+        const auto at = std::find(expected.begin(), expected.end(), text);
+        EXPECT_NE(at, expected.end()) << "served as no message was sent:\n" << text;
+        if (at != expected.end())
+            expected.erase(at);
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReadyOffered());
+    why.clear();
+    std::vector<std::string> served = PoplibRetrieveAll(m_local, true, &why);
+    std::erase_if(served, [&ofRound](const std::string& text) { return !ofRound(text); });
+    EXPECT_EQ(Sorted(served), Sorted(expected)) << why;
+    EXPECT_EQ(CloseRelay(), 0);
+    if (round.change == PlaceRound::Change::OtherName) {
+        ASSERT_TRUE(UseDataSource(odbcIni, "Quorvex", m_homeSource));
+    }
+    // The files of the mail that waits in the store moved aside for good stay with it.
+    if (round.change == PlaceRound::Change::NewUnderOldName) {
+        for (const std::string& path : waitingFiles)
+            EXPECT_TRUE(std::filesystem::exists(path)) << path << " of the store moved aside is gone";
+    }
+    std::printf("  held %d, served %zu, relay started %d times, %zu Errors and %zu Warnings logged\n", held,
+                served.size(), m_starts, m_install.LogLinesWith(" Error ").size(),
+                m_install.LogLinesWith(" Warning ").size());
+    for (const std::string& line : m_install.LogLinesWith(" Error "))
+        std::printf("    %s\n", line.c_str());
+}
+
+TEST_P(RelayChaosTest, NoMessageIsLostWhenTheStoreIsReplacedInItsPlace)
+{
+    const bool postgres = GetParam() == qv::test::Backend::Postgres;
+    const unsigned long first = EnvironmentNumber("QV_CHAOS_SEED", std::random_device()());
+    const unsigned long rounds = EnvironmentNumber("QV_CHAOS_ROUNDS", postgres ? 4 : 6);
+    unsigned long passed = 0;
+    for (unsigned long r = 0; r < rounds; ++r) {
+        const PlaceRound round(first + r);
+        SCOPED_TRACE(testing::PrintToString(round));
+        std::printf("Round %lu: %s\n", r + 1, testing::PrintToString(round).c_str());
+        std::fflush(stdout);
+        RunPlaceRound(round);
+        if (HasFailure()) {
+            ADD_FAILURE() << "failed: " << round << "; the run up to it: QV_CHAOS_SEED=" << first
+                          << " QV_CHAOS_ROUNDS=" << r + 1 << "\nthe relay's log of the round:\n" << m_install.LogText();
+            break;
+        }
+        ++passed;
+    }
+    std::printf("%lu of %lu rounds passed\n", passed, rounds);
+    StorePlace(m_homeSource, m_install).DropLeftovers(m_goneStores);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RelayChaosTest, testing::Values(qv::test::Backend::Sqlite, qv::test::Backend::Postgres),
+                         [](const testing::TestParamInfo<qv::test::Backend>& info) {
+                             return std::string(qv::test::BackendName(info.param));
+                         });
+
+
+// ---- A print step cut short ----
+//
+// Rounds of their own, drawn from the same seeds: every message printed (print choice 1), the relay
+// killed while it prints, then 1 to 2.5 s after each of up to five starts began finishing that
+// work ("Finishing the processing of N message(s)"). A kill reprints at most the message it found
+// in hand, so no message prints more than twice; a message during whose print the relay ended
+// twice in a row is set aside, named in an Error, and every other one prints; and the mail
+// program gets every message once, printed or not. The print jobs are counted on the test
+// printer by the text of the message they print.
+
+struct PrintRound {
+    unsigned long seed = 0;
+    int count = 0;         // messages on the server
+    int size = 0;          // bytes of each (0: a line or two), a page of print per 4 KB or so
+    int killAtMessage = 0; // the first kill: once the print step has begun this message
+    int killDelayMs = 0;   // ... and this long after
+    std::vector<int> finishingKillsMs; // a start killed this long after its finishing began, each
+
+    explicit PrintRound(unsigned long s) : seed(s)
+    {
+        std::mt19937 random(static_cast<std::mt19937::result_type>(s));
+        auto between = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        // Enough to print for several seconds, so that the kills of the starts find it printing.
+        count = between(30, 90);
+        size = random() % 2 ? between(1, 12) * 1000 : 0;
+        killAtMessage = between(1, count / 2);
+        killDelayMs = between(0, 400);
+        for (int starts = between(1, 5); starts > 0; --starts)
+            finishingKillsMs.push_back(between(1000, 2500));
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PrintRound& round)
+{
+    out << "seed " << round.seed << " (QV_CHAOS_SEED=" << round.seed << " QV_CHAOS_ROUNDS=1): " << round.count
+        << " messages of " << (round.size ? std::to_string(round.size) + " bytes" : "a line") << ", killed " << round.killDelayMs << " ms after message " << round.killAtMessage
+        << " began to print, then at its next starts " << round.finishingKillsMs.size()
+        << " times (ms after the finishing began):";
+    for (int ms : round.finishingKillsMs)
+        out << " " << ms;
+    return out;
+}
+
+class RelayPrintChaosTest : public RelayChaosTest {
+protected:
+    void RunPrintRound(const PrintRound& round);
+    // Kills the relay once the log holds more lines with text than before, after delayMs; false
+    // when it ended first, or no such line came within the time (it is left running then).
+    bool KillAfterLogLine(const char* text, std::size_t before, int delayMs, std::chrono::seconds within);
+    // Waits until no message of the round waits for a step; false when some still do.
+    bool WaitUntilProcessed(const std::string& tag, std::chrono::seconds within);
+};
+
+bool RelayPrintChaosTest::KillAfterLogLine(const char* text, std::size_t before, int delayMs,
+                                           std::chrono::seconds within)
+{
+    for (auto end = std::chrono::steady_clock::now() + within; m_install.LogLinesWith(text).size() <= before;) {
+        if (std::chrono::steady_clock::now() > end || m_relay->WaitExit(10ms) != -1)
+            return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (m_relay->WaitExit(0ms) != -1)
+        return false;
+    m_relay->Signal(SIGKILL);
+    EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
+    std::printf("  killed %d ms after \"%s\"\n", delayMs, text);
+    return true;
+}
+
+bool RelayPrintChaosTest::WaitUntilProcessed(const std::string& tag, std::chrono::seconds within)
+{
+    const auto end = std::chrono::steady_clock::now() + within;
+    for (;; std::this_thread::sleep_for(200ms)) {
+        const std::vector<MessageRow> rows = MessageRows();
+        if (std::none_of(rows.begin(), rows.end(), [&tag](const MessageRow& row) {
+                return row.state < 4 && qv::test::ReadFile(row.path).find(tag) != std::string::npos;
+            }))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+    }
+}
+
+void RelayPrintChaosTest::RunPrintRound(const PrintRound& round)
+{
+    const std::string folder = qv::test::MakeTempDir("print-chaos");
+    const std::string commands = folder + "/commands.txt";
+    const std::string tag = "p" + std::to_string(round.seed);
+    qv::test::TestHttpServer server("popfetch/tests/hostile_pop3_server.py",
+                                    {"tag=" + tag + ",count=" + std::to_string(round.count) +
+                                         (round.size ? ",size=" + std::to_string(round.size) : ""),
+                                     commands,
+                                     std::string(kServerAddress) + ":110"});
+    ASSERT_NE(server.Port(), 0) << "the hostile server did not start";
+    std::ofstream(m_install.Path("Quorvex log.txt"), std::ios::trunc).flush();
+    std::string why;
+    ASSERT_TRUE(m_install.AddAccount(kServerAddress, "mallory", "secret", &why)) << why;
+    ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]\n"
+                                 "\"LeaveOnServer\"=hex:00\n\"PullTimeLimit\"=dword:00000000\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine]\n\"PrintFlag\"=hex:01\n",
+                                 &why))
+        << why;
+    if (!m_mounted.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Resize(256, true));
+    }
+    const int lastJob = LastJobId();
+    const std::string pidFile = commands + ".pid";
+    int kills = 0;
+
+    // Killed while it prints.
+    constexpr const char* kPrinting = "\tPrinting message ID ";
+    ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+    const std::size_t begun = static_cast<std::size_t>(round.killAtMessage - 1);
+    kills += KillAfterLogLine(kPrinting, begun, round.killDelayMs, 120s) ? 1 : 0;
+    // Then killed as each start finishes that work, while there is work left.
+    constexpr const char* kFinishing = "Finishing the processing of ";
+    for (int delayMs : round.finishingKillsMs) {
+        if (m_relay->WaitExit(0ms) == -1) {
+            EXPECT_EQ(CloseRelay(), 0);
+        }
+        if (WaitUntilProcessed(tag, 0s))
+            break;
+        const std::size_t finishing = m_install.LogLinesWith(kFinishing).size();
+        ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+        kills += KillAfterLogLine(kFinishing, finishing, delayMs, 60s) ? 1 : 0;
+    }
+    if (m_relay->WaitExit(0ms) != -1) {
+        ASSERT_NO_FATAL_FAILURE(Start(pidFile));
+    }
+    EXPECT_TRUE(WaitUntilProcessed(tag, 300s)) << m_install.LogText();
+    EXPECT_EQ(qv::test::RunProgram({m_install.Path("qvctl"), "checkmail", "--wait"}), 0) << m_install.LogText();
+
+    // The store: each message once, every one ready for the mail program.
+    const std::regex numbered("Message (\\d+) for mallory " + tag + "\\.");
+    std::map<long, int> numberOfRow;
+    std::map<int, int> rowsOf;
+    for (const MessageRow& row : MessageRows()) {
+        std::smatch found;
+        const std::string text = qv::test::ReadFile(row.path);
+        if (!std::regex_search(text, found, numbered))
+            continue;
+        EXPECT_EQ(row.state, 4) << row.path;
+        numberOfRow[row.id] = std::stoi(found[1]);
+        ++rowsOf[std::stoi(found[1])];
+    }
+    // The mail program: every message once, as it was sent but for the "PRN: " of a message chosen
+    // for printing (all of them).
+    ASSERT_TRUE(WaitForCount(m_local, round.count, 30)) << PoplibCount(m_local) << " served of " << round.count;
+    std::map<int, int> servedOf;
+    for (const std::string& text : PoplibRetrieveAll(m_local, true, &why)) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, numbered)) << text;
+        const int k = std::stoi(found[1]);
+        std::string sent = WithoutCr(qv::test::ReadFile(commands + "." + std::to_string(k)));
+        sent.replace(sent.find("\nSubject: ") + 10, 0, "PRN: ");
+        EXPECT_EQ(text, sent) << "message " << k;
+        ++servedOf[k];
+    }
+    EXPECT_EQ(CloseRelay(), 0);
+
+    // The paper (the printer may have jobs of other tests too: a round's show its tag).
+    std::map<int, int> printedOf;
+    for (const PrintedJob& job : JobsAfter(lastJob, 120s)) {
+        std::smatch found;
+        if (job.completed && std::regex_search(job.text, found, numbered))
+            ++printedOf[std::stoi(found[1])];
+    }
+    std::set<int> setAside;
+    for (const std::string& line : m_install.LogLinesWith("is not printed: Quorvex ended twice in a row")) {
+        EXPECT_NE(line.find(" Error "), std::string::npos) << line;
+        const std::size_t at = line.find("\tMessage ");
+        ASSERT_NE(at, std::string::npos) << line;
+        setAside.insert(numberOfRow[std::atol(line.c_str() + at + 9)]);
+    }
+    int reprints = 0;
+    for (int k = 1; k <= round.count; ++k) {
+        EXPECT_EQ(rowsOf[k], 1) << "message " << k << " stored once";
+        EXPECT_EQ(servedOf[k], 1) << "message " << k << " served once";
+        EXPECT_LE(printedOf[k], 2) << "message " << k << " printed more than twice";
+        if (setAside.count(k) == 0) {
+            EXPECT_GE(printedOf[k], 1) << "message " << k << " never printed, and not set aside";
+        }
+        reprints += std::max(printedOf[k] - 1, 0);
+    }
+    EXPECT_LE(reprints, kills) << "a kill reprints at most the message in hand";
+    std::printf("  %d messages, %d kills, %d printed again, %zu set aside\n", round.count, kills, reprints,
+                setAside.size());
+}
+
+TEST_P(RelayPrintChaosTest, APrintStepCutShortPrintsAgainAtMostTheMessageInHand)
+{
+    const bool postgres = GetParam() == qv::test::Backend::Postgres;
+    const unsigned long first = EnvironmentNumber("QV_CHAOS_SEED", std::random_device()());
+    const unsigned long rounds = EnvironmentNumber("QV_CHAOS_ROUNDS", postgres ? 2 : 3);
+    for (unsigned long r = 0; r < rounds; ++r) {
+        const PrintRound round(first + r);
+        SCOPED_TRACE(testing::PrintToString(round));
+        std::printf("Print round %lu: %s\n", r + 1, testing::PrintToString(round).c_str());
+        std::fflush(stdout);
+        RunPrintRound(round);
+        if (HasFailure()) {
+            ADD_FAILURE() << "failed: " << round << "; the run up to it: QV_CHAOS_SEED=" << first
+                          << " QV_CHAOS_ROUNDS=" << r + 1 << "\nthe relay's log of the round:\n" << m_install.LogText();
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RelayPrintChaosTest,
+                         testing::Values(qv::test::Backend::Sqlite, qv::test::Backend::Postgres),
                          [](const testing::TestParamInfo<qv::test::Backend>& info) {
                              return std::string(qv::test::BackendName(info.param));
                          });

@@ -3,15 +3,20 @@
 // every message exactly once for the mail program, and the mail server deleted nothing that was
 // not stored first; while it parses, every message is stored once all the same, and no part file
 // stays behind that no row names. And a relay started again behind a man in the middle who
-// removes STLS from a server that carried the log-on over TLS before keeps the password.
+// removes STLS from a server that carried the log-on over TLS before keeps the password. A relay
+// closed in the middle of an HTML print leaves no process of the print running.
 
 #include "HoldingPopProxy.h"
 #include "HostTestSupport.h"
+#include "MainRoadMail.h"
+#include "PrintedJobs.h"
 #include "RelayFixture.h"
 #include "StoreRows.h"
 
 #include "mailstore/CDBConnection.h"
 #include "mailstore/CDBStatement.h"
+#include "platform/testsupport/ProcessTree.h"
+#include "platform/testsupport/SilentServer.h"
 #include "printing/printworker/tests/PrintWorkerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +32,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mainroad {
 namespace {
@@ -151,8 +157,14 @@ std::map<long, long> HeaderRowsPerMessage()
 // The Warning of a mail server that offers no STLS, as the proxy's Dovecot does.
 constexpr const char* kClearPassword = "does not offer STLS: the password goes over the network unencrypted.";
 
+struct HeldPrint;
+
 class RelayFaultTest : public RelayFixture {
 protected:
+    void KillInHeldPrint(HeldPrint* held);
+    // Kills the relay once the held print command has run runs times in all.
+    void KillOnceRun(const HeldPrint& held, std::size_t runs);
+
     // The names of the files in the installation's Messages/Incoming.
     std::set<std::string> IncomingFiles() const
     {
@@ -180,7 +192,7 @@ protected:
         const std::vector<MessageRow> rows = MessageRows();
         const bool leftToParse =
             std::any_of(rows.begin(), rows.end(), [](const MessageRow& row) { return row.state == 1; });
-        m_relay = std::make_unique<hosttest::ChildProcess>(m_install.Path("Quorvex"));
+        m_relay = std::make_unique<hosttest::ChildProcess>(m_install.StartCommand());
         ASSERT_TRUE(m_relay->Started());
         if (!leftToParse) {
             ASSERT_TRUE(m_install.WaitRunning(30s)) << m_install.LogText();
@@ -330,71 +342,192 @@ TEST_F(RelayFaultTest, AMessageWhoseParseTheRelayNeverOutlivesGoesToTheMailProgr
     EXPECT_EQ(CloseRelay(), 0);
 }
 
-// A relay killed while it prints, with one message printed and the next one's attachment in its
-// print command: at its next start it finishes the print step at once, without waiting for a
-// check, and the mail program gets every message. What the killed print step had chosen prints
-// again (the step moves its messages on only when it ends): the attachment's print command runs
-// a second time.
-TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextStart)
+// Three messages, every one printed, the second with an attachment whose print command notes each
+// of its runs and then waits while the hold file exists.
+struct HeldPrint {
+    std::string folder = qv::test::MakeTempDir("slowprint");
+    std::string marker = folder + "/printed";
+    std::string hold = folder + "/hold";
+    std::vector<TestMail> mail;
+    int lastJob = 0;
+
+    HeldPrint() { qv::test::WriteFile(hold, ""); }
+    ~HeldPrint() { unsetenv("MAILCAPS"); }
+    // How often the print command ran.
+    std::size_t Runs() const
+    {
+        std::istringstream printed(qv::test::ReadFile(marker));
+        std::size_t runs = 0;
+        for (std::string line; std::getline(printed, line);)
+            ++runs;
+        return runs;
+    }
+    // How many print jobs showed each message's text since the mail was delivered.
+    std::vector<int> Jobs() const
+    {
+        std::vector<int> jobs(mail.size());
+        for (const PrintedJob& job : JobsAfter(lastJob, 60s))
+            for (std::size_t i = 0; i < mail.size(); ++i)
+                jobs[i] += job.text.find(mail[i].marker) != std::string::npos ? 1 : 0;
+        return jobs;
+    }
+};
+
+// Delivers the mail of held, starts the relay, has it check mail and kills it once the held print
+// command has run.
+void RelayFaultTest::KillInHeldPrint(HeldPrint* held)
 {
-    const std::string folder = qv::test::MakeTempDir("slowprint");
-    const std::string marker = folder + "/printed";
-    const std::string hold = folder + "/hold";
-    const std::string script = folder + "/slowprint.sh";
-    qv::test::WriteFile(script, "#!/bin/sh\necho \"$1\" >> " + marker + "\nwhile [ -e " + hold +
+    const std::string script = held->folder + "/slowprint.sh";
+    qv::test::WriteFile(script, "#!/bin/sh\necho \"$1\" >> " + held->marker + "\nwhile [ -e " + held->hold +
                                     " ]; do sleep 0.1; done\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-    qv::test::WriteFile(hold, "");
-    qv::test::WriteFile(folder + "/mailcap", "application/x-quorvex-slow; cat %s; print=" + script + " %s\n");
-    setenv("MAILCAPS", (folder + "/mailcap").c_str(), 1);
-    struct Unset {
-        ~Unset() { unsetenv("MAILCAPS"); }
-    } unset;
+    qv::test::WriteFile(held->folder + "/mailcap", "application/x-quorvex-slow; cat %s; print=" + script + " %s\n");
+    setenv("MAILCAPS", (held->folder + "/mailcap").c_str(), 1);
     std::string why;
     ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine]\n"
                                  "\"PrintFlag\"=hex:01\n",
                                  &why))
         << why;
-
-    std::vector<TestMail> mail = {ShortMail(m_tag, 1), ShortMail(m_tag, 2), ShortMail(m_tag, 3)};
+    held->mail = {ShortMail(m_tag, 1), ShortMail(m_tag, 2), ShortMail(m_tag, 3)};
     pw_test::MailHeader header;
     header.subject = "Slow to print";
-    mail[1].text = pw_test::MailWithAttachment(header, "See the attachment.\n" + mail[1].marker,
-                                               "application/x-quorvex-slow", "slow.bin", "slow\n");
-    for (TestMail& message : mail)
+    held->mail[1].text = pw_test::MailWithAttachment(header, "See the attachment.\n" + held->mail[1].marker,
+                                                     "application/x-quorvex-slow", "slow.bin", "slow\n");
+    for (TestMail& message : held->mail)
         message.printedJobs = {{message.marker}}; // every message prints ("PRN: " in its subject)
-    Deliver(mail);
+    Deliver(held->mail);
+    held->lastJob = LastJobId();
     StartRelay();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
-    for (int i = 0; i < 1200 && qv::test::ReadFile(marker).empty(); ++i)
+    ASSERT_NO_FATAL_FAILURE(KillOnceRun(*held, 1));
+}
+
+void RelayFaultTest::KillOnceRun(const HeldPrint& held, std::size_t runs)
+{
+    for (int i = 0; i < 1200 && held.Runs() < runs; ++i)
         std::this_thread::sleep_for(50ms);
-    ASSERT_FALSE(qv::test::ReadFile(marker).empty()) << m_install.LogText();
+    ASSERT_EQ(held.Runs(), runs) << m_install.LogText();
     m_relay->Signal(SIGKILL);
     EXPECT_EQ(m_relay->WaitExit(10s), 128 + SIGKILL);
-    std::remove(hold.c_str()); // the print command the killed relay left ends; the next returns at once
-    for (const MessageRow& row : MessageRows())
-        EXPECT_EQ(row.state, 3) << "chosen, not yet moved on: " << row.path;
+}
+
+// A relay killed while it prints, with one message printed and the next one's attachment in its
+// print command: at its next start it finishes the print step at once, without waiting for a
+// check, and the mail program gets every message. Only the message the kill found in hand prints
+// again (its text and its attachment's print command); the one printed before it moved on as its
+// job went to the printer, and prints once.
+TEST_F(RelayFaultTest, ARelayKilledWhilePrintingFinishesThePrintStepAtItsNextStart)
+{
+    HeldPrint held;
+    ASSERT_NO_FATAL_FAILURE(KillInHeldPrint(&held));
+    std::remove(held.hold.c_str()); // the print command the killed relay left ends; the next returns at once
+    const std::vector<MessageRow> rows = MessageRows();
+    ASSERT_EQ(rows.size(), held.mail.size());
+    EXPECT_EQ(rows[0].state, 4) << "printed before the kill: moved on";
+    EXPECT_EQ(rows[1].state, 3) << "in hand: prints again";
+    EXPECT_EQ(rows[2].state, 3) << "not reached";
 
     // No check is asked for: the start finishes the print step.
     StartRelay();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(mail.size()), 60)) << m_install.LogText();
-    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(mail, false)) << why;
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(held.mail.size()), 60)) << m_install.LogText();
+    std::string why;
+    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(held.mail, false)) << why;
     for (const MessageRow& row : MessageRows())
         EXPECT_EQ(row.state, 4) << row.path;
-    std::istringstream printed(qv::test::ReadFile(marker));
-    std::size_t runs = 0;
-    for (std::string line; std::getline(printed, line);)
-        ++runs;
-    EXPECT_EQ(runs, 2u) << "the attachment whose print the kill interrupted prints again";
-    EXPECT_EQ(m_install.LogLinesWith("Finishing the processing of 3 message(s) that the last run of Quorvex left "
+    EXPECT_EQ(held.Runs(), 2u) << "the attachment whose print the kill interrupted prints again";
+    EXPECT_EQ(held.Jobs(), (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(m_install.LogLinesWith("Finishing the processing of 2 message(s) that the last run of Quorvex left "
                                      "undone.")
                   .size(),
               1u)
         << m_install.LogText();
     EXPECT_TRUE(m_install.LogLinesWith("No messages to print").empty()) << m_install.LogText();
     EXPECT_EQ(m_install.LogLinesWith("Checking for new messages").size(), 1u) << "no check since the start";
+    EXPECT_EQ(CloseRelay(), 0);
+}
+
+// The relay with the mail server itself (Dovecot), without TLS.
+class RelayPrintTest : public RelayFixture {
+protected:
+    void SetUp() override { Prepare(qv::test::Backend::Sqlite, qv::test::DovecotPeer::kAddress, false); }
+};
+
+// A relay closed while HtmlPrinter prints a web page (an Internet shortcut) whose server never
+// answers: the close ends the print with every process of it, the print account's browser
+// included, and the relay ends as closed, at once.
+TEST_F(RelayPrintTest, ARelayClosedDuringAnHtmlPrintLeavesNoProcessOfThePrint)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a relay run by root prints HTML as the print account";
+    // The print account runs HtmlPrinter from the installation folder: the folders above it let
+    // others in, as /opt/quorvex does.
+    ASSERT_EQ(chmod(qv::test::TestDir().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(m_install.Path("").c_str(), 0755), 0);
+    const qv::test::SilentServer server;
+    ASSERT_NE(server.Port(), 0);
+    std::string why;
+    ASSERT_TRUE(m_install.Import("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\RuleEngine]\n"
+                                 "\"PrintFlag\"=hex:01\n",
+                                 &why))
+        << why;
+    std::vector<TestMail> mail = {ShortMail(m_tag, 1)};
+    pw_test::MailHeader header;
+    header.subject = "A page to print";
+    mail[0].text = pw_test::MailWithAttachment(header, "See the page.\n" + mail[0].marker, "application/x-mswinurl",
+                                               "page.url",
+                                               "[InternetShortcut]\r\nURL=http://127.0.0.1:" +
+                                                   std::to_string(server.Port()) + "/silent.htm\r\n");
+    Deliver(mail);
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_install.Qvctl("checkmail"), 0);
+    std::vector<pid_t> processes;
+    ASSERT_TRUE(qv::test::WaitForProgramBelow(m_relay->Pid(), "QtWebEngineProcess", 120s, &processes))
+        << "the print account's browser loads the page\n" << m_install.LogText();
+    std::this_thread::sleep_for(1s); // the browser starts the rest of its processes
+    processes = qv::test::ProcessesBelow(m_relay->Pid());
+
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseRelay(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 20s);
+    std::vector<std::string> left;
+    for (pid_t pid : qv::test::StillRunningAfter(processes, 5s))
+        left.push_back(std::to_string(pid) + " " + qv::test::ProgramOf(pid));
+    EXPECT_EQ(left, std::vector<std::string>()) << "of " << processes.size() << " processes of the print";
+    EXPECT_EQ(m_install.LogLinesWith("Printing cancelled during message ID").size(), 1u) << m_install.LogText();
+}
+
+// A message during whose print the relay ends at every start (here its attachment's print
+// command, which never returns before the kill) does not keep the relay in a loop: after the
+// second end in a row it is set aside, named in an Error, and reaches the mail program unprinted;
+// the message after it prints.
+TEST_F(RelayFaultTest, AMessageDuringWhosePrintTheRelayEndsTwiceInARowIsSetAside)
+{
+    HeldPrint held;
+    ASSERT_NO_FATAL_FAILURE(KillInHeldPrint(&held));
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(KillOnceRun(held, 2));
+    std::remove(held.hold.c_str());
+
+    StartRelay();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForCount(m_local, static_cast<int>(held.mail.size()), 60)) << m_install.LogText();
+    std::string why;
+    EXPECT_EQ(Sorted(PoplibRetrieveAll(m_local, false, &why)), DeliveredTexts(held.mail, false)) << why;
+    const std::vector<MessageRow> rows = MessageRows();
+    ASSERT_EQ(rows.size(), held.mail.size());
+    for (const MessageRow& row : rows)
+        EXPECT_EQ(row.state, 4) << row.path;
+    EXPECT_EQ(held.Runs(), 2u) << "not a third time";
+    EXPECT_EQ(held.Jobs(), (std::vector<int>{1, 2, 1}));
+    const std::vector<std::string> setAside = m_install.LogLinesWith(
+        "\tMessage " + std::to_string(rows[1].id) +
+        " from Ann Example (ann@example.com), \"Slow to print\", is not printed: Quorvex ended twice in a row while printing it.");
+    ASSERT_EQ(setAside.size(), 1u) << m_install.LogText();
+    EXPECT_EQ(setAside[0].compare(18, 6, "Error "), 0) << setAside[0];
     EXPECT_EQ(CloseRelay(), 0);
 }
 

@@ -152,7 +152,11 @@ void RelayFixture::Deliver(const std::vector<TestMail>& mail)
 
 void RelayFixture::StartRelay()
 {
-    m_relay = std::make_unique<hosttest::ChildProcess>(m_install.Path("Quorvex"));
+    // As the README starts the installed relay again, in the environment it names (the test's
+    // registry store, data-source file and runtime folder).
+    const std::vector<std::string> command = m_install.StartCommand();
+    ASSERT_FALSE(command.empty()) << "the README shows the command that starts the installed relay";
+    m_relay = std::make_unique<hosttest::ChildProcess>(command);
     ASSERT_TRUE(m_relay->Started());
     ASSERT_TRUE(m_install.WaitRunning(30s)) << m_install.LogText();
 }

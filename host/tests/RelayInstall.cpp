@@ -73,6 +73,17 @@ std::string RelayInstall::ConsoleLibrary() const
     return rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? std::string(path) : "";
 }
 
+std::vector<std::string> RelayInstall::StartCommand() const
+{
+    std::string line = ReadmeStartLine();
+    if (line.empty())
+        return {};
+    const std::string readmeFolder = "/opt/quorvex";
+    for (std::size_t at = line.find(readmeFolder); at != std::string::npos; at = line.find(readmeFolder, at + 1))
+        line.replace(at, readmeFolder.size(), "'" + m_folder + "'");
+    return {"sh", "-c", "exec " + line};
+}
+
 int RelayInstall::Qvctl(const std::string& command) const
 {
     return qv::test::RunProgram({Path("qvctl"), command});
@@ -129,6 +140,17 @@ std::vector<std::string> ReadmeBlocks()
     if (blocks.back().empty())
         blocks.pop_back();
     return blocks;
+}
+
+std::string ReadmeStartLine()
+{
+    for (std::string block : ReadmeBlocks()) {
+        block.erase(block.find_last_not_of('\n') + 1);
+        const bool oneLine = block.find('\n') == std::string::npos;
+        if (oneLine && (block == "/opt/quorvex/Quorvex" || block.rfind("/opt/quorvex/Quorvex ", 0) == 0))
+            return block;
+    }
+    return "";
 }
 
 std::string ReadmeSettings()

@@ -33,6 +33,11 @@ public:
     // CLSID_SetupConsole); empty when none is.
     std::string ConsoleLibrary() const;
 
+    // The README's command that starts the installed relay without installing again (written
+    // for /opt/quorvex), for this installation's folder: the arguments of sh that run it in
+    // the relay's place (its process is the relay). Empty when the README shows no such command.
+    std::vector<std::string> StartCommand() const;
+
     // qvctl of the installation; its exit status.
     int Qvctl(const std::string& command) const;
     // Waits until "qvctl running" answers that the relay runs.
@@ -51,6 +56,10 @@ private:
 // The README's indented blocks (commands, files to write, .reg text), each without its indent, in
 // the order they stand.
 std::vector<std::string> ReadmeBlocks();
+
+// The README's command that starts the installed relay as it is: the indented line that runs
+// /opt/quorvex/Quorvex; empty when the README holds none.
+std::string ReadmeStartLine();
 
 // The .reg text of the README's example (the indented block that begins with "REGEDIT4" and sets
 // the printing instruction); empty when the README holds none.

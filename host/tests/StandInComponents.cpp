@@ -228,6 +228,12 @@ public:
 class PopProxyStandIn final : public StandIn<IPopProxy> {
 public:
     PopProxyStandIn() : StandIn("PopProxy", IID_IPopProxy) {}
+    HRESULT OfferReadyMessages(DWORD waitMs) override
+    {
+        Journal("PopProxy OfferReadyMessages " + std::to_string(waitMs) + " ready " +
+                std::to_string(m_host ? m_host->GetUnreadCount() : -1));
+        return static_cast<HRESULT>(Control("PopProxy", "Offer", S_OK));
+    }
 };
 
 class ConsoleStandIn final : public StandIn<Istartup> {
@@ -302,7 +308,8 @@ public:
             return WaitForCancel();
         if (block == 2)
             WaitForRelease();
-        *newMail = Control("Fetch", "NewMail", 0) ? 1 : 0;
+        StoreMessages(Control("Fetch", "Store", 0), newMail);
+        *newMail = Control("Fetch", "NewMail", 0) || *newMail ? 1 : 0;
         return static_cast<HRESULT>(Control("Fetch", "GetMessages", 0));
     }
     HRESULT TestConnection(ConnectionTest*) override { return S_OK; }
@@ -313,6 +320,17 @@ public:
     }
 
 private:
+    // Stores count new messages (rows in state 1, named after the account's pull).
+    void StoreMessages(DWORD count, int* newMail)
+    {
+        CDBConnection connection;
+        for (DWORD i = 0; i < count; ++i) {
+            CMsg message;
+            const std::string path = "fetched-" + std::to_string(++s_stored);
+            if (message.DBCreate(1, eTypeFetched, path.c_str(), 0, eStateNew, &connection))
+                *newMail = 1;
+        }
+    }
     HRESULT WaitForCancel()
     {
         Journal("Fetch blocking");
@@ -327,6 +345,7 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    static inline std::atomic<unsigned> s_stored{0}; // names the rows apart
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_cancelled = false;

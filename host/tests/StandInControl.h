@@ -15,6 +15,7 @@
 //   "GetMessages"  the result of GetMessages (default 0)
 //   "Status"       what GetStatus reports (default 0)
 //   "NewMail"      1: GetMessages reports new mail
+//   "Store"        n: GetMessages stores n new messages (state 1) first, and reports new mail
 //   "Block"        1: GetMessages waits until CancelOperation, then fails with 1223;
 //                  2: it waits, ignoring cancels, until "Release" is 1, then succeeds
 //   "Throw"        1: GetMessages throws std::bad_alloc
@@ -24,6 +25,10 @@
 //                  cancel makes Startup answer 1223
 //   "CheckMailInStartup"  1: Startup checks mail (IUtility::CheckMailNow) as the set-up wizard
 //                  does, waits for the transaction's end and journals "Console Startup ends"
+// PopProxy only:
+//   "Offer"        the result of OfferReadyMessages (default 0, S_OK; 1, S_FALSE: not offered in
+//                  time); each call is journalled as "PopProxy OfferReadyMessages <waitMs> ready <n>",
+//                  n being the host's count of ready messages then
 // PrintWorker only:
 //   "CancelAfter"  n: calls IUtility::CancelAll while printing its n-th message
 //   "Block"        1: Run waits, before it prints, until "Release" is 1

@@ -271,5 +271,12 @@ TEST(InstallStep, ThePostgreSqlStepsOfTheReadmeGiveARelayItsStore)
                                    {}, &owners),
               0);
     EXPECT_EQ(owners, "quorvex\n");
+    // The store holds its ID, and the relay counted its start there.
+    std::string identity;
+    EXPECT_EQ(qv::test::RunProgram({"su", "postgres", "-c",
+                                    "psql -At -d quorvex -c \"SELECT length(ID), starts FROM StoreIdentity\""},
+                                   {}, &identity),
+              0);
+    EXPECT_EQ(identity, "32|1\n");
     EXPECT_EQ(qv::test::RunProgram({"su", "postgres", "-c", "dropdb quorvex && dropuser quorvex"}), 0);
 }

@@ -1,6 +1,7 @@
 #include "install/uninstall/RegistryLeftovers.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreHold.h"
 
 #include <string>
 
@@ -51,6 +52,7 @@ void RemoveEmptyRegistry()
     const std::string store = qv::registry::StorePath();
     (void)unlink(store.c_str());
     (void)unlink((store + ".lock").c_str());
+    (void)unlink(qv::registry::StoreHold::LockPath().c_str());
     const std::string defaultFolder = qv::registry::ConfigFolder() + "/quorvex";
     if (store == defaultFolder + "/registry.reg")
         (void)rmdir(defaultFolder.c_str()); // only when nothing else is in it

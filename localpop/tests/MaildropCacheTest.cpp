@@ -5,6 +5,7 @@
 
 #include "localpop/DeletedJournal.h"
 #include "localpop/MaildropCache.h"
+#include "localpop/MaildropReadRequests.h"
 #include "localpop/MaildropSnapshot.h"
 #include "localpop/PopProxyLog.h"
 #include "localpop/tests/LocalPopTestSupport.h"
@@ -317,11 +318,11 @@ TEST_F(MaildropCacheTest, ARestartRetiresOnlyWhatAQuitDeletedInThisStore)
         EXPECT_EQ(StateOf(a), eStateProcessed);
         EXPECT_EQ(StateOf(b), eStateProcessed);
         const std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
-        EXPECT_NE(log.find("Kept 1 messages deleted at QUIT in " + JournalPath() +
-                           " until a start on the mail store that holds them: PostgreSQL other 5433"),
+        EXPECT_NE(log.find("Kept 1 messages deleted at QUIT in PopDeleted.jnl until a start on their mail store (to "
+                           "let them go: README, \"Changing the mail store\"): PostgreSQL other 5433"),
                   std::string::npos)
             << log;
-        EXPECT_NE(log.find("Kept 1 messages deleted at QUIT in " + JournalPath() + " that name no mail store"),
+        EXPECT_NE(log.find("Kept 1 messages deleted at QUIT in PopDeleted.jnl that name no mail store"),
                   std::string::npos)
             << log;
 
@@ -332,6 +333,28 @@ TEST_F(MaildropCacheTest, ARestartRetiresOnlyWhatAQuitDeletedInThisStore)
     }
     EXPECT_EQ(qv::test::ReadFile(JournalPath()), "@\r\n" + waiting);
     EXPECT_EQ(StateOf(a), eStateProcessed);
+}
+
+// A journal that cannot be read (here a link to itself) is kept as it is, and said: rewritten
+// with this run's lines only, it would lose the deletions and other stores' lines it holds.
+TEST_F(MaildropCacheTest, AJournalThatCannotBeReadIsKept)
+{
+    long a = AddMessage(File("a"));
+    std::filesystem::create_directories(std::filesystem::path(JournalPath()).parent_path());
+    std::filesystem::create_symlink(qv::popdepot::DeletedJournal::kFileName, JournalPath());
+    host.CountUnread();
+    {
+        MaildropCache cache(&host);
+        ASSERT_TRUE(cache.WaitFirstPass(std::chrono::seconds(30)));
+        EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{a}));
+        ASSERT_NO_FATAL_FAILURE(DeleteAtQuit(cache, 1));
+        cache.Commit();
+        EXPECT_EQ(StateOf(a), eStateRetired);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(JournalPath()));
+    const std::string log = qv::test::ReadFile(qv::popdepot::PopProxyLog().GetPath());
+    EXPECT_NE(log.find("Cannot read " + JournalPath() + " (error "), std::string::npos) << log;
+    EXPECT_NE(log.find("it is kept as it is"), std::string::npos) << log;
 }
 
 TEST_F(MaildropCacheTest, DestructionRetiresTheDeletedList)
@@ -364,6 +387,32 @@ TEST_F(MaildropCacheTest, TheCacheThreadFollowsTheHostsCount)
     for (int i = 0; i < 80 && cache.NodeCount() == 1; ++i)
         usleep(100 * 1000);
     EXPECT_EQ(cache.NodeCount(), 0u);
+}
+
+// Asked to read now (at the end of a mail check), the thread reads the ready messages at once,
+// whatever the count says, and answers only once they are offered: here the host's count stays
+// what the cache holds, one message retired and one new, which the count alone never shows.
+TEST_F(MaildropCacheTest, ARequestToReadNowIsAnsweredOnceTheReadyMessagesAreOffered)
+{
+    qv::popdepot::MaildropReadRequests requests;
+    MaildropCache cache(&host, &requests);
+    ASSERT_TRUE(cache.HasThread());
+    long offered = AddMessage(File("first"));
+    ASSERT_TRUE(requests.ReadNow(std::chrono::seconds(30)));
+    ASSERT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{offered}));
+    host.CountUnread();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        CMsg row(offered);
+        ASSERT_EQ(row.DBUpdateState(eStateRetired, nullptr), 1);
+        offered = AddMessage(File("next " + std::to_string(round)));
+        host.CountUnread();
+        ASSERT_TRUE(requests.ReadNow(std::chrono::seconds(30)));
+        EXPECT_EQ(IdsOf(cache.TakeList()), (std::vector<long>{offered}));
+    }
+    // Once the server reads no more, a request is not answered.
+    requests.Close();
+    EXPECT_FALSE(requests.ReadNow(std::chrono::seconds(30)));
 }
 
 } // namespace

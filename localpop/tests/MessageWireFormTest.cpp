@@ -28,7 +28,8 @@ std::string WireOf(const std::string& path, std::size_t pieceSize, long long who
         return "<cannot open>";
     std::string wire, piece;
     while (stream.Next(&piece)) {
-        EXPECT_LE(piece.size(), std::max<std::size_t>(pieceSize, 5)); // a completion may add the end line
+        // Each lone LF gains a CR and the "." after it one more; a completion adds the end line.
+        EXPECT_LE(piece.size(), 2 * pieceSize + 5);
         wire += piece;
         piece.clear();
     }
@@ -72,6 +73,43 @@ TEST(MessageWireFormTest, SendsWellFormedFilesUnchangedAndEndsEveryOther)
         for (std::size_t pieceSize : kPieceSizes)
             EXPECT_EQ(WireOf(path, pieceSize, wholeFile), c.wire) << pieceSize;
     }
+}
+
+// What mail programs read alike only in lines of CR LF: a lone LF (many end a line there, and
+// strip a "." after it, or end the message at a line "." after it) and a single "." that begins a
+// line before other text (which RFC 1939 strips and many keep). The file is read as RFC 1939
+// reads it and sent as lines of CR LF with the stuffing they need; LIST counts that.
+TEST(MessageWireFormTest, TextsThatMailProgramsReadDifferentlyAreSentAsLinesOfCrLf)
+{
+    const std::string head = "Subject: a\r\n\r\n";
+    const struct {
+        const char* label;
+        std::string stored;
+        std::string wire;
+        long long octets;
+    } cases[] = {
+        {"dot lines after lone LFs", head + "x\n..two\n..three\r\n.\r\n", head + "x\r\n...two\r\n...three\r\n.\r\n",
+         14 + 3 + 7 + 9},
+        {"a line of one dot after a lone LF", head + "x\n.\r\nafter\r\n.\r\n", head + "x\r\n..\r\nafter\r\n.\r\n",
+         14 + 3 + 3 + 7},
+        {"a lone LF at the end of the text", head + "x\n\r\n.\r\n", head + "x\r\n\r\n.\r\n", 14 + 3 + 2},
+        {"a lone LF in a file without its end line", head + "x\n.", head + "x\r\n..\r\n.\r\n", 14 + 3 + 3},
+        {"a single dot before other text", head + ".x\r\n.\r\n", head + "x\r\n.\r\n", 14 + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(qv::popdepot::WireForm(c.stored), c.wire);
+        const std::string path = qv::test::WriteMessageFile("lone lf", c.stored);
+        for (std::size_t pieceSize : kPieceSizes)
+            EXPECT_EQ(WireOf(path, pieceSize), c.wire) << pieceSize;
+        long long octets = -1, wholeFile = -1;
+        EXPECT_TRUE(qv::popdepot::MessageOctets(path, &octets, &wholeFile));
+        EXPECT_EQ(octets, c.octets);
+        EXPECT_EQ(wholeFile, 0) << "never sent as it is";
+    }
+    // A lone CR is no line end anywhere: such a file is its own wire form.
+    const std::string loneCr = head + "a\rb\r\n.\r\n";
+    EXPECT_EQ(qv::popdepot::WireForm(loneCr), loneCr);
 }
 
 TEST(MessageWireFormTest, AWholeFileThatEndsEarlyAfterAllIsEndedAsAnyOther)

@@ -197,6 +197,24 @@ TEST_F(Pop3ProtocolTest, BeforeTheLogOnAnUnknownCommandIsEchoedOnlyInPart)
         {"PASS secret word", "+OK\r\n"},
         {word, "-ERR Unknown command: \"" + word + "\".\r\n"}, // the user's own mail program
     });
+
+    // The echo is cut between UTF-8 characters: a character that does not fit whole is left out.
+    const std::string x38(38, 'X');
+    const struct {
+        const char* label;
+        std::string word;
+        std::string echo;
+    } cuts[] = {
+        {"two-byte character across the cut", x38 + "A\xC3\xA9Z", x38 + "A"},
+        {"two-byte character that ends at the cut", x38 + "\xC3\xA9Z", x38 + "\xC3\xA9"},
+        {"three-byte character across the cut", x38 + "\xE2\x82\xAC", x38},
+        {"four-byte character across the cut", x38 + "A\xF0\x9F\x93\xA7", x38 + "A"},
+        {"a Latin-1 byte is one character", x38 + "A\xE9\xE9", x38 + "A\xE9"},
+    };
+    for (const auto& cut : cuts) {
+        Pop3Protocol fresh(maildrop);
+        EXPECT_EQ(Reply(fresh, cut.word), "-ERR Unknown command: \"" + cut.echo + "\".\r\n") << cut.label;
+    }
 }
 
 TEST_F(Pop3ProtocolTest, DeleteMarksResetClearsQuitCommits)

@@ -84,6 +84,41 @@ TEST_F(PopSessionTest, RefusesATooLongLineAndGoesOn)
     EXPECT_EQ(session.get(), 0);
 }
 
+// Before its log-on a client may send kInvalidCommandsBeforeLogon invalid commands, each refused
+// as usual; the next one is answered "-ERR Too many invalid commands." and the connection ends.
+// USER again and a refused password are no invalid commands.
+TEST_F(PopSessionTest, ClosesAfterAFewInvalidCommandsBeforeTheLogOn)
+{
+    ASSERT_EQ(qv::popdepot::kInvalidCommandsBeforeLogon, 5);
+    auto session = StartSession();
+    const std::string tooLong = "USER " + std::string(PopClientSocket::kMaxLineLength, 'a') + "\r\n";
+    pair.Send("CAPA\r\nSTAT\r\nAPOP a b\r\nUSER alice\r\nUSER a b\r\nUSER bob\r\nPASS wrong\r\n" + tooLong +
+              "NOOP\r\nUSER alice\r\n");
+    const std::string sendPass = "+OK Please send PASS command.\r\n";
+    EXPECT_EQ(pair.ReceiveAll(), kGreeting + "-ERR Unknown command: \"CAPA\".\r\n" +
+                                     "-ERR Invalid command; valid commands: USER, QUIT.\r\n" +
+                                     "-ERR Command APOP not supported.\r\n" + sendPass +
+                                     "-ERR Invalid command; valid commands: PASS, USER, QUIT.\r\n" + sendPass +
+                                     "-ERR Invalid user ID or password, please try again.\r\n" +
+                                     "-ERR Command line too long.\r\n" + "-ERR Too many invalid commands.\r\n");
+    EXPECT_EQ(session.get(), WSAECONNABORTED);
+}
+
+// A mail program that asks for what the server does not offer (CAPA, AUTH, STLS) still logs on;
+// once it has, nothing it sends counts.
+TEST_F(PopSessionTest, AMailProgramThatProbesLogsOnAndIsNeverCutOffAfterwards)
+{
+    auto session = StartSession();
+    std::string afterLogon;
+    for (int i = 0; i < 10; ++i)
+        afterLogon += "XTND\r\n";
+    pair.Send("CAPA\r\nAUTH\r\nSTLS\r\nUSER alice\r\nPASS secret word\r\n" + afterLogon + "STAT\r\nQUIT\r\n");
+    const std::string received = pair.ReceiveAll();
+    EXPECT_EQ(received.find("Too many"), std::string::npos) << received;
+    EXPECT_TRUE(received.ends_with("+OK 1 29\r\n" + kBye)) << received;
+    EXPECT_EQ(session.get(), 0);
+}
+
 TEST_F(PopSessionTest, IdleClientGetsTheTimeOutReply)
 {
     auto session = StartSession(std::chrono::milliseconds(1000));

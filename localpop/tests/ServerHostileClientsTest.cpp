@@ -4,6 +4,8 @@
 // and leaving them idle, numbers that are no numbers, a settings store cut short. And sizes that
 // a client checks.
 
+#include "localpop/LogBudget.h"
+#include "localpop/PopProxySession.h"
 #include "localpop/tests/LoopbackPair.h"
 #include "localpop/tests/PopTestClient.h"
 #include "localpop/tests/ServerTestSupport.h"
@@ -324,8 +326,9 @@ TEST_F(ServerTest, GuessersOfAnotherUserNeverKeepTheMailProgramOut)
 }
 
 // Clients of another user that never log on and never read a reply, more of them than there
-// are places for connections not logged on: each shrinks its receive buffer and sends unknown
-// commands whose replies echo them, so the server's sends to it come to a stop. A connection
+// are places for connections not logged on: each shrinks its receive buffer and sends USER again
+// and again (unknown commands would end its connection after a few), so the server's sends to it
+// come to a stop. A connection
 // whose send waits for its client makes no progress: the mail program's peer holds fewer places,
 // so one of them makes room, and the mail program logs on at once all the same.
 TEST_F(ServerTest, ClientsOfAnotherUserThatNeverReadNeverKeepTheMailProgramOut)
@@ -356,6 +359,40 @@ TEST_F(ServerTest, ClientsOfAnotherUserThatNeverReadNeverKeepTheMailProgramOut)
     EXPECT_GE(greeted, 16) << stalled; // they did take the places
     RecordProperty("StallerConnectionsGreeted", greeted);
     RecordProperty("StallerConnectionsRefused", refused);
+}
+
+// A client of another user that never logs on, on connection after connection: each connection
+// is closed after five unknown commands, and all of them together write no more lines into the
+// log than their peer's budget (the rest are counted in a Warning); the lines of the mail
+// program, whose user is another, are all there.
+TEST_F(ServerTest, AClientThatNeverLogsOnCannotFloodTheLog)
+{
+    if (const std::string why = WhyNoClientsOfAnotherUser(); !why.empty())
+        GTEST_SKIP() << why;
+    StoreMessage("Subject: hello\r\n\r\nbody\r\n");
+    StartServer();
+    const Clock::time_point start = Clock::now();
+    constexpr int kConnections = 100;
+    const std::string flooded = ClientsOfNobody({"flood", std::to_string(port), "-", "-", std::to_string(kConnections)});
+    int closed = 0, answered = 0;
+    ASSERT_EQ(std::sscanf(flooded.c_str(), "closed %d answered %d", &closed, &answered), 2) << flooded;
+    EXPECT_EQ(closed, kConnections);
+    EXPECT_EQ(answered, kConnections * (qv::popdepot::kInvalidCommandsBeforeLogon + 1));
+    EXPECT_LT(MailProgramSession(port, texts[0]), 4.0);
+    const double seconds = SecondsSince(start);
+    ASSERT_TRUE(server->Stop()); // the counts not written yet are written at the stop
+    server.reset();
+
+    const std::string log = qv::test::ServerLog();
+    // Each of its lines names the command ("Client: XYZZY", and the reply that echoes it) but for
+    // "We have a connection.", "Starting the POP session" and the closing ones.
+    const double budget = qv::popdepot::LogBudget::kLines * (1 + seconds / 60) + 1;
+    EXPECT_LE(static_cast<double>(Count(log, "XYZZY")), budget) << "in " << seconds << " s";
+    EXPECT_NE(log.find(" lines of connections of the user ID 65534 that had not logged on left out of the log here"),
+              std::string::npos);
+    EXPECT_NE(log.find("\tClient: USER alice\n"), std::string::npos);
+    EXPECT_NE(log.find("\tClient: PASS ********\n"), std::string::npos);
+    EXPECT_NE(log.find("\tClient: STAT\n"), std::string::npos);
 }
 
 TEST_F(ServerTest, NumbersAreDecimalAndNothingElse)
@@ -503,14 +540,32 @@ TEST_F(ServerTest, ConnectionsBeyondTheLimitAreRefused)
     EXPECT_TRUE(served);
 }
 
+// Python's poplib counts what RETR sends line by line, taking a lone LF for a line end; curl
+// writes out what it gets, taking only CR LF for one. Both must get the size LIST gives, also
+// of a file stored as a server that ends its lines with lone LFs sent it, with dot lines after
+// them (fixtures/lone-lf-dot-lines.msg), and of one with a line "." after a lone LF.
 TEST_F(ServerTest, ListStatAndRetrAgreeOnEverySize)
 {
     StoreMessage("Subject: one\r\n\r\nLine 1\r\n.dot line\r\n..two dots\r\n.\r\nLast\r\n");
     StoreMessage("Subject: two\r\n\r\n");
     StoreFile("Subject: three\r\n\r\nno end line"); // a damaged file: RETR ends it
     StoreFile("Subject: four\r\n\r\nx\r\n.\r\ntrailing bytes\r\n");
+    StoreFile(qv::test::ReadFile(qv::test::SourceDir() + "/localpop/tests/fixtures/lone-lf-dot-lines.msg"));
+    StoreFile("Subject: six\r\n\r\nfirst\n.\r\nsecond\r\n.\r\n");
     StartServer();
     EXPECT_EQ(Poplib({"session", "sizes"}), "+OK POP3 server ready.\n> sizes\nsizes agree\n");
+
+    const std::string auth = std::string(qv::test::kUser) + ":" + qv::test::kPassword;
+    const std::string url = "pop3://127.0.0.1:" + std::to_string(port) + "/";
+    std::string listing;
+    ASSERT_EQ(Run({"curl", "-s", "--max-time", "20", "-u", auth, url}, &listing), 0) << listing;
+    for (std::size_t n = 1; n <= files.size(); ++n) {
+        SCOPED_TRACE(files[n - 1]);
+        std::string message;
+        ASSERT_EQ(Run({"curl", "-s", "--max-time", "20", "-u", auth, url + std::to_string(n)}, &message), 0);
+        EXPECT_NE(listing.find(std::to_string(n) + " " + std::to_string(message.size()) + "\r\n"), std::string::npos)
+            << "LIST:\n" << listing << "curl got " << message.size() << " bytes";
+    }
 }
 
 } // namespace

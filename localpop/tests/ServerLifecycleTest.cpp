@@ -17,9 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -227,6 +232,49 @@ TEST_F(ServerTest, ServerEventFollowsTheSocketHookSetting)
     ASSERT_NE(event, nullptr);
     EXPECT_FALSE(IsEventSignalled(event));
     CloseHandle(event);
+}
+
+// An Error or a Warning is in the log file before the reply it tells of goes out: the server,
+// killed (SIGKILL) as soon as the client has that reply, has written it all the same. Each kind
+// of line is killed after in three rounds, each with a server of its own.
+TEST_F(ServerTest, ErrorsAndWarningsReachTheFileBeforeTheirReplyGoesOut)
+{
+    StoreMessage("Subject: gone\r\n\r\nbody\r\n");
+    const std::string log = CLogFile().GetPath(); // the server's: in this test's installation
+    const std::string aside = files[0] + ".aside";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            // A refused log-on: a Warning.
+            ASSERT_TRUE(truncate(log.c_str(), 0) == 0 || errno == ENOENT);
+            qv::test::ServerProcess relay;
+            ASSERT_NE(relay.Port(), 0u);
+            PopTestClient guesser(relay.Port());
+            ASSERT_EQ(guesser.Command("USER alice"), "+OK Please send PASS command.\r\n");
+            ASSERT_EQ(guesser.Command("PASS wrong " + std::to_string(round)),
+                      "-ERR Invalid user ID or password, please try again.\r\n");
+            EXPECT_EQ(relay.Kill(), 128 + SIGKILL);
+            EXPECT_NE(qv::test::ReadFile(log).find(" Warning    Pop Proxy\tLog-on refused for the user \"alice\"\n"),
+                      std::string::npos)
+                << qv::test::ReadFile(log);
+        }
+        {
+            // RETR of a message whose file went after the log-on: an Error.
+            ASSERT_EQ(truncate(log.c_str(), 0), 0);
+            qv::test::ServerProcess relay;
+            ASSERT_NE(relay.Port(), 0u);
+            PopTestClient mailProgram(relay.Port());
+            ASSERT_TRUE(mailProgram.LogOn(qv::test::kUser, qv::test::kPassword));
+            ASSERT_EQ(rename(files[0].c_str(), aside.c_str()), 0);
+            const std::string refusal = mailProgram.Command("RETR 1");
+            ASSERT_TRUE(refusal.starts_with("-ERR")) << refusal;
+            EXPECT_EQ(relay.Kill(), 128 + SIGKILL);
+            ASSERT_EQ(rename(aside.c_str(), files[0].c_str()), 0); // for the next round
+            EXPECT_NE(qv::test::ReadFile(log).find(" Error      Pop Proxy\tServer:" + refusal.substr(0, refusal.size() - 2) + "\n"),
+                      std::string::npos)
+                << qv::test::ReadFile(log);
+        }
+    }
 }
 
 } // namespace

@@ -19,12 +19,17 @@ guess PORT USER PASSWORD CONNECTIONS SECONDS
     the connection or refuses it, it opens the next one at once. Prints
     "greeted G refused R checked C": connections greeted and refused, and wrong passwords
     answered (each one a password check the server made).
+flood PORT - - CONNECTIONS
+    CONNECTIONS connections of a client that never logs on, one after the other: on each it
+    sends unknown commands ("XYZZY"), reading every reply, until the server closes it. Prints
+    "closed C answered A": connections the server closed, and replies read on all of them.
 stall PORT - - CONNECTIONS SECONDS
     CONNECTIONS clients that never log on and never read a reply, for SECONDS: each shrinks its
-    receive buffer, reads the greeting and then sends a 500-byte unknown command again and
-    again; when the server closes the connection or refuses it, it opens the next one at once.
-    The server's replies echo the command, so its sends come to a stop. Prints
-    "greeted G refused R": connections greeted and refused.
+    receive buffer, reads the greeting and then sends a 500-byte USER command again and again
+    (a command the server takes however often it comes, where an unknown one would end the
+    connection after a few); when the server closes the connection or refuses it, it opens the
+    next one at once. The server's sends to it so come to a stop. Prints "greeted G refused R":
+    connections greeted and refused.
 """
 
 import poplib
@@ -177,11 +182,29 @@ def guess(port, user, password, connections, seconds):
     print("greeted %(greeted)d refused %(refused)d checked %(checked)d" % counts)
 
 
+def flood(port, connections):
+    closed = answered = 0
+    for _ in range(connections):
+        with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+            replies = s.makefile("rb")
+            replies.readline()  # the greeting
+            try:
+                while True:
+                    s.sendall(b"XYZZY\r\n")
+                    if not replies.readline():
+                        closed += 1
+                        break
+                    answered += 1
+            except OSError:  # closed while the command went out
+                closed += 1
+    print("closed %d answered %d" % (closed, answered))
+
+
 def stall(port, connections, seconds):
     counts = {"greeted": 0, "refused": 0}
     lock = threading.Lock()
     end = time.monotonic() + seconds
-    command = b"X" * 500 + b"\r\n"
+    command = b"USER " + b"X" * 495 + b"\r\n"
 
     def count(what):
         with lock:
@@ -227,6 +250,8 @@ def main():
         session(int(port), user, password, rest)
     elif mode == "guess":
         guess(int(port), user, password, int(rest[0]), float(rest[1]))
+    elif mode == "flood":
+        flood(int(port), int(rest[0]))
     elif mode == "stall":
         stall(int(port), int(rest[0]), float(rest[1]))
     else:

@@ -14,6 +14,17 @@
 -- - Foreign keys with cascading deletes keep a message's rows together.
 -- - One statement per line group, each ending in ";" at the end of a line, no ";" elsewhere.
 
+-- Which mail store this is: an ID of its own, made with the database (128 random bits as 32
+-- hexadecimal digits), and the relay's count of its starts (mailstore/StoreIdentity.h). A new
+-- database is another store wherever it is, and one database is one store whatever name reaches
+-- it. A store made before this table gets it, and its ID, at the relay's first start.
+-- gen_random_uuid() is in PostgreSQL 13 and later.
+CREATE TABLE StoreIdentity (
+    ID VARCHAR(64) NOT NULL PRIMARY KEY,
+    starts BIGINT NOT NULL DEFAULT 0
+);
+INSERT INTO StoreIdentity (ID, starts) VALUES (replace(CAST(gen_random_uuid() AS TEXT), '-', ''), 0);
+
 CREATE TABLE "User" (
     ID INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     name TEXT NOT NULL DEFAULT '',
@@ -22,7 +33,9 @@ CREATE TABLE "User" (
 INSERT INTO "User" (name, logon) VALUES ('Quorvex', '');
 
 -- MessageDateTime is written as 0 by every fetcher. While a message is new (state 1), the parser
--- counts there the parses of it that never ended (the relay killed or crashed meanwhile).
+-- counts there the parses of it that never ended (the relay killed or crashed meanwhile); while
+-- it is chosen for printing (state 3), the print step counts the prints of it that never ended,
+-- as a negative number.
 CREATE TABLE Message (
     ID INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     userID INTEGER NOT NULL,

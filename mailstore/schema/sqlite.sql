@@ -10,6 +10,16 @@
 --   only on connections that ask (the data source's FKSupport=1; MailStore asks as well).
 -- - One statement per line group, each ending in ";" at the end of a line, no ";" elsewhere.
 
+-- Which mail store this is: an ID of its own, made with the database (128 random bits as 32
+-- hexadecimal digits), and the relay's count of its starts (mailstore/StoreIdentity.h). A new
+-- database is another store wherever it is, and one database is one store whatever name reaches
+-- it. A store made before this table gets it, and its ID, at the relay's first start.
+CREATE TABLE StoreIdentity (
+    ID VARCHAR(64) NOT NULL PRIMARY KEY,
+    starts BIGINT NOT NULL DEFAULT 0
+);
+INSERT INTO StoreIdentity (ID, starts) VALUES (lower(hex(randomblob(16))), 0);
+
 CREATE TABLE "User" (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     name TEXT NOT NULL DEFAULT '',
@@ -18,7 +28,9 @@ CREATE TABLE "User" (
 INSERT INTO "User" (name, logon) VALUES ('Quorvex', '');
 
 -- MessageDateTime is written as 0 by every fetcher. While a message is new (state 1), the parser
--- counts there the parses of it that never ended (the relay killed or crashed meanwhile).
+-- counts there the parses of it that never ended (the relay killed or crashed meanwhile); while
+-- it is chosen for printing (state 3), the print step counts the prints of it that never ended,
+-- as a negative number.
 CREATE TABLE Message (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     userID INTEGER NOT NULL,

@@ -67,10 +67,19 @@ TEST_F(InstallStep, MakesTheDatabaseAndItsDataSourceAndKeepsBothOnTheNextRun)
     EXPECT_EQ(qv::test::ReadFile(m_install + "/schema/sqlite.sql"),
               qv::test::ReadFile(qv::test::SourceDir() + "/mailstore/schema/sqlite.sql"));
     EXPECT_EQ(StoreAndCount(true), 1);
+    // The new store holds an ID of its own, which the next run keeps with the store.
+    auto storeId = [this] {
+        std::string id;
+        qv::test::RunProgram({"sqlite3", m_install + "/quorvex.db", "SELECT ID FROM StoreIdentity"}, {}, &id);
+        return id;
+    };
+    const std::string id = storeId();
+    EXPECT_EQ(id.size(), 33u) << id; // 32 hexadecimal digits and the line's end
 
     RunStep();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(StoreAndCount(false), 1);
+    EXPECT_EQ(storeId(), id);
     EXPECT_EQ(qv::test::ReadFile(m_ini), "; the user's own sources\n[Other]\nDriver=SQLite3\nDatabase=/x/y.db\n\n"
                                          "[Last]\nDriver=SQLite3\n\n"
                                          "[Quorvex]\nDescription=Quorvex mail store\nDriver=SQLite3\nDatabase=" +

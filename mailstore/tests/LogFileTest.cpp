@@ -4,6 +4,7 @@
 
 #include "LogTestHelpers.h"
 
+#include "platform/resources/Resources.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,15 @@ TEST_F(LogTest, ExactLineBytes)
         {"text ending in LF", 2, "S", "x\n", " Event      S\tx\n"},
         {"text ending in CR LF", 2, "S", "x\r\n", " Event      S\tx\n"},
         {"empty text", 2, "S", "", " Event      S\t\n"},
+        // Text from files and peers: its control characters are shown, never written.
+        {"ESC sequences", 3, "S", "Kept 2: \x1b[2J\x1b]0;x\x07", " Warning    S\tKept 2: \\x1b[2J\\x1b]0;x\\x07\n"},
+        {"a line break inside the text", 2, "S", "one\n02/03/04 05:06:07 Error      S\tforged",
+         " Event      S\tone\\n02/03/04 05:06:07 Error      S\\tforged\n"},
+        {"CR, TAB, DEL and a C1 control", 2, "S", "a\rb\tc\x7f" "d\xc2\x9b" "e", " Event      S\ta\\rb\\tc\\x7fd\\u009be\n"},
+        {"UTF-8 text", 2, "S", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac", " Event      S\tGr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac\n"},
+        {"a control character in the source", 2, "S\x1b[m", "x", " Event      S\\x1b[m\tx\n"},
+        {"no escape is cut in half", 2, "S", std::string(168, 't') + "\x1b" + "zz",
+         " Event      S\t" + std::string(168, 't') + "\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -80,6 +90,21 @@ TEST_F(LogTest, ExactLineBytes)
         ASSERT_GE(content.size(), 17u);
         EXPECT_EQ(AfterStamp(content, before, after), row.expected);
     }
+}
+
+// While the relay starts, Warnings and Errors go to standard error too: with their control
+// characters shown there as well, and each as one line.
+TEST_F(LogTest, TheEchoOnStandardErrorShowsControlCharacters)
+{
+    qv::resources::SetLogEchoToStderr(true);
+    testing::internal::CaptureStderr();
+    CNamedLogFile("Journal").Warning("Kept 1 message of the store \x1b[2J\x1b[31mowned\r\nnext line\n");
+    CNamedLogFile("Journal").Event("not echoed");
+    const std::string echoed = testing::internal::GetCapturedStderr();
+    qv::resources::SetLogEchoToStderr(false);
+    EXPECT_EQ(echoed, "Quorvex: Journal: Kept 1 message of the store \\x1b[2J\\x1b[31mowned  next line\n");
+    ASSERT_EQ(Lines().size(), 2u);
+    EXPECT_EQ(Lines()[0].substr(17), " Warning    Journal\tKept 1 message of the store \\x1b[2J\\x1b[31mowned\\r\\nnext line");
 }
 
 TEST_F(LogTest, LevelWords)

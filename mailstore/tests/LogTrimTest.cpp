@@ -62,6 +62,20 @@ long StatusKb(const std::string& name)
     return -1;
 }
 
+// A figure of /proc/self/io ("wchar": bytes the process has written); -1 when missing.
+long long ProcIo(const std::string& name)
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string word; io >> word;) {
+        if (word == name + ":") {
+            long long value = -1;
+            io >> value;
+            return value;
+        }
+    }
+    return -1;
+}
+
 // Starts the process's peak resident size (VmHWM) afresh from its present size.
 bool ResetPeakResidentSize()
 {
@@ -102,6 +116,56 @@ TEST_F(LogTrim, FileAtTheDefaultLimitKeepsWholeLinesOfItsLast16K)
     // The last 16,384 bytes are lines 64 to 319; the text after their first line break is
     // lines 65 to 319.
     EXPECT_EQ(WriteAndStripNewLine(), Lines(65, 320));
+}
+
+TEST_F(LogTrim, AboveThirtyTwoKilobytesATrimFreesAnEighthOfTheLimit)
+{
+    const struct {
+        DWORD kb;
+        std::size_t keep; // the last bytes in which the kept text begins after a line break
+    } cases[] = {
+        {32, 28 * 1024},   // 4 KB, as at every smaller limit
+        {64, 56 * 1024},   // an eighth: 8 KB
+        {1024, 896 * 1024}, // 128 KB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kb);
+        SetDword("LogSizeLimit", c.kb);
+        const int lines = static_cast<int>(c.kb * 1024 / kLineBytes);
+        qv::test::WriteFile(m_path, Fixture(lines));
+        // The last `keep` bytes begin with a whole line; kept: the lines after it.
+        const int firstKept = lines - static_cast<int>(c.keep / kLineBytes) + 1;
+        EXPECT_TRUE(WriteAndStripNewLine() == Lines(firstKept, lines));
+    }
+}
+
+// A line written to a full log costs the same whatever the limit: the bytes a writer moves to
+// make room (counted by the kernel: wchar of /proc/self/io) stay within a few times what it
+// appends, at a small limit and at a large one alike.
+TEST_F(LogTrim, ALineCostsTheSameWhateverTheLimit)
+{
+    for (DWORD kb : {64u, 1024u}) {
+        SCOPED_TRACE(kb);
+        SetDword("LogSizeLimit", kb);
+        const std::size_t limit = kb * 1024;
+        qv::test::WriteFile(m_path, Fixture(static_cast<int>(limit / kLineBytes)));
+        CNamedLogFile log("Cost");
+        const std::string text(150, 'c');
+        const long long before = ProcIo("wchar");
+        std::size_t appended = 0;
+        while (appended < 2 * limit) {
+            log.Event(text.c_str());
+            appended += 17 + 17 + text.size() + 1; // stamp, level and source, tab, text, LF
+        }
+        const long long written = ProcIo("wchar") - before;
+        ASSERT_GT(written, 0) << "this kernel does not count the bytes written";
+        // Each trim moves at most 7/8 of the limit and makes room for at least 1/8 of it: at
+        // most 7 bytes moved per byte appended, and one trim more at the start.
+        const double perByte = static_cast<double>(written) / static_cast<double>(appended);
+        EXPECT_LT(perByte, 9.0);
+        RecordProperty("BytesWrittenPerByteAppendedAt" + std::to_string(kb) + "KB", static_cast<int>(perByte * 100));
+        EXPECT_LE(qv::test::ReadFile(m_path).size(), limit + 217);
+    }
 }
 
 TEST_F(LogTrim, LogOfAnOlderVersionWithCrLfLinesIsCutAtWholeLines)
@@ -168,10 +232,10 @@ TEST_F(LogTrim, BlockWithoutLineBreakIsKeptWhole)
 
 TEST_F(LogTrim, FirstLineBreakIsFoundWhereverItLiesInTheKeptBytes)
 {
-    // A 64 KB limit keeps the last 60 KB: the file's bytes from offset 4,096 on. The trim looks
+    // A 64 KB limit keeps the last 56 KB: the file's bytes from offset 8,192 on. The trim looks
     // at them a few kilobytes at a time.
     SetDword("LogSizeLimit", 64);
-    const std::size_t from = 4096, size = 65536;
+    const std::size_t from = 8192, size = 65536;
     struct Case {
         const char* label;
         std::size_t lineBreak; // offset of the first line break from `from` on; size: none
@@ -197,7 +261,7 @@ TEST_F(LogTrim, FirstLineBreakIsFoundWhereverItLiesInTheKeptBytes)
 
 TEST_F(LogTrim, LargeLimitTrimsInSmallPieces)
 {
-    // 32 MB of lines at a 32 MB limit: the trim moves all but 4 KB of them. Holding those at once
+    // 32 MB of lines at a 32 MB limit: the trim moves all but 4 MB of them. Holding those at once
     // (what a whole-limit buffer does, 4 GB at the largest limit) would show in the peak
     // resident size; pieces do not.
     SetDword("LogSizeLimit", 32 * 1024);
@@ -214,8 +278,8 @@ TEST_F(LogTrim, LargeLimitTrimsInSmallPieces)
     const long peak = StatusKb("VmHWM");
     EXPECT_LT(peak - before, 4 * 1024) << "resident " << before << " kB before the trim, peak " << peak << " kB";
 
-    // The last (32 MB - 4 KB) are lines 64 and on; kept: the lines after the first of them.
-    const int firstKept = 65;
+    // The last 28 MB are lines 65,536 and on; kept: the lines after the first of them.
+    const int firstKept = 65537;
     std::string content = qv::test::ReadFile(m_path);
     const std::string tail = " Event      Trim\tnew\n";
     ASSERT_EQ(content.size(), (lines - firstKept) * kLineBytes + 17 + tail.size());

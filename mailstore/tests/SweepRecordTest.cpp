@@ -39,11 +39,11 @@ protected:
             qv::test::WriteFile(m_folder + "/" + name, "Subject: x\r\n\r\n.\r\n");
     }
 
-    FolderSweep Sweep(const std::string& store, const std::set<std::string>& named) const
+    FolderSweep Sweep(const std::string& store, const std::set<std::string>& named, long long starts = 0) const
     {
         const FolderSweepRules rules{[](std::string_view name) { return !name.starts_with("other"); },
                                      [](std::string_view name) { return name.ends_with(".part"); }};
-        return SweepFolder(m_folder, m_record, store, named, rules);
+        return SweepFolder(m_folder, m_record, store, starts, named, rules);
     }
 
     std::string m_folder;
@@ -60,6 +60,7 @@ TEST_F(SweepRecordTest, OnlyWhatARunOnThisStoreLeftGoes)
         std::string store;
         std::vector<std::string> removed;
         std::vector<std::string> kept;
+        long long starts = 0; // the store's count of starts (0: not counted)
     };
     const std::vector<Case> cases = {
         {"an installation without a record: only a message still arriving goes", std::nullopt,
@@ -75,6 +76,14 @@ TEST_F(SweepRecordTest, OnlyWhatARunOnThisStoreLeftGoes)
         {"named by this store and by another", "*B\r\n+m1\r\n*A\r\n+m1\r\n",
          {"m1"}, {}, "A", {}, {"m1"}},
         {"a store that cannot be told proves nothing", "*A\r\n", {"m2"}, {}, "", {}, {"m2"}},
+        // A backup of store A put back: its rows name neither the mail A stored since (m1) nor
+        // what A's last run wrote (m2).
+        {"an older copy of the store that started last: its count is not past the record's",
+         "*A\r\n#7\r\n+m1\r\n", {"m1", "m2", "m3.part"}, {}, "A", {"m3.part"}, {"m1", "m2"}, 7},
+        {"the store itself, counted on", "*A\r\n#7\r\n+m1\r\n", {"m1", "m2"}, {}, "A", {"m1", "m2"}, {}, 8},
+        {"an older copy of a store that another store's start followed", "*B\r\n-m1\r\n*A\r\n#7\r\n+m1\r\n",
+         {"m1"}, {}, "A", {}, {"m1"}, 3},
+        {"a store not counted against a record that counted it", "*A\r\n#7\r\n", {"m2"}, {}, "A", {}, {"m2"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -82,7 +91,7 @@ TEST_F(SweepRecordTest, OnlyWhatARunOnThisStoreLeftGoes)
         if (c.record)
             qv::test::WriteFile(m_record, *c.record);
         Put(c.files);
-        const FolderSweep sweep = Sweep(c.store, c.named);
+        const FolderSweep sweep = Sweep(c.store, c.named, c.starts);
         EXPECT_EQ(Sorted(sweep.removed), c.removed);
         EXPECT_EQ(Sorted(sweep.kept), c.kept);
         EXPECT_EQ(sweep.recordError, "");
@@ -104,6 +113,35 @@ TEST_F(SweepRecordTest, EachStartIsRecordedWithWhatOtherStoresNamed)
     // The store the relay cannot tell leaves no record: its run's files must not pass for A's.
     EXPECT_EQ(Sweep("", {}).recordError, "");
     EXPECT_FALSE(fs::exists(m_record));
+}
+
+// The counts of other stores stay even when none of their files is left: a backup of such a
+// store put back later is still told from it.
+TEST_F(SweepRecordTest, CountsOfOtherStoresOutliveTheirFiles)
+{
+    qv::test::WriteFile(m_record, "*B\r\n#12\r\n+t1\r\n*C\r\n+c1\r\n");
+    EXPECT_TRUE(Sweep("A", {}, 3).kept.empty());
+    EXPECT_EQ(qv::test::ReadFile(m_record), "*A\r\n#3\r\n*B\r\n#12\r\n");
+    SweepRecord record(m_record);
+    ASSERT_TRUE(record.Load());
+    EXPECT_TRUE(record.Behind("B", 12));
+    EXPECT_FALSE(record.Behind("B", 13));
+    EXPECT_FALSE(record.Behind("C", 1));
+}
+
+// A store from before IDs gets one at its first start, and the record of the identity an earlier
+// relay gave it (where it was) is its own: what that relay's run left goes, the mail of another
+// store at the same place in an earlier form stays another store's.
+TEST_F(SweepRecordTest, TheRecordOfAnEarlierIdentityBecomesTheStoresOwn)
+{
+    qv::test::WriteFile(m_record, "*SQLite  /inst/quorvex.db \r\n+m1\r\n-t1\r\n-p1\r\n*PostgreSQL 127.0.0.1 q q 5432\r\n+p1\r\n");
+    Put({"m1", "m2", "t1", "p1"});
+    SweepRecord record(m_record);
+    ASSERT_TRUE(record.Load());
+    EXPECT_EQ(record.Adopt({"SQLite  /inst/quorvex.db "}, "0f1e2d"), "");
+    const FolderSweep sweep = Sweep("0f1e2d", {}, 1);
+    EXPECT_EQ(Sorted(sweep.removed), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(Sorted(sweep.kept), (std::vector<std::string>{"p1", "t1"}));
 }
 
 // What a user who changes the store sees: mail waiting in the first store, one start on a second, and back.

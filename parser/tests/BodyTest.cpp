@@ -61,6 +61,12 @@ std::string LongBoundary(std::size_t length)
 const std::string k816 = LongBoundary(816);
 const std::string k7116 = LongBoundary(7116);
 const std::string kLongestToken = LongBoundary(16 * 1024);
+const std::string kBlankEnded = [] {
+    std::string text;
+    while (text.size() < 699)
+        text += "Long boundary with blanks ";
+    return text.substr(0, 699) + " ";
+}();
 
 const BodyRow kRows[] = {
     {"single part keeps dot lines and its last line break", "Subject: s\r\n\r\n.\r\n..x\r\n-.y\r\nend\r\n",
@@ -108,6 +114,9 @@ const BodyRow kRows[] = {
      "multipart/mixed(text/plain[hello world\\n] image/png[not encoded])"},
     {"ISO-2022-JP text becomes Shift-JIS",
      "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B0!\x1b(B\r\n", "text/plain[\\x88\\x9F\\r\\n]"},
+    {"ISO-2022-JP with half-width katakana",
+     "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n(=\x1b(I_\x1b$B&X\x1b(I_\x1b(B)\x1b(II\x1b(B\r\n",
+     "text/plain[(=\\xDF\\x83\\xD6\\xDF)\\xC9\\r\\n]"},
     {"ISO-2022-JP in base64",
      "Content-Type: text/plain; charset=ISO-2022-JP\r\nContent-Transfer-Encoding: base64\r\n\r\nGyRCMCEbKEIK\r\n",
      "text/plain[\\x88\\x9F\\n]"},
@@ -164,6 +173,13 @@ const BodyRow kRows[] = {
      "multipart/mixed(text/plain[one] text/plain[two])"},
     {"an unquoted boundary of 16 KiB", TwoParts(kLongestToken, kLongestToken),
      "multipart/mixed(text/plain[one] text/plain[two])"},
+    // The delimiter is the boundary as written, its final blank included: a line that lacks
+    // that blank is text (RFC 2046 5.1.1 allows blanks in a boundary, though not at its end).
+    {"a quoted boundary of 700 characters with blanks, a blank at its end",
+     "Content-Type: multipart/mixed; boundary=\"" + kBlankEnded + "\"\r\n\r\n--" + kBlankEnded +
+         "\r\n\r\none\r\n--" + kBlankEnded + "\r\n\r\n--" + kBlankEnded.substr(0, 699) + "\r\ntwo\r\n--" +
+         kBlankEnded + "--\r\n",
+     "multipart/mixed(text/plain[one] text/plain[--" + kBlankEnded.substr(0, 699) + "\\r\\ntwo])"},
     {"a charset parameter on a multipart",
      "Content-Type: multipart/alternative; boundary=a; charset=utf-8\r\n\r\n--a\r\n\r\np\r\n"
      "--a\r\nContent-Type: text/html; charset=x-no-such-charset\r\n\r\nh\r\n--a--\r\n",
@@ -176,6 +192,12 @@ const BodyRow kRows[] = {
     {"part body after the last field",
      kMixed + "--b\r\nContent-Type: text/html\r\n<p>x</p>\r\n--b\r\nno header at all\r\n--b--\r\n",
      "multipart/mixed(text/html[<p>x</p>] text/plain[no header at all])"},
+
+    // A line that is no field among the fields is passed over: the fields after it still count.
+    {"a field name with a blank in it",
+     "Subject: s\r\nX-Mailer Info: some script\r\nContent-Type: application/pdf\r\n"
+     "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQ=\r\n",
+     "application/pdf[%PDF-1.4]"},
 
     // An attached message in a transfer encoding is read decoded, its line breaks made CR LF.
     {"attached message in base64",

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -93,10 +94,14 @@ const DecodeRow kUuencode[] = {
      "begin 644 a\r\nM  $\" P0%!@<(\"0H+# T.#Q 1$A,4%187&!D:&QP='A\\@(2(C)\"4F)R@I*BLL\r\n#````\r\nend\r\n",
      std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
                  "\x19\x1a\x1b\x1c\x1d\x1e\x1f !\"#$%&'()*+,\0\0\0", 48), 0},
-    // A group cut short reads as if its trailing spaces were stripped; a missing group gives
-    // nothing, and a line without the characters of all its bytes is irregular.
+    // A line cut short reads as if its trailing spaces were stripped, as transports do: zero
+    // bytes in their place, as long as the zeros made up stay within the encoded text read so
+    // far; a line past that gives the bytes of its groups only, and is irregular.
     {"lines cut short", "begin 644 a\r\n!80\r\n#\r\n$86)C80\r\n$86)C8\r\n$86)C\r\n_\n_\r\nend\r\n",
-     "aabcaabc`abc", 5},
+     std::string("a\0\0\0abcaabc`abc\0", 16), 2},
+    {"a line of 45 bytes that ends in 7 zeros, its spaces stripped",
+     "begin 644 a\r\nM04)#1$5&1TA)2DM,34Y/4%%24U155E=865I;7%U>7V!A8F-D968\r\n*,#$R,S0U-C<X.0\r\n`\r\nend\r\n",
+     "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdef" + std::string(7, '\0') + "0123456789", 0},
     {"characters past the count are ignored", "begin 644 a\r\n!80  Z\r\nend\r\n", "a", 0},
     {"an empty line and a character out of range count", "begin 644 a\r\n\r\n!8\x7f\r\nend\r\n", "a", 2},
     // Not uuencoded: the body as it came.
@@ -146,12 +151,27 @@ TEST(TextConversion, Iso2022JpToShiftJis)
         std::string in;
         std::string out;
     };
+    // One row for each escape sequence of the family that mail carries (RFC 1468, 2237, 1554,
+    // ISO-2022-JP-3 and the half-width katakana of JIS X 0201).
     const Row rows[] = {
-        {"JIS X 0208 pair", "\x1b$B0!\x1b(B", "\x88\x9F"},
+        {"ESC $ B, JIS X 0208, and ESC ( B", "\x1b$B0!\x1b(B", "\x88\x9F"},
         {"kana, odd and even rows", "\x1b$B$3$s$K$A$O\x1b(B", "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD"},
-        {"old JIS escape and Roman", "\x1b$@4A\x1b(Jx", "\x8A\xBFx"},
-        {"line break returns to ASCII", "\x1b$B0!\r\nab", "\x88\x9F\r\nab"},
-        {"unknown escape is dropped", "a\x1bxb", "axb"},
+        {"ESC $ @, old JIS, and ESC ( J, Roman", "\x1b$@4A\x1b(Jx", "\x8A\xBFx"},
+        {"ESC $ ( B and ESC $ ( @, the long forms", "\x1b$(B0!\x1b$(@0!\x1b(B", "\x88\x9F\x88\x9F"},
+        {"ESC & @ before a designation", "\x1b&@\x1b$B0!\x1b(B", "\x88\x9F"},
+        // "(=ﾟωﾟ)ﾉ" as iPhone Mail writes it.
+        {"ESC ( I, half-width katakana", "(=\x1b(I_\x1b$B&X\x1b(I_\x1b(B)\x1b(II\x1b(B", "(=\xDF\x83\xD6\xDF)\xC9"},
+        {"SO and SI, half-width katakana", "a\x0e" "6_\x0f" "b\x0f", "a\xB6\xDF" "b"},
+        {"8-bit half-width katakana", "\x1b$B%F\x1b(B\xB6", "\x83\x65\xB6"},
+        {"ESC $ ( D, JIS X 0212 (ISO-2022-JP-1)", "\x1b$(DTc0!\x1b(B", "\xFA\x5C?"},
+        {"ESC $ A, GB 2312 (ISO-2022-JP-2)", "\x1b$AVP\x1b(B", "\x92\x86"},
+        {"ESC $ ( C, KS C 5601 (ISO-2022-JP-2)", "\x1b$(CGQ\x1b(B", "?"},
+        {"ESC . A and ESC N, ISO-8859-1 (ISO-2022-JP-2)", "25\x1b.A\x1bN0C", "25\x81\x8B" "C"},
+        {"ESC . F and ESC N, ISO-8859-7 (ISO-2022-JP-2)", "\x1b.F\x1bNa=1", "\x83\xBF=1"},
+        {"ESC $ ( Q and ESC $ ( O, JIS X 0213 plane 1", "\x1b$(Q$\"\x1b$(O$\"\x1b(B", "\x82\xA0\x82\xA0"},
+        {"ESC $ ( P, JIS X 0213 plane 2", "\x1b$(P!!\x1b(B", "?"},
+        {"line break returns to ASCII", "\x1b$B0!\r\nab\x1b(I6\n6", "\x88\x9F\r\nab\xB6\n6"},
+        {"unknown escape is dropped", "a\x1bxb\x1b$(Zc", "axbZc"},
         {"single-byte text unchanged", "caf\xE9 \xFF", "caf\xE9 \xFF"},
     };
     for (const Row& row : rows) {
@@ -161,8 +181,21 @@ TEST(TextConversion, Iso2022JpToShiftJis)
         std::string out;
         for (char c : row.in)
             pieces.Put(std::string_view(&c, 1), &out);
+        pieces.Finish(&out);
         EXPECT_EQ(out, row.out);
     }
+}
+
+TEST(TextConversion, Iso2022JpFamilyToUtf8)
+{
+    // The sets that Shift-JIS cannot hold keep their characters in UTF-8.
+    const std::pair<std::string, std::string> rows[] = {
+        {"\x1b$B%F%9%H\x1b(I6\x1b(B", "テストｶ"},
+        {"\x1b$(D0!\x1b$(CGQ\x1b$AVP\x1b(B caf\x1b.A\x1bNi", "丂한中 café"},
+        {"\x1b$(P!!\x1b(B\x0e" "1\x0f", "\xF0\xA0\x82\x89ｱ"},
+    };
+    for (const auto& [in, out] : rows)
+        EXPECT_EQ(Iso2022JpToUtf8(in), out);
 }
 
 TEST(TextConversion, Iso8859TextIsCopied)
@@ -196,6 +229,9 @@ TEST(EncodedWords, Decoding)
         {"iso-8859-1", "X", "abc", "=?iso-8859-1?X?abc?="},
         {"x-no-such-charset", "Q", "caf=E9", "=?x-no-such-charset?Q?caf=E9?="},
         {"UTF-8//IGNORE", "Q", "a", "=?UTF-8//IGNORE?Q?a?="},
+        // A word of no text is empty, whatever its charset.
+        {"utf-8", "q", "", ""},
+        {"x-no-such-charset", "B", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.charset) + " " + row.encoding + " " + row.text);

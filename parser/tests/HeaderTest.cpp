@@ -68,6 +68,10 @@ const HeaderRow kRows[] = {
      "From: Ann Smith ann.smith@example.com\r\nTo: \"Ann\" a@example.com, a b@example.com, Joe Q. Public jqp@x\r\n",
      "from: [Ann Smith <ann.smith@example.com>]\n"
      "to: [Ann <a@example.com>] [a <b@example.com>] [Joe Q. Public <jqp@x>]\n"},
+    // A period followed by a blank ends a display name's word; without a name before it, it is
+    // still the obsolete local part above ("a. b@c").
+    {"a name with an initial before a bare address", "From: Ann B. ann@example.com\r\nTo: Joe Q. j.q@x, a. b@c\r\n",
+     "from: [Ann B. <ann@example.com>]\nto: [Joe Q. <j.q@x>] [<null> <a.b@c>]\n"},
     // A local part that needs its quotes keeps them; one that does not is written without.
     {"a quoted local part with a blank",
      "To: \"Ann a\"@example.com, Ann \"a b\"@example.com, <\"c\\\\d\"@example.com>, \"plain\".x@example.com\r\n",
@@ -113,6 +117,10 @@ const HeaderRow kRows[] = {
     {"a byte its charset lacks shows as U+FFFD", "Subject: =?UTF-8?Q?a=FFb?=\r\n", "subject: a\xEF\xBF\xBD" "b\n"},
     {"an escape byte in an encoded word is no ISO-2022-JP", "Subject: =?UTF-8?Q?=1B$B0!=1B(B?=\r\n",
      "subject: \xEF\xBF\xBD$B0!\xEF\xBF\xBD(B\n"},
+    // Labels real mailers write that iconv does not know (Outlook's for Korean), from ICU's table.
+    {"Korean in ks_c_5601-1987", "From: =?ks_c_5601-1987?B?sejDtrz2?= <kim@example.kr>\r\n"
+     "Subject: =?ks_c_5601?B?u+fB+CCMYw==?= =?windows-949?B?u+fB+C5KUEc=?=\r\n",
+     "from: [김철수 <kim@example.kr>]\nsubject: 사진 똠사진.JPG\n"},
     {"encoded word of an unknown charset stays whole", "Subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\r\n",
      "subject: a =?x-unknown?Q?caf=E9?= =?x-unknown?Q?b?=\n"},
     {"8-bit Latin-1 subject becomes UTF-8", "Subject: r\xE9union\r\n", "subject: r\xC3\xA9union\n"},
@@ -121,7 +129,17 @@ const HeaderRow kRows[] = {
     {"8-bit UTF-8 subject stays", "Subject: \xC3\xA9t\xC3\xA9 =?UTF-8?Q?=C3=A0?=\r\n", "subject: \xC3\xA9t\xC3\xA9 \xC3\xA0\n"},
     {"ISO-2022-JP subject", "Subject: \x1b$B0!\x1b(B\r\n", "subject: \xE4\xBA\x9C\n"},
     {"ISO-2022-JP encoded word", "Subject: =?ISO-2022-JP?B?GyRCMCEbKEI=?=\r\n", "subject: \xE4\xBA\x9C\n"},
+    {"ISO-2022-JP with half-width katakana", "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhJNhsoQg==?=\r\n",
+     "subject: テストｶ\n"},
+    {"ISO-2022-JP-2 with Korean", "Subject: =?ISO-2022-JP-2?B?GyQoQ0dRGyhC?=\r\n", "subject: 한\n"},
     {"empty subject", "Subject:\r\n", "subject: \n"},
+    // An encoded word of no text (mailers write one for a name-less user, and after a file name
+    // they split) is empty text in any charset, and so is the white space before it.
+    {"empty encoded words", "From: =?utf-8?q?\?= <a@b>, Ann =?UTF-8?B?\?= <ann@b>\r\nSubject: a =?utf-8?Q?\?= b =?x-unknown?q?\?=\r\n",
+     "from: [ <a@b>] [Ann <ann@b>]\nsubject: a b\n"},
+    {"an empty encoded word after a file name",
+     "Content-Disposition: attachment; filename=\"report.txt =?UTF-8?Q?\?=\"\r\n", "",
+     "type: text/plain (20/21)\ndisposition: attachment\ndisposition params: filename=report.txt\n"},
 
     // Dates, converted with their zone.
     {"date with numeric zone", "Date: Tue, 1 Jul 2003 10:52:37 +0200\r\n", "date: 1057049557\n"},
@@ -140,8 +158,17 @@ const HeaderRow kRows[] = {
     {"the first of two zones counts", "Date: Mon, 1 Jul 2024 12:00:00 +0200 +0000\r\n", "date: 1719828000\n"},
     {"a zone the parser does not know reads as -0000", "Date: Mon, 1 Jul 2024 10:00:00 MET DST\r\n",
      "date: 1719828000\n"},
-    {"a time of twelve hours drops the date", "Date: Mon, 1 Jul 2024 10:00:00 PM +0000\r\nSubject: s\r\n",
-     "subject: s\n"},
+    {"JST reads as -0000 too", "Date: Mon, 1 Jul 2024 10:00:00 JST\r\n", "date: 1719828000\n"},
+    {"a zone name with an offset after it reads the name's", "Date: Mon, 1 Jul 2024 10:00:00 GMT+02:00\r\n",
+     "date: 1719828000\n"},
+    // A time of twelve hours: 12 AM is midnight, 12 PM noon; "a.m." and "p.m." are no zone letters.
+    {"a time of twelve hours", "Date: Mon, 1 Jul 2024 10:00:00 PM +0000\r\n", "date: 1719871200\n"},
+    {"p.m. with a zone after it", "Date: Tue, 1 Jul 2003 10:52:37 p.m. +0200\r\n", "date: 1057092757\n"},
+    {"a.m. with a zone after it", "Date: Tue, 1 Jul 2003 10:52:37 a.m. +0200\r\n", "date: 1057049557\n"},
+    {"PM without a zone", "Date: Mon, 1 Jul 2024 10:00:00 PM\r\n", "date: 1719871200\n"},
+    {"12 AM is midnight", "Date: Mon, 1 Jul 2024 12:30 am GMT\r\n", "date: 1719793800\n"},
+    {"12 PM is noon", "Date: 1 Jul 2024 12:15:00 P.M. UT\r\n", "date: 1719836100\n"},
+    {"asctime date with PM", "Date: Mon Jul  1 10:00:00 PM 2024\r\n", "date: 1719871200\n"},
     {"unclosed comment ends with its field", "Date: 1 Jul 2003 08:52:37 (open\r\nSubject: s\r\n",
      "subject: s\ndate: 1057049557\n"},
 
@@ -168,6 +195,9 @@ const HeaderRow kRows[] = {
     {"unknown text subtype reads as plain", "Content-Type: text/x-foo\r\n", "", "type: text/x-foo (20/21)\n"},
     {"text in a charset iconv knows stays text", "Content-Type: text/plain; charset=windows-1252\r\n", "",
      "type: text/plain (20/21)\nparams: charset=windows-1252\n"},
+    {"text in Outlook's Korean stays text",
+     "Content-Type: text/plain; charset=\"ks_c_5601-1987\"; name=\"=?ks_c_5601-1987?B?u+fB+C5KUEc=?=\"\r\n", "",
+     "type: text/plain (20/21)\nparams: charset=ks_c_5601-1987 name=사진.JPG\n"},
     {"text in a charset nothing knows makes octet-stream", "Content-Type: text/plain; charset=x-no-such-charset\r\n", "",
      "type: text/plain (0/1)\nparams: charset=x-no-such-charset\n"},
     {"a charset on other types is ignored",
@@ -260,7 +290,7 @@ TEST(HeaderReader, HeaderWithoutEmptyLineEndsAtTheEndOfInput)
     }
 }
 
-TEST(HeaderReader, AHeaderWithoutItsEmptyLineEndsAtTheFirstLineThatIsNoField)
+TEST(HeaderReader, AHeaderWithoutItsEmptyLineEndsAtALineThatIsNoField)
 {
     struct Row {
         const char* label;
@@ -278,6 +308,18 @@ TEST(HeaderReader, AHeaderWithoutItsEmptyLineEndsAtTheFirstLineThatIsNoField)
         {"an mbox From line is a field (which does not parse)", "From joe@x Tue Jul  1 10:52:37 2003\r\nSubject: ok\r\n\r\nBody",
          "subject: ok\n", "Body"},
         {"a line that begins with a bare CR", "Subject: s\r\n\rx\r\n", "subject: s\n", "\rx\r\n"},
+        // A line that is no field among the fields is passed over when fields follow it to the
+        // header's end, with its own continuation lines.
+        {"lines that are no fields among the fields",
+         "Subject: s\r\nX-Mailer Info: some script\r\n folded\r\nTo: a@b\r\n\rbare CR\r\nCc: c@d\r\n\r\nBody\r\n",
+         "to: [<null> <a@b>]\ncc: [<null> <c@d>]\nsubject: s\n", "Body\r\n"},
+        {"and before the end of the input", "Subject: s\r\nX Info: y\r\nTo: a@b", "to: [<null> <a@b>]\nsubject: s\n",
+         ""},
+        {"two lines in a row that are no fields begin the body",
+         "Subject: s\r\nfirst line\r\nsecond line\r\nTo: a@b\r\n\r\nBody\r\n", "subject: s\n",
+         "first line\r\nsecond line\r\nTo: a@b\r\n\r\nBody\r\n"},
+        {"a line after which the header does not end in fields begins the body", "Subject: s\r\nDear all,\r\nTo: a@b\r\nsee you\r\n",
+         "subject: s\n", "Dear all,\r\nTo: a@b\r\nsee you\r\n"},
     };
     for (const Row& row : rows) {
         for (Feed feed : parser_test::kFeeds) {

@@ -194,6 +194,22 @@ TEST_F(StoreMessage, WhichPartsAreStored)
          "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nplain\n"
          "--a\nContent-Type: text/html\n\n<p>html</p>\n--a\n\n",
          {{"text", "html"}}},
+        // The alternatives not chosen are other forms of the text, but what they attach is the
+        // message's: Apple Mail's HTML form is a multipart/mixed of HTML pieces and attachments.
+        {"the attachments of an alternative not chosen are stored after the chosen one",
+         "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: text/plain\n\nplain\n"
+         "--a\nContent-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/html\n\n<p>one</p>\n"
+         "--m\nContent-Type: image/jpeg; name=photo.jpg\nContent-Disposition: inline; filename=photo.jpg\n"
+         "Content-Id: <photo@x>\n\nJFIF\n--m\nContent-Type: text/html\n\n<p>two</p>\n"
+         "--m\nContent-Type: text/rtf; name=notes.rtf\n\n{\\rtf1}\n"
+         "--m\nContent-Type: message/rfc822\n\nSubject: forwarded\n\nfw\n--m\nContent-Type: text/html\n\n<p>end</p>\n"
+         "--m--\n--a--\n",
+         {{"text", "plain"}, {"image", "jpeg"}, {"text", "rtf"}, {"text", "plain"}}},
+        {"a page's first part and its pictures are no attachments",
+         "Content-Type: multipart/alternative; boundary=a\n\n--a\nContent-Type: multipart/related; boundary=r\n\n"
+         "--r\nContent-Type: text/html\n\n<img src=cid:g>\n--r\nContent-Type: image/gif\nContent-ID: <g>\n\nGIF89a\n"
+         "--r\nContent-Type: application/pdf; name=a.pdf\n\n%PDF\n--r--\n--a\nContent-Type: text/plain\n\nplain\n--a--\n",
+         {{"text", "plain"}, {"application", "pdf"}}},
         {"parts of types the parser does not know are stored as written",
          "Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\ntext\n"
          "--m\nContent-Type: x-world/x-vrml\n\n#VRML V1.0 ascii\n"

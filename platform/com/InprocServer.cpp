@@ -2,8 +2,8 @@
 
 #include "platform/com/RegistryText.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/Resources.h"
 
-#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -58,7 +58,7 @@ HRESULT FindClassObjectEntry(REFCLSID clsid, PFN_DllGetClassObject* entry)
     std::string error;
     void* handle = LoadServerLibrary(path, &error);
     if (!handle) {
-        std::fprintf(stderr, "Quorvex: class %s: %s\n", ToString(clsid).c_str(), error.c_str());
+        qv::resources::WriteErrorLine("Quorvex: class " + ToString(clsid) + ": " + error);
         return REGDB_E_CLASSNOTREG;
     }
     void* symbol = dlsym(handle, "DllGetClassObject");

@@ -4,9 +4,9 @@
 #include "platform/registry/RegTextReader.h"
 #include "platform/registry/RegTextWriter.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/Resources.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -241,7 +241,7 @@ void RegStore::Report(std::string problem, const char* consequence)
     if (m_error == m_reported)
         return;
     m_reported = m_error;
-    std::fprintf(stderr, "Quorvex registry: %s%s\n", m_error.c_str(), consequence);
+    qv::resources::WriteErrorLine("Quorvex registry: " + m_error + consequence);
 }
 
 } // namespace qv::registry

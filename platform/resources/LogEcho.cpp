@@ -3,7 +3,6 @@
 #include "platform/resources/Resources.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 
 namespace qv::resources {
@@ -34,14 +33,7 @@ void EchoLogLine(const char* source, const char* text)
         line += ": ";
     }
     line += text ? text : "";
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
-        line.pop_back();
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    WriteErrorLine(line);
 }
 
 } // namespace qv::resources

@@ -3,7 +3,6 @@
 
 #include "platform/resources/Resources.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -20,19 +19,9 @@ MessageBoxState& State()
     return *state;
 }
 
-// One line: control characters (line breaks in the text) become spaces.
-std::string OneLine(std::string s)
-{
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-    return s;
-}
-
 void LogToStderr(const std::string& caption, const std::string& text)
 {
-    std::fprintf(stderr, "Quorvex message box [%s]: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
-    std::fflush(stderr);
+    qv::resources::WriteErrorLine("Quorvex message box [" + caption + "]: " + text);
 }
 
 // The buttons of each MB_ button set, in order.

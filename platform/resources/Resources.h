@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct StringTableEntry {
     UINT id;
@@ -98,8 +99,20 @@ namespace qv::resources {
 // it runs. Process-wide (every module's log writer asks here).
 void SetLogEchoToStderr(bool on);
 bool LogEchoToStderr();
-// Writes "Quorvex: <source>: <text>" as one line on standard error (control characters become
-// spaces) when the echo is on.
+// Writes "Quorvex: <source>: <text>" as one line on standard error (WriteErrorLine) when the echo
+// is on.
 void EchoLogLine(const char* source, const char* text);
+
+// Text as it is written where people read it (the log, standard error), where text from files
+// and peers must not act on a terminal or forge a line: every control character is shown instead
+// of sent, as an escape: "\t", "\n", "\r", "\x1b" (the other C0 controls and DEL) and "\u009b"
+// (the C1 controls, U+0080 to U+009F, in UTF-8). At most maxBytes bytes, never half an escape.
+[[nodiscard]] std::string ShowControlCharacters(std::string_view text,
+                                                std::size_t maxBytes = std::string_view::npos);
+// Writes text as one line on standard error: its line breaks become blanks (trailing ones go),
+// every other control character is shown (ShowControlCharacters), and a line break ends it.
+// Every line that the relay's programs write there of text that is not their own goes through
+// here.
+void WriteErrorLine(std::string_view text);
 
 } // namespace qv::resources

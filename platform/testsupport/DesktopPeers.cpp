@@ -58,7 +58,7 @@ XvfbDisplay::~XvfbDisplay()
     Stop(&m_pid);
 }
 
-bool XvfbDisplay::Start(std::string* why)
+bool XvfbDisplay::Start(std::string* why, const std::string& screen)
 {
     int ready[2];
     if (pipe(ready) != 0) {
@@ -69,7 +69,8 @@ bool XvfbDisplay::Start(std::string* why)
     // Xvfb picks a free display itself and writes its number to the descriptor once it takes
     // clients.
     const std::string fd = std::to_string(ready[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp", nullptr};
+    const std::string depth = screen + "x24";
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", depth.c_str(), "-nolisten", "tcp", nullptr};
     m_pid = Spawn(argv, environ);
     close(ready[1]);
     if (m_pid < 0) {

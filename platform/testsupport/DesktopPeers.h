@@ -20,9 +20,9 @@ public:
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
-    // Starts Xvfb on a free display and waits until it takes clients; false with *why when it
-    // cannot (Xvfb missing).
-    bool Start(std::string* why);
+    // Starts Xvfb on a free display with a screen of that size ("WIDTHxHEIGHT") and waits until it
+    // takes clients; false with *why when it cannot (Xvfb missing).
+    bool Start(std::string* why, const std::string& screen = "1280x900");
     // ":N", for DISPLAY.
     const std::string& Name() const { return m_name; }
 

@@ -7,9 +7,11 @@
 // of the same user: FindWindowA in another process finds it, and PostMessageA / SendMessageA
 // on what it returns deliver the message (integers only: wParam and lParam are passed as
 // numbers) to the window in its own process. Publishing goes through a local socket in the
-// runtime folder: $QUORVEX_RUNTIME_DIR, else $XDG_RUNTIME_DIR/quorvex, else
-// /tmp/quorvex-<uid> (created with mode 0700). A folder that is not this user's own (another
-// user made the name first, or it is a symbolic link) is never used: windows are then neither
+// runtime folder: $QUORVEX_RUNTIME_DIR, else $XDG_RUNTIME_DIR/quorvex, else a place where no other
+// account can make the name first (created with mode 0700): /run/quorvex for root,
+// /run/user/<uid>/quorvex when that folder of the user's exists, else .quorvex-run in the user's
+// home folder (RuntimeFolder.h). A folder that is not this user's own (another user made the
+// name first, or it is a symbolic link) is never used: windows are then neither
 // published nor found (qv::window::UsableRuntimeFolder says why). Only one window per class and
 // title is published at a time: when another process already has it, CreateWindowExA still
 // creates the window but sets the last error to ERROR_ALREADY_EXISTS. Messages whose lParam is a
@@ -159,6 +161,10 @@ void PostMessageOnTerminationSignal(HWND window, UINT message, WPARAM wParam, LP
 // closed to everybody else. *folder is its path either way; *why, on false, says what is wrong
 // with it (a symbolic link, not a folder, another user's, or it cannot be made or closed).
 bool UsableRuntimeFolder(std::string* folder, std::string* why);
+
+// What chose the runtime folder: $QUORVEX_RUNTIME_DIR, $XDG_RUNTIME_DIR, or neither.
+enum class RuntimeFolderOrigin { Named, Xdg, Default };
+RuntimeFolderOrigin WhereRuntimeFolderComesFrom();
 
 // True when the process has a display that dialogs can be shown on (a QApplication on a
 // platform other than "offscreen" and "minimal").

@@ -136,6 +136,32 @@ TEST_F(IncomingSweepTest, AJournalThatNamesNoStoreCountsForTheStoreTheRelayLastS
     }
 }
 
+// A store from before IDs gets one at its first start, and the journal's lines that an earlier
+// relay wrote under the identity it gave the store (where it was) are its own: their IDs count.
+// Another store's lines stay.
+TEST_F(IncomingSweepTest, TheLinesOfAStoreFromBeforeIdsAreItsOwnAtItsFirstStart)
+{
+    File("1001", true);
+    CDBConnection connection;
+    const std::vector<std::string> forms = EarlierStoreForms(connection);
+    ASSERT_FALSE(forms.empty());
+    ASSERT_TRUE(connection.DBExecute("DROP TABLE StoreIdentity"));
+    const std::string other = "@PostgreSQL other\r\n*pop.example.com ann\r\np 1002 uid-2\r\n";
+    qv::test::WriteFile(UidJournal().Path(), "@" + forms.back() + "\r\n*pop.example.com ann\r\np 1001 uid-1\r\n" + other);
+
+    const qv::pop::IncomingSweep sweep = qv::pop::SweepIncoming(connection, m_incoming, m_messages);
+    EXPECT_EQ(sweep.start.adopted, forms);
+    EXPECT_NE(sweep.start.store, "");
+    EXPECT_EQ(sweep.start.store, StoreIdentity(connection));
+    ASSERT_EQ(sweep.journalError, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(sweep.journal.added, 1u);
+    EXPECT_EQ(qv::test::ReadFile(UidJournal().Path()), other);
+    UidStateFile state;
+    ASSERT_TRUE(state.Load("pop.example.com", "ann"));
+    EXPECT_TRUE(state.Set().Contains("uid-1"));
+    EXPECT_FALSE(state.Set().Contains("uid-2"));
+}
+
 TEST_F(IncomingSweepTest, NothingGoesWhenTheRowsCannotBeRead)
 {
     File("1001", true);

@@ -154,11 +154,11 @@ TEST_F(PopHostileServerTest, EndlessMessagesAreNotStoredAndStayOnTheServer)
     // Each logged once per pull, with its number and size (in the second pull, once 1 and 4 are
     // gone, they are messages 1 and 2).
     const std::string log = Log();
-    const std::string cutOff = " has more than " + std::to_string(kLimitKb * 1024) + " bytes";
+    const std::string cutOff = " (more than " + std::to_string(kLimitKb * 1024) + " bytes) stays on the server";
     EXPECT_EQ(Occurrences(log, "Message 2" + cutOff), 1u) << log;
     EXPECT_EQ(Occurrences(log, "Message 1" + cutOff), 1u) << log;
-    EXPECT_EQ(Occurrences(log, "Message 3 has 10737418240 bytes"), 1u) << log;
-    EXPECT_EQ(Occurrences(log, "Message 2 has 10737418240 bytes"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "Message 3 (10737418240 bytes) stays on the server"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "Message 2 (10737418240 bytes) stays on the server"), 1u) << log;
     ExpectNextAccountFetched();
 }
 
@@ -314,13 +314,25 @@ TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
         EXPECT_EQ(Count("mallory", "RETR", k), 0) << k;
         EXPECT_EQ(Count("mallory", "DELE", k), 0) << k;
     }
-    EXPECT_NE(Log().find("too large to store (the free disk space leaves room to store and parse"), std::string::npos)
-        << Log();
-    // What the messages left lack, said once: the size of one twice, beside 16 MB and what was
-    // fetched, less what is free (the log on the same disk has grown a little since).
+    // Each message left says the rule, whole within the line a log keeps: 16 MB kept free, and
+    // twice the message's size beyond that.
     std::smatch size, lack;
     const std::string log = Log();
-    ASSERT_TRUE(std::regex_search(log, size, std::regex("Message \\d+ has (\\d+) bytes, too large to store"))) << log;
+    ASSERT_TRUE(std::regex_search(
+        log, size,
+        std::regex("\tMessage \\d+ \\((\\d+) bytes\\) stays on the server, too large to store: the disk has (\\d+) MB "
+                   "free; Quorvex keeps 16 MB free and needs twice the message's size beyond that\\.\n")))
+        << log;
+    // The free space read now differs from what the relay read when it judged the message by the
+    // pages of its own small files on the same disk (below): a megabyte either way.
+    EXPECT_GE(std::stoull(size[2]) + 1, qv::msg::FreeDiskBytes(install) >> 20) << "what was free then";
+    EXPECT_LT(std::stoull(size[2]), 48u);
+    // What the messages left lack, said once: the size of one twice, beside 16 MB and what was
+    // fetched, less what was free when the message was judged. The free space read here differs
+    // from that by the relay's own small files on the same disk, whose pages come and go after
+    // the message was judged: the log has grown since, and the unique-ID files have been written
+    // (UidList.dat written anew and UidList.jnl removed at QUIT, the journal's lines added at each
+    // flush). 64 KB are allowed either way.
     const std::string said = "To have the mail that stays on the server fetched, make at least ";
     EXPECT_EQ(Occurrences(log, said), 1u) << log;
     ASSERT_TRUE(std::regex_search(log, lack,
@@ -333,8 +345,9 @@ TEST_F(PopHostileServerTest, AMessageIsFetchedOnlyWhenThereIsRoomToParseItToo)
     const std::uint64_t needed = (std::uint64_t{16} << 20) + bytes + 2 * std::stoull(size[1]);
     const std::uint64_t free = qv::msg::FreeDiskBytes(install);
     ASSERT_GT(needed, free);
-    EXPECT_LE(lacking, needed - free);
-    EXPECT_GE(lacking + (64u << 10), needed - free);
+    constexpr std::uint64_t kOwnFiles = 64u << 10;
+    EXPECT_LE(lacking, needed - free + kOwnFiles);
+    EXPECT_GE(lacking + kOwnFiles, needed - free);
 }
 
 TEST_F(PopHostileServerTest, RepeatedListingLinesFetchEachMessageOnce)

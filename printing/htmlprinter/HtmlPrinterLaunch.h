@@ -36,7 +36,8 @@
 // browser's sandbox. Started as root, it prints through a copy of itself that runs under an
 // unprivileged account and sees only the page (UnprivilegedPrint.h).
 // A page that has not finished loading after 180 seconds is given up; started as root, the
-// whole print (the copy of the page included) ends within kHtmlPrinterTimeLimitSeconds.
+// whole print (root's own work included) ends within kHtmlPrinterTimeLimitSeconds, and a
+// termination signal ends it at once, every process of it.
 
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ enum HtmlPrinterExitStatus : int {
     kHtmlPrinterNoPrinter = 6,   // there is no default printer
     kHtmlPrinterPrintFailed = 7, // the printer or the print system refused the job
 };
+
+// HtmlPrinter writes what goes wrong on its standard error in lines that begin with its name and
+// ": "; a line that begins with this after them warns of something the print itself survived
+// (what it could not remove, say).
+inline constexpr char kHtmlPrinterWarning[] = "Warning: ";
 
 // The address of a stored file.
 inline std::string HtmlPrinterFileAddress(const std::string& path)

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +21,14 @@ namespace qv::htmlprinter {
 
 namespace {
 
-// The account makes what it likes in its folders; deeper than this the walk does not go (each
-// level holds a descriptor open), and the stage then stays for the next print to try again.
-constexpr int kMaxFolderDepth = 64;
-// How often the walk reads a folder again, for names that the account made while it ran.
-constexpr int kRemovalPasses = 3;
 // mkdtemp's letters and digits after the prefix.
 constexpr std::size_t kStageSuffixLength = 6;
+// How a folder moved up into the stage is named there: this, the process's number and a count.
+constexpr char kMovedUpPrefix[] = ".up-";
+// Names tried for one move up before the folder is left where it is.
+constexpr int kMoveUpAttempts = 64;
+// How long the destructor's removal may take, when nobody removed the stage before.
+constexpr std::chrono::seconds kDestructorRemovalTime{10};
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -33,8 +37,9 @@ std::string Errno()
     return std::strerror(errno);
 }
 
-// The names in the folder open as folder ("." and ".." left out); nullopt when it cannot be read.
-std::optional<std::vector<std::string>> NamesIn(int folder)
+// The names in the folder open as folder ("." and ".." left out), at most limit of them;
+// nullopt when it cannot be read.
+std::optional<std::vector<std::string>> NamesIn(int folder, std::size_t limit = SIZE_MAX)
 {
     // A description of its own, so that the reading starts at the beginning whatever read before.
     const int own = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -45,7 +50,10 @@ std::optional<std::vector<std::string>> NamesIn(int folder)
         return std::nullopt;
     }
     std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir)) {
+    while (names.size() < limit) {
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
@@ -54,30 +62,97 @@ std::optional<std::vector<std::string>> NamesIn(int folder)
     return names;
 }
 
-// Removes what the folder holds, by names relative to it: a link is removed, never followed; a
-// folder is opened without following a link, emptied the same way and removed.
-bool EmptyFolder(int folder, int depth)
-{
-    for (int pass = 0; pass < kRemovalPasses; ++pass) {
-        const std::optional<std::vector<std::string>> names = NamesIn(folder);
-        if (!names)
+// One removal of what a folder (the stage) holds, by names relative to descriptors: a link is
+// removed, never followed; a folder is opened without following a link, emptied the same way
+// and removed. Each entry is visited once, whatever the account makes meanwhile, and the walk
+// ends when the bound is spent.
+class Removal {
+public:
+    Removal(int top, RemovalBound* bound) : top_(top), bound_(bound) {}
+
+    // Empties the top folder; true when it is empty.
+    bool Run()
+    {
+        if (Spent())
             return false;
-        if (names->empty())
-            return true;
+        EmptyFolder(top_, 0);
+        // Folders moved up are emptied from the top, where they may move deeper ones up again.
+        while (!movedUp_.empty() && !Spent()) {
+            const std::string name = movedUp_.front();
+            movedUp_.pop_front();
+            const FileDescriptor inner(openat(top_, name.c_str(), kOpenFolder));
+            if (inner.IsOpen())
+                EmptyFolder(inner.Get(), 1);
+            (void)unlinkat(top_, name.c_str(), AT_REMOVEDIR);
+        }
+        (void)Spent(); // so that Why names the bound when it was reached with the last entry
+        const std::optional<std::vector<std::string>> left = NamesIn(top_, 1);
+        return left && left->empty();
+    }
+
+    // Why what is left is left.
+    std::string Why() const
+    {
+        if (!spent_.empty())
+            return spent_;
+        return "the print account made entries in it while they were removed, or they cannot be removed";
+    }
+
+private:
+    bool Spent()
+    {
+        if (spent_.empty() && bound_->entries == 0)
+            spent_ = "it holds more than " + std::to_string(kMaxRemovedEntries) + " entries";
+        if (spent_.empty() && std::chrono::steady_clock::now() >= bound_->deadline)
+            spent_ = "the time of the print ran out while it was removed";
+        return !spent_.empty();
+    }
+
+    void EmptyFolder(int folder, int depth)
+    {
+        const std::optional<std::vector<std::string>> names = NamesIn(folder, bound_->entries);
+        if (!names)
+            return;
         for (const std::string& name : *names) {
+            if (Spent())
+                return;
+            --bound_->entries;
             if (unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
                 continue;
-            if ((errno != EISDIR && errno != EPERM) || depth >= kMaxFolderDepth)
+            if (errno != EISDIR && errno != EPERM)
                 continue;
+            if (depth + 1 >= kMaxFolderDepth) {
+                MoveUp(folder, name);
+                continue;
+            }
             const FileDescriptor inner(openat(folder, name.c_str(), kOpenFolder));
             if (inner.IsOpen())
-                (void)EmptyFolder(inner.Get(), depth + 1);
+                EmptyFolder(inner.Get(), depth + 1);
             (void)unlinkat(folder, name.c_str(), AT_REMOVEDIR);
         }
     }
-    const std::optional<std::vector<std::string>> left = NamesIn(folder);
-    return left && left->empty();
-}
+
+    // Moves the folder up into the top folder (root's: nobody else makes names there), to be
+    // emptied from there.
+    void MoveUp(int folder, const std::string& name)
+    {
+        for (int attempt = 0; attempt < kMoveUpAttempts; ++attempt) {
+            const std::string up = kMovedUpPrefix + std::to_string(getpid()) + "-" + std::to_string(nextUp_++);
+            if (renameat2(folder, name.c_str(), top_, up.c_str(), RENAME_NOREPLACE) == 0) {
+                movedUp_.push_back(up);
+                return;
+            }
+            if (errno != EEXIST)
+                return;
+        }
+    }
+
+    int top_;
+    RemovalBound* bound_;
+    std::deque<std::string> movedUp_; // names in the top folder, not emptied yet
+    unsigned long nextUp_ = 0;
+    std::string spent_; // why the walk stopped early
+};
 
 // A new folder of the stage, owned and opened by descriptor: nothing else can rename the entry,
 // since root owns the stage.
@@ -169,8 +244,12 @@ std::unique_ptr<PrintStage> PrintStage::Make(const std::string& parent, const Pr
 
 PrintStage::~PrintStage()
 {
-    if (stage_.IsOpen() && !removed_)
-        (void)Remove();
+    if (stage_.IsOpen() && !removed_) {
+        RemovalBound bound;
+        bound.deadline = std::chrono::steady_clock::now() + kDestructorRemovalTime;
+        std::string why;
+        (void)Remove(&bound, &why);
+    }
 }
 
 FileDescriptor PrintStage::NewPageFile(const std::string& name) const
@@ -201,18 +280,28 @@ bool PrintStage::HandOnPdfs(const std::function<bool(const std::string& path, co
     return handed;
 }
 
-bool PrintStage::Remove()
+bool PrintStage::Remove(RemovalBound* bound, std::string* why)
 {
     removed_ = true;
-    return EmptyFolder(stage_.Get(), 0) && unlinkat(parent_.Get(), name_.c_str(), AT_REMOVEDIR) == 0;
+    Removal removal(stage_.Get(), bound);
+    if (!removal.Run()) {
+        *why = removal.Why();
+        return false;
+    }
+    if (unlinkat(parent_.Get(), name_.c_str(), AT_REMOVEDIR) != 0) {
+        *why = Errno();
+        return false;
+    }
+    return true;
 }
 
-void RemoveLeftStages(const std::string& parent)
+std::vector<std::string> RemoveLeftStages(const std::string& parent, RemovalBound* bound)
 {
+    std::vector<std::string> left;
     const FileDescriptor folder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const std::optional<std::vector<std::string>> names = folder.IsOpen() ? NamesIn(folder.Get()) : std::nullopt;
     if (!names)
-        return;
+        return left;
     for (const std::string& name : *names) {
         if (!IsStageName(name))
             continue;
@@ -228,9 +317,13 @@ void RemoveLeftStages(const std::string& parent)
         // A running print holds its stage's lock.
         if (flock(stage.Get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        if (EmptyFolder(stage.Get(), 0))
+        Removal removal(stage.Get(), bound);
+        if (!removal.Run())
+            left.push_back(parent + "/" + name + " (" + removal.Why() + ")");
+        else
             (void)unlinkat(folder.Get(), name.c_str(), AT_REMOVEDIR);
     }
+    return left;
 }
 
 } // namespace qv::htmlprinter

@@ -10,15 +10,22 @@
 //                             the folder it writes PDF files into (QUORVEX_PRINT_TO_PDF)
 // Root reads back, of pdf/, only regular files that the account owns, through descriptors opened
 // without following a link, and removes the stage by a walk of unlinkat over descriptors that
-// never follows a link. A stage that its HtmlPrinter did not remove (it was killed) is removed
-// by the next one (RemoveLeftStages).
+// never follows a link. The walk visits each entry once, and stops at a bound of entries and
+// time (RemovalBound): what the account makes faster, or more of than the bound, is left, with
+// the reason. It holds a descriptor for each level it goes down, at most kMaxFolderDepth; a
+// folder deeper than that is moved up into the stage itself and emptied from there, so a folder
+// of any depth goes. A stage that its HtmlPrinter did not remove wholly (it was killed, or the
+// bound was reached) is removed by the next one (RemoveLeftStages).
 //
 // Ownership: a FileDescriptor closes its descriptor; a PrintStage owns its descriptors and
 // removes its folder when destroyed.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -49,6 +56,18 @@ private:
 // A stage's name in its parent folder: this and six letters or digits (mkdtemp's).
 inline constexpr char kStagePrefix[] = "quorvex-html-";
 
+// The entries one removal visits at most. A print's browser profile and cache hold a few
+// hundred; more is the account's doing, and what is left waits for the next print.
+inline constexpr std::size_t kMaxRemovedEntries = 50000;
+// The folder levels one walk goes down at a time (a descriptor each).
+inline constexpr int kMaxFolderDepth = 16;
+
+// What a removal may still do: visit so many entries, until the deadline.
+struct RemovalBound {
+    std::size_t entries = kMaxRemovedEntries;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 class PrintStage {
 public:
     // Makes a stage in parent, a folder whose entries of root's only root can rename (the
@@ -71,8 +90,9 @@ public:
     // meanwhile) and the file's name without ".pdf". True when handOn took every one.
     bool HandOnPdfs(const std::function<bool(const std::string& path, const std::string& title)>& handOn) const;
 
-    // Removes the stage and all in it; true when it is gone (else the next print removes it).
-    bool Remove();
+    // Removes the stage and all in it within the bound; true when it is gone, else *why says
+    // why it is not (the next print removes the rest).
+    bool Remove(RemovalBound* bound, std::string* why);
 
 private:
     PrintStage() = default;
@@ -87,9 +107,9 @@ private:
     bool removed_ = false;
 };
 
-// Removes each stage in parent that an HtmlPrinter left behind: only what is provably one, a
-// folder (never a link) named as a stage, owned by root, whose print no longer runs (it is not
-// locked).
-void RemoveLeftStages(const std::string& parent);
+// Removes each stage in parent that an HtmlPrinter left behind, within the bound: only what is
+// provably one, a folder (never a link) named as a stage, owned by root, whose print no longer
+// runs (it is not locked). A text for each stage that stays, naming it and why.
+std::vector<std::string> RemoveLeftStages(const std::string& parent, RemovalBound* bound);
 
 } // namespace qv::htmlprinter

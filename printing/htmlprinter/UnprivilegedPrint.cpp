@@ -5,6 +5,7 @@
 #include "printing/htmlprinter/HtmlPrinterLaunch.h"
 #include "printing/htmlprinter/PageAddress.h"
 #include "printing/htmlprinter/PageReferences.h"
+#include "printing/htmlprinter/PrintProcesses.h"
 #include "printing/htmlprinter/PrintStage.h"
 
 #include <algorithm>
@@ -15,16 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -39,6 +39,33 @@ using Clock = std::chrono::steady_clock;
 // Where stages are made: a folder that the account can reach and in which only root can rename
 // root's entries (sticky). Not TMPDIR, which may be root's own.
 constexpr char kStageParent[] = "/tmp";
+
+// Of the print's time, what the account's HtmlPrinter does not get: kept for root's own work
+// after it (ending the print's processes, handing the PDF files on, removing the stage).
+constexpr std::chrono::seconds kRootReserve{20};
+// The most that removing the stages of earlier prints may take.
+constexpr std::chrono::seconds kLeftStagesTime{10};
+// After a termination signal, the most that removing the stage may take: the PrintWorker gives
+// the whole end 10 seconds.
+constexpr std::chrono::seconds kRemovalAfterSignal{3};
+
+volatile sig_atomic_t g_terminated = 0;
+
+void OnTerminationSignal(int)
+{
+    g_terminated = 1;
+}
+
+// A termination signal (the PrintWorker giving the print up, a relay that closes) ends the print
+// as its time limit does: its processes are ended and its stage is removed.
+void EndOnTerminationSignal()
+{
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        (void)sigaction(signal, &action, nullptr);
+}
 
 // The print account; "nobody" does not stand in for it (see UnprivilegedPrint.h).
 std::optional<PrintAccount> FindAccount()
@@ -85,8 +112,8 @@ std::unordered_set<std::string> FolderNames(const std::string& folder)
 // The page and the files of its folder that it names (its pictures) into page/ of the stage,
 // with its links into its folder pointed at the copies: one pass over the page for its
 // references, one look-up for each. *staged gets the copy's path; answers an exit status.
-int StagePage(const PageAddress& page, const PageFiles& files, const PrintStage& stage, Clock::time_point deadline,
-              std::string* staged)
+int StagePage(const PageAddress& page, const PageFiles& files, const PrintStage& stage,
+              const std::function<bool()>& timeUp, std::string* staged)
 {
     const std::string folder = page.folder.toStdString();
     const std::string name = fs::path(page.filePath.toStdString()).filename().string();
@@ -110,7 +137,7 @@ int StagePage(const PageAddress& page, const PageFiles& files, const PrintStage&
     });
     std::unordered_set<std::string> copied;
     for (const std::string& file : wanted) {
-        if (Clock::now() >= deadline) {
+        if (timeUp()) {
             std::fprintf(stderr, "HtmlPrinter: copying the page's files took longer than the print may take\n");
             return kHtmlPrinterTimedOut;
         }
@@ -165,59 +192,21 @@ std::vector<std::string> StageEnvironment(const PrintStage& stage, const std::st
     return environment;
 }
 
-// execve's form of a list of texts: pointers into them, and a null pointer at the end.
-std::vector<char*> NullEnded(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers(texts.size() + 1, nullptr);
-    std::transform(texts.begin(), texts.end(), pointers.begin(), [](std::string& text) { return text.data(); });
-    return pointers;
-}
-
-// This program again, as the account, in the stage, in a process group of its own that is
-// ended when the print's time is up; its exit status.
-int RunAs(const PrintAccount& account, const PrintStage& stage, std::vector<std::string> argv,
-          std::vector<std::string> environment, Clock::time_point deadline)
-{
-    std::vector<char*> args = NullEnded(argv);
-    std::vector<char*> env = NullEnded(environment);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return kHtmlPrinterFailed;
-    if (pid == 0) {
-        const int nothing = open("/dev/null", O_RDONLY);
-        if (setpgid(0, 0) == 0 && nothing > STDIN_FILENO && dup2(nothing, STDIN_FILENO) == STDIN_FILENO &&
-            close(nothing) == 0 && chdir(stage.Path().c_str()) == 0 && setgroups(0, nullptr) == 0 &&
-            setgid(account.gid) == 0 && setuid(account.uid) == 0)
-            execve("/proc/self/exe", args.data(), env.data());
-        _exit(kHtmlPrinterFailed);
-    }
-    (void)setpgid(pid, pid);
-    int status = 0;
-    for (;;) {
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid)
-            break;
-        if (ended < 0 && errno != EINTR)
-            return kHtmlPrinterFailed;
-        if (Clock::now() >= deadline) {
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            std::fprintf(stderr, "HtmlPrinter: the print did not end within %d seconds\n",
-                         kHtmlPrinterTimeLimitSeconds);
-            return kHtmlPrinterTimedOut;
-        }
-        usleep(20 * 1000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kHtmlPrinterFailed;
-}
-
 } // namespace
 
 int PrintAsUnprivileged(const std::string& address, const PageFiles& files)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kHtmlPrinterTimeLimitSeconds);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(kHtmlPrinterTimeLimitSeconds);
+    const Clock::time_point accountEnd = end - kRootReserve;
+    EndOnTerminationSignal();
+    const auto accountTimeUp = [accountEnd] { return g_terminated != 0 || Clock::now() >= accountEnd; };
+    std::vector<std::string> warnings;
+    // What it warns of is said last, after whatever went wrong.
+    const auto done = [&warnings](int status) {
+        for (const std::string& warning : warnings)
+            std::fprintf(stderr, "HtmlPrinter: %s%s\n", kHtmlPrinterWarning, warning.c_str());
+        return status;
+    };
     const std::optional<PrintAccount> account = FindAccount();
     if (!account) {
         std::fprintf(stderr,
@@ -226,12 +215,15 @@ int PrintAsUnprivileged(const std::string& address, const PageFiles& files)
                      kPrintAccount);
         return kHtmlPrinterFailed;
     }
-    RemoveLeftStages(kStageParent);
+    RemovalBound leftBound;
+    leftBound.deadline = std::min(accountEnd, Clock::now() + kLeftStagesTime);
+    for (const std::string& left : RemoveLeftStages(kStageParent, &leftBound))
+        warnings.push_back("the folder of an earlier print " + left + " is left; the next print removes more of it");
     std::string why;
     const std::unique_ptr<PrintStage> stage = PrintStage::Make(kStageParent, *account, &why);
     if (!stage) {
         std::fprintf(stderr, "HtmlPrinter: cannot make a folder for the print: %s\n", why.c_str());
-        return kHtmlPrinterFailed;
+        return done(kHtmlPrinterFailed);
     }
     const char* pdfFolder = std::getenv("QUORVEX_PRINT_TO_PDF");
     const bool pdf = pdfFolder && *pdfFolder;
@@ -241,24 +233,34 @@ int PrintAsUnprivileged(const std::string& address, const PageFiles& files)
     const PageAddress page = ParsePageAddress(QString::fromStdString(address));
     if (page.kind == PageAddress::Kind::StoredFile && !page.filePath.isEmpty()) {
         std::string staged;
-        status = StagePage(page, files, *stage, deadline, &staged);
+        status = StagePage(page, files, *stage, accountTimeUp, &staged);
         loaded = HtmlPrinterFileAddress(staged);
     }
-    if (status == kHtmlPrinterPrinted)
-        status = RunAs(*account, *stage, {kHtmlPrinterProgram, loaded}, StageEnvironment(*stage, address, pdf),
-                       deadline);
+    if (status == kHtmlPrinterPrinted) {
+        status = RunPrintProcesses(*account, stage->Path(), {kHtmlPrinterProgram, loaded},
+                                   StageEnvironment(*stage, address, pdf), accountTimeUp);
+        if (status == kHtmlPrinterTimedOut && g_terminated)
+            std::fprintf(stderr, "HtmlPrinter: the print was ended before it was done\n");
+        else if (status == kHtmlPrinterTimedOut)
+            std::fprintf(stderr, "HtmlPrinter: the print did not end within %d seconds\n",
+                         kHtmlPrinterTimeLimitSeconds - static_cast<int>(kRootReserve.count()));
+    }
     if (status == kHtmlPrinterPrinted && pdf &&
-        !stage->HandOnPdfs([](const std::string& path, const std::string& title) {
+        !stage->HandOnPdfs([end](const std::string& path, const std::string& title) {
+            if (g_terminated || Clock::now() >= end)
+                return false;
             if (qv::print::PrintPdfFile(qv::print::kPdfPrinterName, path.c_str(), title.c_str()) > 0)
                 return true;
             std::fprintf(stderr, "HtmlPrinter: the printer refused the job: %s\n", qv::print::PrintErrorText().c_str());
             return false;
         }))
         status = kHtmlPrinterPrintFailed;
-    if (!stage->Remove())
-        std::fprintf(stderr, "HtmlPrinter: %s could not be removed wholly; the next print removes it\n",
-                     stage->Path().c_str());
-    return status;
+    RemovalBound bound;
+    bound.deadline = g_terminated ? std::min(end, Clock::now() + kRemovalAfterSignal) : end;
+    if (!stage->Remove(&bound, &why))
+        warnings.push_back("the folder of the print " + stage->Path() + " could not be removed wholly (" + why +
+                           "); the next print removes it");
+    return done(status);
 }
 
 } // namespace qv::htmlprinter

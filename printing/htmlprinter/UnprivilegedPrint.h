@@ -14,8 +14,13 @@
 //   - its home (the browser's profile and cache), runtime and temporary folders;
 //   - when printing into PDF files (QUORVEX_PRINT_TO_PDF), the folder for its output, whose
 //     files the first one then hands on as the print layer does.
-// The whole print, the copy of the page included, ends within kHtmlPrinterTimeLimitSeconds: the
-// second one is ended when the time is up.
+// The whole print ends within kHtmlPrinterTimeLimitSeconds, root's own work included (removing
+// the stages of earlier prints, copying the page, handing on PDF files, removing the stage): the
+// second one gets all of it but 20 seconds. It is ended with every process it started
+// (PrintProcesses.h) when it ends, when its time is up, when this one gets a termination signal
+// (SIGTERM, SIGINT, SIGHUP: the stage is then removed within 3 seconds), and when this one ends
+// in any other way. What root could not remove is named on standard error in a Warning line
+// (kHtmlPrinterWarning), after everything else.
 // A web page (an Internet shortcut) is loaded from the network as before. The page's own address
 // is handed over in QUORVEX_PAGE_ADDRESS, so that the job title and the footer name it, not the
 // copy. No display is handed over: the second one prints off-screen.

@@ -13,9 +13,11 @@
 #include "printing/printworker/PrintWorkerModule.h"
 #include "printing/printworker/PrintWorkerStrings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,23 +60,42 @@ bool IsInBodyFolder(const std::string& path)
            file.compare(0, body.size() + 1, body + "/") == 0 && file.find('/', body.size() + 1) == std::string::npos;
 }
 
-// HtmlPrinter's own last word on what went wrong (its lines begin with "HtmlPrinter: "), after
-// ": ", or "" when it said nothing.
-std::string OwnWords(const std::string& errorOutput)
+// HtmlPrinter's own lines (they begin with "HtmlPrinter: "), without that beginning, in order.
+std::vector<std::string> OwnLines(const std::string& errorOutput)
 {
     const std::string prefix = std::string(kHtmlPrinterProgram) + ": ";
-    std::size_t at = errorOutput.rfind("\n" + prefix);
-    if (at != std::string::npos)
-        ++at;
-    else if (errorOutput.starts_with(prefix))
-        at = 0;
-    else
-        return {};
-    const std::size_t from = at + prefix.size();
-    return ": " + CleanForLog(errorOutput.substr(from, errorOutput.find('\n', from) - from), 300);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < errorOutput.size();) {
+        const std::size_t end = std::min(errorOutput.find('\n', at), errorOutput.size());
+        if (errorOutput.compare(at, prefix.size(), prefix) == 0 && end > at + prefix.size())
+            lines.push_back(errorOutput.substr(at + prefix.size(), end - at - prefix.size()));
+        at = end + 1;
+    }
+    return lines;
 }
 
-PartOutcome ProgramOutcome(const ProgramResult& result, const std::string& program, const PrintPart& part)
+// HtmlPrinter's own last word on what went wrong, after ": ", or "" when it said nothing.
+std::string OwnWords(const std::string& errorOutput)
+{
+    const std::vector<std::string> lines = OwnLines(errorOutput);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (!line->starts_with(kHtmlPrinterWarning))
+            return ": " + CleanForLog(*line, 300);
+    return {};
+}
+
+// What HtmlPrinter warned of (what it left behind, say), whatever became of the print.
+void LogWarnings(const std::string& errorOutput)
+{
+    for (const std::string& line : OwnLines(errorOutput))
+        if (line.starts_with(kHtmlPrinterWarning))
+            Log(kLogWarning, std::string(kHtmlPrinterProgram) + ": " +
+                                 CleanForLog(line.substr(std::strlen(kHtmlPrinterWarning)), 300));
+}
+
+} // namespace
+
+PartOutcome HtmlPrinterOutcome(const ProgramResult& result, const std::string& program, const PrintPart& part)
 {
     switch (result.kind) {
     case ProgramResult::Exited:
@@ -92,6 +113,13 @@ PartOutcome ProgramOutcome(const ProgramResult& result, const std::string& progr
     case ProgramResult::StillRunning:
         return {result.cancelled ? PartOutcome::Stopped : PartOutcome::Abandoned, {},
                 std::string(kHtmlPrinterProgram) + " is " + DescribeProgramResult(result)};
+    case ProgramResult::Ended:
+        // Given up: nothing of it prints any more, and the part did not print.
+        if (!result.cancelled)
+            return FailedOutcome(FormatPrintWorkerString(kStrProgramFailed, kHtmlPrinterProgram,
+                                                         "it did not end in time"),
+                                 std::string(kHtmlPrinterProgram) + " " + DescribeProgramResult(result));
+        return {PartOutcome::Stopped, {}, std::string(kHtmlPrinterProgram) + " " + DescribeProgramResult(result)};
     case ProgramResult::NotStarted:
         break;
     }
@@ -102,8 +130,6 @@ PartOutcome ProgramOutcome(const ProgramResult& result, const std::string& progr
     return FailedOutcome(FormatPrintWorkerString(kStrProgramNotStarted, kHtmlPrinterProgram, why.c_str()),
                          "cannot start " + program + ": " + why);
 }
-
-} // namespace
 
 std::string FindHtmlPrinter()
 {
@@ -179,7 +205,11 @@ PartOutcome PrintThroughBrowser(const PrintPart& part, bool shortcut)
             run.inputText += name + "\n";
     }
     run.keepErrorOutput = true;
-    return ProgramOutcome(RunPrintCommand(run, IsRunning, kWaitRoundMs, kHtmlPrinterWaitRounds), program, part);
+    // A print that is given up, or cancelled, leaves nothing of it running.
+    run.endWhenGivenUp = true;
+    const ProgramResult result = RunPrintCommand(run, IsRunning, kWaitRoundMs, kHtmlPrinterWaitRounds);
+    LogWarnings(result.errorOutput);
+    return HtmlPrinterOutcome(result, program, part);
 }
 
 } // namespace qv::printworker

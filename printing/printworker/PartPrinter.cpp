@@ -67,6 +67,7 @@ PartOutcome PrintWithMailcap(const PrintPart& part)
         return FailedOutcome(FormatPrintWorkerString(kStrProgramFailed, program.c_str(), described.c_str()),
                              "the print command \"" + CleanForLog(command->command) + "\" failed: " + described);
     case ProgramResult::StillRunning:
+    case ProgramResult::Ended:
         return {result.cancelled ? PartOutcome::Stopped : PartOutcome::Abandoned, {},
                 "the print command \"" + CleanForLog(command->command) + "\" is " + described};
     case ProgramResult::NotStarted:

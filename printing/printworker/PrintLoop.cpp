@@ -9,10 +9,14 @@
 #include "mailstore/CEMailContentParameter.h"
 #include "mailstore/CEMailHeader.h"
 #include "mailstore/CEMailMessage.h"
+#include "mailstore/LogText.h"
+#include "printing/printworker/HeaderBlockText.h"
 #include "printing/printworker/MessageContext.h"
 #include "printing/printworker/PartPrinter.h"
 #include "printing/printworker/PrintWorkerModule.h"
+#include "printing/printworker/PrintRecord.h"
 #include "printing/printworker/PrintWorkerStrings.h"
+#include "printing/printworker/TextDecoding.h"
 
 #include <exception>
 #include <vector>
@@ -113,6 +117,39 @@ int PrintMessage(CDBConnection& connection, long messageID, PrintTally* tally)
     return 0;
 }
 
+// The IDs of the messages chosen for printing, oldest first.
+std::vector<long> MessagesToPrint(CDBConnection& connection)
+{
+    std::vector<long> ids;
+    CDBEMailMsgIDIterator messages(&connection, kPrintUserID, 0, eStateToPrint);
+    for (long id = 0; messages.Next(id);)
+        ids.push_back(id);
+    return ids;
+}
+
+// A message during whose print the relay ended kMaxEndedPrints times in a row: it would end it
+// again (a loop of crashes at every start) or at best print once more what it printed before. It
+// goes to the mail program unprinted, named in the log by its sender and subject.
+void SetAside(CDBConnection& connection, long messageID, const PrintRecord& record)
+{
+    HeaderBlockText block;
+    try {
+        const std::vector<long> headers = HeaderIDs(connection, messageID);
+        if (!headers.empty()) {
+            CEMailHeader header(messageID, headers.front());
+            block = ReadHeaderBlock(header, &connection);
+        }
+    } catch (...) {
+        // Named by its number alone.
+    }
+    const std::string sender = block.from.empty() ? std::string("(no sender)") : ToUtf8(block.from.front());
+    Log(kLogError, qv::logtext::Fit("Message " + std::to_string(messageID) +
+                                        " from {}, \"{}\", is not printed: Quorvex ended twice in a row while printing "
+                                        "it. It goes to the mail program unprinted.",
+                                    {sender, ToUtf8(block.subject)}));
+    (void)MarkPrinted(connection, messageID, record);
+}
+
 } // namespace
 
 std::vector<std::string> MessageFilesIn(CDBConnection& connection, long messageID, const std::string& folder)
@@ -137,26 +174,38 @@ int PrintAll()
 {
     CDBConnection connection;
     CurrentConnectionScope current(&connection);
-    CMsg counter;
-    const long count = counter.DBGetMsgCount(kPrintUserID, eStateToPrint, &connection);
-    if (count <= 0)
+    // Read before the first print: each message moves on as it is printed, and no read cursor
+    // stays open meanwhile.
+    const std::vector<long> ids = MessagesToPrint(connection);
+    if (ids.empty())
         return 0;
-    CDBEMailMsgIDIterator messages(&connection, kPrintUserID, 0, eStateToPrint);
+    const std::size_t count = ids.size();
     PrintTally tally;
     unsigned n = 0;
     int result = 0;
-    for (long id = 0; result == 0 && IsRunning() && messages.Next(id);) {
+    for (auto id = ids.begin(); result == 0 && IsRunning() && id != ids.end(); ++id) {
         ++n;
         SetStatus(FormatPrintWorkerString(kStrPrintingMessage, n, static_cast<unsigned>(count)));
-        Log(kLogVerbose, "Printing message ID " + std::to_string(id) + " (" + std::to_string(n) + " of " +
+        Log(kLogVerbose, "Printing message ID " + std::to_string(*id) + " (" + std::to_string(n) + " of " +
                              std::to_string(count) + ")");
-        try {
-            result = PrintMessage(connection, id, &tally);
-        } catch (const std::exception& e) {
-            Log(kLogError, "Printing message ID " + std::to_string(id) + " stopped: " + e.what());
-        } catch (...) {
-            Log(kLogError, "Printing message ID " + std::to_string(id) + " stopped by an unknown error");
+        PrintRecord record;
+        if (!ReadPrintRecord(connection, *id, &record))
+            continue; // moved on meanwhile
+        if (record.endedPrints >= kMaxEndedPrints) {
+            SetAside(connection, *id, record);
+            continue;
         }
+        (void)CountPrintBegun(connection, *id, record);
+        try {
+            result = PrintMessage(connection, *id, &tally);
+        } catch (const std::exception& e) {
+            Log(kLogError, "Printing message ID " + std::to_string(*id) + " stopped: " + e.what());
+        } catch (...) {
+            Log(kLogError, "Printing message ID " + std::to_string(*id) + " stopped by an unknown error");
+        }
+        // Its parts are with the print system (a stop during its print, too, leaves it printed
+        // as far as it got): it prints no more.
+        (void)MarkPrinted(connection, *id, record);
     }
     Log(kLogEvent, "Printed " + std::to_string(tally.printed) + " part(s); " + std::to_string(tally.notices) +
                        " notice page(s) in place of parts that cannot be printed; " +

@@ -1,9 +1,10 @@
 #pragma once
 // The print loop: every message of user 1 in state 3 (chosen for printing), and in each every
 // stored part that has neither a Content-ID nor a Content-Location (those belong to an HTML
-// page, which prints them). Message states are never changed here: the host moves the printed
-// messages on afterwards, and a message whose parts could not be printed still reaches the
-// user's mail program.
+// page, which prints them). Each message is marked printed as soon as its parts are with the
+// print system (PrintRecord.h): it moves on to the user's mail program, also when its parts
+// could not be printed, so that a relay that ends in the middle of the loop prints again only
+// the message it had in hand. The host moves on whatever could not be marked.
 
 #include <string>
 #include <vector>

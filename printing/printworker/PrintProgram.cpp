@@ -210,6 +210,19 @@ void ReapLater(pid_t pid)
     }).detach();
 }
 
+// Ends the program that the wait gave up on, with its process group: SIGTERM, and SIGKILL
+// after the grace time unless it ended by then. The program is reaped.
+void EndProcessGroup(pid_t pid, int pidfd, int* errors, std::string* kept)
+{
+    (void)kill(-pid, SIGTERM);
+    int status = 0;
+    if (WaitRound(pid, pidfd, kEndGraceMs, &status, errors, kept))
+        return;
+    (void)kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
 ProgramResult RunPrintCommand(const PrintProgram& program, const std::function<bool()>& keepWaiting, int roundMs,
@@ -238,12 +251,17 @@ ProgramResult RunPrintCommand(const PrintProgram& program, const std::function<b
         }
         ended = WaitRound(pid, pidfd, roundMs, &status, &streams.errorsRead, &result.errorOutput);
     }
+    if (!ended && program.endWhenGivenUp) {
+        EndProcessGroup(pid, pidfd, &streams.errorsRead, &result.errorOutput);
+        result.kind = ProgramResult::Ended;
+    } else if (!ended) {
+        result.kind = ProgramResult::StillRunning;
+        ReapLater(pid);
+    }
     if (pidfd >= 0)
         close(pidfd);
     if (!ended) {
-        result.kind = ProgramResult::StillRunning;
         result.waitedSeconds = static_cast<int>(static_cast<long long>(round) * roundMs / 1000);
-        ReapLater(pid);
     } else if (WIFEXITED(status)) {
         result.kind = ProgramResult::Exited;
         result.status = WEXITSTATUS(status);
@@ -266,6 +284,10 @@ std::string DescribeProgramResult(const ProgramResult& result)
     case ProgramResult::StillRunning:
         return result.cancelled ? "no longer waited for (cancelled)"
                                 : "still running after " + std::to_string(result.waitedSeconds) + " s";
+    case ProgramResult::Ended:
+        return result.cancelled ? "ended with all its processes (cancelled)"
+                                : "ended with all its processes: it was still running after " +
+                                      std::to_string(result.waitedSeconds) + " s";
     }
     return {};
 }

@@ -2,7 +2,8 @@
 // Running a print program: a new process started without a shell, with the file as an argument
 // of its own, waited for in rounds of 3 seconds while the run flag is set, for at most 400
 // rounds (20 minutes) unless the caller names fewer. A program that is still running when the
-// wait ends keeps running; it is reaped in the background when it ends.
+// wait ends keeps running; it is reaped in the background when it ends. One that must not
+// outlive the wait (endWhenGivenUp) is ended then, with every process of its process group.
 
 #include <cstddef>
 #include <functional>
@@ -26,7 +27,14 @@ struct PrintProgram {
     // The program's standard error is kept (its last kKeptErrorBytes) in place of going to
     // this process's own.
     bool keepErrorOutput = false;
+    // When the wait ends before the program does, its process group is sent SIGTERM, and SIGKILL
+    // after kEndGraceMs unless the program has ended by then: the program ends what it started
+    // in the meantime.
+    bool endWhenGivenUp = false;
 };
+
+// How long a program that is ended (endWhenGivenUp) has to end its own work.
+inline constexpr int kEndGraceMs = 10000;
 
 // What is kept of a program's standard error: enough for its last lines.
 inline constexpr std::size_t kKeptErrorBytes = 4096;
@@ -37,11 +45,12 @@ struct ProgramResult {
         Exited,     // status holds the exit status
         Killed,     // status holds the signal
         StillRunning, // the wait ended: the run flag was cleared (cancelled) or the rounds ran out
+        Ended,        // the same, and the program was ended with its process group (endWhenGivenUp)
     } kind = NotStarted;
     int error = 0;
     int status = 0;
-    bool cancelled = false; // StillRunning because the run flag was cleared
-    int waitedSeconds = 0;  // StillRunning: how long the wait lasted
+    bool cancelled = false; // StillRunning, Ended: because the run flag was cleared
+    int waitedSeconds = 0;  // StillRunning, Ended: how long the wait lasted
     std::string errorOutput; // keepErrorOutput: the end of what the program wrote to its standard error
 };
 

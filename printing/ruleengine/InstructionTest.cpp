@@ -93,6 +93,7 @@ bool HoldsDisplayName(const char* sender, const char* name)
 Instruction Instruction::From(const CRegPublication& stored)
 {
     Instruction instruction;
+    instruction.name = stored.GetName();
     instruction.active = stored.GetActive();
     instruction.sender = stored.GetSenderCStr();
     instruction.subjectKeyword = stored.GetSubjectKeywordCStr();

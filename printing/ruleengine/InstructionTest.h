@@ -29,6 +29,7 @@ inline constexpr std::size_t kMinDisplayNameChars = 3;
 
 // What the test reads of a printing instruction.
 struct Instruction {
+    std::string name; // as the user named it
     bool active = false;
     std::string sender;
     std::string subjectKeyword;

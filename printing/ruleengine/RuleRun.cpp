@@ -6,6 +6,7 @@
 #include "mailstore/CRegPubIter.h"
 #include "mailstore/CRegPublication.h"
 #include "mailstore/CUserChoices.h"
+#include "mailstore/LogText.h"
 #include "printing/ruleengine/InstructionTest.h"
 #include "printing/ruleengine/MarkForPrinting.h"
 #include "printing/ruleengine/MatchBody.h"
@@ -104,7 +105,11 @@ void RuleRun::ExamineMessage(long messageID, unsigned char printFlag, CRegPublic
     }
     if (printFlag == CUserChoices::kPrintAll) {
         m_host.Log(kLogVerbose, "Message will be printed\n");
-        (void)MarkForPrinting(messageID, eStateToPrint, m_second);
+        if (MarkForPrinting(messageID, eStateToPrint, m_second)) {
+            RuleViewRow row;
+            (void)ReadRuleView(m_second, messageID, &row);
+            LogChosen(messageID, row, "all messages are printed");
+        }
         return;
     }
     ApplyInstructions(messageID, instruction);
@@ -132,9 +137,30 @@ void RuleRun::ApplyInstructions(long messageID, CRegPublication* instruction)
         if (InstructionMatches(instructions[i], row, body, i, m_host)) {
             const int marked = MarkForPrinting(messageID, eStateToPrint, m_second);
             m_host.Log(kLogVerbose, "SetPrintFlag return " + std::to_string(marked) + "\n");
+            if (marked)
+                LogChosen(messageID, row, "the instruction \"{}\" matches", instructions[i].name);
             return;
         }
     }
+}
+
+// One Event line for each message chosen for printing, which the print step then prints: which
+// message (its sender and subject, cut to fit the line) and why (reason; its "{}" is the
+// instruction's name, when it names one).
+void RuleRun::LogChosen(long messageID, const RuleViewRow& row, const std::string& reason,
+                        const std::string& instruction)
+{
+    std::string sender = row.senderAddress;
+    if (!row.senderName.empty())
+        sender = row.senderAddress.empty() ? row.senderName : row.senderName + " <" + row.senderAddress + ">";
+    if (sender.empty())
+        sender = "(no sender)";
+    std::vector<std::string> texts = {sender, row.subject};
+    if (reason.find("{}") != std::string::npos)
+        texts.push_back(instruction);
+    m_host.Log(kLogEvent, qv::logtext::Fit("Message " + std::to_string(messageID) + " from {}, \"{}\", is printed: " +
+                                               reason + ".",
+                                           std::move(texts)));
 }
 
 } // namespace qv::rules

@@ -9,6 +9,9 @@
 //     instructions, read afresh from the registry for every message, in their order; the
 //     first active instruction that matches marks it (MarkForPrinting, state 3).
 //
+// Each message chosen is named in an Event line: its sender and subject, and the instruction that
+// matched.
+//
 // The run flag is read before each message. A message whose examination fails with an exception
 // is logged and keeps state 2, so it still reaches the user's mail program, unprinted.
 //
@@ -17,6 +20,7 @@
 
 #include "platform/wintypes.h"
 #include "printing/ruleengine/RuleEngineHost.h"
+#include "printing/ruleengine/RuleView.h"
 
 #include <atomic>
 
@@ -38,6 +42,8 @@ private:
                        CRegPublication* instruction);
     void ExamineMessage(long messageID, unsigned char printFlag, CRegPublication* instruction);
     void ApplyInstructions(long messageID, CRegPublication* instruction);
+    void LogChosen(long messageID, const RuleViewRow& row, const std::string& reason,
+                   const std::string& instruction = {});
 
     RuleEngineHost m_host;
     const std::atomic<int>& m_runFlag;

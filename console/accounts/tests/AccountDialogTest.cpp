@@ -94,29 +94,40 @@ TEST_F(AccountDialogTest, PasswordsAreTakenExactlyAsTypedAndNamesAreTrimmed)
 
 // The server name names a registry key: a "\\" would make it a path of keys, under which the
 // account could not be found again. A server the user types is a host: what cannot be one is
-// refused with the reason, and what can is taken.
+// refused at once with the reason, and what can is taken; an international name in the ASCII
+// form that the name service looks up.
 TEST_F(AccountDialogTest, AServerNameThatCannotNameAHostIsRefusedWithTheReason)
 {
     const struct {
         const char* server;
-        const char* why; // none: taken
+        const char* why;              // none: taken
+        const char* stored = nullptr; // what is taken, where it is not what was typed
     } cases[] = {
         {"mail\\example.org", "a server name cannot contain \"\\\" or control characters."},
         {"mail\texample.org", "a server name cannot contain \"\\\" or control characters."},
         {"pop example com", "a server name cannot contain blanks."},
         {"pop.example.com:995", "a server name cannot contain \":\"."},
         {"mail/example.org", "a server name cannot contain \"/\"."},
-        {"mail.b\u00fccher.example", "a server name cannot contain \"\u00fc\": type an international name in its "
-                                    "ASCII form (the one with \"xn--\")."},
         {"pop..example.com", "a server name cannot begin with a dot or have two dots in a row."},
         {".example.com", "a server name cannot begin with a dot or have two dots in a row."},
+        {"-pop.example.com", "a part of a server name between two dots cannot begin or end with \"-\"."},
+        {"pop-.example.com", "a part of a server name between two dots cannot begin or end with \"-\"."},
+        {"pop.m\u00fcller-.de", "a part of a server name between two dots cannot begin or end with \"-\"."},
         {"a123456789012345678901234567890123456789012345678901234567890123.example",
          "a part of a server name between two dots has at most 63 characters."},
+        {"pop.b\u00fccherstrassenm\u00fcller\u00f6sterreichgr\u00fcsse\u00e4\u00f6\u00fc\u00e9\u00e8\u00ea\u00e0\u00e1\u00e2\u00ed\u00f3\u00fa"
+         "\u00e4\u00f6\u00fc\u00e9\u00e8\u00ea\u00e0\u00e1\u00e2\u00ed\u00f3\u00fa.de",
+         "its part \"b\u00fccherstrassenm\u00fcller\u00f6sterreichgr\u00fcsse\u00e4\u00f6\u00fc\u00e9\u00e8\u00ea\u00e0\u00e1\u00e2\u00ed"
+         "\u00f3\u00fa\u00e4\u00f6\u00fc\u00e9\u00e8\u00ea\u00e0\u00e1\u00e2\u00ed\u00f3\u00fa\" cannot be written in the ASCII form that "
+         "names servers (IDNA, \"xn--\"): it holds a character that no host name can, or it would take more than "
+         "63 characters in that form."},
         {"pop.example.com", nullptr},
         {"pop.example.com.", nullptr},
         {"Mail-1_internal.xn--bcher-kva.example", nullptr},
         {"192.0.2.10", nullptr},
         {"localhost", nullptr},
+        {"pop.m\u00fcller.de", nullptr, "pop.xn--mller-kva.de"},
+        {"mail.B\u00fccher.example", nullptr, "mail.xn--bcher-kva.example"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
@@ -130,7 +141,8 @@ TEST_F(AccountDialogTest, AServerNameThatCannotNameAHostIsRefusedWithTheReason)
         Ok(dialog.get())->click();
         if (!c.why) {
             EXPECT_EQ(dialog->result(), QDialog::Accepted);
-            EXPECT_EQ(copy.entry.serverName, c.server);
+            EXPECT_EQ(copy.entry.serverName, c.stored ? c.stored : c.server);
+            EXPECT_TRUE(script.Shown().empty());
             continue;
         }
         EXPECT_TRUE(dialog->isVisible());
@@ -243,17 +255,27 @@ TEST_F(AccountDialogTest, LogOnNamesAndPasswordsAreTakenWholeUpToWhatAPop3Comman
     const QString name60 = "firstname.lastname.department@subsidiary.example-company.com";
     const QString longest = QString(CAccountDlg::kMaxLogOnBytes, 'n');
     const QString umlauts = QString(CAccountDlg::kMaxLogOnBytes / 2, QChar(0xFC)); // 248 bytes
+    // An ASCII entry is counted in characters, as the user counts; where letters take more than
+    // one byte, the message says why fewer fit, and how many of those typed do.
     const struct {
         const char* label;
         QString name, password;
         const char* refused; // the entry named in the message, or none
+        const char* why;
     } cases[] = {
-        {"60 and 64 characters", name60, QString(64, 'p'), nullptr},
-        {"the longest", longest, longest, nullptr},
-        {"two bytes each", umlauts, umlauts, nullptr},
-        {"a longer name", longest + "n", "pw", "Account Name"},
-        {"a longer password", "erin", longest + "p", "Password"},
-        {"a password of 125 umlauts", "erin", umlauts + QChar(0xFC), "Password"},
+        {"60 and 64 characters", name60, QString(64, 'p'), nullptr, nullptr},
+        {"the longest", longest, longest, nullptr, nullptr},
+        {"two bytes each", umlauts, umlauts, nullptr, nullptr},
+        {"a longer name", longest + "n", "pw", "Account Name",
+         "a mail server takes at most 248 characters, and it has 249. Please shorten it."},
+        {"a longer password", "erin", longest + "pp", "Password",
+         "a mail server takes at most 248 characters, and it has 250. Please shorten it."},
+        {"a password of 125 umlauts", "erin", umlauts + QChar(0xFC), "Password",
+         "a mail server takes at most 248 bytes, and a letter such as \"\u00e9\" takes two of them, one such as "
+         "\"\u65e5\" three. Of its 125 characters, the first 124 fit. Please shorten it."},
+        {"a name of 90 Japanese letters", QString(90, QChar(0x65E5)), "pw", "Account Name",
+         "a mail server takes at most 248 bytes, and a letter such as \"\u00e9\" takes two of them, one such as "
+         "\"\u65e5\" three. Of its 90 characters, the first 82 fit. Please shorten it."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -277,11 +299,7 @@ TEST_F(AccountDialogTest, LogOnNamesAndPasswordsAreTakenWholeUpToWhatAPop3Comman
         EXPECT_TRUE(dialog->isVisible());
         ASSERT_EQ(script.Shown().size(), 1u);
         const int id = std::string(c.refused) == "Password" ? CAccountDlg::kPassword : CAccountDlg::kAccount;
-        const QString typed = id == CAccountDlg::kPassword ? c.password : c.name;
-        EXPECT_EQ(script.Shown()[0], "Quorvex|The \"" + std::string(c.refused) +
-                                         "\" entry is too long: a mail server takes at most 248 bytes, and it has " +
-                                         std::to_string(typed.toStdString().size()) +
-                                         " (in UTF-8 a letter such as \"\u00e9\" takes two bytes). Please shorten it.");
+        EXPECT_EQ(script.Shown()[0], "Quorvex|The \"" + std::string(c.refused) + "\" entry is too long: " + c.why);
         EXPECT_EQ(dialog->focusWidget(), Edit(dialog.get(), id));
         EXPECT_TRUE(copy.entry.serverName.empty());
     }

@@ -88,8 +88,9 @@ TEST_F(EmailOptionsTabTest, ListsEveryAccountWithItsEnabledFlag)
 }
 
 // An account the relay switched off after its failures says so, with a note on what that means
-// and how to switch it on; ticking it switches it on at Apply. An account merely unticked by the
-// user is not "switched off".
+// and how to switch it on; ticking it switches it on at Apply, with its count of failures started
+// again (else its next failed check would switch it off again at once). An account merely
+// unticked by the user is not "switched off".
 TEST_F(EmailOptionsTabTest, ASwitchedOffAccountSaysSoAndTickingSwitchesItOn)
 {
     AddAccount("POP3", "mail.example.org", "erin", "e", false);
@@ -98,25 +99,29 @@ TEST_F(EmailOptionsTabTest, ASwitchedOffAccountSaysSoAndTickingSwitchesItOn)
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), "An account that is \"switched off\" failed that many checks in a row: Quorvex no longer "
-                            "checks it, and its mail stays on the server. To switch it on, tick it and press Apply, or "
-                            "run the Connection Test, which switches on an account that passes.");
+                            "checks it, and its mail stays on the server. To switch it on, tick it and press Apply, "
+                            "mend it with Edit Server (the right password, OK), or run the Connection Test, which "
+                            "switches on an account that passes.");
     const QStringList items = Items(tab.get());
     EXPECT_TRUE(items.contains("erin on mail.example.org")) << items.join('|').toStdString();
     const int bob = static_cast<int>(items.indexOf("bob on mail.example.org (switched off after 5 failed checks)"));
     ASSERT_GE(bob, 0) << items.join('|').toStdString();
 
     const QRect r = tab->List()->visualItemRect(tab->List()->item(bob));
-    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    auto clickCheck = [&] {
+        QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    };
+    clickCheck();
     EXPECT_EQ(tab->List()->GetCheck(bob), 1);
     EXPECT_EQ(tab->List()->item(bob)->text(), "bob on mail.example.org");
     EXPECT_FALSE(note->isVisible());
-    ASSERT_TRUE(tab->OnApply());
-    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", true, 3, 5));
-
     // Unticked again before Apply it is off as the relay left it, and says so again.
-    QTest::mouseClick(tab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
+    clickCheck();
     EXPECT_EQ(tab->List()->item(bob)->text(), "bob on mail.example.org (switched off after 5 failed checks)");
     EXPECT_TRUE(note->isVisible());
+    clickCheck();
+    ASSERT_TRUE(tab->OnApply());
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", true, 0, 0));
     // The lines still find their accounts: Edit opens bob's.
     std::string edited;
     OnNextDialog([&](QDialog* d) {
@@ -143,16 +148,60 @@ TEST_F(EmailOptionsTabTest, AddWritesTheNewAccountAtOnce)
     EXPECT_EQ(tab->List()->count(), 4);
 }
 
-TEST_F(EmailOptionsTabTest, EditingTheServerMovesTheAccountAndRestartsItsFailureCount)
+// An edited account starts afresh: moved to its new server key, its failures forgotten. One that
+// the relay switched off is switched on, as the dialog tells the user (the next check tries it);
+// one that the user unticked stays unticked.
+TEST_F(EmailOptionsTabTest, EditingMovesTheAccountRestartsItsFailuresAndSwitchesItOn)
 {
+    AddAccount("POP3", "mail.example.org", "erin", "e", false);
     auto tab = OpenTab();
-    tab->List()->setCurrentRow(2); // bob, failed
-    OnNextDialog([](QDialog* d) { FillAndOk(d, "pop.moved.example", nullptr, "pw3"); });
+    tab->List()->setCurrentRow(static_cast<int>(Items(tab.get()).indexOf("bob on mail.example.org (switched off after 5 "
+                                                                         "failed checks)")));
+    QString note;
+    OnNextDialog([&note](QDialog* d) {
+        const auto* label = d->findChild<QLabel*>("SwitchedOffNote");
+        note = label && label->isVisible() ? label->text() : QString();
+        FillAndOk(d, "pop.moved.example", nullptr, "pw3");
+    });
     tab->OnEdit();
+    EXPECT_EQ(note, "Quorvex switched this account off after 5 failed checks in a row and no longer checks it. Mend "
+                    "what failed (the password, say) and press OK: the account is switched on again and tried at the "
+                    "next check.");
     EXPECT_TRUE(RawAccount("POP3", "mail.example.org", "bob").empty());
-    EXPECT_EQ(RawAccount("POP3", "pop.moved.example", "bob"), ExpectedBytes("pw3", false));
+    EXPECT_EQ(RawAccount("POP3", "pop.moved.example", "bob"), ExpectedBytes("pw3", true));
     EXPECT_EQ(RawAccount("POP3", "mail.example.org", "alice"), ExpectedBytes("Secret-1", true));
     EXPECT_EQ(tab->List()->currentItem()->text(), "bob on pop.moved.example");
+    EXPECT_EQ(tab->List()->GetCheck(tab->List()->currentRow()), 1);
+    EXPECT_FALSE(tab->findChild<QLabel*>("SwitchedOffNote")->isVisible());
+
+    tab->List()->setCurrentRow(static_cast<int>(Items(tab.get()).indexOf("erin on mail.example.org")));
+    OnNextDialog([&note](QDialog* d) {
+        const auto* label = d->findChild<QLabel*>("SwitchedOffNote");
+        note = label && label->isVisible() ? label->text() : QString();
+        FillAndOk(d, nullptr, nullptr, "e2");
+    });
+    tab->OnEdit();
+    EXPECT_TRUE(note.isEmpty());
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "erin"), ExpectedBytes("e2", false));
+}
+
+// A name as long as a mail server takes wraps in the list (it has no blank to wrap at), so that
+// two that differ only near their end can be told apart; each line's tooltip is the whole line.
+TEST_F(EmailOptionsTabTest, LongNamesWrapAndEachLineHasItsWholeTextAsTooltip)
+{
+    const std::string name = std::string(200, 'x') + "firstname.lastname@example-company.com";
+    AddAccount("POP3", "mail.example.org", name + "1", "p", true);
+    AddAccount("POP3", "mail.example.org", name + "2", "p", true);
+    auto tab = OpenTab();
+    for (const char* end : {"1", "2"}) {
+        const QString text = QString::fromStdString(name + end + " on mail.example.org");
+        const int row = static_cast<int>(Items(tab.get()).indexOf(text));
+        ASSERT_GE(row, 0) << end;
+        EXPECT_EQ(tab->List()->item(row)->toolTip(), text);
+        // The whole text fits in the item's rectangle, over several lines.
+        const QRect r = tab->List()->visualItemRect(tab->List()->item(row));
+        EXPECT_GE(r.height(), 3 * tab->List()->visualItemRect(tab->List()->item(0)).height()) << end;
+    }
 }
 
 // An account saved from the account dialog forgets that its server carried the log-on over TLS,
@@ -412,7 +461,8 @@ TEST_F(WizardImportTest, NextSavesTheCheckMarks)
     const QRect r = settings->Tab()->List()->visualItemRect(settings->Tab()->List()->item(2));
     QTest::mouseClick(settings->Tab()->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
     ASSERT_TRUE(settings->OnWizardNext());
-    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", true, 3, 5));
+    // bob, switched off, is switched on with his count of failures started again.
+    EXPECT_EQ(RawAccount("POP3", "mail.example.org", "bob"), ExpectedBytes("pw2", true, 0, 0));
 }
 
 } // namespace

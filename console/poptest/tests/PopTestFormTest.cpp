@@ -105,6 +105,17 @@ protected:
         return page;
     }
 
+    // The sheet's E-mail Accounts tab, shown, as the Connection Test tab finds it.
+    CEmailOptionsTab* OpenAccountsTab()
+    {
+        m_accounts = MakeEmailOptionsTab();
+        auto* tab = dynamic_cast<CEmailOptionsTab*>(m_accounts.get());
+        tab->resize(400, 300);
+        tab->show();
+        tab->OnSetActive();
+        return tab;
+    }
+
     ScriptedPopPeer peer{ScriptedPopPeer::Options{}}; // alice / secret
     FakeUtility utility;
     RecordingFrame frame;
@@ -113,6 +124,7 @@ protected:
 
 private:
     std::unique_ptr<UtilityRegistration> m_registration;
+    std::unique_ptr<CSheetPage> m_accounts;
 };
 
 TEST_F(PopTestFormTest, AGoodAccountPassesEveryLightAndAFailedOneIsResetAndSwitchedOn)
@@ -123,8 +135,12 @@ TEST_F(PopTestFormTest, AGoodAccountPassesEveryLightAndAFailedOneIsResetAndSwitc
     ASSERT_TRUE(RunTest(*page));
     EXPECT_EQ(Lights(*page), (std::vector<UINT>{P, P, P, P}));
     EXPECT_TRUE(peer.Received("QUIT"));
-    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Connection Test|The connection test has completed "
-                                                       "successfully.\nIt is now safe to continue on to the next page."}));
+    // The message says which account was tested, and that it is switched on again.
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{
+                                 "Connection Test|The connection test has completed successfully.\nIt is now safe to "
+                                 "continue on to the next page.\n\nTested: alice on 127.0.0.1.\n\nalice on 127.0.0.1 was "
+                                 "switched off after its failed checks. It passed, so it is switched on again: its mail "
+                                 "is fetched from the next check on."}));
     EXPECT_TRUE(frame.pages.empty());
     // Only that account's record is rewritten, with its failure cleared and switched on again.
     EXPECT_EQ(RawAccount("POP3", kServer, "alice"), ExpectedBytes("secret", true, 0, 0));
@@ -139,8 +155,10 @@ TEST_F(PopTestFormTest, AWrongPasswordFailsTheLogOnLightAndMovesToTheAccounts)
     auto page = MakePage();
     ASSERT_TRUE(RunTest(*page));
     EXPECT_EQ(Lights(*page), (std::vector<UINT>{P, P, F, N}));
+    // The box names the account that failed.
     EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Connection Test Failure|E-mail server log on failed.  Please "
-                                                       "check your E-mail Account and Password information."}));
+                                                       "check your E-mail Account and Password information.\n\nThe "
+                                                       "account tested: alice on 127.0.0.1."}));
     EXPECT_EQ(frame.pages, std::vector<int>{kPageEmailAccounts});
     EXPECT_EQ(page->findChild<QLabel*>("1232")->text(), "alice@127.0.0.1");
     EXPECT_EQ(RawAccount("POP3", kServer, "alice"), ExpectedBytes("wrong", true, 3, 2)); // untouched
@@ -153,7 +171,8 @@ TEST_F(PopTestFormTest, AServerThatCannotBeReachedFailsTheServerLight)
     auto page = MakePage();
     ASSERT_TRUE(RunTest(*page));
     EXPECT_EQ(Lights(*page), (std::vector<UINT>{P, F, N, N}));
-    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Connection Test Failure|Cannot connect to E-mail server: 127.0.0.1"}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Connection Test Failure|Cannot connect to E-mail server: "
+                                                       "127.0.0.1\n\nThe account tested: alice on 127.0.0.1."}));
     EXPECT_EQ(frame.pages, std::vector<int>{kPageEmailAccounts});
 }
 
@@ -183,19 +202,25 @@ TEST_F(PopTestFormTest, NoInternetFailsTheFirstLightAndMovesToTheConnectionPage)
     EXPECT_TRUE(peer.Commands().empty());
 }
 
-TEST_F(PopTestFormTest, AServiceWithoutItsClassIsSkippedSilently)
+// An account whose service cannot be started is not tested, and the end message says so rather
+// than nothing at all.
+TEST_F(PopTestFormTest, AnAccountWhoseServiceCannotBeStartedIsNamedAsNotTested)
 {
     AddAccount("POP3", kServer, "alice", "secret", true);
     auto page = MakePage(); // no class object is served for the registered class
     ASSERT_TRUE(RunTest(*page));
     EXPECT_EQ(Lights(*page), (std::vector<UINT>{P, N, N, N}));
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Connection Test|No account was tested.\n\nNot tested, as its "
+                                                       "mail service cannot be started: alice on 127.0.0.1."}));
     EXPECT_TRUE(frame.pages.empty());
 }
 
-TEST_F(PopTestFormTest, TheTabTestsEnabledAccountsOrAllWithTheBox)
+// The tab tests the ticked accounts, and every one with "Test all accounts". Its message never
+// reports success for an account it did not test: it names the accounts tested and those left
+// out, and says of one that passed unticked that it is still not checked.
+TEST_F(PopTestFormTest, TheTabTestsEnabledAccountsOrAllWithTheBoxAndSaysWhichItTested)
 {
-    AddAccount("POP3", kServer, "alice", "secret", false);
+    AddAccount("POP3", "localhost", "alice", "secret", false);
     DepotClass depot(kTestDepotClass, peer.Port());
     utility.pullFailed = 1;
     auto tab = MakePopTestTab(nullptr);
@@ -208,16 +233,30 @@ TEST_F(PopTestFormTest, TheTabTestsEnabledAccountsOrAllWithTheBox)
     EXPECT_TRUE(testFailed->isChecked());
 
     ASSERT_TRUE(RunTest(*form));
-    EXPECT_EQ(Lights(*form), (std::vector<UINT>{P, N, N, N})); // nothing tested, nothing said
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(Lights(*form), (std::vector<UINT>{P, N, N, N}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{
+                                 "Connection Test|No account was tested.\n\nNot tested, as not ticked on the E-mail "
+                                 "Accounts tab: alice on localhost. Tick \"Test all accounts\" to test them too."}));
     EXPECT_TRUE(peer.Commands().empty());
+
+    // With a ticked account that passes: a success for that one only.
+    AddAccount("POP3", kServer, "alice", "secret", true);
+    ASSERT_TRUE(RunTest(*form));
+    EXPECT_EQ(boxes.Shown().back(),
+              "Connection Test|The connection test has completed successfully.\n\nTested: alice on 127.0.0.1.\n\nNot "
+              "tested, as not ticked on the E-mail Accounts tab: alice on localhost. Tick \"Test all accounts\" to "
+              "test them too.");
+    EXPECT_EQ(utility.pullFailed.load(), 0);
 
     testAll->click();
     EXPECT_FALSE(testFailed->isEnabled());
     ASSERT_TRUE(RunTest(*form));
     EXPECT_EQ(Lights(*form), (std::vector<UINT>{P, P, P, P}));
-    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Connection Test|The connection test has completed successfully."}));
-    EXPECT_EQ(utility.pullFailed.load(), 0);
+    EXPECT_EQ(boxes.Shown().back(),
+              "Connection Test|The connection test has completed successfully.\n\nTested: alice on 127.0.0.1 and "
+              "alice on localhost.\n\nalice on localhost passed, but it is not ticked on the E-mail Accounts tab, so "
+              "Quorvex does not check it. Tick it there to have its mail fetched.");
+    EXPECT_EQ(RawAccount("POP3", "localhost", "alice"), ExpectedBytes("secret", false)); // the user's choice stays
     EXPECT_FALSE(testFailed->isEnabled()); // still: "all" is checked
     EXPECT_TRUE(form->findChild<QPushButton*>("1048")->isEnabled());
     EXPECT_FALSE(form->findChild<QPushButton*>("1053")->isEnabled());
@@ -227,11 +266,7 @@ TEST_F(PopTestFormTest, TheTabSavesTheAccountsTabsCheckMarksFirst)
 {
     AddAccount("POP3", kServer, "alice", "secret", false);
     DepotClass depot(kTestDepotClass, peer.Port());
-    auto accounts = MakeEmailOptionsTab();
-    auto* accountsTab = dynamic_cast<CEmailOptionsTab*>(accounts.get());
-    accountsTab->resize(400, 300);
-    accountsTab->show();
-    accountsTab->OnSetActive();
+    CEmailOptionsTab* accountsTab = OpenAccountsTab();
     const QRect r = accountsTab->List()->visualItemRect(accountsTab->List()->item(0));
     QTest::mouseClick(accountsTab->List()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 3, r.top() + 3));
     ASSERT_TRUE(accountsTab->Store().HasChanges());
@@ -242,6 +277,26 @@ TEST_F(PopTestFormTest, TheTabSavesTheAccountsTabsCheckMarksFirst)
     EXPECT_EQ(RawAccount("POP3", kServer, "alice"), ExpectedBytes("secret", true));
     EXPECT_FALSE(accountsTab->Store().HasChanges());
     EXPECT_EQ(Lights(tab), (std::vector<UINT>{P, P, P, P}));
+}
+
+// An account that the tab's test switches on shows so on the E-mail Accounts tab at once:
+// ticked, no longer "switched off".
+TEST_F(PopTestFormTest, TheAccountsTabShowsAnAccountTheTestSwitchedOn)
+{
+    AddAccount("POP3", kServer, "alice", "secret", false, 3, 4);
+    DepotClass depot(kTestDepotClass, peer.Port());
+    CEmailOptionsTab* accountsTab = OpenAccountsTab();
+    ASSERT_EQ(accountsTab->List()->item(0)->text(), "alice on 127.0.0.1 (switched off after 4 failed checks)");
+
+    CPopTestTab tab(accountsTab);
+    tab.OnSetActive();
+    ASSERT_TRUE(RunTest(tab));
+    EXPECT_EQ(RawAccount("POP3", kServer, "alice"), ExpectedBytes("secret", true));
+    EXPECT_EQ(accountsTab->List()->item(0)->text(), "alice on 127.0.0.1");
+    EXPECT_EQ(accountsTab->List()->GetCheck(0), 1);
+    EXPECT_FALSE(accountsTab->Store().HasChanges());
+    EXPECT_TRUE(boxes.ShownContaining("alice on 127.0.0.1 was switched off after its failed checks. It passed, so it is "
+                                      "switched on again"));
 }
 
 TEST_F(PopTestFormTest, CancelTestEndsAWaitingTestAtOnceWithoutAMessage)

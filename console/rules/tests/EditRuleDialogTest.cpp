@@ -112,7 +112,7 @@ TEST_F(EditRuleDialogTest, OkWithoutAChangeIsACancel)
 }
 
 // A field takes 63 characters, whatever their UTF-8 length, as long as the store can hold their
-// bytes; the message names the first length refused.
+// bytes; the message names the first length refused, or why fewer characters fit and how many.
 TEST_F(EditRuleDialogTest, ATooLongFieldKeepsTheDialogOpenAndTheInstructionUnchanged)
 {
     const QString longest(CEditRuleDialog::kMaxText, 'x');
@@ -129,8 +129,8 @@ TEST_F(EditRuleDialogTest, ATooLongFieldKeepsTheDialogOpenAndTheInstructionUncha
          "1033"},
         {"body", "bob", "", tooLong, "Quorvex: Body search phrase must be less than 64 characters long", "1035"},
         {"bytes", euros, "", "",
-         "Quorvex: Sender is too long to be stored: it may take up to 127 bytes in UTF-8, and a letter such as "
-         "\"\u00e9\" takes two of them, one such as \"\u20ac\" three.",
+         "Quorvex: Sender is too long to be stored: the store holds 127 bytes, and a letter such as \"\u00e9\" takes "
+         "two of them, one such as \"\u20ac\" three. Of its 43 characters, the first 42 fit.",
          "1002"},
     };
     for (const Case& c : cases) {

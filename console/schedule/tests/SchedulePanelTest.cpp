@@ -225,6 +225,7 @@ TEST_F(SchedulePanel, AllDayButtonSetsTheWholeDay)
     ExpectRecord(Stored(), {0, 0, 23, 59, 60, kWeekdays, 0});
 }
 
+// A new installation, whose schedule (on request) was never stored: the wizard offers intervals.
 TEST_F(SchedulePanel, WizardStepOpensInIntervalModeAndStoresOnNext)
 {
     test::SetWizardMode(true);
@@ -280,6 +281,41 @@ TEST_F(SchedulePanel, WizardStepShowsAStoredDailyOrIntervalSchedule)
         ASSERT_TRUE(step->OnWizardNext());
         ExpectRecord(Stored(), c.record);
     }
+}
+
+// A second run of the wizard keeps a stored "on request" too: the step shows it and Next stores
+// it; only where no schedule is stored yet (a new installation) are intervals offered. The step's
+// first line follows the mode the user picks.
+TEST_F(SchedulePanel, WizardStepKeepsAStoredOnRequestScheduleAndItsLineFollowsTheMode)
+{
+    test::SetWizardMode(true);
+    const Record onRequest{7, 30, 7, 30, 15, kWeekdays, 1};
+    Set(onRequest);
+    ASSERT_TRUE(m_schedule->Save()); // what the relay wrote back when it ended
+    auto page = MakeSchedulePropertyPage();
+    auto* step = dynamic_cast<CSchedulePropertyPage*>(page.get());
+    ASSERT_NE(step, nullptr);
+    CScheduleDialog* panel = step->Host().Dialog();
+    EXPECT_EQ(panel->CurrentMode(), CScheduleDialog::kOnRequest);
+    EXPECT_TRUE(step->OnSetActive());
+    const char* const change = "  You can change this setting using the selections below.";
+    EXPECT_EQ(step->Intro()->text().toStdString(),
+              std::string("Quorvex is set to retrieve messages only on request.") + change);
+
+    const struct {
+        CScheduleDialog::Mode mode;
+        const char* line;
+    } picks[] = {
+        {CScheduleDialog::kInterval, "Quorvex is set to retrieve messages at selected intervals."},
+        {CScheduleDialog::kOnceADay, "Quorvex is set to retrieve messages once each day."},
+        {CScheduleDialog::kOnRequest, "Quorvex is set to retrieve messages only on request."},
+    };
+    for (const auto& pick : picks) {
+        panel->ModeButton(pick.mode)->click();
+        EXPECT_EQ(step->Intro()->text().toStdString(), std::string(pick.line) + change);
+    }
+    ASSERT_TRUE(step->OnWizardNext());
+    ExpectRecord(Stored(), onRequest);
 }
 
 TEST_F(SchedulePanel, WithoutTheScheduleNothingCanBeStored)

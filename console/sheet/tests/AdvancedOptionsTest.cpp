@@ -64,7 +64,10 @@ protected:
     MessageBoxRecorder boxes;
 };
 
-TEST_F(AdvancedOptionsTest, StoredNumbersAreClampedShownAndStoredBack)
+// A stored number is shown on its slider and stored back as it is: one that no position stands
+// for (outside the range, or between two steps) shows at the nearest position and is kept while
+// the user does not move the slider. A value of another type gives the default.
+TEST_F(AdvancedOptionsTest, StoredNumbersAreShownAndStoredBackAsTheyAre)
 {
     const struct {
         const char* value;
@@ -75,10 +78,11 @@ TEST_F(AdvancedOptionsTest, StoredNumbersAreClampedShownAndStoredBack)
         const char* expected;
     } cases[] = {
         {"LogSizeLimit", "dword:000001f4", 1353, "500 kBytes", 1354, "dword:500"},
-        {"LogSizeLimit", "dword:0000001e", 1353, "20 kBytes", 1354, "dword:20"},
-        {"LogSizeLimit", "dword:00000005", 1353, "20 kBytes", 1354, "dword:20"},
+        {"LogSizeLimit", "dword:0000001e", 1353, "30 kBytes", 1354, "dword:30"},
+        {"LogSizeLimit", "dword:00000005", 1353, "5 kBytes", 1354, "dword:5"},
         {"StartupDelay", "dword:0000002d", 1357, "0 minutes, 45 seconds", 1358, "dword:45"},
         {"StartupDelay", "dword:0000004b", 1357, "1 minute, 15 seconds", 1358, "dword:75"},
+        {"StartupDelay", "dword:0000012c", 1357, "5 minutes, 0 seconds", 1358, "dword:300"},
         {"AttachmentSizeLimit", "", 1355, "20 MBytes", 1356, "dword:20"},
         {"ServerTimeout", "\"90\"", 1350, "0 minutes, 30 seconds", 1351, "dword:30"},
     };
@@ -98,32 +102,83 @@ TEST_F(AdvancedOptionsTest, StoredNumbersAreClampedShownAndStoredBack)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-// A log size limit above the slider's 200 KB (a week's history, set with qvregedit) is what the
-// slider's top position stands for: an OK that changes another setting keeps it, moving the
-// slider leaves it, and coming back to the top brings it back until Defaults.
-TEST_F(AdvancedOptionsTest, ALargerLogSizeLimitIsKeptAtTheTopOfTheSlider)
+// A number above what the slider offers (a week's log history, a start-up delay of five minutes,
+// set with qvregedit) is what the slider's top position stands for: an OK that changes another
+// setting keeps it, moving the slider leaves it, and coming back to the top brings it back until
+// Defaults.
+TEST_F(AdvancedOptionsTest, ANumberAboveTheSliderIsKeptAtItsTop)
 {
-    ImportRegistry(std::string(kProduct) + "\"LogSizeLimit\"=dword:00000800\n");
-    CAdvancedOptionsDlg dialog;
-    dialog.Initialise();
-    auto* slider = Control<QSlider>(&dialog, 1353);
-    const QLabel* label = Control<QLabel>(&dialog, 1354);
-    EXPECT_EQ(slider->value(), slider->maximum());
-    EXPECT_EQ(label->text(), "2048 kBytes");
-    Control<QCheckBox>(&dialog, 1036)->setChecked(true);
-    ASSERT_TRUE(dialog.Store());
-    EXPECT_EQ(Stored("", "LogSizeLimit"), "dword:2048");
+    const struct {
+        const char* value;
+        const char* stored;
+        int slider, labelId;
+        const char* shown;
+        const char* below;     // the label one position down
+        const char* defaultAtTop;
+    } cases[] = {
+        {"LogSizeLimit", "dword:00000800", 1353, 1354, "2048 kBytes", "180 kBytes", "200 kBytes"},
+        {"StartupDelay", "dword:0000012c", 1357, 1358, "5 minutes, 0 seconds", "1 minute, 45 seconds",
+         "2 minutes, 0 seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Zantor\\Quorvex");
+        ImportRegistry(std::string(kProduct) + "\"" + c.value + "\"=" + c.stored + "\n");
+        const std::string kept = Stored("", c.value);
+        CAdvancedOptionsDlg dialog;
+        dialog.Initialise();
+        auto* slider = Control<QSlider>(&dialog, c.slider);
+        const QLabel* label = Control<QLabel>(&dialog, c.labelId);
+        EXPECT_EQ(slider->value(), slider->maximum());
+        EXPECT_EQ(label->text(), c.shown);
+        Control<QCheckBox>(&dialog, 1036)->setChecked(true);
+        ASSERT_TRUE(dialog.Store());
+        EXPECT_EQ(Stored("", c.value), kept);
 
-    slider->setValue(slider->maximum() - 1);
-    EXPECT_EQ(label->text(), "180 kBytes");
-    slider->setValue(slider->maximum());
-    EXPECT_EQ(label->text(), "2048 kBytes");
-    dialog.OnDefaults();
-    slider->setValue(slider->maximum());
-    EXPECT_EQ(label->text(), "200 kBytes");
-    ASSERT_TRUE(dialog.Store());
-    EXPECT_EQ(Stored("", "LogSizeLimit"), "dword:200");
+        slider->setValue(slider->maximum() - 1);
+        EXPECT_EQ(label->text(), c.below);
+        slider->setValue(slider->maximum());
+        EXPECT_EQ(label->text(), c.shown);
+        dialog.OnDefaults();
+        slider->setValue(slider->maximum());
+        EXPECT_EQ(label->text(), c.defaultAtTop);
+        ASSERT_TRUE(dialog.Store());
+        EXPECT_NE(Stored("", c.value), kept);
+    }
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The local POP3 server opens its port when Quorvex starts: a POP3 port changed here is stored,
+// and OK says that the server takes it at the next start. An OK that leaves the port says nothing.
+TEST_F(AdvancedOptionsTest, AChangedPop3PortIsTakenAtTheNextStartAndOkSaysSo)
+{
+    ImportRegistry(std::string(kPorts) + "\"POP3\"=dword:00000a6e\n");
+    const struct {
+        const char* entry;
+        const char* told; // none: nothing said
+    } cases[] = {
+        {"2670", nullptr},
+        {"2110", "The local POP3 server takes port 2110 at the next start of Quorvex; until then it goes on listening "
+                 "on the port it started with. Set your mail program to port 2110 once Quorvex has started again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        MessageBoxRecorder local;
+        CAdvancedOptionsDlg dialog;
+        dialog.Initialise();
+        dialog.show();
+        Control<QCheckBox>(&dialog, 1036)->setChecked(true);
+        Control<QLineEdit>(&dialog, 1233)->setText(c.entry);
+        dialog.accept();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(Stored("\\Services\\SocketPorts", "POP3"), std::string("dword:") + c.entry);
+        if (!c.told) {
+            EXPECT_TRUE(local.Shown().empty());
+            continue;
+        }
+        ASSERT_EQ(local.Shown().size(), 1u);
+        EXPECT_EQ(local.Shown()[0].text, c.told);
+    }
 }
 
 // A port is the number typed, or nothing: an entry that is no number in the range is refused with

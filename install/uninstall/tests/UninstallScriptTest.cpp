@@ -123,7 +123,7 @@ TEST(UninstallScript, RemovesTheInstallationAndLeavesEverythingElse)
 }
 
 // In the default places (QUORVEX_REGISTRY and QUORVEX_RUNTIME_DIR unset), with nothing else in
-// the registry store: the store file, its lock file, its folder and the runtime folder go too.
+// the registry store: the store file, its lock files, its folder and the runtime folder go too.
 TEST(UninstallScript, ARegistryStoreAndRuntimeFolderOfNothingElseGo)
 {
     struct RestoreXdgRuntime {
@@ -142,6 +142,7 @@ TEST(UninstallScript, ARegistryStoreAndRuntimeFolderOfNothingElseGo)
     ASSERT_NO_FATAL_FAILURE(RunAndCloseTheRelay());
     ASSERT_TRUE(fs::exists(store));
     ASSERT_TRUE(fs::exists(store + ".lock"));
+    ASSERT_TRUE(fs::exists(store + ".inuse"));
     ASSERT_FALSE(FolderNames(runtime + "/quorvex").empty());
 
     EXPECT_EQ(RunScript("uninstall-quorvex.sh", {folder}, &output), 0) << output;

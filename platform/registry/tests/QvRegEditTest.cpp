@@ -1,5 +1,6 @@
 // qvregedit, run as a program: import a .reg file with every value type, export it back.
 
+#include "platform/registry/StoreHold.h"
 #include "platform/registry/tests/RegTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,54 @@ TEST(QvRegEdit, KeysTooDeepOrWithTooLongAPathAreRefusedWithTheirLine)
         const std::string clean = Write("clean.reg", "REGEDIT4\n\n[-HKEY_LOCAL_MACHINE\\Software\\Deep]\n");
         EXPECT_EQ(qv::test::RunProgram({Tool(), "import", clean}, {}, &output), 0) << output;
     }
+}
+
+// While a program holds the store (the relay, which writes its schedules back when it closes),
+// an import is refused with exit status 3 and changes nothing; once the hold is gone it goes in,
+// and names the store it wrote. An export is never refused.
+TEST(QvRegEdit, AnImportIsRefusedWhileAProgramHoldsTheStore)
+{
+    const std::string file = Write("schedule.reg", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Held]\n\"v\"=\"1\"\n");
+    const std::string store = qv::registry::StorePath();
+    std::string output;
+    ASSERT_EQ(qv::test::RunProgram({Tool(), "import", file}, {}, &output), 0) << output;
+    EXPECT_EQ(output, "qvregedit: imported " + file + " into the registry store " + store + "\n");
+    const std::string before = qv::test::ReadFile(store);
+    const std::string other = Write("other.reg", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n");
+    {
+        std::string problem;
+        const auto hold = qv::registry::StoreHold::WhileRunning(std::chrono::seconds(10), &problem);
+        ASSERT_TRUE(hold) << problem;
+        EXPECT_EQ(qv::test::RunProgram({Tool(), "import", other}, {}, &output), 3) << output;
+        EXPECT_NE(output.find("Quorvex is running with the registry store " + store + ": nothing was imported"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("qvctl close"), std::string::npos) << output;
+        EXPECT_EQ(qv::test::ReadFile(store), before);
+        EXPECT_EQ(qv::test::RunProgram({Tool(), "export", "-", "HKEY_LOCAL_MACHINE\\Software\\Held"}, {}, &output), 0);
+    }
+    EXPECT_EQ(qv::test::RunProgram({Tool(), "import", other}, {}, &output), 0) << output;
+    EXPECT_EQ(output, "qvregedit: imported " + other + " into the registry store " + store + "\n");
+}
+
+// A program that starts while an import writes waits for it (and then reads what it wrote); it
+// does not wait beyond its limit.
+TEST(QvRegEdit, AProgramThatHoldsTheStoreWaitsForAnImportUnderWay)
+{
+    const std::string store = qv::registry::StorePath();
+    ASSERT_EQ(qv::registry::ImportText("REGEDIT4\n\n[HKEY_USERS\\A]\n", nullptr), ERROR_SUCCESS);
+    std::unique_ptr<qv::registry::StoreHold> import;
+    std::string problem;
+    ASSERT_EQ(qv::registry::StoreHold::ForImport(&import, &problem), qv::registry::StoreHold::ImportResult::Taken)
+        << problem;
+    EXPECT_FALSE(qv::registry::StoreHold::WhileRunning(std::chrono::milliseconds(200), &problem));
+    EXPECT_EQ(problem, "an import into the registry store did not end in time");
+    // Another import that has the store is waited for, not taken for the relay.
+    std::unique_ptr<qv::registry::StoreHold> second;
+    EXPECT_EQ(qv::registry::StoreHold::ForImport(&second, &problem, std::chrono::milliseconds(200)),
+              qv::registry::StoreHold::ImportResult::Busy);
+    import.reset();
+    problem.clear();
+    EXPECT_TRUE(qv::registry::StoreHold::WhileRunning(std::chrono::milliseconds(200), &problem)) << problem;
+    EXPECT_EQ(qv::registry::StoreHold::LockPath(), store + ".inuse");
 }

@@ -4,14 +4,20 @@
 //   qvregedit import FILE.reg            (or: qvregedit /s FILE.reg)
 //   qvregedit export FILE.reg [KEY]      (or: qvregedit /e FILE.reg [KEY])
 //
-// "-" as FILE is standard input or output. Exit status 0 on success, 1 on failure, 2 for a
-// wrong command line.
+// "-" as FILE is standard input or output. An import says which store file it wrote. Exit status
+// 0 on success, 1 on failure, 2 for a wrong command line, 3 when an import is refused because
+// Quorvex runs with this store: the relay writes its schedules back when it closes, over what the
+// import would have changed, so nothing is imported and the user is told to stop it first.
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreHold.h"
+#include "platform/resources/Resources.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,6 +30,7 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kRelayRuns = 3;
 
 int Usage()
 {
@@ -37,7 +44,7 @@ int Usage()
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "qvregedit: %s\n", message.c_str());
+    qv::resources::WriteErrorLine("qvregedit: " + message);
     return kFailed;
 }
 
@@ -64,6 +71,28 @@ std::string ResultText(LONG rc)
     }
 }
 
+// The command that stops the relay: qvctl beside this program, where the install step puts both.
+std::string StopCommand()
+{
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "qvctl close";
+    std::string folder(self, static_cast<std::size_t>(n));
+    folder.erase(folder.rfind('/') + 1);
+    const std::string qvctl = folder + "qvctl";
+    return access(qvctl.c_str(), X_OK) == 0 ? qvctl + " close" : "qvctl close";
+}
+
+int RefuseWhileRelayRuns()
+{
+    qv::resources::WriteErrorLine("qvregedit: Quorvex is running with the registry store " + qv::registry::StorePath() +
+                                  ": nothing was imported.");
+    qv::resources::WriteErrorLine("qvregedit: it writes its schedules back when it closes, which would undo the "
+                                  "import. Stop it first with \"" + StopCommand() + "\", import again, then start it.");
+    return kRelayRuns;
+}
+
 int Import(const std::string& file)
 {
     std::string text;
@@ -77,12 +106,27 @@ int Import(const std::string& file)
         close(fd);
     if (!read)
         return Fail("cannot read " + file + ": " + SystemText(error));
+    // Held for the import: a relay that starts meanwhile waits for it and reads what it wrote.
+    std::unique_ptr<qv::registry::StoreHold> hold;
     std::string problem;
+    const auto held = qv::registry::StoreHold::ForImport(&hold, &problem);
+    if (held == qv::registry::StoreHold::ImportResult::HeldByProgram)
+        return RefuseWhileRelayRuns();
+    if (held == qv::registry::StoreHold::ImportResult::Busy)
+        return Fail("another import into the registry store " + qv::registry::StorePath() +
+                    " did not end in time: nothing was imported");
+    if (!problem.empty())
+        qv::resources::WriteErrorLine("qvregedit: warning: " + problem +
+                                      ": whether Quorvex runs with this store cannot be told");
+    problem.clear();
+    const std::string name = stdIn ? std::string("standard input") : file;
     const LONG rc = qv::registry::ImportText(text, &problem);
     if (rc == ERROR_INVALID_PARAMETER)
-        return Fail((stdIn ? std::string("standard input") : file) + ": " + problem + " (nothing was imported)");
+        return Fail(name + ": " + problem + " (nothing was imported)");
     if (rc != ERROR_SUCCESS)
         return Fail("cannot import " + file + ": " + ResultText(rc));
+    std::printf("qvregedit: imported %s into the registry store %s\n", name.c_str(),
+                qv::registry::StorePath().c_str());
     return 0;
 }
 

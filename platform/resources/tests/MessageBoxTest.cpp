@@ -63,6 +63,12 @@ TEST_F(MessageBoxTest, DefaultLogIsOneLineOnStandardError)
     EXPECT_EQ(MessageBoxA(nullptr, "Initialization failed.\r\nExiting.", "Quorvex", MB_OKCANCEL), IDOK);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "Quorvex message box [Quorvex]: Initialization failed.  Exiting.\n");
+
+    // A text that holds a server's reply: its other control characters are shown, not sent.
+    testing::internal::CaptureStderr();
+    MessageBoxA(nullptr, "The server said: \x1b]0;owned\x07\tdone\r\n", "Quorvex\x1b[2J", MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Quorvex message box [Quorvex\\x1b[2J]: The server said: \\x1b]0;owned\\x07\\tdone\n");
 }
 
 TEST_F(MessageBoxTest, PresenterShowsTheBoxAndGivesTheAnswer)

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qv::window::test;
@@ -191,27 +192,58 @@ TEST_F(RemoteWindows, SocketLeftByAnEndedProcessIsReplaced)
 
 // A process started without XDG_RUNTIME_DIR (as root from a console or by cron, say) starts Qt
 // without a word on standard error, and publishes its windows where its peers look: in the
-// runtime folder chosen without that variable.
-TEST_F(RemoteWindows, AProcessWithoutXdgRuntimeDirStartsQuietlyAndPublishesWhereItsPeersLook)
+// runtime folder chosen without that variable, which no other account can make first. Another
+// account that made the name the first releases used (/tmp/quorvex-<uid>) keeps nothing from
+// working.
+TEST_F(RemoteWindows, AProcessWithoutXdgRuntimeDirPublishesWhereNoOtherAccountCanNameFirst)
 {
+    const std::vector<std::string> noFolder = {"XDG_RUNTIME_DIR=", "QUORVEX_RUNTIME_DIR="};
     const std::string title = std::string(kTitle) + " " + std::to_string(getpid());
-    int status = -1;
-    const std::string output = [&] {
-        std::vector<std::string> argv{PeerProgram(), "create", kClass, title};
-        std::string text;
-        status = qv::test::RunProgram(argv, {"XDG_RUNTIME_DIR=", "QUORVEX_RUNTIME_DIR="}, &text);
-        return text;
-    }();
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(output, "error=0\n");
+    const std::string taken = "/tmp/quorvex-" + std::to_string(getuid());
+    bool madeTaken = false;
+    if (geteuid() == 0 && access(taken.c_str(), F_OK) != 0) {
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(setgid(65534) == 0 && setuid(65534) == 0 && mkdir(taken.c_str(), 0777) == 0 ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        madeTaken = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(madeTaken) << "user 65534 makes " << taken;
+    }
+    struct RemoveTaken {
+        std::string path;
+        ~RemoveTaken()
+        {
+            if (!path.empty())
+                rmdir(path.c_str());
+        }
+    } removeTaken{madeTaken ? taken : std::string()};
 
-    const std::string folder = "/tmp/quorvex-" + std::to_string(getuid());
-    const std::string own = std::getenv("QUORVEX_RUNTIME_DIR");
-    setenv("QUORVEX_RUNTIME_DIR", folder.c_str(), 1);
+    std::string created;
+    EXPECT_EQ(qv::test::RunProgram({PeerProgram(), "create", kClass, title}, noFolder, &created), 0);
+    EXPECT_EQ(created, "error=0\n") << "nothing on standard error";
+
+    // This process without the variables publishes a window; another one without them finds it.
+    const std::string own = std::getenv("QUORVEX_RUNTIME_DIR"), xdg = std::getenv("XDG_RUNTIME_DIR");
+    unsetenv("QUORVEX_RUNTIME_DIR");
+    unsetenv("XDG_RUNTIME_DIR");
+    HWND window = MakeWindow(kClass, title.c_str());
     const std::string lock = qv::window::detail::PublicationBase(kClass, title) + ".lock";
     setenv("QUORVEX_RUNTIME_DIR", own.c_str(), 1);
-    EXPECT_EQ(access(lock.c_str(), F_OK), 0) << lock;
-    unlink(lock.c_str());
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    ASSERT_NE(window, nullptr);
+    int sent = -1;
+    std::string answer;
+    std::thread peer([&] {
+        sent = qv::test::RunProgram({PeerProgram(), "send", kClass, title, "0x401", "6", "7"}, noFolder, &answer);
+        PostMessageA(window, kQuit, 0, 0);
+    });
+    EXPECT_EQ(RunLoopWithin(60s), 0);
+    peer.join();
+    EXPECT_EQ(sent, 0) << "a process without the variables finds the window";
+    EXPECT_EQ(answer, "result=42\n");
+    DestroyWindow(window);
+    unlink(lock.c_str()); // the lock file outlives the window
 }
 
 TEST_F(RemoteWindows, StandInForAWindowOfAnotherProcess)

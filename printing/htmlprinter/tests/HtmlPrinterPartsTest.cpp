@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -185,17 +186,25 @@ TEST(PageReferences, TheWordsOfThePageThatNameFilesOfItsFolder)
 }
 
 // The cost of finding the references grows with the page, not with the page times the files.
+// One pass over this 6 MB page takes well under a second of the processor's time (a few seconds
+// under the sanitizers); a search from every "~DB" on takes hours. The bound counts this thread's
+// own processor time, which other work on the machine does not stretch, with room to spare.
 TEST(PageReferences, FindingThemTakesOnePassOverThePage)
 {
     std::string page;
     for (int i = 0; i < 2 * 1024 * 1024; ++i)
         page += i % 1000 == 0 ? " <img src=\"file:/q/Body/~DBabcdef.png\"> " : "~DB";
-    const auto start = std::chrono::steady_clock::now();
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    const double start = threadSeconds();
     std::size_t found = 0;
     ForEachFolderReference(page, "/q/Body", [&](const FolderReference& reference) { found += reference.absolute; });
     const std::string pointed = PointReferencesAt(page, "/q/Body", {"~DBabcdef.png"}, "/s/page");
     EXPECT_EQ(found, 2098u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(threadSeconds() - start, 60.0);
     EXPECT_EQ(pointed.size(), page.size() + found * (std::strlen("file:///s/page/") - std::strlen("file:/q/Body/")));
 }
 
@@ -220,10 +229,96 @@ protected:
                std::to_string(info.st_mode & 07777);
     }
 
+    // A removal's bound: so many entries, a minute.
+    static RemovalBound Bound(std::size_t entries = kMaxRemovedEntries)
+    {
+        RemovalBound bound;
+        bound.entries = entries;
+        bound.deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        return bound;
+    }
+
+    // A chain of folders, levels deep, below folder; the deepest holds a file.
+    static void MakeChain(const std::string& folder, int levels)
+    {
+        int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels; ++level) {
+            ASSERT_EQ(mkdirat(at, "d", 0700), 0);
+            const int inner = openat(at, "d", O_RDONLY | O_DIRECTORY);
+            close(at);
+            at = inner;
+        }
+        close(openat(at, "file", O_WRONLY | O_CREAT, 0600));
+        close(at);
+    }
+
     const PrintAccount account{54321, 54322};
     std::string parent;
     std::string victim;
 };
+
+// A folder of any depth goes, each of its entries visited once: the walk goes
+// kMaxFolderDepth levels down at a time and moves what lies deeper up into the stage.
+TEST_F(PrintStageTest, AFolderOfAnyDepthGoesAndEachEntryIsVisitedOnce)
+{
+    std::string why;
+    std::unique_ptr<PrintStage> stage = PrintStage::Make(parent, account, &why);
+    ASSERT_TRUE(stage) << why;
+    for (const int levels : {80, 1000}) {
+        MakeChain(stage->Path() + "/home", levels);
+        fs::rename(stage->Path() + "/home/d", stage->Path() + "/home/chain" + std::to_string(levels));
+    }
+    fs::create_symlink(victim, stage->Path() + "/home/chain80/d/d/d/link");
+    const std::size_t entries = 80 + 1000 + 2 + 1 + 5; // the chains, their files, the link, the stage's folders
+    RemovalBound bound = Bound();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(stage->Remove(&bound, &why)) << why;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stage->Path())));
+    // Each moved folder's name is seen twice: where it was and where it went.
+    const std::size_t visited = kMaxRemovedEntries - bound.entries;
+    EXPECT_GE(visited, entries);
+    EXPECT_LE(visited, entries + 2 * 1080 / (kMaxFolderDepth - 1) + 4);
+    EXPECT_EQ(ReadFile(victim + "/secret.pdf"), "root's own");
+}
+
+// A removal stops at its bound, of entries or of time, and says why; what is left goes at the
+// next removal.
+TEST_F(PrintStageTest, ARemovalStopsAtItsBoundAndTheNextGoesOn)
+{
+    std::string why;
+    std::unique_ptr<PrintStage> stage = PrintStage::Make(parent, account, &why);
+    ASSERT_TRUE(stage) << why;
+    for (int i = 0; i < 300; ++i)
+        WriteFile(stage->Path() + "/home/f" + std::to_string(i), "");
+    RemovalBound few = Bound(100);
+    EXPECT_FALSE(stage->Remove(&few, &why));
+    EXPECT_EQ(few.entries, 0u);
+    EXPECT_NE(why.find("more than " + std::to_string(kMaxRemovedEntries) + " entries"), std::string::npos) << why;
+    EXPECT_TRUE(fs::exists(stage->Path() + "/home"));
+    RemovalBound late = Bound();
+    late.deadline = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stage->Remove(&late, &why));
+    EXPECT_NE(why.find("time"), std::string::npos) << why;
+
+    RemovalBound next = Bound();
+    EXPECT_TRUE(stage->Remove(&next, &why)) << why;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stage->Path())));
+
+    // Stages left by earlier prints share one bound; each that stays is named.
+    for (const char* name : {"/quorvex-html-Left01", "/quorvex-html-Left02"}) {
+        fs::create_directories(parent + name + "/home");
+        for (int i = 0; i < 100; ++i)
+            WriteFile(parent + name + "/home/f" + std::to_string(i), "");
+    }
+    RemovalBound shared = Bound(150);
+    const std::vector<std::string> left = RemoveLeftStages(parent, &shared);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.front().starts_with(parent + "/quorvex-html-Left0")) << left.front();
+    shared = Bound();
+    EXPECT_EQ(RemoveLeftStages(parent, &shared), std::vector<std::string>());
+    EXPECT_TRUE(fs::is_empty(parent));
+}
 
 TEST_F(PrintStageTest, RootOwnsItAndTheAccountOwnsOnlyItsFourFolders)
 {
@@ -246,7 +341,8 @@ TEST_F(PrintStageTest, RootOwnsItAndTheAccountOwnsOnlyItsFourFolders)
     fs::create_directories(path + "/home/deep/er");
     fs::create_symlink(victim, path + "/home/deep/er/link");
     fs::create_symlink(victim + "/secret.pdf", path + "/run/file");
-    EXPECT_TRUE(stage->Remove());
+    RemovalBound bound = Bound();
+    EXPECT_TRUE(stage->Remove(&bound, &why)) << why;
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     EXPECT_EQ(ReadFile(victim + "/secret.pdf"), "root's own");
 }
@@ -297,7 +393,8 @@ TEST_F(PrintStageTest, LeftStagesAreRemovedAndNothingElse)
     const FileDescriptor lock(open(locked.c_str(), O_RDONLY | O_DIRECTORY));
     ASSERT_EQ(flock(lock.Get(), LOCK_EX), 0);
 
-    RemoveLeftStages(parent);
+    RemovalBound bound = Bound();
+    EXPECT_EQ(RemoveLeftStages(parent, &bound), std::vector<std::string>());
     EXPECT_FALSE(fs::exists(fs::symlink_status(left)));
     for (const std::string& kept : {running->Path(), link, others, named, locked})
         EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;

@@ -46,6 +46,63 @@ RunResult RunHtmlPrinter(const std::vector<std::string>& arguments, const std::v
     return result;
 }
 
+StartedHtmlPrinter::StartedHtmlPrinter(const std::vector<std::string>& arguments, const std::vector<std::string>& env)
+    : output_(MakeTempDir("htmlprinter") + "/output")
+{
+    (void)EnsurePrintAccount();
+    std::vector<std::string> args{BinDir() + "/HtmlPrinter"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
+        pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+StartedHtmlPrinter::~StartedHtmlPrinter()
+{
+    if (pid_ > 0)
+        (void)Wait(std::chrono::seconds(0));
+}
+
+RunResult StartedHtmlPrinter::Wait(std::chrono::seconds limit)
+{
+    RunResult result;
+    if (pid_ <= 0)
+        return result;
+    int status = 0;
+    for (const auto end = std::chrono::steady_clock::now() + limit;;) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    result.output = ReadFile(output_);
+    return result;
+}
+
 LocalHttpServer::LocalHttpServer(const std::string& folder) : log_(MakeTempDir("http") + "/server.log")
 {
     const std::vector<std::string> args{"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",

@@ -2,6 +2,7 @@
 // Helpers for the tests that run the HtmlPrinter program: running it, a local web server whose
 // log shows every request, pictures to put in pages, and the pictures a PDF holds.
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,25 @@ struct RunResult {
 // Runs the built HtmlPrinter with the arguments and extra environment entries (as root, after
 // EnsurePrintAccount).
 RunResult RunHtmlPrinter(const std::vector<std::string>& arguments, const std::vector<std::string>& env);
+
+// The built HtmlPrinter started in the background with the arguments and extra environment
+// entries (as root, after EnsurePrintAccount); its output goes to a file. Killed (SIGKILL) when
+// destroyed while it runs.
+class StartedHtmlPrinter {
+public:
+    StartedHtmlPrinter(const std::vector<std::string>& arguments, const std::vector<std::string>& env);
+    ~StartedHtmlPrinter();
+    StartedHtmlPrinter(const StartedHtmlPrinter&) = delete;
+    StartedHtmlPrinter& operator=(const StartedHtmlPrinter&) = delete;
+
+    int Pid() const { return pid_; }
+    // Waits up to limit for it to end; status -1 when it still ran then (it is killed).
+    RunResult Wait(std::chrono::seconds limit);
+
+private:
+    int pid_ = -1;
+    std::string output_;
+};
 
 // HtmlPrinter started by root prints as "quorvex-print": run as root, this makes the account as
 // the install step does (scripts/install.d/printaccount.sh) when it is missing. Its uid and gid;

@@ -7,6 +7,8 @@
 #include "printing/htmlprinter/tests/HtmlPrinterRun.h"
 
 #include "platform/print/tests/KeptJobs.h"
+#include "platform/testsupport/ProcessTree.h"
+#include "platform/testsupport/SilentServer.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,7 +110,28 @@ enum class Attack {
     // files, the PDF folder swapped for a link to root's folder once the print is in it, and a
     // folder in the account's home that keeps turning into a link to root's folder.
     ReadBack,
+    // Once the stage is there: a chain of folders kDeepLevels deep in the account's home.
+    Deepen,
 };
+
+// The depth of the folders the account makes (at most 64 levels were removed before, each in
+// 3 passes, 3 to the power of 64 in all).
+constexpr int kDeepLevels = 80;
+
+// Makes a chain of folders levels deep below folder, relative to descriptors; false on failure.
+bool MakeChain(const std::string& folder, int levels)
+{
+    int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; at >= 0 && level < levels; ++level) {
+        const int inner = mkdirat(at, "d", 0700) == 0 ? openat(at, "d", O_RDONLY | O_DIRECTORY) : -1;
+        close(at);
+        at = inner;
+    }
+    if (at < 0)
+        return false;
+    close(at);
+    return true;
+}
 
 struct AttackPlan {
     Attack attack = Attack::Staging;
@@ -187,6 +211,7 @@ public:
         if (setgroups(0, nullptr) != 0 || setgid(account.second) != 0 || setuid(account.first) != 0)
             _exit(1);
         Report report(fds[1]);
+        std::set<std::string> deepened;
         for (;;) {
             for (const std::string& stage : StagesHolding(plan.marks)) {
                 if (stage.ends_with("-away"))
@@ -194,8 +219,10 @@ public:
                 report.Say("found");
                 if (plan.attack == Attack::Staging)
                     AttackStaging(stage, plan, &report);
-                else
+                else if (plan.attack == Attack::ReadBack)
                     AttackReadBack(stage, plan, &report);
+                else if (deepened.insert(stage).second && MakeChain(stage + "/home", kDeepLevels))
+                    report.Say("deepened");
             }
         }
     }
@@ -269,6 +296,53 @@ protected:
         // What the first releases let the account move away holds a copy of the page.
         for (const std::string& stage : StagesHolding(Marks()))
             fs::remove_all(stage);
+        std::error_code error;
+        for (const std::string& stage : leftStages)
+            fs::remove_all(stage, error);
+        // A stage whose removal was cut short holds, of this test's print, its PDF file at most.
+        for (const auto& stage : fs::directory_iterator(kStages, error)) {
+            if (!stage.path().filename().string().starts_with(kStagePrefix))
+                continue;
+            for (const auto& file : fs::directory_iterator(stage.path() / "pdf", error))
+                if (file.path().filename().string().find(mark.substr(3)) != std::string::npos) {
+                    fs::remove_all(stage.path(), error);
+                    break;
+                }
+        }
+    }
+
+    // A stage as a print that was killed leaves it, with nothing in it but the account's home,
+    // locked until Unlock (a print running elsewhere on the machine leaves it alone until then).
+    std::string MakeLeftStage()
+    {
+        std::string path = std::string(kStages) + "/" + kStagePrefix + "XXXXXX";
+        EXPECT_NE(mkdtemp(path.data()), nullptr);
+        leftStages.push_back(path);
+        lock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(flock(lock, LOCK_EX), 0);
+        EXPECT_EQ(chown(path.c_str(), 0, account.second), 0);
+        EXPECT_EQ(chmod(path.c_str(), 0710), 0);
+        EXPECT_EQ(mkdir((path + "/home").c_str(), 0700), 0);
+        EXPECT_EQ(chown((path + "/home").c_str(), account.first, account.second), 0);
+        return path;
+    }
+    void Unlock()
+    {
+        if (lock >= 0)
+            close(lock);
+        lock = -1;
+    }
+
+    // Prints in the background, waits at most limit: the result, and how long it took.
+    RunResult PrintWithin(const std::string& address, const std::string& title, std::chrono::seconds limit,
+                          std::chrono::steady_clock::duration* took)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Unlock();
+        StartedHtmlPrinter print({address}, {"QUORVEX_PRINT_TO_PDF=" + pdfFolder, "QUORVEX_PAGE_FOOTER=" + title + "&b&d"});
+        RunResult result = print.Wait(limit);
+        *took = std::chrono::steady_clock::now() - start;
+        return result;
     }
 
     // The page's name and those of its pictures.
@@ -328,6 +402,8 @@ protected:
     std::string victim;
     std::map<std::string, std::string> before;
     std::string mark;
+    std::vector<std::string> leftStages;
+    int lock = -1;
 };
 
 TEST_F(HtmlPrinterStage, NamesSwappedWhileRootCopiesThePageAndHandsFoldersOverLeadNowhere)
@@ -462,6 +538,96 @@ TEST_F(HtmlPrinterStage, AFolderLeftByAKilledPrintIsRemovedByTheNext)
     WriteFile(next, "<p>next</p>");
     ASSERT_EQ(Print(HtmlPrinterFileAddress(next), "next-" + mark.substr(3)).status, kHtmlPrinterPrinted);
     EXPECT_FALSE(Exists(left.front())) << left.front();
+}
+
+// A stage that an earlier print left, in whose home the account made a chain of folders 80
+// deep: the next print removes it at once, each entry once, and prints.
+TEST_F(HtmlPrinterStage, ADeepFolderInAStageOfAnEarlierPrintGoesAtTheNext)
+{
+    const std::string left = MakeLeftStage();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool made = setgroups(0, nullptr) == 0 && setgid(account.second) == 0 && setuid(account.first) == 0 &&
+                          MakeChain(left + "/home", kDeepLevels);
+        _exit(made ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the account made the folders";
+    const std::string address = WritePage();
+    std::chrono::steady_clock::duration took{};
+    const RunResult run = PrintWithin(address, "deep-" + mark.substr(3), std::chrono::seconds(120), &took);
+    EXPECT_EQ(run.status, kHtmlPrinterPrinted) << run.output;
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_FALSE(Exists(left)) << run.output;
+    ExpectPictures(pdfFolder + "/deep-" + mark.substr(3) + ".pdf");
+}
+
+// The account makes a chain of folders 80 deep in the home of the stage of a running print:
+// root removes it with the stage once the page is printed, and the print ends as always.
+TEST_F(HtmlPrinterStage, ADeepFolderMadeDuringThePrintGoesWithItsStage)
+{
+    const std::string address = WritePage();
+    const std::string title = "deepened-" + mark.substr(3);
+    NameSwapper swapper(account, {Attack::Deepen, Marks(), victim, title + ".pdf"});
+    std::chrono::steady_clock::duration took{};
+    const RunResult run = PrintWithin(address, title, std::chrono::seconds(120), &took);
+    const std::set<std::string> managed = swapper.Stop();
+    EXPECT_TRUE(managed.contains("deepened")) << "the account made its folders in the print's stage";
+    EXPECT_EQ(run.status, kHtmlPrinterPrinted) << run.output;
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_TRUE(StagesHolding(Marks()).empty()) << run.output;
+    EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+    ExpectPictures(pdfFolder + "/" + title + ".pdf");
+}
+
+// A stage holding more entries than one removal visits: a print removes what its bound allows,
+// prints, and warns of the rest, which the next print removes.
+TEST_F(HtmlPrinterStage, AStageOfMoreEntriesThanARemovalTakesIsLeftWithAWarning)
+{
+    const std::string left = MakeLeftStage();
+    const int home = open((left + "/home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(home, 0);
+    for (std::size_t i = 0; i < 50100; ++i)
+        close(openat(home, ("f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    close(home);
+    const std::string address = WritePage();
+    std::chrono::steady_clock::duration took{};
+    RunResult run = PrintWithin(address, "many-" + mark.substr(3), std::chrono::seconds(120), &took);
+    EXPECT_EQ(run.status, kHtmlPrinterPrinted) << run.output;
+    EXPECT_NE(run.output.find("HtmlPrinter: Warning: the folder of an earlier print " + left + " (it holds more than"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(Exists(left));
+
+    run = PrintWithin(address, "next-" + mark.substr(3), std::chrono::seconds(120), &took);
+    EXPECT_EQ(run.status, kHtmlPrinterPrinted) << run.output;
+    EXPECT_EQ(run.output.find(left), std::string::npos) << run.output;
+    EXPECT_FALSE(Exists(left));
+}
+
+// kill -9 of root's HtmlPrinter in the middle of a print (a page whose server never answers)
+// ends every process of the print at once: the account's HtmlPrinter and its browser's.
+TEST_F(HtmlPrinterStage, AKilledPrinterLeavesNoProcessOfItsPrint)
+{
+    auto server = std::make_unique<qv::test::SilentServer>();
+    ASSERT_NE(server->Port(), 0);
+    const std::string page = "http://127.0.0.1:" + std::to_string(server->Port()) + "/silent.htm";
+
+    StartedHtmlPrinter print({page}, {"QUORVEX_PRINT_TO_PDF=" + pdfFolder});
+    ASSERT_GT(print.Pid(), 0);
+    std::vector<pid_t> processes;
+    ASSERT_TRUE(qv::test::WaitForProgramBelow(print.Pid(), "QtWebEngineProcess", std::chrono::seconds(60), &processes))
+        << "the account's browser loads the page";
+    processes = qv::test::ProcessesBelow(print.Pid());
+    kill(print.Pid(), SIGKILL);
+    (void)print.Wait(std::chrono::seconds(10));
+    // The server stays silent meanwhile: a page that fails to load would end the print by itself.
+    std::vector<std::string> left;
+    for (pid_t pid : qv::test::StillRunningAfter(processes, std::chrono::seconds(10)))
+        left.push_back(std::to_string(pid) + " " + qv::test::ProgramOf(pid));
+    server.reset();
+    EXPECT_EQ(left, std::vector<std::string>()) << "of " << processes.size() << " processes of the print";
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(PrintWorkerComponent, DllPrintDBMessagePrintsWithoutComAndLogsNothing)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Printed without COM.");
     EXPECT_TRUE(m_host.Lines().empty());
-    EXPECT_EQ(State(id), 3);
+    EXPECT_EQ(State(id), 4);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -59,7 +60,7 @@ protected:
 
     // A stand-in HtmlPrinter: writes its arguments, page setup and the files handed over on its
     // standard input (sorted) to a log; says why on its standard error, among other output,
-    // when it fails; ends with status.
+    // when it fails, and last warns of what it left; ends with status.
     void InstallFakeHtmlPrinter(int status)
     {
         m_fakeLog = qv::test::MakeTempDir("fake") + "/htmlprinter.log";
@@ -72,6 +73,7 @@ protected:
                                      " echo \"FILES [$(sort | tr '\\n' ' ')]\"; } >> '" +
                                          m_fakeLog + "'\n[ " + std::to_string(status) +
                                          " = 0 ] || { echo 'HtmlPrinter: the cause' >&2; echo 'other output' >&2; }\n"
+                                         "echo 'HtmlPrinter: Warning: a folder is left' >&2\n"
                                          "exit " + std::to_string(status) + "\n");
         ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     }
@@ -96,6 +98,15 @@ protected:
     }
 
     HRESULT Run() { return m_worker->Run(); }
+    // The row's MessageDateTime, where the loop counts the prints of a message that never ended.
+    long EndedPrints(long id)
+    {
+        CDBStatement query(m_connection.get());
+        long value = 99;
+        EXPECT_TRUE(query.Execute("SELECT MessageDateTime FROM Message WHERE ID = ?", {id}) && query.Fetch() &&
+                    query.GetLong(1, &value));
+        return value;
+    }
 
     std::string m_pdfFolder;
     std::string m_mailcap;
@@ -124,7 +135,7 @@ TEST_F(PrintLoop, ATextMessagePrintsWithItsHeaderBlock)
     EXPECT_TRUE(m_host.HasLogged(1, "Printing message ID " + std::to_string(id) + " (1 of 1)"));
     EXPECT_EQ(m_host.Statuses().front(), "Printing message 1 of 1.");
     EXPECT_TRUE(m_host.HasLogged(2, "Printed 1 part(s); 0 notice page(s)"));
-    EXPECT_EQ(State(id), 3) << "the PrintWorker never moves a message on";
+    EXPECT_EQ(State(id), 4) << "printed, it goes on to the mail program";
 }
 
 TEST_F(PrintLoop, JapaneseTextIsDecodedAndWrappedByTheTables)
@@ -171,6 +182,7 @@ TEST_F(PrintLoop, ARelatedHtmlMessageGoesToHtmlPrinterOnceWithItsPageSetupAndIts
                              "FILES [" + listed + "]\n");
     EXPECT_EQ(PrintedDocuments(), 0u) << "the pictures are not printed on their own";
     EXPECT_TRUE(m_host.HasLogged(2, "Printed 1 part(s); 0 notice page(s)"));
+    EXPECT_TRUE(m_host.HasLogged(3, "HtmlPrinter: a folder is left")) << "what it warns of is logged";
 }
 
 TEST_F(PrintLoop, AFailedHtmlPrinterIsReportedAndANoticeTakesThePartsPlace)
@@ -194,6 +206,7 @@ TEST_F(PrintLoop, AFailedHtmlPrinterIsReportedAndANoticeTakesThePartsPlace)
     EXPECT_TRUE(Contains(notice, "The program HtmlPrinter could not print this part: the page could not be loaded."));
     EXPECT_TRUE(m_host.HasLogged(2, "Printed 0 part(s); 0 notice page(s) in place of parts that cannot be printed; "
                                     "1 part(s) failed"));
+    EXPECT_TRUE(m_host.HasLogged(3, "HtmlPrinter: a folder is left"));
 }
 
 TEST_F(PrintLoop, AnHtmlPartOutsideTheBodyFolderIsNotHandedToHtmlPrinter)
@@ -383,7 +396,81 @@ TEST_F(PrintLoop, ACancelledWorkerPrintsNothing)
     m_worker->Resume();
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(PrintedDocuments(), 1u);
-    EXPECT_EQ(State(id), 3);
+    EXPECT_EQ(State(id), 4);
+}
+
+// A message moves on as soon as its parts are with the print system, and counts its print while
+// it is in hand: a relay that ends in the middle of the loop prints again only the message it
+// had in hand.
+TEST_F(PrintLoop, EachMessageMovesOnOnceItsPartsAreWithThePrintSystem)
+{
+    const std::string folder = qv::test::MakeTempDir("held");
+    const std::string started = folder + "/started";
+    const std::string hold = folder + "/hold";
+    const std::string program = folder + "/held-print";
+    qv::test::WriteFile(program, "#!/bin/sh\ntouch '" + started + "'\nwhile [ -e '" + hold + "' ]; do sleep 0.05; done\n");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    qv::test::WriteFile(hold, "");
+    qv::test::WriteFile(m_mailcap, "application/x-quorvex-held; true; print=" + program + " %s\n");
+    const long first = StoreMail(TextMail({}, "First.\n"));
+    const long held = StoreMail(MailWithAttachment({}, "Held.", "application/x-quorvex-held", "h.bin", "bytes"));
+    const long last = StoreMail(TextMail({}, "Last.\n"));
+
+    std::thread worker([this] { EXPECT_EQ(Run(), 0); });
+    for (int i = 0; i < 600 && !std::filesystem::exists(started); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(started));
+    EXPECT_EQ(State(first), 4) << "printed before the message in hand";
+    EXPECT_EQ(State(held), 3);
+    EXPECT_EQ(EndedPrints(held), -1) << "its print is counted until it has ended";
+    EXPECT_EQ(State(last), 3);
+    std::filesystem::remove(hold);
+    worker.join();
+    for (long id : {first, held, last}) {
+        EXPECT_EQ(State(id), 4) << id;
+        EXPECT_EQ(EndedPrints(id), 0) << id;
+    }
+}
+
+// A message during whose print the relay ended twice in a row is not printed a third time: it
+// goes on unprinted, named in an Error, and the others print. A count that a parse left in the
+// row (positive) is no print that ended; a reassembled message goes out of the way (state 5).
+TEST_F(PrintLoop, AMessageWhosePrintTheRelayEndedTwiceInARowIsSetAside)
+{
+    const struct {
+        const char* label;
+        long type;
+        long counted; // MessageDateTime before the run
+        bool printed;
+        long state;
+    } rows[] = {
+        {"never begun", 1, 0, true, 4},
+        {"a count the parse left", 1, 3, true, 4},
+        {"ended once", 1, -1, true, 4},
+        {"ended twice", 1, -2, false, 4},
+        {"reassembled, ended twice", 2, -2, false, 5},
+        {"reassembled", 2, 0, true, 5},
+    };
+    std::vector<long> ids;
+    for (const auto& row : rows) {
+        ids.push_back(StoreMail(TextMail({}, std::string(row.label) + ".\n")));
+        CDBStatement update(m_connection.get());
+        ASSERT_EQ(update.Execute("UPDATE Message SET type = ?, MessageDateTime = ? WHERE ID = ?",
+                                 {row.type, row.counted, ids.back()}),
+                  1);
+    }
+    EXPECT_EQ(Run(), 0);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(rows[i].label);
+        EXPECT_EQ(std::filesystem::exists(Pdf(FileNameOf(PartOfType(ids[i], "text/plain").data))), rows[i].printed);
+        EXPECT_EQ(State(ids[i]), rows[i].state);
+        EXPECT_EQ(EndedPrints(ids[i]), 0);
+        EXPECT_EQ(m_host.HasLogged(4, "Message " + std::to_string(ids[i]) +
+                                          " from Ann Example (ann@example.com), \"Quarterly report\", is not printed: "
+                                          "Quorvex ended twice in a row while printing it. It goes to the mail program "
+                                          "unprinted."),
+                  !rows[i].printed);
+    }
 }
 
 } // namespace

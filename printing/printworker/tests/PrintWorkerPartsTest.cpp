@@ -1,11 +1,13 @@
 // The PrintWorker's pieces that need no printer: the route a type takes, mailcap commands, the
 // page setup handed to HtmlPrinter, Internet shortcut files and the print-program runner.
 #include "printing/printworker/BrowserPageSetup.h"
+#include "printing/printworker/HtmlPrinterRoute.h"
 #include "printing/printworker/InternetShortcut.h"
 #include "printing/printworker/MailcapPrintCommand.h"
 #include "printing/printworker/PartRoute.h"
 #include "printing/printworker/PrintProgram.h"
 
+#include "platform/testsupport/ProcessTree.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +249,69 @@ TEST(PrintPrograms, AClearedRunFlagEndsTheWaitAfterTheCurrentRound)
     EXPECT_FALSE(outOfRounds.cancelled);
     const ProgramResult longer = RunPrintCommand(slow, [] { return true; }, 500, 3);
     EXPECT_EQ(DescribeProgramResult(longer), "still running after 1 s");
+}
+
+// A program that must not outlive the wait is ended with every process of its process group
+// when the wait ends, whether its rounds ran out or the run flag was cleared: by a termination
+// signal, or by SIGKILL after the grace time when it ignores that.
+TEST(PrintPrograms, AProgramGivenUpIsEndedWithEveryProcessItStarted)
+{
+    const std::string dir = qv::test::MakeTempDir("programs");
+    struct Row {
+        const char* label;
+        const char* script; // starts a process of its own and writes its number to $0
+        bool cancel;
+        bool graceSpent;
+    };
+    const Row rows[] = {
+        {"rounds ran out", "sleep 300 & echo $! > \"$0\"; wait", false, false},
+        {"cancelled", "sleep 300 & echo $! > \"$0\"; wait", true, false},
+        {"deaf to the termination signal", "trap '' TERM; sleep 300 & echo $! > \"$0\"; while :; do sleep 1; done",
+         false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string started = dir + "/" + std::to_string(&row - rows);
+        PrintProgram program;
+        program.argv = {"/bin/sh", "-c", row.script, started};
+        program.endWhenGivenUp = true;
+        std::atomic<bool> running{true};
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramResult result = RunPrintCommand(
+            program,
+            [&] {
+                if (row.cancel && !qv::test::ReadFile(started).empty())
+                    running = false;
+                return running.load();
+            },
+            100, row.cancel ? 300 : 10);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.kind, ProgramResult::Ended);
+        EXPECT_EQ(result.cancelled, row.cancel);
+        const std::string pid = qv::test::ReadFile(started);
+        ASSERT_FALSE(pid.empty()) << "the program started its own process";
+        EXPECT_EQ(qv::test::StillRunningAfter({std::stoi(pid)}, std::chrono::seconds(2)), std::vector<pid_t>())
+            << "the process it started is gone";
+        if (row.graceSpent)
+            EXPECT_GE(took, std::chrono::milliseconds(kEndGraceMs));
+        else
+            EXPECT_LT(took, std::chrono::milliseconds(kEndGraceMs));
+    }
+}
+
+// HtmlPrinter given up has printed nothing: its part failed; cancelled, it was stopped.
+TEST(PrintPrograms, AnHtmlPrinterGivenUpIsAFailedPart)
+{
+    PrintPart part;
+    ProgramResult ended;
+    ended.kind = ProgramResult::Ended;
+    ended.waitedSeconds = 330;
+    const PartOutcome failed = HtmlPrinterOutcome(ended, "/opt/quorvex/HtmlPrinter", part);
+    EXPECT_EQ(failed.kind, PartOutcome::Failed);
+    EXPECT_EQ(failed.failure, "HtmlPrinter ended with all its processes: it was still running after 330 s");
+    EXPECT_EQ(failed.reason, "The program HtmlPrinter could not print this part: it did not end in time.");
+    ended.cancelled = true;
+    EXPECT_EQ(HtmlPrinterOutcome(ended, "/opt/quorvex/HtmlPrinter", part).kind, PartOutcome::Stopped);
 }
 
 } // namespace

@@ -330,8 +330,9 @@ TEST_F(PrintWorkerQueue, ACancelDuringAWaitEndsItAndLeavesLaterMessages)
     EXPECT_EQ(result, 1) << "the loop was stopped";
     const auto afterCancel = std::chrono::duration_cast<std::chrono::milliseconds>(returned - cancelled);
     EXPECT_LT(afterCancel.count(), 15000) << "the cancel ends the wait, not the print program's 20 seconds";
-    for (long id : {slow, later, last}) {
-        EXPECT_EQ(State(id), 3);
+    EXPECT_EQ(State(slow), 4) << "the message in hand is printed as far as it got";
+    for (long id : {later, last}) {
+        EXPECT_EQ(State(id), 3) << "not reached: prints next time";
     }
     for (long id : {later, last}) {
         EXPECT_TRUE(JobsTitled(FileNameOf(PartOfType(id, "text/plain").data)).empty()) << "message " << id;

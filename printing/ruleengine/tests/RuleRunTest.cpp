@@ -5,6 +5,7 @@
 #include "printing/ruleengine/tests/RuleEngineTestSupport.h"
 
 #include "mailstore/CMsg.h"
+#include "mailstore/LogText.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,40 @@ TEST_F(RuleRunTest, LogsEachMessageRuleAndTestAndShowsProgress)
               expected);
     for (const auto& line : m_host.Lines())
         EXPECT_EQ(line.source, "Rule Engine");
+}
+
+// Each message chosen for printing is named in one Event line: its sender and subject, and the
+// instruction that matched; texts from mail are cut so that the line keeps to the log's 170
+// bytes with the reason whole.
+TEST_F(RuleRunTest, EachChosenMessageIsNamedInAnEventLine)
+{
+    ASSERT_NO_FATAL_FAILURE(Configure(2, {{"nobody"}, {"builder", "news", 3, "special", 3}}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(m_host.CountLogged(2, "is printed"), 1);
+    EXPECT_TRUE(m_host.LoggedLine("2 Rule Engine: Message " + std::to_string(m_ids["bob"]) +
+                                  " from Bob Builder <bob@build.test>, \"Weekly news\", is printed: the instruction "
+                                  "\"Rule0001\" matches."))
+        << testing::PrintToString(m_host.Logged(2));
+
+    ResetStates();
+    m_host.Clear();
+    const long longOne = StoreMail("From: " + std::string(120, 'N') + " <" + std::string(90, 'a') +
+                                   "@example.com>\nSubject: " + std::string(200, 'S') +
+                                   "\nMIME-Version: 1.0\nContent-Type: text/plain\n\nText.\n");
+    ASSERT_NO_FATAL_FAILURE(Configure(1, {}));
+    ASSERT_EQ(RunRules(), S_OK);
+    EXPECT_EQ(m_host.CountLogged(2, "is printed: all messages are printed."), 4);
+    EXPECT_TRUE(m_host.LoggedLine("2 Rule Engine: Message " + std::to_string(m_ids["carol"]) +
+                                  " from carol@home.test, \"Hello\", is printed: all messages are printed."));
+    const std::string head = "Message " + std::to_string(longOne) + " from NNN";
+    for (const std::string& line : m_host.Logged(2)) {
+        if (!line.starts_with(head))
+            continue;
+        EXPECT_EQ(line.size(), qv::logtext::kLineTextBytes) << line;
+        EXPECT_TRUE(line.ends_with("...\", is printed: all messages are printed.")) << line;
+        EXPECT_NE(line.find("N..., \"SSS"), std::string::npos) << line;
+    }
+    EXPECT_EQ(m_host.CountLogged(2, head), 1);
 }
 
 TEST_F(RuleRunTest, ASenderOnlyInstructionNeedsNoReadablePart)
