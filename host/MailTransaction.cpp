@@ -20,6 +20,7 @@
 #include "mailstore/CDBStatement.h"
 #include "mailstore/CMsg.h"
 #include "platform/resources/Resources.h"
+#include "platform/sync/Sync.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +86,9 @@ void CPullMailSchedule::EndTransaction(Transaction& tx)
     HostLogText(tx.utility, 1, LoadHostString(qv::host::kStrTransactionDoneLog));
     Save(); // PullFailed reaches the registry
     m_manager->TransactionEnded();
+    // What the check held for its messages is free now; the heap would keep it for as long as
+    // the relay runs, as large as the largest check made it.
+    ReleaseFreeHeapMemory();
 }
 
 void CPullMailSchedule::RunMailTransaction()
@@ -182,6 +186,7 @@ void CPullMailSchedule::FinishLeftoverWork()
         HandleException(tx, std::current_exception());
     }
     m_manager->TransactionEnded();
+    ReleaseFreeHeapMemory();
 }
 
 void CPullMailSchedule::RunSteps(Transaction& tx)

@@ -14,6 +14,47 @@
 
 namespace qv::popdepot {
 
+namespace {
+
+// Messages retired in one transaction: one wait for the disk for this many, not one each (a
+// mail program that deleted 50,000 messages waited minutes for their commit).
+constexpr std::size_t kRetireBatch = 512;
+
+bool Retire(CDBConnection* connection, const MaildropEntry& node)
+{
+    CMsg message(node.messageId, node.userId);
+    return message.DBUpdateState(eStateRetired, connection) != 0;
+}
+
+// Sets the deleted messages to state 5, a batch per transaction. A batch in which one change
+// fails is undone and retired message by message (where one failed statement spoils the rest of
+// its transaction, a commit would undo what seemed done). The IDs of those retired.
+std::vector<long> RetireAll(CDBConnection* connection, const std::vector<MaildropEntry>& deleted)
+{
+    std::vector<long> retired;
+    for (std::size_t from = 0; from < deleted.size(); from += kRetireBatch) {
+        const std::size_t to = std::min(deleted.size(), from + kRetireBatch);
+        if (connection->DBBeginTransaction()) {
+            bool all = true;
+            for (std::size_t i = from; all && i < to; ++i)
+                all = Retire(connection, deleted[i]);
+            if (all && connection->DBCommitTransaction()) {
+                for (std::size_t i = from; i < to; ++i)
+                    retired.push_back(deleted[i].messageId);
+                continue;
+            }
+            if (connection->IsInTransaction())
+                connection->DBRollbackTransaction();
+        }
+        for (std::size_t i = from; i < to; ++i)
+            if (Retire(connection, deleted[i]))
+                retired.push_back(deleted[i].messageId);
+    }
+    return retired;
+}
+
+} // namespace
+
 MaildropCache::MaildropCache(IUtility* host, MaildropReadRequests* requests)
     : m_host(host), m_requests(requests), m_list(std::make_shared<MaildropList>()), m_lastUse(Clock::now())
 {
@@ -135,26 +176,31 @@ bool MaildropCache::Connect()
 
 void MaildropCache::RetireDeleted()
 {
-    std::vector<MaildropEntry> deleted;
+    bool retiredAny = false;
     {
-        std::lock_guard lock(m_lock);
-        deleted = m_deleted;
-    }
-    if (!deleted.empty() && Connect()) {
-        std::vector<long> retired;
-        for (const MaildropEntry& node : deleted) {
-            CMsg message(node.messageId, node.userId);
-            if (message.DBUpdateState(eStateRetired, m_connection.get()) != 0)
-                retired.push_back(node.messageId);
-        }
-        if (!retired.empty()) {
-            std::sort(retired.begin(), retired.end());
+        std::vector<MaildropEntry> deleted;
+        {
             std::lock_guard lock(m_lock);
-            std::erase_if(m_deleted, [&retired](const MaildropEntry& node) {
-                return std::binary_search(retired.begin(), retired.end(), node.messageId);
-            });
-            RewriteJournalLocked();
+            deleted = m_deleted;
         }
+        if (!deleted.empty() && Connect()) {
+            std::vector<long> retired = RetireAll(m_connection.get(), deleted);
+            if (!retired.empty()) {
+                retiredAny = true;
+                std::sort(retired.begin(), retired.end());
+                std::lock_guard lock(m_lock);
+                std::erase_if(m_deleted, [&retired](const MaildropEntry& node) {
+                    return std::binary_search(retired.begin(), retired.end(), node.messageId);
+                });
+                m_deleted.shrink_to_fit();
+                RewriteJournalLocked();
+            }
+        }
+    }
+    if (retiredAny) {
+        // The messages a mail program took and deleted, and the lists that offered them, are
+        // freed by now: the heap gives their memory back instead of keeping the largest maildrop.
+        ReleaseFreeHeapMemory();
     }
     if (m_host)
         m_host->CountUnread();

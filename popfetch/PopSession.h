@@ -267,9 +267,11 @@ private:
     std::size_t m_sizeLimit = 0;     // the setting, in bytes
     std::uint64_t m_fetchedBytes = 0; // of the messages this pull fetched (still to be parsed)
     long m_serverCount = 0;          // STAT
-    std::map<UidSet::Value, std::uint64_t> m_sizes; // LIST (none when the server refused it)
+    // LIST, by message number (0: not listed; none when the server refused it). Indexed, not a
+    // map: a mailbox of many messages costs 8 bytes a message here, not a tree node.
+    std::vector<std::uint64_t> m_sizes;
     bool m_listIncomplete = false;   // some message on the server has no ID this time
-    std::set<long> m_listed;         // message numbers the listing named (once each counts)
+    std::vector<bool> m_listed;      // message numbers the listing named (once each counts)
     std::vector<long> m_walk;        // the messages whose headers are still to be read
     std::size_t m_walkNext = 0;
     bool m_walkByMessageId = false;  // the walk takes Message-IDs (no UIDL), else header digests

@@ -51,8 +51,7 @@ bool PopSession::SendRetrAhead(std::size_t limit)
         return true;
     m_next = TakeNextNumber();
     m_peeked = true;
-    auto listed = m_sizes.find(m_next);
-    if (m_next == 0 || (listed != m_sizes.end() && listed->second > limit))
+    if (m_next == 0 || ListedSize(m_next) > limit)
         return true;
     if (!m_channel.Send("RETR " + Number(m_next)))
         return false;
@@ -135,9 +134,9 @@ PopState PopSession::DoRetrieve()
     const std::size_t limit = SizeLimit(&why, &byDisk);
     const bool sent = m_sentAhead == m_current; // its reply is on its way: it must be read
     m_sentAhead = 0;
-    auto listed = m_sizes.find(m_current);
-    if (!sent && listed != m_sizes.end() && listed->second > limit) {
-        LogTooLarge(m_current, listed->second, why, false, byDisk);
+    const std::uint64_t listed = ListedSize(m_current);
+    if (!sent && listed > limit) {
+        LogTooLarge(m_current, listed, why, false, byDisk);
         m_tracker->MarkSkipped(m_current);
         return PopState::NextMessage;
     }

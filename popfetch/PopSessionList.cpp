@@ -6,6 +6,7 @@
 #include "popfetch/MessageIdentity.h"
 #include "popfetch/PopUniqueIds.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -52,8 +53,13 @@ PopState PopSession::DoList()
     auto onLine = [this](std::string_view line) {
         long n = 0;
         std::uint64_t size = 0;
-        if (qv::pop::ParseListLine(line, &n, &size) && n <= m_serverCount)
-            m_sizes.emplace(static_cast<UidSet::Value>(n), size);
+        if (qv::pop::ParseListLine(line, &n, &size) && n > 0 && n <= m_serverCount) {
+            const auto at = static_cast<std::size_t>(n);
+            if (m_sizes.size() <= at)
+                m_sizes.resize(std::max(at + 1, std::min(2 * m_sizes.size(), static_cast<std::size_t>(m_serverCount) + 1)));
+            if (m_sizes[at] == 0) // a number listed twice keeps its first size
+                m_sizes[at] = size;
+        }
         return !CancelSeen();
     };
     if (!m_channel.ReadLines(qv::pop::kMaxListingBytes, onLine))
@@ -71,12 +77,18 @@ void PopSession::ListedId(std::string_view line)
     long n = 0;
     std::string id;
     const bool parsed = qv::pop::ParseUidlLine(line, &n, &id);
+    // Whether number n is named for the first time (it is marked named).
+    const auto firstTime = [this](long number) {
+        const bool named = m_listed[static_cast<std::size_t>(number)];
+        m_listed[static_cast<std::size_t>(number)] = true;
+        return !named;
+    };
     if (n <= 0 || (!parsed && n > m_serverCount)) {
         m_log.Warning("A line of the server's UIDL listing names no message.");
         m_listIncomplete = true;
     } else if (n > m_serverCount) {
         m_log.Warning(Numbered("The server lists a message beyond its count:", n).c_str());
-    } else if (!m_listed.insert(n).second) {
+    } else if (!firstTime(n)) {
         m_log.Warning(Numbered("The server lists a message more than once in its UIDL listing (it is fetched once):", n).c_str());
     } else if (parsed && m_tracker->Lists(id)) {
         m_tracker->MarkShared(id);
@@ -98,7 +110,7 @@ PopState PopSession::DoUidl()
         return PopState::TopProbe;
     m_walk.clear();
     m_walkHeaders.clear();
-    m_listed.clear();
+    m_listed.assign(static_cast<std::size_t>(m_serverCount) + 1, false);
     auto onLine = [this](std::string_view line) {
         ListedId(line);
         return !CancelSeen();
@@ -186,8 +198,7 @@ void PopSession::AddId(long n, const std::string& id, const std::string& fallbac
 
 std::uint64_t PopSession::ListedSize(UidSet::Value n) const
 {
-    auto listed = m_sizes.find(n);
-    return listed == m_sizes.end() ? 0 : listed->second;
+    return n < m_sizes.size() ? m_sizes[n] : 0;
 }
 
 // Which of the listed messages whose IDs were stored before are the messages stored: what the

@@ -46,7 +46,7 @@ bool PopUidTracker::SaveStoredSet(bool deletionsDone)
     }
     for (const std::string& id : dropped)
         (void)result.Remove(id);
-    (void)stored.AssignFrom(result);
+    (void)stored.AssignFrom(std::move(result));
     return m_stored.Save();
 }
 
@@ -113,7 +113,8 @@ void PopUidTracker::NewSession()
 {
     Reset();
     m_listCut = false;
-    for (UidSet* set : {&m_storedSession, &m_sameNow, &m_provenNow, &m_newNow, &m_compare, &m_deletedNow})
+    m_storedSession.clear();
+    for (UidSet* set : {&m_sameNow, &m_provenNow, &m_newNow, &m_compare, &m_deletedNow})
         set->Clear();
     m_sample.clear();
     m_sampleTaken = false;
@@ -137,7 +138,7 @@ long PopUidTracker::Count()
 
 bool PopUidTracker::IsNew(const UidSet::Entry& entry) const
 {
-    if (m_storedSession.Contains(entry.id) || m_skippedNow.Contains(entry.id))
+    if (StoredInSession(entry.value) || m_skippedNow.Contains(entry.id))
         return false;
     return !Known(entry.id) || m_newNow.Contains(entry.id);
 }
@@ -198,7 +199,7 @@ PopUidTracker::Judge(const std::function<std::uint64_t(UidSet::Value)>& listedSi
     const bool sampleFailed = m_sampleTaken && m_newNow.Contains(m_sample);
     std::vector<const UidSet::Entry*> trusted;
     for (const UidSet::Entry& e : m_serverList->Entries()) {
-        if (!Known(e.id) || m_storedSession.Contains(e.id) || m_sameNow.Contains(e.id) || m_newNow.Contains(e.id))
+        if (!Known(e.id) || StoredInSession(e.value) || m_sameNow.Contains(e.id) || m_newNow.Contains(e.id))
             continue;
         const UidStateFile::Identities recorded = Recorded(e.id);
         if (recorded.empty()) {
@@ -366,7 +367,9 @@ void PopUidTracker::MarkStored(UidSet::Value number, const MessageIdentity& iden
         m_numbersStored.insert(number);
     } else if (auto it = m_idOfNumber.find(number); it != m_idOfNumber.end()) {
         (void)m_storedNow.Insert(it->second, 0);
-        (void)m_storedSession.Insert(it->second, 0);
+        if (m_storedSession.size() <= number)
+            m_storedSession.resize(number + 1);
+        m_storedSession[number] = true;
         // A new ID's identity is recorded at once; one stored before waits for Save, which
         // weighs it against what the ID had (KeepIdentities).
         if (identity == MessageIdentity())
@@ -408,7 +411,7 @@ std::vector<UidSet::Value> PopUidTracker::StoredOnServer() const
     for (const UidSet::Entry& e : m_serverList->Entries()) {
         // Stored in this session, or found by a check in it to be the very message held: not
         // merely taken for it (LeaveOnServer), which is no ground for a deletion.
-        const bool held = m_storedSession.Contains(e.id) || m_provenNow.Contains(e.id);
+        const bool held = StoredInSession(e.value) || m_provenNow.Contains(e.id);
         if (held && !m_deletedNow.Contains(e.id))
             numbers.push_back(e.value);
     }

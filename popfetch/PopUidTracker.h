@@ -146,6 +146,11 @@ private:
     // What is recorded for id after this pull (see Save); false when the ID is to be dropped.
     bool KeepIdentities(const std::string& id, UidStateFile::Identities* identities) const;
     bool NumberDone(UidSet::Value number) const;
+    // Whether the listed message of that number was stored in this session.
+    bool StoredInSession(UidSet::Value number) const
+    {
+        return number < m_storedSession.size() && m_storedSession[number];
+    }
     // Records a verdict reached by a check (matched: the identity the message had, or none).
     void Decide(const std::string& id, const qv::msg::MessageIdentity* matched);
     // Stored by an earlier pull or in this one.
@@ -177,10 +182,11 @@ private:
     UidSet m_shared;
     UidSet m_headerTooLong;
     std::set<UidSet::Value> m_numbersSkipped;
-    // What this session did: the IDs stored, judged the message held (m_sameNow; by a check:
-    // m_provenNow) or another one (m_newNow, fetched), to be compared when they have arrived,
-    // deleted; the sample of a LeaveOnServer pull ("" when none was taken).
-    UidSet m_storedSession;
+    // What this session did: the messages stored (by their numbers in this session's listing,
+    // which name one ID each: a bit a message, not a copy of its ID), the IDs judged the message
+    // held (m_sameNow; by a check: m_provenNow) or another one (m_newNow, fetched), to be compared
+    // when they have arrived, deleted; the sample of a LeaveOnServer pull ("" when none was taken).
+    std::vector<bool> m_storedSession;
     UidSet m_sameNow;
     UidSet m_provenNow;
     UidSet m_newNow;

@@ -29,6 +29,25 @@ DWORD WriteAll(int fd, std::string_view data)
 
 namespace {
 
+// What is read or written at once.
+constexpr std::size_t kBlock = 65536;
+
+// Reads the open file fd to its end a block at a time, each block to take, which answers false
+// to stop. ERROR_SUCCESS or the read error.
+DWORD ReadBlocks(int fd, const std::function<bool(std::string_view block)>& take)
+{
+    std::string buffer(kBlock, '\0');
+    for (;;) {
+        ssize_t n = read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EIO ? static_cast<DWORD>(ERROR_CANTREAD) : Win32FromErrno(errno);
+        if (n == 0 || !take(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return ERROR_SUCCESS;
+    }
+}
+
 // The file that path names: the target of a symbolic link, else path itself.
 std::string RealTarget(const std::string& path)
 {
@@ -56,30 +75,29 @@ void TakeOverAttributes(int fd, const std::string& target, mode_t newMode)
         (void)fchown(fd, st.st_uid, st.st_gid);
 }
 
-DWORD WriteWorkFile(const std::string& work, const std::string& target, std::string_view content, mode_t newMode)
+// For a file that cannot be renamed over: truncate it and copy the synced work file into it.
+DWORD RewriteInPlace(const std::string& target, const std::string& work)
 {
-    int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    int from = open(work.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
         return Win32FromErrno(errno);
-    TakeOverAttributes(fd, target, newMode);
-    DWORD rc = WriteAll(fd, content);
-    if (rc == ERROR_SUCCESS && fsync(fd) != 0)
-        rc = Win32FromErrno(errno);
-    if (close(fd) != 0 && rc == ERROR_SUCCESS)
-        rc = Win32FromErrno(errno);
-    return rc;
-}
-
-// For a file that cannot be renamed over: truncate it and write the content into it.
-DWORD RewriteInPlace(const std::string& target, std::string_view content)
-{
     int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return Win32FromErrno(errno);
-    DWORD rc = WriteAll(fd, content);
+    if (fd < 0) {
+        DWORD rc = Win32FromErrno(errno);
+        close(from);
+        return rc;
+    }
+    DWORD written = ERROR_SUCCESS;
+    DWORD rc = ReadBlocks(from, [fd, &written](std::string_view block) {
+        written = WriteAll(fd, block);
+        return written == ERROR_SUCCESS;
+    });
+    if (rc == ERROR_SUCCESS)
+        rc = written;
     if (rc == ERROR_SUCCESS && fsync(fd) != 0)
         rc = Win32FromErrno(errno);
     close(fd);
+    close(from);
     return rc;
 }
 
@@ -91,18 +109,10 @@ DWORD ReadWholeFile(const std::string& path, std::string* content)
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Win32FromErrno(errno);
-    char buffer[65536];
-    DWORD rc = ERROR_SUCCESS;
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            rc = errno == EIO ? static_cast<DWORD>(ERROR_CANTREAD) : Win32FromErrno(errno);
-        if (n <= 0)
-            break;
-        content->append(buffer, static_cast<std::size_t>(n));
-    }
+    const DWORD rc = ReadBlocks(fd, [content](std::string_view block) {
+        content->append(block);
+        return true;
+    });
     close(fd);
     if (rc != ERROR_SUCCESS)
         content->clear();
@@ -127,20 +137,112 @@ DWORD MakeFolders(const std::string& folder, mode_t mode)
     return ERROR_SUCCESS;
 }
 
-DWORD ReplaceFile(const std::string& path, std::string_view content, std::string_view workSuffix, mode_t newMode)
+DWORD ForEachLine(const std::string& path, const std::function<bool(std::string_view line)>& take)
 {
-    const std::string target = RealTarget(path);
-    const std::string work = target + std::string(workSuffix);
-    DWORD rc = WriteWorkFile(work, target, content, newMode);
-    if (rc == ERROR_SUCCESS && rename(work.c_str(), target.c_str()) != 0) {
-        rc = (errno == EBUSY || errno == EXDEV) ? RewriteInPlace(target, content) : Win32FromErrno(errno);
-    } else if (rc == ERROR_SUCCESS && !qv::msg::SyncFolder(FolderOf(target))) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Win32FromErrno(errno);
+    std::string line; // a line that runs past the block it began in
+    bool more = true;
+    const DWORD rc = ReadBlocks(fd, [&](std::string_view block) {
+        while (more && !block.empty()) {
+            const std::size_t lf = block.find('\n');
+            if (lf == std::string_view::npos) {
+                line.append(block);
+                break;
+            }
+            if (line.empty()) {
+                more = take(block.substr(0, lf + 1));
+            } else {
+                line.append(block.substr(0, lf + 1));
+                more = take(line);
+                line.clear();
+            }
+            block.remove_prefix(lf + 1);
+        }
+        return more;
+    });
+    close(fd);
+    if (rc == ERROR_SUCCESS && more && !line.empty())
+        (void)take(line);
+    return rc;
+}
+
+FileReplacement::FileReplacement(const std::string& path, std::string_view workSuffix, mode_t newMode)
+    : m_target(RealTarget(path)), m_work(m_target + std::string(workSuffix)), m_newMode(newMode)
+{
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    if (!m_work.empty())
+        (void)unlink(m_work.c_str());
+}
+
+DWORD FileReplacement::Open()
+{
+    m_fd = open(m_work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        return m_error = Win32FromErrno(errno);
+    TakeOverAttributes(m_fd, m_target, m_newMode);
+    m_buffer.reserve(kBlock);
+    return ERROR_SUCCESS;
+}
+
+DWORD FileReplacement::Flush()
+{
+    if (m_error == ERROR_SUCCESS && !m_buffer.empty())
+        m_error = m_fd < 0 ? static_cast<DWORD>(ERROR_INVALID_HANDLE) : WriteAll(m_fd, m_buffer);
+    m_buffer.clear();
+    return m_error;
+}
+
+DWORD FileReplacement::Write(std::string_view data)
+{
+    if (m_error != ERROR_SUCCESS || data.empty())
+        return m_error;
+    m_last = data.back();
+    if (m_buffer.size() + data.size() > kBlock && Flush() != ERROR_SUCCESS)
+        return m_error;
+    if (data.size() >= kBlock)
+        return m_error = m_fd < 0 ? static_cast<DWORD>(ERROR_INVALID_HANDLE) : WriteAll(m_fd, data);
+    m_buffer.append(data);
+    return ERROR_SUCCESS;
+}
+
+DWORD FileReplacement::Commit()
+{
+    DWORD rc = Flush();
+    if (rc == ERROR_SUCCESS && m_fd < 0)
+        rc = ERROR_INVALID_HANDLE;
+    if (rc == ERROR_SUCCESS && fsync(m_fd) != 0)
+        rc = Win32FromErrno(errno);
+    if (m_fd >= 0 && close(m_fd) != 0 && rc == ERROR_SUCCESS)
+        rc = Win32FromErrno(errno);
+    m_fd = -1;
+    if (rc != ERROR_SUCCESS)
+        return m_error = rc;
+    if (rename(m_work.c_str(), m_target.c_str()) != 0) {
+        rc = (errno == EBUSY || errno == EXDEV) ? RewriteInPlace(m_target, m_work) : Win32FromErrno(errno);
+    } else {
+        m_work.clear(); // it is the file now
         // The rename reaches the disk only with its folder: until then a crash of the machine
         // may bring the old file back, after the caller went on (and removed what it replaces).
-        rc = GetLastError();
+        if (!qv::msg::SyncFolder(FolderOf(m_target)))
+            rc = GetLastError();
     }
-    (void)unlink(work.c_str());
-    return rc;
+    return m_error = rc;
+}
+
+DWORD ReplaceFile(const std::string& path, std::string_view content, std::string_view workSuffix, mode_t newMode)
+{
+    FileReplacement replacement(path, workSuffix, newMode);
+    DWORD rc = replacement.Open();
+    if (rc == ERROR_SUCCESS)
+        rc = replacement.Write(content);
+    return rc == ERROR_SUCCESS ? replacement.Commit() : rc;
 }
 
 DWORD RemoveFile(const std::string& path)

@@ -8,6 +8,7 @@
 
 #include "platform/wintypes.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ namespace qv::files {
 // The whole file into *content. A missing file gives ERROR_FILE_NOT_FOUND and empty content.
 [[nodiscard]] DWORD ReadWholeFile(const std::string& path, std::string* content);
 
+// Reads the file at path line by line, each line with its line break (LF, or CR LF) as the file
+// has it, a last line without one as it is; take answers false to stop. It holds one block of the
+// file and the line at hand, however large the file. A missing file gives ERROR_FILE_NOT_FOUND
+// before any line.
+[[nodiscard]] DWORD ForEachLine(const std::string& path, const std::function<bool(std::string_view line)>& take);
+
 // Creates folder and its missing parents with mode (existing folders are left as they are).
 [[nodiscard]] DWORD MakeFolders(const std::string& folder, mode_t mode = 0700);
 
@@ -33,6 +40,37 @@ namespace qv::files {
 // from the synced work file instead.
 [[nodiscard]] DWORD ReplaceFile(const std::string& path, std::string_view content, std::string_view workSuffix,
                                 mode_t newMode);
+
+// A new version of the file at path, written piece by piece and put in place as ReplaceFile does:
+// Commit syncs the work file (path + workSuffix), renames it over the file and syncs the folder.
+// A file of any size costs no more memory than one block. A replacement that is not committed
+// leaves the file as it was and removes its work file.
+class FileReplacement {
+public:
+    FileReplacement(const std::string& path, std::string_view workSuffix, mode_t newMode);
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    // Makes the work file anew.
+    [[nodiscard]] DWORD Open();
+    // The first error stays: later writes do nothing and Commit answers it.
+    [[nodiscard]] DWORD Write(std::string_view data);
+    // The last byte written (0 before the first).
+    char Last() const { return m_last; }
+    [[nodiscard]] DWORD Commit();
+
+private:
+    DWORD Flush();
+
+    std::string m_target;
+    std::string m_work;
+    mode_t m_newMode;
+    int m_fd = -1;
+    std::string m_buffer;
+    DWORD m_error = ERROR_SUCCESS;
+    char m_last = 0;
+};
 
 // Deletes the file; a missing file is no error.
 [[nodiscard]] DWORD RemoveFile(const std::string& path);

@@ -118,7 +118,30 @@ DWORD UidJournal::Remove(const std::string& store)
     DWORD rc = lock.Acquire(m_folder);
     if (rc == ERROR_PATH_NOT_FOUND || rc == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS; // no folder, no journal
-    return rc == ERROR_SUCCESS ? qv::files::ReplaceLinesOf(m_path, store, {}) : rc;
+    // At the end of a pull the journal holds the lines of its store alone, as many as it stored
+    // messages: it goes without being read into memory.
+    bool ours = false;
+    bool othersToo = false;
+    if (rc == ERROR_SUCCESS)
+        rc = qv::files::ForEachLine(m_path, [&store, &ours, &othersToo, current = std::optional<std::string>()](
+                                                std::string_view line) mutable {
+            if (!line.ends_with('\n'))
+                return true; // cut short by a crash: it counts for nothing
+            std::size_t next = 0;
+            line = qv::files::LineAt(line, 0, &next);
+            if (line.starts_with('@'))
+                current.emplace(line.substr(1));
+            else if (current && *current == store)
+                ours = true;
+            else
+                othersToo = true;
+            return !othersToo;
+        });
+    if (rc != ERROR_SUCCESS)
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    if (ours && !othersToo)
+        return qv::files::RemoveFile(m_path);
+    return qv::files::ReplaceLinesOf(m_path, store, {});
 }
 
 DWORD UidJournal::Resolve(const std::string& store, const RowCheck& hasRow, Resolution* resolution)

@@ -10,35 +10,56 @@
 
 namespace {
 
-using qv::files::LineAt;
-
 constexpr const char* kFileName = "UidList.dat";
 
-// Where one account's section lies in the file's text: [begin, end), begin at its start line.
-struct SectionSpan {
-    bool found = false;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
-
-SectionSpan FindSection(std::string_view text, std::string_view startLine)
+// A line without its line break (LF, or CR LF).
+std::string_view Bare(std::string_view line)
 {
-    SectionSpan span;
-    for (std::size_t pos = 0, next = 0; pos < text.size(); pos = next) {
-        std::string_view line = LineAt(text, pos, &next);
-        if (!span.found) {
-            if (line == startLine) {
-                span.found = true;
-                span.begin = pos;
-            }
-        } else if (line.starts_with('*')) {
-            span.end = pos;
-            return span;
-        }
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
     }
-    span.end = text.size();
-    return span;
+    return line;
 }
+
+// Which section a line of the file belongs to: a section runs from its start line (the first
+// line that is exactly that text; a later one is an ordinary section) to the next line that
+// begins with "*".
+class SectionWalk {
+public:
+    enum class In { Other, Ids, Identities };
+
+    SectionWalk(std::string idStart, std::string identityStart)
+        : m_idStart(std::move(idStart)), m_identityStart(std::move(identityStart))
+    {
+    }
+    // The section of this bare line, and whether it is the section's start line.
+    In Next(std::string_view line, bool* start)
+    {
+        *start = line.starts_with('*');
+        if (!*start)
+            return m_in;
+        m_in = In::Other;
+        if (!m_idsSeen && line == m_idStart) {
+            m_idsSeen = true;
+            m_in = In::Ids;
+        } else if (!m_identitiesSeen && line == m_identityStart) {
+            m_identitiesSeen = true;
+            m_in = In::Identities;
+        }
+        return m_in;
+    }
+    bool IdsSeen() const { return m_idsSeen; }
+    bool IdentitiesSeen() const { return m_identitiesSeen; }
+
+private:
+    std::string m_idStart;
+    std::string m_identityStart;
+    In m_in = In::Other;
+    bool m_idsSeen = false;
+    bool m_identitiesSeen = false;
+};
 
 std::string StartLine(const UidSet& set)
 {
@@ -51,43 +72,41 @@ std::string IdentityStartLine(const UidSet& set)
     return "* " + set.Server() + " " + set.User();
 }
 
-// Appends the account's section of IDs (none for an empty set).
-void AppendSection(const UidSet& set, std::string* text)
+// Writes the account's section of IDs (none for an empty set).
+DWORD WriteSection(const UidSet& set, qv::files::FileReplacement* out)
 {
     if (set.Count() == 0)
-        return;
-    text->append(StartLine(set)).append("\r\n");
-    for (const UidSet::Entry& e : set.Entries())
-        text->append("d ").append(e.id).append("\r\n");
+        return ERROR_SUCCESS;
+    DWORD rc = out->Write(StartLine(set) + "\r\n");
+    for (const UidSet::Entry& e : set.Entries()) {
+        (void)out->Write("d ");
+        (void)out->Write(e.id);
+        rc = out->Write("\r\n");
+    }
+    return rc;
 }
 
-// Appends the section of the identities of the set's IDs (none when no ID has one).
+// Writes the section of the identities of the set's IDs (none when no ID has one).
 template <class Identities>
-void AppendIdentitySection(const UidSet& set, const Identities& identities, std::string* text)
+DWORD WriteIdentitySection(const UidSet& set, const Identities& identities, qv::files::FileReplacement* out)
 {
+    DWORD rc = ERROR_SUCCESS;
     bool started = false;
     for (const auto& [id, list] : identities) {
         if (list.empty() || !set.Contains(id))
             continue;
         if (!started)
-            text->append(IdentityStartLine(set)).append("\r\n");
+            rc = out->Write(IdentityStartLine(set) + "\r\n");
         started = true;
-        for (const qv::msg::MessageIdentity& identity : list)
-            text->append("m ").append(identity.ToText()).append(1, ' ').append(id).append("\r\n");
+        for (const qv::msg::MessageIdentity& identity : list) {
+            (void)out->Write("m ");
+            (void)out->Write(identity.ToText());
+            (void)out->Write(" ");
+            (void)out->Write(id);
+            rc = out->Write("\r\n");
+        }
     }
-}
-
-// At least what AppendSection and AppendIdentitySection append (an identity's text has at most
-// 75 bytes).
-template <class Identities>
-std::size_t SectionsSize(const UidSet& set, const Identities& identities)
-{
-    std::size_t size = 2 * (StartLine(set).size() + 3);
-    for (const UidSet::Entry& e : set.Entries())
-        size += e.id.size() + 4;
-    for (const auto& [id, list] : identities)
-        size += list.size() * (id.size() + 80);
-    return size;
+    return rc;
 }
 
 bool Fail(DWORD code)
@@ -114,22 +133,30 @@ UidStateFile::UidStateFile(const std::string& messagesFolder)
 {
 }
 
-// Locks the folder (made when missing) and reads the file; a missing or empty file is created
-// with its header lines and read as them.
-bool UidStateFile::ReadLocked(qv::files::FolderLock* lock, std::string* text)
+// Locks the folder (made when missing) and reads the file line by line; a missing or empty file
+// is created with its header lines and read as them.
+bool UidStateFile::ReadLocked(qv::files::FolderLock* lock, const std::function<bool(std::string_view line)>& take)
 {
     if (mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST)
         return Fail(qv::files::Win32FromErrno(errno));
     DWORD rc = lock->Acquire(m_folder);
+    bool any = false;
     if (rc == ERROR_SUCCESS)
-        rc = qv::files::ReadWholeFile(m_path, text);
+        rc = qv::files::ForEachLine(m_path, [&any, &take](std::string_view line) {
+            any = true;
+            return take(line);
+        });
     if (rc != ERROR_SUCCESS && rc != static_cast<DWORD>(ERROR_FILE_NOT_FOUND))
         return Fail(rc);
-    if (text->empty()) {
-        *text = kHeader;
-        rc = qv::files::ReplaceFile(m_path, *text, ".new", 0600);
-        if (rc != ERROR_SUCCESS)
-            return Fail(rc);
+    if (any)
+        return true;
+    rc = qv::files::ReplaceFile(m_path, kHeader, ".new", 0600);
+    if (rc != ERROR_SUCCESS)
+        return Fail(rc);
+    for (std::size_t pos = 0, next = 0; pos < kHeader.size(); pos = next) {
+        (void)qv::files::LineAt(kHeader, pos, &next);
+        if (!take(kHeader.substr(pos, next - pos)))
+            break;
     }
     return true;
 }
@@ -169,31 +196,36 @@ bool UidStateFile::Load(std::string_view server, std::string_view user)
         return Fail(ERROR_INVALID_PARAMETER);
     m_set.SetNames(server, user);
     qv::files::FolderLock lock;
-    std::string text;
-    if (!ReadLocked(&lock, &text))
-        return false;
-    SectionSpan span = FindSection(text, StartLine(m_set));
-    if (span.found) {
-        std::size_t pos = 0;
-        LineAt(text, span.begin, &pos); // past the start line
-        for (std::size_t next = 0; pos < span.end; pos = next) {
-            std::string_view line = LineAt(text, pos, &next);
+    // The IDs first; the identities of those IDs in a second pass, since an older installation
+    // may have left their section before the IDs'.
+    SectionWalk ids(StartLine(m_set), IdentityStartLine(m_set));
+    if (!ReadLocked(&lock, [this, &ids](std::string_view line) {
+            line = Bare(line);
+            bool start = false;
             // "d " and the ID; a repeated or empty ID (a hand edit) adds nothing and is dropped.
-            if (line.size() > 2)
+            if (ids.Next(line, &start) == SectionWalk::In::Ids && !start && line.size() > 2)
                 (void)m_set.Insert(line.substr(2), 0);
-        }
+            return true;
+        })) {
+        m_set.Clear(); // what was read before the failure counts for nothing
+        return false;
     }
-    span = FindSection(text, IdentityStartLine(m_set));
-    if (span.found) {
-        std::size_t pos = 0;
-        LineAt(text, span.begin, &pos);
-        for (std::size_t next = 0; pos < span.end; pos = next) {
-            std::string_view line = LineAt(text, pos, &next);
+    if (ids.IdentitiesSeen()) {
+        SectionWalk identities(StartLine(m_set), IdentityStartLine(m_set));
+        const DWORD rc = qv::files::ForEachLine(m_path, [this, &identities](std::string_view line) {
+            line = Bare(line);
+            bool start = false;
             qv::msg::MessageIdentity identity;
             std::string_view id;
-            if (line.starts_with("m ") && qv::msg::MessageIdentity::FromText(line.substr(2), &identity, &id) &&
-                m_set.Contains(id))
+            if (identities.Next(line, &start) == SectionWalk::In::Identities && !start && line.starts_with("m ") &&
+                qv::msg::MessageIdentity::FromText(line.substr(2), &identity, &id) && m_set.Contains(id))
                 AddIdentity(id, identity);
+            return true;
+        });
+        if (rc != ERROR_SUCCESS) {
+            m_set.Clear();
+            m_identities.clear();
+            return Fail(rc);
         }
     }
     m_set.ClearModified();
@@ -207,38 +239,56 @@ bool UidStateFile::Save()
         return true;
     if (!ValidName(m_set.Server()) || !ValidName(m_set.User()))
         return Fail(ERROR_INVALID_PARAMETER);
-    // Read again: another account's section may have changed since Load.
+    // Read again as it is written: another account's section may have changed since Load. Every
+    // other line stays as it was; the account's sections go where its IDs were, else at the end,
+    // the identities right after the IDs wherever an older installation left them. (Two sections
+    // never overlap: each ends where a line begins with "*".) The file is streamed through, so a
+    // state file of any size costs no more memory than a block of it.
     qv::files::FolderLock lock;
-    std::string text;
-    if (!ReadLocked(&lock, &text))
-        return false;
-    // Every other byte as it was; the account's sections where its IDs were, else at the end,
-    // the identities right after the IDs wherever an older installation left them. (Two
-    // sections never overlap: each ends where a line begins with "*".)
-    const SectionSpan ids = FindSection(text, StartLine(m_set));
-    const SectionSpan old = FindSection(text, IdentityStartLine(m_set));
-    std::string updated;
-    updated.reserve(text.size() + SectionsSize(m_set, m_identities));
-    auto keep = [&](std::size_t from, std::size_t to) {
-        if (old.found && old.begin >= from && old.end <= to) {
-            updated.append(text, from, old.begin - from);
-            updated.append(text, old.end, to - old.end);
-        } else {
-            updated.append(text, from, to - from);
-        }
+    qv::files::FileReplacement out(m_path, ".new", 0600);
+    bool opened = false;
+    DWORD rc = ERROR_SUCCESS;
+    const auto sections = [this, &out] {
+        const DWORD written = WriteSection(m_set, &out);
+        return written == ERROR_SUCCESS ? WriteIdentitySection(m_set, m_identities, &out) : written;
     };
-    keep(0, ids.found ? ids.begin : text.size());
-    if (!ids.found && m_set.Count() != 0 && !updated.ends_with('\n'))
-        updated += "\r\n"; // a last line without its line break must not run into the section
-    AppendSection(m_set, &updated);
-    AppendIdentitySection(m_set, m_identities, &updated);
-    if (ids.found)
-        keep(ids.end, text.size());
-    if (updated != text) {
-        DWORD rc = qv::files::ReplaceFile(m_path, updated, ".new", 0600);
-        if (rc != ERROR_SUCCESS)
-            return Fail(rc);
+    SectionWalk walk(StartLine(m_set), IdentityStartLine(m_set));
+    const bool read = ReadLocked(&lock, [&](std::string_view line) {
+        if (!opened) {
+            // Under the lock, once the file is known to be there: the work file is the one
+            // every writer of this folder uses.
+            opened = true;
+            rc = out.Open();
+        }
+        bool start = false;
+        switch (walk.Next(Bare(line), &start)) {
+        case SectionWalk::In::Ids:
+            if (start && rc == ERROR_SUCCESS)
+                rc = sections();
+            break;
+        case SectionWalk::In::Identities:
+            break;
+        case SectionWalk::In::Other:
+            if (rc == ERROR_SUCCESS)
+                rc = out.Write(line);
+            break;
+        }
+        return rc == ERROR_SUCCESS;
+    });
+    if (!read)
+        return false;
+    if (!opened && rc == ERROR_SUCCESS)
+        rc = out.Open();
+    if (rc == ERROR_SUCCESS && !walk.IdsSeen()) {
+        if (m_set.Count() != 0 && out.Last() != '\n')
+            rc = out.Write("\r\n"); // a last line without its line break must not run into the section
+        if (rc == ERROR_SUCCESS)
+            rc = sections();
     }
+    if (rc == ERROR_SUCCESS)
+        rc = out.Commit();
+    if (rc != ERROR_SUCCESS)
+        return Fail(rc);
     m_set.ClearModified();
     m_identitiesModified = false;
     return true;

@@ -15,12 +15,14 @@
 // writers in other libraries or processes never mix their changes. Save re-reads the file and
 // replaces only this account's section: every other byte of the file stays as it was. The new
 // file is written beside the old one and renamed over it, so a crash leaves the old file or the
-// new one, never a part. Names and IDs of any length round-trip.
+// new one, never a part. Both read and write the file a block at a time: the file of a mailbox
+// of any size costs no more memory than the set itself. Names and IDs of any length round-trip.
 
 #include "popfetch/MessageIdentity.h"
 #include "popfetch/TextFile.h"
 #include "popfetch/UidSet.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -61,7 +63,7 @@ public:
         "# Quorvex Unique ID State File\r\n# This is a generated file!  Do not edit.\r\n\r\n";
 
 private:
-    [[nodiscard]] bool ReadLocked(qv::files::FolderLock* lock, std::string* text);
+    [[nodiscard]] bool ReadLocked(qv::files::FolderLock* lock, const std::function<bool(std::string_view line)>& take);
 
     std::string m_folder;
     std::string m_path;

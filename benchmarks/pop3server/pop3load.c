@@ -9,6 +9,8 @@
  *                    difference is printed and counted, and is not a failure
  *     --rate KBPS    read every reply at most this fast (a slow mail program)
  *     --rcvbuf N     the socket's receive buffer, in bytes
+ *     --delete       collect as a mail program that keeps nothing on the server: UIDL and LIST
+ *                    first, DELE after each RETR, QUIT at the end (one client)
  *
  * Prints one line "messages M octets B seconds S rate R" (R: messages per second, over the
  * time from the first connect to the last QUIT) and, with --check-sizes, "size mismatches K".
@@ -42,6 +44,7 @@ struct options {
     int check_sizes;
     long rate_kbps;
     int rcvbuf;
+    int delete;
 };
 
 struct client {
@@ -273,6 +276,14 @@ static int conversation(struct client *c)
     if (opt->expect >= 0 && count != opt->expect)
         return fail(c, "STAT counts %ld messages, not %ld", count, opt->expect);
 
+    if (opt->delete) {
+        long long ignored = 0;
+        if (send_line(c, "UIDL") < 0 || expect_ok(c, line, "UIDL") < 0 || read_multiline(c, &ignored, NULL, NULL) < 0)
+            return -1;
+        if (!opt->check_sizes &&
+            (send_line(c, "LIST") < 0 || expect_ok(c, line, "LIST") < 0 || read_multiline(c, &ignored, NULL, NULL) < 0))
+            return -1;
+    }
     struct sizes sizes = {NULL, count};
     if (opt->check_sizes) {
         sizes.values = calloc((size_t)(count > 0 ? count : 1), sizeof *sizes.values);
@@ -288,6 +299,10 @@ static int conversation(struct client *c)
         long long octets = 0;
         if (send_line(c, "RETR %ld", n) < 0 || expect_ok(c, line, "RETR") < 0 ||
             read_multiline(c, &octets, NULL, NULL) < 0) {
+            rc = -1;
+            break;
+        }
+        if (opt->delete && (send_line(c, "DELE %ld", n) < 0 || expect_ok(c, line, "DELE") < 0)) {
             rc = -1;
             break;
         }
@@ -325,7 +340,7 @@ static void *run_client(void *arg)
 static void usage(void)
 {
     fprintf(stderr, "usage: pop3load HOST PORT USER PASSWORD CLIENTS [--expect N] [--check-sizes] "
-                    "[--rate KBPS] [--rcvbuf BYTES]\n");
+                    "[--rate KBPS] [--rcvbuf BYTES] [--delete]\n");
     exit(2);
 }
 
@@ -333,7 +348,7 @@ int main(int argc, char **argv)
 {
     if (argc < 6)
         usage();
-    struct options opt = {argv[1], atoi(argv[2]), argv[3], argv[4], atoi(argv[5]), -1, 0, 0, 0};
+    struct options opt = {argv[1], atoi(argv[2]), argv[3], argv[4], atoi(argv[5]), -1, 0, 0, 0, 0};
     for (int i = 6; i < argc; i++) {
         if (strcmp(argv[i], "--check-sizes") == 0)
             opt.check_sizes = 1;
@@ -343,10 +358,12 @@ int main(int argc, char **argv)
             opt.rate_kbps = atol(argv[++i]);
         else if (strcmp(argv[i], "--rcvbuf") == 0 && i + 1 < argc)
             opt.rcvbuf = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--delete") == 0)
+            opt.delete = 1;
         else
             usage();
     }
-    if (opt.clients < 1 || opt.port < 1)
+    if (opt.clients < 1 || opt.port < 1 || (opt.delete && opt.clients != 1))
         usage();
 
     struct client *clients = calloc((size_t)opt.clients, sizeof *clients);

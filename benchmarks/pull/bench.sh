@@ -18,15 +18,22 @@
 #       qv_store_bench on the installation qv_pull_bench filled (the same messages, the same
 #       instructions): the Message Driver's work split into read and parse, rows (the store's
 #       time less its body files), body files (written once more alone), then one Rule Engine run.
-#   pull: last 1,000 / first 1,000 per-message cost
-#       qv_pull_bench (the POP3 plug-in's code outside the relay) pulling the same mailbox: a
-#       linear pull stays near 1.
+#   pull through the relay: last 1,000 / first 1,000 per-message cost
+#       the same transaction's pull: the mean time a message took among the first 1,000 and
+#       among the last 1,000, from the times at which the relay had each message whole (its
+#       message file's modification time, benchmarks/lib/pull_windows.py). A pull whose cost per
+#       message does not grow with what it has stored stays near 1.
+#   pull, the fetcher alone: last 1,000 / first 1,000 per-message cost
+#       qv_pull_bench (the POP3 plug-in's code outside the relay) pulling the same mailbox, timed
+#       by its status texts.
 #   pull over STLS: qvctl checkmail until every row is stored, from a second Dovecot that offers
 #       STLS with a certificate made for the run (the relay trusts it through SSL_CERT_FILE); the
 #       peer is fetchmail over STLS checking that certificate, in the same round
-#   relay RSS idle / relay RSS peak in the transaction
-#       the relay's resident size a few seconds after its start, and its peak when the
-#       transaction has ended.
+#   relay RSS idle / after the check / after the check and the collection / peak
+#       the relay's resident size a few seconds after its start; two seconds after the
+#       transaction has ended; once the mail program has then collected every message (UIDL,
+#       LIST, RETR and DELE of each, QUIT: qv_pop3load --delete) and the relay has retired them
+#       all (state 5, 30 seconds after the QUIT); and its peak over all of this.
 #
 # Each installation is private to this script: its own folder, registry store (QUORVEX_REGISTRY),
 # data source file (ODBCINI, the installed SQLite store) and runtime folder.
@@ -92,6 +99,7 @@ install_relay() {
         | "$_dir/relay/qvregedit" import -
     _key='HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex'
     _port=$(free_port)
+    pop3_port=$_port
     "$_dir/relay/qvregedit" import - <<REG
 REGEDIT4
 
@@ -189,6 +197,17 @@ last_login_tls() {
     grep 'pop3-login: Info: Login:' "$work/dovecot-tls/dovecot.log" | tail -n 1 | grep -q ', TLS,'
 }
 
+# offered HOST PORT: how many messages the POP3 server there offers the benchmark's user (STAT).
+offered() {
+    python3 - "$1" "$2" "$user" "$password" <<'PY'
+import poplib, sys
+pop = poplib.POP3(sys.argv[1], int(sys.argv[2]), timeout=60)
+pop.user(sys.argv[3]); pop.pass_(sys.argv[4])
+print(pop.stat()[0])
+pop.quit()
+PY
+}
+
 # value NAME FILE: the value of "NAME value" in FILE.
 value() {
     awk -v n="$1" '$1 == n { print $2 }' "$2"
@@ -214,6 +233,7 @@ fetchmail_tls_rates=
 tls_rates=
 pull_rates=
 ratios=
+relay_ratios=
 tx_rates=
 pull_step=
 parse_step=
@@ -223,6 +243,8 @@ rows_ms=
 files_ms=
 rules_ms=
 idle=
+after_check=
+after_collection=
 peak=
 round=1
 while [ "$round" -le "$QV_ROUNDS" ]; do
@@ -264,10 +286,32 @@ while [ "$round" -le "$QV_ROUNDS" ]; do
     python3 "$QV_TOP/benchmarks/lib/steps.py" "$inst/qvctl" "$inst/Quorvex log.txt" "$inst/quorvex.db" \
         "$QV_COUNT" 3600 >"$work/tx/steps" || { tail -n 40 "$inst/Quorvex log.txt" >&2; exit 1; }
     cat "$work/tx/steps"
-    peak="$peak $(rss "$pid" VmHWM)"
+    sleep 2
+    after_check="$after_check $(rss "$pid" VmRSS)"
     delivered=$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 4')
     echo "transaction: $delivered messages ready for the mail program"
     [ "$delivered" -eq "$QV_COUNT" ] || { echo "the transaction left messages behind" >&2; exit 1; }
+    python3 "$QV_TOP/benchmarks/lib/pull_windows.py" "$inst/quorvex.db" >"$work/tx/windows"
+    cat "$work/tx/windows"
+    relay_ratios="$relay_ratios $(value ratio "$work/tx/windows")"
+    # The mail program collects everything; the relay retires what was deleted once nobody has
+    # used the maildrop for 30 seconds.
+    tries=0
+    until [ "$(offered 127.0.0.1 "$pop3_port")" = "$QV_COUNT" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 120 ] || { echo "the local POP3 server does not offer every message" >&2; exit 1; }
+        sleep 1
+    done
+    "$bin/qv_pop3load" 127.0.0.1 "$pop3_port" "$user" "$password" 1 --expect "$QV_COUNT" --delete
+    tries=0
+    until [ "$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 5')" -eq "$QV_COUNT" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || { echo "the collected messages were not retired" >&2; exit 1; }
+        sleep 1
+    done
+    sleep 2
+    after_collection="$after_collection $(rss "$pid" VmRSS)"
+    peak="$peak $(rss "$pid" VmHWM)"
     pulled=$(value pulled "$work/tx/steps")
     rules=$(value rules "$work/tx/steps")
     finished=$(value finished "$work/tx/steps")
@@ -325,6 +369,11 @@ report "per message, in-process: read and parse" "$(median $parse_ms)" - - "ms"
 report "per message, in-process: rows" "$(median $rows_ms)" - - "ms"
 report "per message, in-process: body files" "$(median $files_ms)" - - "ms"
 report "per message, in-process: rules" "$(median $rules_ms)" - - "ms"
-report "pull: last 1,000 / first 1,000 per-message cost" "$(median $ratios)" - - ""
-report "relay RSS idle" "$(median $idle)" - - "MB"
-report "relay RSS peak in the transaction" "$(median $peak)" - - "MB"
+report "pull through the relay: last 1,000 / first 1,000 per-message cost" "$(median $relay_ratios)" - - "" \
+    "$relay_ratios"
+report "pull, the fetcher alone: last 1,000 / first 1,000 per-message cost" "$(median $ratios)" - - "" "$ratios"
+report "relay RSS idle" "$(median $idle)" - - "MB" "$idle"
+report "relay RSS after the check" "$(median $after_check)" - - "MB" "$after_check"
+report "relay RSS after the check and the mail program's collection" "$(median $after_collection)" - - "MB" \
+    "$after_collection"
+report "relay RSS peak in the check and the collection" "$(median $peak)" - - "MB" "$peak"

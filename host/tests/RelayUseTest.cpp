@@ -61,7 +61,7 @@ TEST_F(RelayUseTest, AnImportWhileTheRelayRunsIsRefusedAndOneMadeWhileItIsStoppe
     EXPECT_NE(output.find("Quorvex is running with the registry store " + store + ": nothing was imported"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("\"" + m_install.Path("qvctl") + " close\""), std::string::npos) << output;
+    EXPECT_NE(output.find(std::string("\"").append(m_install.Path("qvctl")).append(" close\"")), std::string::npos) << output;
     EXPECT_EQ(PullValue("Interval"), kTenMinutes) << "nothing imported";
     // run-relay.sh while the relay runs installs into the same folder again: no import is refused.
     std::string why;

@@ -209,6 +209,51 @@ TEST_F(MaildropCacheTest, FailedCommitKeepsTheMessageDeletedAndRetries)
     EXPECT_FALSE(std::filesystem::exists(JournalPath()));
 }
 
+// A mail program that deletes thousands of messages has them retired many to a commit; one
+// that cannot be retired (here: a trigger holds it) spoils none of the others.
+TEST_F(MaildropCacheTest, ManyDeletionsAreRetiredTogetherAndOneThatFailsKeepsOnlyItself)
+{
+    constexpr int kMessages = 600;
+    const std::string path = File("shared");
+    std::vector<long> ids;
+    {
+        CDBConnection connection;
+        ASSERT_EQ(connection.DBBeginTransaction(), 1);
+        for (int i = 0; i < kMessages; ++i) {
+            CMsg row;
+            ASSERT_EQ(row.DBCreate(1, eTypeFetched, path.c_str(), 0, eStateProcessed, &connection), 1);
+            ids.push_back(row.GetID());
+        }
+        ASSERT_EQ(connection.DBCommitTransaction(), 1);
+    }
+    host.CountUnread();
+    MaildropCache cache(&host);
+    cache.Reload();
+    {
+        MaildropSnapshot snapshot(cache);
+        snapshot.Take();
+        for (int n = 1; n <= kMessages; ++n)
+            ASSERT_EQ(snapshot.Mark(n), 0);
+        snapshot.CommitMarks();
+    }
+    const long held = ids[kMessages / 3];
+    CDBConnection connection;
+    ASSERT_EQ(connection.DBExecute(("CREATE TRIGGER hold_one BEFORE UPDATE OF state ON Message WHEN NEW.ID = " +
+                                    std::to_string(held) + " BEGIN SELECT RAISE(ABORT, 'held'); END")
+                                       .c_str()),
+              1);
+    cache.Commit();
+    for (long id : ids)
+        ASSERT_EQ(StateOf(id), id == held ? eStateProcessed : eStateRetired) << id;
+    EXPECT_EQ(cache.DeletedCount(), 1u);
+    EXPECT_EQ(qv::test::ReadFile(JournalPath()), StoreLine() + std::to_string(held) + " 1\r\n");
+
+    ASSERT_EQ(connection.DBExecute("DROP TRIGGER hold_one"), 1);
+    cache.Commit();
+    EXPECT_EQ(StateOf(held), eStateRetired);
+    EXPECT_EQ(cache.DeletedCount(), 0u);
+}
+
 TEST_F(MaildropCacheTest, QuitDeletionsAreKeptUntilTheCommitAndARestartRetiresThem)
 {
     long a = AddMessage(File("a"));

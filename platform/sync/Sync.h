@@ -49,6 +49,13 @@ void Sleep(DWORD milliseconds);
 // Milliseconds since an arbitrary start, monotonic; wraps like the 32-bit counter.
 DWORD GetTickCount();
 
+// Gives the memory that the heap holds free back to the system, from the heap of every thread.
+// A heap keeps what was freed for its next use, and each thread that allocated much has a heap
+// of its own: after work that held much at once and has freed it (a mail check of many
+// messages, a maildrop its mail program has collected), the process would stay that large for
+// as long as it runs. Memory in use is not touched.
+void ReleaseFreeHeapMemory();
+
 // Thread priorities; only THREAD_PRIORITY_LOWEST / IDLE change anything (the calling thread's
 // nice value is raised). Returns TRUE.
 constexpr int THREAD_PRIORITY_IDLE = -15;

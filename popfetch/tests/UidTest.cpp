@@ -4,12 +4,15 @@
 #include "popfetch/PopUidTracker.h"
 #include "popfetch/UidJournal.h"
 #include "popfetch/UidStateFile.h"
+#include "popfetch/tests/HeapPeak.h"
 #include "popfetch/tests/TestSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -81,24 +84,80 @@ TEST(UidSet, SortedByUnsignedBytesWithoutEmptyRepeatedOrMultiLineIds)
 
 TEST(UidSet, AssignFromTheSameAccountOnly)
 {
-    UidSet stored, server;
-    stored.SetNames("pop.example.com", "Ann");
-    server.SetNames("POP.example.com", "ann");
-    ASSERT_TRUE(stored.Insert("old", 0));
-    ASSERT_TRUE(stored.Insert("kept", 7));
-    ASSERT_TRUE(server.Insert("kept", 1));
-    ASSERT_TRUE(server.Insert("new", 2));
-    stored.ClearModified();
-    ASSERT_TRUE(stored.AssignFrom(server));
-    EXPECT_TRUE(stored.IsModified());
-    EXPECT_EQ(stored.Count(), 2u);
-    EXPECT_EQ(stored.ValueOf("kept"), 7u); // present in both: keeps its own value
-    EXPECT_EQ(stored.ValueOf("new"), 2u);
+    for (const bool take : {false, true}) {
+        UidSet stored, server;
+        stored.SetNames("pop.example.com", "Ann");
+        server.SetNames("POP.example.com", "ann");
+        ASSERT_TRUE(stored.Insert("old", 0));
+        ASSERT_TRUE(stored.Insert("kept", 7));
+        ASSERT_TRUE(server.Insert("kept", 1));
+        ASSERT_TRUE(server.Insert("new", 2));
+        stored.ClearModified();
+        ASSERT_TRUE(take ? stored.AssignFrom(std::move(server)) : stored.AssignFrom(server)) << take;
+        EXPECT_TRUE(stored.IsModified());
+        EXPECT_EQ(stored.Count(), 2u);
+        EXPECT_EQ(stored.ValueOf("kept"), 7u); // present in both: keeps its own value
+        EXPECT_EQ(stored.ValueOf("new"), 2u);
 
-    UidSet other;
-    other.SetNames("pop.example.com", "bob");
-    EXPECT_FALSE(stored.AssignFrom(other));
-    EXPECT_EQ(stored.Count(), 2u);
+        UidSet same;
+        same.SetNames("pop.example.com", "ann");
+        ASSERT_TRUE(same.Insert("kept", 0));
+        ASSERT_TRUE(same.Insert("new", 0));
+        stored.ClearModified();
+        ASSERT_TRUE(take ? stored.AssignFrom(std::move(same)) : stored.AssignFrom(same));
+        EXPECT_FALSE(stored.IsModified()) << "the same IDs";
+
+        UidSet other;
+        other.SetNames("pop.example.com", "bob");
+        EXPECT_FALSE(take ? stored.AssignFrom(std::move(other)) : stored.AssignFrom(other));
+        EXPECT_EQ(stored.Count(), 2u);
+    }
+}
+
+// A server lists its IDs in the order of its message numbers, which may be any order of the IDs:
+// the set must stay sorted, findable and walkable across the blocks it keeps its entries in,
+// however it is filled and emptied.
+TEST(UidSet, AnyOrderOfInsertionsAndRemovalsKeepsOneSortedSet)
+{
+    const std::size_t count = 5 * UidSet::kBlock + 17;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i)
+        ids.push_back("uid-" + std::to_string(i * 7919 % 100003));
+    std::vector<std::string> descending = ids;
+    std::sort(descending.rbegin(), descending.rend());
+    std::vector<std::string> shuffled = ids;
+    std::mt19937 random(63);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const auto& order : {ids, descending, shuffled}) {
+        UidSet set;
+        std::map<std::string, UidSet::Value> expected;
+        for (const std::string& id : order) {
+            ASSERT_TRUE(set.Insert(id, expected.size() + 1));
+            expected.emplace(id, expected.size() + 1);
+        }
+        EXPECT_FALSE(set.Insert(order[count / 2], 99)); // once only, keeping its value
+        // Every other one goes, and with them whole blocks.
+        for (std::size_t i = 0; i < order.size(); i += 2) {
+            ASSERT_TRUE(set.Remove(order[i]));
+            expected.erase(order[i]);
+        }
+        EXPECT_FALSE(set.Remove(order[0]));
+        ASSERT_EQ(set.Count(), expected.size());
+        long index = 0;
+        const UidSet::Entry* walked = set.First();
+        for (const UidSet::Entry& e : set.Entries()) {
+            const auto& [id, value] = *expected.find(e.id);
+            EXPECT_EQ(e.value, value);
+            EXPECT_EQ(set.Find(id), index++);
+            EXPECT_EQ(set.ValueOf(id), value);
+            ASSERT_EQ(walked, &e);
+            walked = set.Next();
+        }
+        EXPECT_EQ(walked, nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(index), expected.size());
+        EXPECT_FALSE(set.Contains(order[0]));
+        EXPECT_EQ(set.Find(order[0]), -1);
+    }
 }
 
 // ---- UidStateFile --------------------------------------------------------------------------
@@ -171,6 +230,69 @@ TEST(UidStateFile, LongIdsAndNamesRoundTrip)
     EXPECT_EQ(again.Set().Count(), 2u);
     EXPECT_TRUE(again.Set().Contains(longId));
     EXPECT_TRUE(again.Set().Contains(std::string(255, 'j')));
+}
+
+// The file is read and written a block at a time: lines that run across blocks, a line longer
+// than a block and an account in the middle of a file of many blocks come out as they would
+// from a small file.
+TEST(UidStateFile, AFileOfManyBlocksKeepsEveryOtherByte)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(messages);
+    std::string before(kHeader);
+    std::string after;
+    for (int account = 0; account < 40; ++account) {
+        std::string& part = account < 20 ? before : after;
+        part += "*pop" + std::to_string(account) + ".example user\r\n";
+        for (int i = 0; i < 200; ++i)
+            part += "d " + std::string(static_cast<std::size_t>(37 + i * 13 % 50), static_cast<char>('a' + account % 26)) +
+                    std::to_string(i) + "\r\n";
+    }
+    after += std::string(70000, 'x') + "\r\nd the last line, without its line break";
+    const std::string identity = "m 1 2 0000000000000003 0000000000000004 1\r\n";
+    qv::test::WriteFile(UidFile(messages), before + "*mine.example ann\r\nd 1\r\n* mine.example ann\r\n" + identity + after);
+
+    UidStateFile file;
+    ASSERT_TRUE(file.Load("mine.example", "ann"));
+    ASSERT_EQ(file.Set().Count(), 1u);
+    EXPECT_EQ(file.IdentitiesOf("1"), (UidStateFile::Identities{{1, 2, 3, 4}}));
+    std::string mine = "*mine.example ann\r\nd 1\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "n%05d", i);
+        ASSERT_TRUE(file.Set().Insert(id, 0));
+        mine += std::string("d ") + id + "\r\n";
+    }
+    ASSERT_TRUE(file.Save());
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), before + mine + "* mine.example ann\r\n" + identity + after);
+    UidStateFile again;
+    ASSERT_TRUE(again.Load("mine.example", "ann"));
+    EXPECT_EQ(again.Set().Count(), 3001u);
+    UidStateFile other;
+    ASSERT_TRUE(other.Load("pop39.example", "user"));
+    EXPECT_EQ(other.Set().Count(), 202u); // its 200 IDs, the long line and the last line
+}
+
+// The state file of a big mailbox holds a line per message; a pull reads and rewrites it at
+// its end, when it holds the listing of the whole mailbox already: the file is streamed, never
+// held whole beside it.
+TEST(UidStateFile, ALargeFileIsLoadedAndSavedWithoutACopyInMemory)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(messages);
+    std::string others(kHeader);
+    others += "*big.example user\r\n";
+    while (others.size() < (8u << 20))
+        others += "d " + std::to_string(others.size()) + "-a-unique-id-of-some-length\r\n";
+    qv::test::WriteFile(UidFile(messages), others);
+
+    const qv::test::HeapPeak peak;
+    UidStateFile file;
+    ASSERT_TRUE(file.Load("small.example", "ann"));
+    ASSERT_TRUE(file.Set().Insert("1", 0));
+    ASSERT_TRUE(file.Save());
+    EXPECT_LT(peak.Bytes(), 1u << 20);
+    EXPECT_EQ(qv::test::ReadFile(UidFile(messages)), others + "*small.example ann\r\nd 1\r\n");
 }
 
 TEST(UidStateFile, SectionsAreFoundOnlyByTheirExactStartLine)
@@ -838,6 +960,27 @@ TEST(UidJournal, ALineACrashCutShortSpoilsNoLineAppendedAfterIt)
     EXPECT_EQ(resolution.added, 1u);
     ASSERT_EQ(resolution.kept.size(), 1u);
     EXPECT_EQ(resolution.kept[0].ids, 1u);
+}
+
+// At the end of a pull the journal holds a line or two for each message the pull stored: it
+// goes without being read into memory.
+TEST(UidJournal, ThePullsOwnJournalGoesWithoutBeingReadWhole)
+{
+    const std::string messages = UseFreshInstallation();
+    fs::create_directories(messages);
+    UidJournal journal(messages);
+    std::vector<UidJournal::Entry> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back({std::to_string(100000 + i), "unique-id-" + std::to_string(i), {1, 2, 3, 4}});
+    for (int batch = 0; batch < 5; ++batch)
+        ASSERT_EQ(journal.Append("SQLite a.db", "s", "u", entries), ERROR_SUCCESS);
+    entries.clear();
+    ASSERT_GT(fs::file_size(journal.Path()), 6u << 20);
+
+    const qv::test::HeapPeak peak;
+    ASSERT_EQ(journal.Remove("SQLite a.db"), ERROR_SUCCESS);
+    EXPECT_LT(peak.Bytes(), 1u << 20);
+    EXPECT_FALSE(journal.Exists());
 }
 
 TEST(UidJournal, AStateFileThatCannotBeWrittenKeepsTheJournal)

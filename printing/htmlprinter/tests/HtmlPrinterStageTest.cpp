@@ -589,7 +589,7 @@ TEST_F(HtmlPrinterStage, AStageOfMoreEntriesThanARemovalTakesIsLeftWithAWarning)
     const int home = open((left + "/home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(home, 0);
     for (std::size_t i = 0; i < 50100; ++i)
-        close(openat(home, ("f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        close(openat(home, std::string("f").append(std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     close(home);
     const std::string address = WritePage();
     std::chrono::steady_clock::duration took{};
