@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <cerrno>
 #include <csignal>
@@ -824,15 +825,25 @@ std::ostream& operator<<(std::ostream& out, const PlaceRound& round)
 
 void RelayChaosTest::WaitUntilReadyOffered()
 {
-    // The local server reads the store's ready messages every few seconds.
+    // The local server reads the store's ready messages every few seconds, and retires what a
+    // journal of deletions at QUIT names after it has stopped offering it: the rows are read
+    // again at each look, or a look between the two would wait for messages rightly withheld.
     int ready = 0;
+    int offered = -1;
     std::string rows;
-    for (const MessageRow& row : MessageRows()) {
-        ready += row.state == 4 ? 1 : 0;
-        rows += "\n  " + std::to_string(row.id) + " state " + std::to_string(row.state) + " " + row.path;
+    for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(500ms)) {
+        ready = 0;
+        rows.clear();
+        for (const MessageRow& row : MessageRows()) {
+            ready += row.state == 4 ? 1 : 0;
+            rows += "\n  " + std::to_string(row.id) + " state " + std::to_string(row.state) + " " + row.path;
+        }
+        offered = PoplibCount(m_local);
+        if (offered == ready)
+            return;
     }
-    ASSERT_TRUE(WaitForCount(m_local, ready, 30))
-        << PoplibCount(m_local) << " offered, " << ready << " ready of the rows:" << rows;
+    FAIL() << offered << " offered, " << ready << " ready of the rows:" << rows;
 }
 
 void RelayChaosTest::VisitPlace(const PlaceRound& round, const std::string& pidFile)
