@@ -31,7 +31,8 @@
 #       peer is fetchmail over STLS checking that certificate, in the same round
 #   relay RSS idle / after the check / after the check and the collection / peak
 #       the relay's resident size a few seconds after its start; two seconds after the
-#       transaction has ended; once the mail program has then collected every message (UIDL,
+#       transaction has ended (every message ready and offered by the local POP3 server, which is
+#       where qvctl checkmail --wait returns); once the mail program has then collected every message (UIDL,
 #       LIST, RETR and DELE of each, QUIT: qv_pop3load --delete) and the relay has retired them
 #       all (state 5, 30 seconds after the QUIT); and its peak over all of this.
 #
@@ -286,6 +287,14 @@ while [ "$round" -le "$QV_ROUNDS" ]; do
     python3 "$QV_TOP/benchmarks/lib/steps.py" "$inst/qvctl" "$inst/Quorvex log.txt" "$inst/quorvex.db" \
         "$QV_COUNT" 3600 >"$work/tx/steps" || { tail -n 40 "$inst/Quorvex log.txt" >&2; exit 1; }
     cat "$work/tx/steps"
+    # The check ends once the local POP3 server offers what it stored (its maildrop has read the
+    # ready messages): the relay gives back what the check held after that.
+    tries=0
+    until [ "$(offered 127.0.0.1 "$pop3_port")" = "$QV_COUNT" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 120 ] || { echo "the local POP3 server does not offer every message" >&2; exit 1; }
+        sleep 1
+    done
     sleep 2
     after_check="$after_check $(rss "$pid" VmRSS)"
     delivered=$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 4')
@@ -296,12 +305,6 @@ while [ "$round" -le "$QV_ROUNDS" ]; do
     relay_ratios="$relay_ratios $(value ratio "$work/tx/windows")"
     # The mail program collects everything; the relay retires what was deleted once nobody has
     # used the maildrop for 30 seconds.
-    tries=0
-    until [ "$(offered 127.0.0.1 "$pop3_port")" = "$QV_COUNT" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 120 ] || { echo "the local POP3 server does not offer every message" >&2; exit 1; }
-        sleep 1
-    done
     "$bin/qv_pop3load" 127.0.0.1 "$pop3_port" "$user" "$password" 1 --expect "$QV_COUNT" --delete
     tries=0
     until [ "$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 5')" -eq "$QV_COUNT" ]; do
