@@ -209,6 +209,28 @@ pop.quit()
 PY
 }
 
+# wait_until TRIES WHY COMMAND...: runs COMMAND once a second until it succeeds; after TRIES
+# tries, says WHY on standard error and ends the benchmark.
+wait_until() {
+    _tries=$1
+    _why=$2
+    shift 2
+    until "$@"; do
+        _tries=$((_tries - 1))
+        [ "$_tries" -gt 0 ] || { echo "$_why" >&2; exit 1; }
+        sleep 1
+    done
+}
+
+# all_offered / all_retired: whether the installed relay's local POP3 server offers every message
+# of the corpus, and whether its store has retired them all (state 5).
+all_offered() {
+    [ "$(offered 127.0.0.1 "$pop3_port")" = "$QV_COUNT" ]
+}
+all_retired() {
+    [ "$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 5')" -eq "$QV_COUNT" ]
+}
+
 # value NAME FILE: the value of "NAME value" in FILE.
 value() {
     awk -v n="$1" '$1 == n { print $2 }' "$2"
@@ -289,12 +311,7 @@ while [ "$round" -le "$QV_ROUNDS" ]; do
     cat "$work/tx/steps"
     # The check ends once the local POP3 server offers what it stored (its maildrop has read the
     # ready messages): the relay gives back what the check held after that.
-    tries=0
-    until [ "$(offered 127.0.0.1 "$pop3_port")" = "$QV_COUNT" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 120 ] || { echo "the local POP3 server does not offer every message" >&2; exit 1; }
-        sleep 1
-    done
+    wait_until 120 "the local POP3 server does not offer every message" all_offered
     sleep 2
     after_check="$after_check $(rss "$pid" VmRSS)"
     delivered=$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 4')
@@ -306,12 +323,7 @@ while [ "$round" -le "$QV_ROUNDS" ]; do
     # The mail program collects everything; the relay retires what was deleted once nobody has
     # used the maildrop for 30 seconds.
     "$bin/qv_pop3load" 127.0.0.1 "$pop3_port" "$user" "$password" 1 --expect "$QV_COUNT" --delete
-    tries=0
-    until [ "$(sqlite3 "$inst/quorvex.db" 'SELECT COUNT(*) FROM Message WHERE state = 5')" -eq "$QV_COUNT" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || { echo "the collected messages were not retired" >&2; exit 1; }
-        sleep 1
-    done
+    wait_until 600 "the collected messages were not retired" all_retired
     sleep 2
     after_collection="$after_collection $(rss "$pid" VmRSS)"
     peak="$peak $(rss "$pid" VmHWM)"

@@ -401,6 +401,9 @@ protected:
     void VisitPlace(const struct PlaceRound& round, const std::string& pidFile);
     // Waits until the mail program is offered every ready message of the store.
     void WaitUntilReadyOffered();
+    // Ends a round's report line: how often the relay started and what it logged, each Error on a
+    // line of its own.
+    void PrintRelayRecord() const;
 
     std::string m_database;
     std::string m_mounted;
@@ -749,12 +752,9 @@ void RelayChaosTest::RunRound(const Round& round)
     if (round.leaveOnServer) {
         EXPECT_EQ(deletes, 0) << "DELEs with LeaveOnServer on";
     }
-    std::printf("  held %d, left on the server %zu, stored %d, DELEs %d, server faults %d, relay started %d times, "
-                "%zu Errors and %zu Warnings logged\n",
-                held, left.size(), rows, deletes, faults, m_starts, m_install.LogLinesWith(" Error ").size(),
-                m_install.LogLinesWith(" Warning ").size());
-    for (const std::string& line : m_install.LogLinesWith(" Error "))
-        std::printf("    %s\n", line.c_str());
+    std::printf("  held %d, left on the server %zu, stored %d, DELEs %d, server faults %d, ", held, left.size(), rows,
+                deletes, faults);
+    PrintRelayRecord();
 }
 
 TEST_P(RelayChaosTest, EveryMessageIsOnTheServerOrStoredAndServedOnceWhateverGoesWrong)
@@ -844,6 +844,15 @@ void RelayChaosTest::WaitUntilReadyOffered()
             return;
     }
     FAIL() << offered << " offered, " << ready << " ready of the rows:" << rows;
+}
+
+void RelayChaosTest::PrintRelayRecord() const
+{
+    const std::vector<std::string> errors = m_install.LogLinesWith(" Error ");
+    std::printf("relay started %d times, %zu Errors and %zu Warnings logged\n", m_starts, errors.size(),
+                m_install.LogLinesWith(" Warning ").size());
+    for (const std::string& line : errors)
+        std::printf("    %s\n", line.c_str());
 }
 
 void RelayChaosTest::VisitPlace(const PlaceRound& round, const std::string& pidFile)
@@ -995,11 +1004,8 @@ void RelayChaosTest::RunPlaceRound(const PlaceRound& constRound)
         for (const std::string& path : waitingFiles)
             EXPECT_TRUE(std::filesystem::exists(path)) << path << " of the store moved aside is gone";
     }
-    std::printf("  held %d, served %zu, relay started %d times, %zu Errors and %zu Warnings logged\n", held,
-                served.size(), m_starts, m_install.LogLinesWith(" Error ").size(),
-                m_install.LogLinesWith(" Warning ").size());
-    for (const std::string& line : m_install.LogLinesWith(" Error "))
-        std::printf("    %s\n", line.c_str());
+    std::printf("  held %d, served %zu, ", held, served.size());
+    PrintRelayRecord();
 }
 
 TEST_P(RelayChaosTest, NoMessageIsLostWhenTheStoreIsReplacedInItsPlace)
