@@ -179,6 +179,10 @@ tray=
 # (password "pw"), on a server that cannot be reached here.
 reg '[HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex\Services]
 "RunWizard"=hex:00'
+# The sheet opens on its first tab ("LastTab"): settings are imported only while the relay is
+# stopped (it writes its own back when it closes).
+reg '[HKEY_LOCAL_MACHINE\Software\Zantor\Quorvex]
+"LastTab"=dword:00000000'
 long=$(printf 'x%.0s' $(seq 1 210))firstname.lastname@example-company.com
 reg "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex\\Services\\Servers\\POP3\\127.0.0.1]
 \"$long\"=hex:ff,fd,ff,fc,fd,8f,88,fb"
@@ -194,16 +198,40 @@ sleep 1
 import -window root "$out/desktop-tray.png"
 echo "$out/desktop-tray.png"
 
-# Each tab: the sheet opens on the tab stored as "LastTab"; a double click on the icon opens it
-# (no mail is waiting), Escape closes it.
+# next_tab X: from the sheet's tab to the next one, whose header is clicked (X pixels from the
+# sheet's left, at the height of the tab row), seen in the sheet's picture: the sheet is left to
+# settle first (a test's lights still change after its box), and clicked again while it stays as
+# it was. (Ctrl+Tab is lost on the Connection Test tab after a test and on the Options tab.)
+next_tab() {
+    for _try in 1 2 3 4 5; do
+        import -window "$sheet" "$work/before.png"
+        for _settle in 1 2 3 4 5 6 7 8 9 10; do
+            sleep 0.5
+            import -window "$sheet" "$work/now.png"
+            [ "$(compare -metric AE "$work/before.png" "$work/now.png" null: 2>&1)" != 0 ] || break
+            cp "$work/now.png" "$work/before.png"
+        done
+        xdotool mousemove --window "$sheet" "$1" 24 click 1
+        for _look in 1 2 3 4 5 6; do
+            sleep 0.5
+            import -window "$sheet" "$work/now.png"
+            [ "$(compare -metric AE "$work/before.png" "$work/now.png" null: 2>&1)" = 0 ] || return 0
+        done
+    done
+    echo "console-screenshots.sh: the sheet stays on its tab $name" >&2
+    exit 1
+}
+
+# Each tab: a double click on the icon opens the sheet (no mail is waiting) on its first tab, a
+# click on the next tab's header goes there (the headers' middles, in the console's font), Escape
+# closes it.
 names="Printing-Instructions Schedule Connection E-mail-Accounts Connection-Test Options About"
+headers="84 196 282 388 509 604 670"
+eval "$(xdotool getwindowgeometry --shell "$panel")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 120 1
+sheet=$(window Quorvex)
 tab=0
 for name in $names; do
-    reg "[HKEY_LOCAL_MACHINE\\Software\\Zantor\\Quorvex]
-\"LastTab\"=dword:0000000$tab"
-    eval "$(xdotool getwindowgeometry --shell "$panel")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 120 1
-    sheet=$(window Quorvex)
     xdotool windowfocus --sync "$sheet" 2>/dev/null || true
     shoot "$sheet" "sheet-$((tab + 1))-$name"
     if [ "$name" = Connection-Test ]; then
@@ -216,10 +244,11 @@ for name in $names; do
         xdotool key Return
         sleep 1
     fi
-    xdotool key Escape
-    gone Quorvex
+    [ "$name" = About ] || next_tab "$(echo $headers | cut -d' ' -f $((tab + 2)))"
     tab=$((tab + 1))
 done
+xdotool key Escape
+gone Quorvex
 "$home/qvctl" close >/dev/null 2>&1 || true
 ended "$relay"
 relay=
